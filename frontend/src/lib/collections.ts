@@ -1,0 +1,44 @@
+export function groupBy<T, K>(items: Iterable<T>, keyOf: (item: T) => K): Map<K, T[]> {
+  const groups = new Map<K, T[]>();
+  for (const item of items) {
+    const key = keyOf(item);
+    const group = groups.get(key);
+    if (group) group.push(item);
+    else groups.set(key, [item]);
+  }
+  return groups;
+}
+
+export const sum = <T>(items: readonly T[], valueOf: (item: T) => number) =>
+  items.reduce((total, item) => total + valueOf(item), 0);
+
+/** The list with `item` added, or without it when it was there. */
+export const toggled = <T>(items: readonly T[], item: T) =>
+  items.includes(item) ? items.filter((other) => other !== item) : [...items, item];
+
+/** The list with `item` at the place of `target`. */
+export function movedTo<T>(items: readonly T[], item: T, target: T): T[] {
+  const place = items.indexOf(target);
+  if (place < 0 || !items.includes(item)) return [...items];
+  const others = items.filter((other) => other !== item);
+  others.splice(place, 0, item);
+  return others;
+}
+
+/** Keeps the last result for as long as the arguments stay the same objects. */
+export function memoizeLast<Args extends unknown[], Result>(compute: (...args: Args) => Result) {
+  let last: { args: Args; result: Result } | undefined;
+  return (...args: Args): Result => {
+    if (!last || args.some((arg, i) => !Object.is(arg, last?.args[i]))) last = { args, result: compute(...args) };
+    return last.result;
+  };
+}
+
+/** Keeps one result for each object, for as long as that object lives. */
+export function memoizeEach<Key extends object, Result>(compute: (key: Key) => Result) {
+  const results = new WeakMap<Key, Result>();
+  return (key: Key): Result => {
+    if (!results.has(key)) results.set(key, compute(key));
+    return results.get(key) as Result;
+  };
+}

@@ -1,0 +1,18 @@
+export const MINUTE = 60_000;
+export const HOUR = 60 * MINUTE;
+export const DAY = 24 * HOUR;
+
+/** Local time as the native side reads it: 2026-11-06T17:30. */
+export function localStamp(date: Date): string {
+  return new Date(date.getTime() - date.getTimezoneOffset() * MINUTE).toISOString().slice(0, 16);
+}
+
+/** Reads RFC 3339, a local stamp, or the database's "2026-11-06 17:30:00", which is in UTC. */
+export function parseDate(text: string): Date {
+  return new Date(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/.test(text) ? `${text.replace(' ', 'T')}Z` : text);
+}
+
+/** The given time of day, some calendar days after `from`. */
+export function daysLaterAt(from: Date, days: number, hours: number, minutes = 0): Date {
+  return new Date(from.getFullYear(), from.getMonth(), from.getDate() + days, hours, minutes);
+}

@@ -1,0 +1,29 @@
+import { t } from '../i18n';
+import { SETTINGS_SCREENS } from './screens';
+import { showView, type View } from './state';
+
+export function SettingsView({ view }: { view: View }) {
+  const current = SETTINGS_SCREENS.find(({ id }) => id === view);
+  if (!current) return null;
+  return (
+    <div className="settings">
+      <nav className="pv-sidebar" aria-label={t('nav.settings')}>
+        <h2 className="settings-title">{t('nav.settings')}</h2>
+        {SETTINGS_SCREENS.map(({ id, label, icon: Icon }) => (
+          <button
+            key={id}
+            type="button"
+            className="pv-nav-item"
+            aria-current={id === view}
+            onClick={() => showView(id)}
+          >
+            <Icon size={16} /> {t(label)}
+          </button>
+        ))}
+      </nav>
+      <div key={view} className="shell-scroll">
+        <current.Screen />
+      </div>
+    </div>
+  );
+}

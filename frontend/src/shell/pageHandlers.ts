@@ -1,0 +1,29 @@
+import { listen } from '../bridge';
+import { announce } from '../lib/pageEvents';
+import { isTextField } from '../ui';
+
+const STORE_SETTLE_MS = 800;
+
+/** Makes the page behave as an application: no browser menu, and no navigating to a dropped file. */
+export function tameBrowser() {
+  window.addEventListener('contextmenu', (event) => isTextField(event.target) || event.preventDefault());
+  for (const name of ['dragover', 'drop'] as const) {
+    window.addEventListener(name, (event) => {
+      const types = event.dataTransfer?.types ?? [];
+      if (types.includes('Files') || !isTextField(event.target)) event.preventDefault();
+    });
+  }
+}
+
+/** Another process writes in bursts: the screens reload once it has gone quiet. */
+export function relayStoreChanges() {
+  let timer: ReturnType<typeof setTimeout>;
+  const stop = listen('store-changed', () => {
+    clearTimeout(timer);
+    timer = setTimeout(() => announce('plivet:mailbox-changed'), STORE_SETTLE_MS);
+  });
+  return () => {
+    clearTimeout(timer);
+    stop();
+  };
+}

@@ -1,0 +1,44 @@
+import { create } from 'zustand';
+import { api } from '../bridge';
+import { ignoreFailure } from '../lib/errors';
+import { announce } from '../lib/pageEvents';
+import { writePreference } from '../lib/preferences';
+
+export type SettingsTab = 'accounts' | 'settings' | 'rules' | 'schedule' | 'messaging' | 'agents';
+export type View = 'inbox' | 'about' | SettingsTab;
+
+export const useShell = create(() => ({
+  view: 'inbox' as View,
+  lastTab: 'accounts' as SettingsTab,
+  /** The AI provider that sorts, drafts and chats. */
+  providerId: 'openrouter_free',
+  guideOpen: false,
+}));
+
+export function showView(view: View) {
+  useShell.setState(view === 'inbox' || view === 'about' ? { view } : { view, lastTab: view });
+}
+
+export async function chooseProvider(providerId: string) {
+  await api.setAiProvider(providerId);
+  useShell.setState({ providerId });
+}
+
+async function checkOnboarded() {
+  const accounts = await api.listAccounts().catch(() => []);
+  if (accounts.length > 0) writePreference('plivet.onboarded', '1');
+  return accounts.length > 0;
+}
+
+export const openGuide = () => useShell.setState({ guideOpen: true });
+
+export function closeGuide() {
+  useShell.setState({ guideOpen: false, view: 'inbox' });
+  announce('plivet:accounts-changed');
+  void checkOnboarded();
+}
+
+export async function loadShell() {
+  api.aiProvider().then((providerId) => useShell.setState({ providerId }), ignoreFailure);
+  if (!(await checkOnboarded())) openGuide();
+}

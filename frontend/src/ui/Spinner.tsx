@@ -1,0 +1,1 @@
+export const Spinner = () => <span className="pv-spinner" aria-hidden />;

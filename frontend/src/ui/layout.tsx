@@ -1,0 +1,49 @@
+import clsx from 'clsx';
+import type { LucideIcon } from 'lucide-react';
+import type { ReactNode } from 'react';
+
+/** A settings screen: its heading, then its cards in one column. */
+export function Page({ title, lead, children }: { title: string; lead?: string; children: ReactNode }) {
+  return (
+    <div className="pv-page">
+      <header>
+        <h1>{title}</h1>
+        {lead && <p className="pv-muted">{lead}</p>}
+      </header>
+      {children}
+    </div>
+  );
+}
+
+interface CardProps {
+  title: string;
+  lead?: ReactNode;
+  icon?: LucideIcon;
+  /** Drawn in place of the icon. */
+  mark?: ReactNode;
+  /** Stands at the right of the heading. */
+  action?: ReactNode;
+  className?: string;
+  children?: ReactNode;
+}
+
+export function Card({ title, lead, icon: Icon, mark, action, className, children }: CardProps) {
+  return (
+    <section className={clsx('pv-card', className)} aria-label={title}>
+      <header>
+        {mark ??
+          (Icon && (
+            <span className="pv-card-icon pv-tinted">
+              <Icon size={18} />
+            </span>
+          ))}
+        <div className="pv-grow">
+          <h2>{title}</h2>
+          {lead && <p className="pv-muted">{lead}</p>}
+        </div>
+        {action && <div className="pv-row">{action}</div>}
+      </header>
+      {children}
+    </section>
+  );
+}

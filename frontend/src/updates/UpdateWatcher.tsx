@@ -1,0 +1,95 @@
+import { PartyPopper } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { api, type UpdateInfo } from '../bridge';
+import { t } from '../i18n';
+import { HOUR } from '../lib/dates';
+import { ignoreFailure } from '../lib/errors';
+import { readPreference, writePreference } from '../lib/preferences';
+import { Button, Card, Dialog, ErrorLine, ProgressBar, useDebounced, useInterval } from '../ui';
+import { compareVersions, releaseNotes } from './releases';
+import { checkForUpdate, installUpdate, postponeUpdate, useUpdate } from './state';
+import './updates.css';
+
+const FIRST_CHECK_MS = 20_000;
+
+export function UpdateProgress() {
+  const { phase, fraction, error } = useUpdate();
+  if (phase === 'idle') return <ErrorLine error={error} />;
+  const label = t(`update.${phase}`);
+  return (
+    <div className="pv-stack">
+      <span className="pv-hint">{label}</span>
+      <ProgressBar label={label} fraction={phase === 'downloading' ? fraction : null} />
+    </div>
+  );
+}
+
+function UpdateDialog({ info }: { info: UpdateInfo }) {
+  const { phase, error } = useUpdate();
+  const busy = phase !== 'idle';
+  return (
+    <Dialog
+      title={t('update.askTitle', { v: info.latest })}
+      onClose={postponeUpdate}
+      footer={
+        <>
+          <Button variant="quiet" disabled={busy} onClick={postponeUpdate}>
+            {t('update.later')}
+          </Button>
+          <Button disabled={busy} onClick={() => api.openLink(info.download_url).catch(ignoreFailure)}>
+            {t('update.download')}
+          </Button>
+          <Button variant="primary" busy={busy} onClick={installUpdate}>
+            {t(error ? 'common.retry' : 'update.yes')}
+          </Button>
+        </>
+      }
+    >
+      <p>{t('update.askText')}</p>
+      {info.notes && <p className="update-notes pv-muted">{info.notes}</p>}
+      <UpdateProgress />
+    </Dialog>
+  );
+}
+
+/** Shown once, at the first start of a newer version. */
+function WhatsNew() {
+  const [version, setVersion] = useState<string | null>(null);
+
+  useEffect(() => {
+    api.appVersion().then((running) => {
+      const seen = readPreference('plivet.seenVersion');
+      const newer = seen !== null && compareVersions(running, seen) > 0;
+      if (newer) setVersion(running);
+      if (newer || seen === null) writePreference('plivet.seenVersion', running);
+    }, ignoreFailure);
+  }, []);
+
+  if (!version) return null;
+  const notes = releaseNotes.find((release) => compareVersions(release.version, version) === 0)?.notes ?? [];
+  return (
+    <Card className="whats-new" icon={PartyPopper} title={t('update.done', { v: version })} lead={t('update.whatsNew')}>
+      <ul>
+        {notes.map((note) => (
+          <li key={note}>{note}</li>
+        ))}
+      </ul>
+      <Button variant="primary" onClick={() => setVersion(null)}>
+        {t('update.ok')}
+      </Button>
+    </Card>
+  );
+}
+
+export function UpdateWatcher() {
+  const offer = useUpdate(({ info, postponed }) => (info?.available && info.latest !== postponed ? info : null));
+  const check = () => void checkForUpdate().catch(ignoreFailure);
+  useDebounced(check, FIRST_CHECK_MS, []);
+  useInterval(check, 6 * HOUR);
+  return (
+    <>
+      <WhatsNew />
+      {offer && <UpdateDialog info={offer} />}
+    </>
+  );
+}

@@ -1,0 +1,37 @@
+import { create } from 'zustand';
+import { api, listen, type UpdateInfo } from '../bridge';
+import { errorText } from '../lib/errors';
+
+export const useUpdate = create(() => ({
+  info: null as UpdateInfo | null,
+  /** The version that the user does not want to be asked about again. */
+  postponed: null as string | null,
+  phase: 'idle' as 'idle' | 'downloading' | 'restarting',
+  /** How much is downloaded, when the size is known. */
+  fraction: null as number | null,
+  error: null as string | null,
+}));
+
+export async function checkForUpdate() {
+  useUpdate.setState({ info: await api.checkUpdate() });
+}
+
+export const postponeUpdate = () =>
+  useUpdate.setState(({ info }) => ({ postponed: info?.latest ?? null, error: null }));
+
+export async function installUpdate() {
+  if (useUpdate.getState().phase !== 'idle') return;
+  useUpdate.setState({ phase: 'downloading', fraction: null, error: null });
+  const stop = listen('update-progress', ({ done, total }) =>
+    useUpdate.setState({ fraction: total ? done / total : null }),
+  );
+  try {
+    if (!(await api.downloadUpdate())) return useUpdate.setState({ phase: 'idle', info: null });
+    useUpdate.setState({ phase: 'restarting' });
+    await api.installUpdate();
+  } catch (error) {
+    useUpdate.setState({ phase: 'idle', error: errorText(error) });
+  } finally {
+    stop();
+  }
+}
