@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/bridge/command.hpp"
+
+namespace plivet::bridge {
+
+// Every command that the page can call.
+Commands command_table();
+
+// Its rows, one file for each subject.
+
+}  // namespace plivet::bridge

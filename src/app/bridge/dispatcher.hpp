@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+
+#include "app/bridge/command.hpp"
+
+namespace plivet::bridge {
+
+struct Answer {
+  bool ok;
+  std::string text;  // JSON on success, else the user's sentence
+};
+
+// Runs the page's requests. Destroying it waits for those in progress, so end the services' lifetime first.
+class Dispatcher {
+ public:
+  Dispatcher(Services services, Commands commands);
+
+  // Never blocks. `arguments` is JSON text, and `respond` is called exactly once, from any thread.
+  void invoke(std::string_view name, std::string arguments, std::function<void(Answer)> respond);
+  // Returns once every request is answered.
+  void wait_idle();
+
+ private:
+  Answer run(const Command& command, std::string_view arguments) const;
+
+  Services services_;
+  std::map<std::string_view, Command> commands_;
+  TaskPool serial_worker_{1};
+  TaskPool async_workers_;
+};
+
+}  // namespace plivet::bridge

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/clock.hpp"
+#include "base/deadline.hpp"
+#include "base/http.hpp"
+#include "base/json.hpp"
+#include "base/maker.hpp"
+#include "base/tasks.hpp"
+#include "platform/platform.hpp"
+
+namespace plivet {
+
+class Store;
+struct SharedState;
+
+// All that a feature may use. It only refers to what the Runtime owns, so a task captures it by value.
+struct Services {
+  Store& store;
+  Clock& clock;
+  HttpClient& http;
+  const platform::Platform& platform;
+  const MakerSettings& maker;
+  SharedState& state;
+  // For work that ends by itself; endless loops bring their own pool.
+  TaskPool& tasks;
+  // Expires when the program ends: every other deadline descends from it.
+  Deadline lifetime;
+
+  void emit(std::string_view event) const { platform.window.emit(event, "null"); }
+
+  template <class Payload>
+  void emit(std::string_view event, const Payload& payload) const {
+    platform.window.emit(event, json::write(payload));
+  }
+};
+
+}  // namespace plivet

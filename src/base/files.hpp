@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/handle.hpp"
+
+// These fail with the system's own words and no path; the caller's sentence says which file.
+namespace plivet {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void fail_with_errno();
+
+// The variable's value, unless it is unset or empty.
+std::optional<std::string> environment_variable(const char* name);
+
+// Refuses what is not a regular file: a pipe or a device may never end.
+std::string read_file(const fs::path& path);
+
+// Writes beside the file, then renames, so that a failure leaves the old content whole. Without `mode`, an
+// existing file keeps its own.
+void replace_file(const fs::path& path, std::string_view bytes, std::optional<fs::perms> mode = std::nullopt);
+
+// Answers false, and writes nothing, if the name is taken.
+bool create_new_file(const fs::path& path, std::string_view bytes, fs::perms mode = fs::perms(0666));
+
+void write_all(const Descriptor& file, std::string_view bytes);
+
+}  // namespace plivet

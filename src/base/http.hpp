@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/deadline.hpp"
+#include "base/error.hpp"
+#include "base/url.hpp"
+
+namespace plivet {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+  bool secret = false;  // never follows a redirect to another origin
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<HttpHeader> headers;  // a value holding CR, LF or NUL is refused
+  std::string body;
+
+  std::optional<Duration> connect_limit;
+  // Of the body kept in the response; a longer one fails.
+  std::size_t max_bytes = std::size_t{64} << 20;
+  // Asked before each redirect, with the count of addresses visited so far. Refusing makes the redirect
+  // itself the response. Ten are followed at most.
+  std::function<bool(const Url& next, std::size_t visited)> allow_redirect;
+  // Asked with each IP address just before connecting to it. Setting it bypasses any proxy.
+  std::function<bool(std::string_view address)> allow_address;
+  // Receives the body of a 2xx response piece by piece, in place of HttpResponse::body. It may throw.
+  std::function<void(std::string_view bytes, std::optional<uint64_t> total)> on_body;
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::vector<HttpHeader> headers;
+  std::string body;  // bytes, not always UTF-8
+
+  bool ok() const { return status >= 200 && status < 300; }
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// No response came. The text never holds the path or a header of the request, since either may be secret.
+class HttpError : public Error {
+ public:
+  enum class Kind { timeout, connect, too_large, other };
+  HttpError(Kind kind, const std::string& text) : Error(text), kind(kind) {}
+  Kind kind;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // Follows redirects. Any status is a response; the deadline is the time limit of the whole.
+  HttpResponse send(HttpRequest request, const Deadline& deadline);
+
+ protected:
+  virtual HttpResponse exchange(const HttpRequest& request, const Deadline& deadline) = 0;
+};
+
+// Speaks HTTP and HTTPS only, with the system's certificates and proxy settings.
+class CurlClient : public HttpClient {
+ protected:
+  HttpResponse exchange(const HttpRequest& request, const Deadline& deadline) override;
+};
+
+}  // namespace plivet

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+
+namespace plivet::json {
+
+// The text is not JSON, or not the JSON that was expected.
+class ReadError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A value inside a Document, which must outlive it. Members keep their order and their duplicates. Each
+// accessor throws ReadError on a value of another kind.
+class Node {
+ public:
+  enum class Kind { null, boolean, integer, fraction, string, array, object };
+
+  Kind kind() const;
+  bool is(Kind wanted) const { return kind() == wanted; }
+
+  bool boolean() const;
+  std::string_view string() const;
+  double number(std::string_view type_name = "f64") const;
+  // Refuses a fraction, even 12.0, and anything out of range.
+  int64_t signed_integer(int bits) const;
+  uint64_t unsigned_integer(int bits) const;
+
+  void for_each_element(const std::function<void(Node)>& visit) const;
+  void for_each_member(const std::function<void(std::string_view, Node)>& visit) const;
+  // The last member of this name; nothing if there is none or this is no object.
+  std::optional<Node> find(std::string_view key) const;
+
+  // The value as compact JSON.
+  std::string text() const;
+
+  // Throws "invalid type: <this value>, expected <expected>".
+  [[noreturn]] void refuse_type(std::string_view expected) const;
+
+ private:
+  friend struct NodeAccess;
+  // Room for the parser's element, whose header is too heavy to include everywhere.
+  alignas(void*) unsigned char element_[16];
+};
+
+class Document {
+ public:
+  // Throws ReadError unless the whole text is one JSON value in valid UTF-8.
+  explicit Document(std::string_view text);
+  Document(Document&&) noexcept;
+  ~Document();
+  Node root() const;
+
+ private:
+  struct Parsed;
+  std::unique_ptr<Parsed> parsed_;
+};
+
+// The reading errors, for codecs.
+[[noreturn]] void refuse_missing_field(std::string_view key);
+[[noreturn]] void refuse_duplicate_field(std::string_view key);
+[[noreturn]] void refuse_length(std::size_t length, std::string_view expected);
+
+// The position among `ids` of the id that the node holds.
+std::size_t read_variant_index(Node node, std::span<const std::string_view> ids);
+
+}  // namespace plivet::json

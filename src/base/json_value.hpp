@@ -1,0 +1,34 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "base/json.hpp"
+
+// Free-form JSON, for what has no fixed shape: a model's answer, a tool's arguments, someone else's file.
+// This header is slow to compile; other headers use json::Raw or <nlohmann/json_fwd.hpp>.
+namespace plivet::json {
+
+// Its objects sort their keys. Parse with `json::read<json::Value>` and print with `json::write`, which
+// bound the depth and cope with invalid UTF-8.
+using Value = nlohmann::json;
+
+template <>
+struct Codec<Value> {
+  static void write(Writer& writer, const Value& value);
+  static Value read(Node node);
+};
+
+// Indented by two spaces.
+std::string pretty(const Value& value);
+
+template <class T>
+Value to_value(const T& value) {
+  return read<Value>(write(value));
+}
+
+// The value at a JSON pointer ("/choices/0/message"), or null where the path leads nowhere.
+const Value& at(const Value& value, std::string_view pointer);
+// The text at a JSON pointer, if there is one.
+std::optional<std::string> text_at(const Value& value, std::string_view pointer);
+
+}  // namespace plivet::json

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace date {
+class time_zone;
+}
+
+namespace plivet {
+
+using namespace std::chrono_literals;
+
+using Duration = std::chrono::milliseconds;
+// Microseconds, so that the far dates that mail can carry do not overflow.
+using Instant = std::chrono::sys_time<std::chrono::microseconds>;
+// What a wall clock shows.
+using LocalTime = std::chrono::local_seconds;
+
+int64_t unix_seconds(Instant instant);
+Instant from_unix_seconds(int64_t seconds);
+
+// "2026-03-29T01:30:00+00:00", with 3 or 6 decimals when the instant has a fraction of a second.
+std::string to_rfc3339(Instant instant);
+// "2026-03-29T01:30:00Z", the fraction dropped.
+std::string to_rfc3339_z(Instant instant);
+std::optional<Instant> parse_rfc3339(std::string_view text);
+
+// With strftime's patterns, in English.
+std::string format_time(const char* pattern, LocalTime time);
+// The whole text must fit the pattern and name a real date.
+std::optional<LocalTime> parse_time(const char* pattern, std::string_view text);
+
+class TimeZone {
+ public:
+  static TimeZone utc() { return TimeZone(nullptr); }
+  static TimeZone named(std::string_view name);
+  // The zone that TZ names, else the machine's.
+  static TimeZone of_system();
+
+  std::chrono::seconds offset_at(Instant instant) const;
+  LocalTime to_local(Instant instant) const;
+  // The earlier of the two when the clocks go back; nothing for a time that they skip.
+  std::optional<Instant> to_instant(LocalTime time) const;
+
+ private:
+  explicit TimeZone(const date::time_zone* zone) : zone_(zone) {}
+  const date::time_zone* zone_;
+};
+
+}  // namespace plivet

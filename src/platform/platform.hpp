@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/files.hpp"
+
+// What Plivet needs of the operating system. Every call may come from any thread, and fails by throwing.
+namespace plivet::platform {
+
+// The user's standard folders; one is absent only when nothing resolves it.
+struct Folders {
+  std::optional<fs::path> roaming_data;
+  std::optional<fs::path> local_data;
+  std::optional<fs::path> home;
+  std::optional<fs::path> downloads;
+  fs::path temporary;
+  fs::path executable;  // this program's own file
+};
+
+class Keyring {
+ public:
+  virtual ~Keyring() = default;
+  // Nothing means that there is no such entry. A keyring that is locked or missing fails.
+  virtual std::optional<std::string> read(const std::string& service, const std::string& entry) = 0;
+  virtual void write(const std::string& service, const std::string& entry, const std::string& value) = 0;
+  // Succeeds when there is no such entry.
+  virtual void remove(const std::string& service, const std::string& entry) = 0;
+};
+
+struct Notification {
+  struct Button {
+    std::string label;
+    std::function<void()> on_press;
+  };
+
+  std::string title;  // plain text, like the body
+  std::string body;
+  // The callbacks may run on the window's thread, so they must not block.
+  std::vector<Button> buttons;
+  std::function<void()> on_click;
+};
+
+class Notifier {
+ public:
+  virtual ~Notifier() = default;
+  virtual void show(Notification notification) = 0;
+};
+
+// Hands things to the user's default programs.
+class Opener {
+ public:
+  virtual ~Opener() = default;
+  virtual void open_url(const std::string& url) = 0;
+  virtual void open_file(const fs::path& file) = 0;
+  // Shows the file in the file manager.
+  virtual void reveal_file(const fs::path& file) = 0;
+};
+
+// The main window. In a process that has none, these do nothing.
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Unminimises, shows and focuses it.
+  virtual void raise() = 0;
+  // Sends an event to the page. The payload is JSON.
+  virtual void emit(std::string_view event, std::string payload) = 0;
+};
+
+struct Platform {
+  Folders folders;
+  Keyring& keyring;
+  Notifier& notifier;
+  Opener& opener;
+  Window& window;
+};
+
+}  // namespace plivet::platform
