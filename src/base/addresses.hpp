@@ -12,6 +12,7 @@ namespace plivet::addresses {
 // Account discovery.
 
 inline constexpr std::string_view telegram_api = "https://api.telegram.org";
-inline constexpr std::string_view speech_models = "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/";
+inline constexpr std::string_view speech_models =
+    "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/";
 
 }  // namespace plivet::addresses

@@ -242,8 +242,9 @@ struct Codec<T> {
       ++count;
     });
     if (first_missing) {
-      refuse_length(*first_missing, fmt::format("struct {} with {} element{}",
-                                                record_name(std::type_identity<T>{}), count, count == 1 ? "" : "s"));
+      refuse_length(*first_missing,
+                    fmt::format("struct {} with {} element{}", record_name(std::type_identity<T>{}), count,
+                                count == 1 ? "" : "s"));
     }
     if (elements.size() > count) refuse_length(elements.size(), "fewer elements in array");
     return record;

@@ -59,10 +59,14 @@ consteval FieldOptions merge(std::string_view member, std::initializer_list<Fiel
 }  // namespace field_option
 
 template <class T>
-concept Record = requires { record_name(std::type_identity<T>{}); };
+concept Record = requires {
+  record_name(std::type_identity<T>{});
+};
 
 template <class T>
-concept NamedEnum = requires { enum_ids(std::type_identity<T>{}); };
+concept NamedEnum = requires {
+  enum_ids(std::type_identity<T>{});
+};
 
 // Calls `visit(const FieldOptions&, pointer to member)` for each field, in order.
 template <Record T, class Visit>
@@ -101,9 +105,9 @@ inline constexpr bool is_optional<std::optional<T>> = true;
 
 }  // namespace plivet
 
-#define PLIVET_ENUM(Name, ...)                                                             \
-  enum class Name { __VA_ARGS__ };                                                         \
-  [[maybe_unused]] constexpr auto enum_ids(std::type_identity<Name>) {                     \
+#define PLIVET_ENUM(Name, ...)                                                              \
+  enum class Name { __VA_ARGS__ };                                                          \
+  [[maybe_unused]] constexpr auto enum_ids(std::type_identity<Name>) {                      \
     return std::to_array<std::string_view>({PLIVET_FOR_EACH(PLIVET_ENUM_ID, __VA_ARGS__)}); \
   }
 
@@ -121,7 +125,8 @@ inline constexpr bool is_optional<std::optional<T>> = true;
 #define PLIVET_ENUM_ID(id) #id,
 #define PLIVET_FIELD(field) PLIVET_FIELD_WITH(BOOST_PP_REMOVE_PARENS(field))
 #define PLIVET_FIELD_WITH(...) PLIVET_VISIT_FIELD(__VA_ARGS__)
-#define PLIVET_VISIT_FIELD(member, ...) visit(::plivet::field_option::merge(#member, {__VA_ARGS__}), &Self::member);
+#define PLIVET_VISIT_FIELD(member, ...) \
+  visit(::plivet::field_option::merge(#member, {__VA_ARGS__}), &Self::member);
 #define PLIVET_APPLY(unused, macro, item) macro(item)
 #define PLIVET_FOR_EACH(macro, ...) \
   __VA_OPT__(BOOST_PP_SEQ_FOR_EACH(PLIVET_APPLY, macro, BOOST_PP_VARIADIC_TO_SEQ(__VA_ARGS__)))

@@ -46,7 +46,8 @@ using Commands = std::vector<Command>;
 namespace detail {
 
 template <class Parameter>
-inline constexpr bool is_service = std::is_same_v<Parameter, const Services&> || std::is_same_v<Parameter, Store&>;
+inline constexpr bool is_service =
+    std::is_same_v<Parameter, const Services&> || std::is_same_v<Parameter, Store&>;
 
 // What holds a parameter's value during the call.
 template <class Parameter>
@@ -55,7 +56,8 @@ using Held = std::conditional_t<
     std::conditional_t<std::is_same_v<Parameter, std::string_view>, std::string, std::decay_t<Parameter>>>;
 
 template <class Parameter>
-Held<Parameter> supply(const Services& services, const Arguments& arguments, const std::string_view*& next_key) {
+Held<Parameter> supply(const Services& services, const Arguments& arguments,
+                       const std::string_view*& next_key) {
   if constexpr (std::is_same_v<Parameter, Store&>) {
     return services.store;
   } else if constexpr (is_service<Parameter>) {
@@ -77,7 +79,8 @@ Command command(std::string_view name, Kind kind, Result (*body)(Parameters...),
                            [[maybe_unused]] const Arguments& arguments) -> std::string {
     [[maybe_unused]] const std::string_view* next_key = names.data();
     // Braces evaluate from left to right, so the first wrong argument is the one reported.
-    std::tuple<detail::Held<Parameters>...> values{detail::supply<Parameters>(services, arguments, next_key)...};
+    std::tuple<detail::Held<Parameters>...> values{
+        detail::supply<Parameters>(services, arguments, next_key)...};
     if constexpr (std::is_void_v<Result>) {
       std::apply(body, std::move(values));
       return "null";

@@ -1,0 +1,89 @@
+#include "base/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "base/encoding.hpp"
+#include "base/error.hpp"
+
+namespace plivet {
+namespace {
+
+void write_durably(const Descriptor& file, std::string_view bytes) {
+  write_all(file, bytes);
+  if (fsync(file.get()) != 0) fail_with_errno();
+}
+
+std::optional<fs::perms> mode_of(const fs::path& path) {
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  return error ? std::nullopt : std::optional(status.permissions());
+}
+
+}  // namespace
+
+void fail_with_errno() {
+  throw Error(std::generic_category().message(errno));
+}
+
+std::optional<std::string> environment_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return value;
+}
+
+std::string read_file(const fs::path& path) {
+  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat status {};
+  if (!file || fstat(file.get(), &status) != 0) fail_with_errno();
+  if (!S_ISREG(status.st_mode)) fail("ce n'est pas un fichier");
+
+  std::string bytes;
+  bytes.reserve(status.st_size);
+  char buffer[65536];
+  while (ssize_t count = TEMP_FAILURE_RETRY(read(file.get(), buffer, sizeof buffer))) {
+    if (count < 0) fail_with_errno();
+    bytes.append(buffer, count);
+  }
+  return bytes;
+}
+
+void replace_file(const fs::path& path, std::string_view bytes, std::optional<fs::perms> mode) {
+  // A link, such as a dotfile manager makes, stays a link.
+  std::error_code ignored;
+  fs::path target = fs::canonical(path, ignored);
+  if (target.empty()) target = path;
+  if (!mode) mode = mode_of(target);
+
+  fs::path draft = target.parent_path() / fmt::format(".plivet-{}.tmp", hex_encode(random_bytes(8)));
+  if (!create_new_file(draft, bytes, mode.value_or(fs::perms(0666)))) fail_with_errno();
+  OnExit remove_draft([&] { unlink(draft.c_str()); });
+  if (mode && chmod(draft.c_str(), static_cast<mode_t>(*mode)) != 0) fail_with_errno();
+  if (rename(draft.c_str(), target.c_str()) != 0) fail_with_errno();
+}
+
+bool create_new_file(const fs::path& path, std::string_view bytes, fs::perms mode) {
+  Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
+  if (!file && errno == EEXIST) return false;
+  if (!file) fail_with_errno();
+  try {
+    write_durably(file, bytes);
+  } catch (const Error&) {
+    unlink(path.c_str());
+    throw;
+  }
+  return true;
+}
+
+void write_all(const Descriptor& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = TEMP_FAILURE_RETRY(write(file.get(), bytes.data(), bytes.size()));
+    if (count < 0) fail_with_errno();
+    bytes.remove_prefix(count);
+  }
+}
+
+}  // namespace plivet

@@ -1,0 +1,135 @@
+#include "base/time.hpp"
+
+#include <date/tz.h>
+
+#include <sstream>
+
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/text.hpp"
+
+namespace plivet {
+namespace {
+
+namespace chrono = std::chrono;
+
+date::local_seconds to_library(LocalTime time) {
+  return date::local_seconds(time.time_since_epoch());
+}
+
+std::string date_and_time(Instant instant) {
+  chrono::sys_days day = chrono::floor<chrono::days>(instant);
+  chrono::year_month_day date(day);
+  chrono::hh_mm_ss time(instant - day);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", int(date.year()), unsigned(date.month()),
+                     unsigned(date.day()), time.hours().count(), time.minutes().count(),
+                     time.seconds().count());
+}
+
+// Whether the text is laid out as the shape, in which 0 stands for any digit.
+bool has_shape(std::string_view text, std::string_view shape) {
+  return std::ranges::equal(
+      text, shape, [](char c, char wanted) { return wanted == '0' ? text::is_ascii_digit(c) : c == wanted; });
+}
+
+int digits_at(std::string_view text, std::size_t position, std::size_t count = 2) {
+  return text::parse_integer<int>(text.substr(position, count)).value_or(0);
+}
+
+// Takes ".123" off the front of the text.
+chrono::microseconds take_fraction(std::string_view& text) {
+  if (!has_shape(text.substr(0, 2), ".0")) return {};
+  std::size_t end = std::min(text.find_first_not_of("0123456789", 1), text.size());
+  std::string digits(text.substr(1, end - 1));
+  text.remove_prefix(end);
+  digits.resize(6, '0');
+  return chrono::microseconds(digits_at(digits, 0, 6));
+}
+
+std::optional<chrono::minutes> parse_offset(std::string_view text) {
+  if (text == "Z" || text == "z") return 0min;
+  if (!has_shape(text, "+00:00") && !has_shape(text, "-00:00")) return std::nullopt;
+  chrono::hours hours(digits_at(text, 1));
+  chrono::minutes minutes(digits_at(text, 4));
+  if (hours > 23h || minutes > 59min) return std::nullopt;
+  return (hours + minutes) * (text[0] == '-' ? -1 : 1);
+}
+
+}  // namespace
+
+int64_t unix_seconds(Instant instant) {
+  return chrono::floor<chrono::seconds>(instant).time_since_epoch().count();
+}
+
+Instant from_unix_seconds(int64_t seconds) {
+  return Instant(chrono::seconds(seconds));
+}
+
+std::string to_rfc3339(Instant instant) {
+  auto micros = (instant - chrono::floor<chrono::seconds>(instant)).count();
+  if (micros == 0) return date_and_time(instant) + "+00:00";
+  if (micros % 1000 == 0) return fmt::format("{}.{:03}+00:00", date_and_time(instant), micros / 1000);
+  return fmt::format("{}.{:06}+00:00", date_and_time(instant), micros);
+}
+
+std::string to_rfc3339_z(Instant instant) {
+  return date_and_time(instant) + 'Z';
+}
+
+// By hand, because a listing reads one date for each mail and a stream parser is fifty times slower.
+std::optional<Instant> parse_rfc3339(std::string_view text) {
+  if (text.size() < 20 || !has_shape(text.substr(0, 10), "0000-00-00") ||
+      !text::contains("Tt ", text.substr(10, 1)) || !has_shape(text.substr(11, 8), "00:00:00")) {
+    return std::nullopt;
+  }
+  auto date = chrono::year(digits_at(text, 0, 4)) / digits_at(text, 5) / digits_at(text, 8);
+  chrono::hours hours(digits_at(text, 11));
+  chrono::minutes minutes(digits_at(text, 14));
+  chrono::seconds seconds(digits_at(text, 17));
+  text.remove_prefix(19);
+  auto fraction = take_fraction(text);
+  auto offset = parse_offset(text);
+  if (!date.ok() || hours > 23h || minutes > 59min || seconds > 60s || !offset) return std::nullopt;
+  return Instant(chrono::sys_days(date)) + hours + minutes + seconds + fraction - *offset;
+}
+
+std::string format_time(const char* pattern, LocalTime time) {
+  return date::format(std::locale::classic(), pattern, to_library(time));
+}
+
+std::optional<LocalTime> parse_time(const char* pattern, std::string_view text) {
+  std::istringstream stream{std::string(text)};
+  stream.imbue(std::locale::classic());
+  date::local_seconds time;
+  date::from_stream(stream, pattern, time);
+  if (stream.fail() || stream.rdbuf()->in_avail() > 0) return std::nullopt;
+  return LocalTime(time.time_since_epoch());
+}
+
+TimeZone TimeZone::named(std::string_view name) {
+  return TimeZone(date::locate_zone(std::string(name)));
+}
+
+TimeZone TimeZone::of_system() {
+  if (auto name = environment_variable("TZ")) {
+    if (auto zone = best_effort([&] { return named(text::trim_chars(*name, U":")); })) return *zone;
+  }
+  return TimeZone(best_effort(date::current_zone).value_or(nullptr));
+}
+
+chrono::seconds TimeZone::offset_at(Instant instant) const {
+  return zone_ ? zone_->get_info(instant).offset : 0s;
+}
+
+LocalTime TimeZone::to_local(Instant instant) const {
+  return LocalTime(chrono::seconds(unix_seconds(instant)) + offset_at(instant));
+}
+
+std::optional<Instant> TimeZone::to_instant(LocalTime time) const {
+  if (!zone_) return Instant(time.time_since_epoch());
+  date::local_info info = zone_->get_info(to_library(time));
+  if (info.result == date::local_info::nonexistent) return std::nullopt;
+  return Instant(time.time_since_epoch() - info.first.offset);
+}
+
+}  // namespace plivet

@@ -1,0 +1,63 @@
+#include "base/http.hpp"
+
+#include "support/expect.hpp"
+#include "support/fake_clock.hpp"
+#include "support/http_peer.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct Http : ::testing::Test {
+  static HttpResponse redirect(int status, std::string to) { return {status, {{"Location", std::move(to)}}}; }
+
+  FakeClock clock;
+  Deadline deadline{clock};
+  HttpPeer peer;
+  CurlClient client;
+};
+
+TEST_F(Http, ASecretHeaderStaysWithItsOrigin) {
+  HttpPeer other;
+  peer.on("/start", redirect(307, "/same"));
+  peer.on("/same", redirect(302, other.url() + "/away"));
+  other.on("/away", {.status = 200, .body = "done"});
+
+  HttpRequest request{"POST", peer.url() + "/start", {{"x-key", "k", true}, {"x-title", "t"}}, "question"};
+  EXPECT_EQ(client.send(request, deadline).body, "done");
+  EXPECT_EQ(peer.requests("/same").at(0).header("x-key"), "k");
+  EXPECT_EQ(peer.requests("/same").at(0).body, "question");
+  PeerRequest away = other.requests().at(0);
+  EXPECT_EQ(away.method, "GET");
+  EXPECT_EQ(away.header("x-key"), std::nullopt);
+  EXPECT_EQ(away.header("x-title"), "t");
+}
+
+TEST_F(Http, RefusesWhatItMustNotSendOrKeep) {
+  peer.on("/loop", redirect(302, "/loop"));
+  peer.on("/big", {.status = 200, .body = std::string(100, 'x')});
+  auto failure = [&](const HttpRequest& request) {
+    return failure_of([&] { client.send(request, deadline); });
+  };
+
+  EXPECT_EQ(failure({.url = peer.url(), .headers = {{"x-key", "a\r\nb: c"}}}),
+            "valeur invalide pour l'en-tête x-key");
+  EXPECT_EQ(failure({.url = peer.url(), .allow_address = [](auto) { return false; }}),
+            "Couldn't connect to server");
+  EXPECT_EQ(failure({.url = "file:///etc/passwd"}), "adresse invalide");
+  EXPECT_THAT(peer.requests(), IsEmpty());
+  EXPECT_EQ(failure({.url = peer.url() + "/loop"}), "trop de redirections");
+  EXPECT_EQ(failure({.url = peer.url() + "/big", .max_bytes = 99}), "réponse trop volumineuse");
+}
+
+TEST_F(Http, TheDeadlineInterruptsASilentServer) {
+  peer.hang_on("/");
+  TaskPool timekeeper;
+  timekeeper.spawn([&] {
+    wait_until([&] { return !peer.requests().empty(); });
+    clock.advance(8s);
+  });
+  EXPECT_EQ(failure_of([&] { client.send({.url = peer.url()}, deadline.within(8s)); }), "délai dépassé");
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,81 @@
+#include "base/json.hpp"
+
+#include "base/json_value.hpp"
+#include "support/expect.hpp"
+
+namespace plivet::test {
+namespace {
+
+PLIVET_ENUM(Colour, red, dark_green, blue)
+
+struct Sample {
+  std::string name;
+  uint16_t port = 993;
+  std::optional<Colour> colour;
+  std::optional<std::string> note;
+  float weight = 0;
+};
+PLIVET_RECORD(Sample, name, (port, defaulted), colour, (note, omit_absent), (weight, defaulted, key("kg")))
+
+struct Counted {
+  Sample sample;
+  int count = 0;
+};
+PLIVET_RECORD(Counted, (sample, flatten), count)
+
+TEST(Json, WritesKeysInOrderWithShortestFloats) {
+  EXPECT_EQ(json::write(Sample{.name = "é\"\n\x01\xFF", .weight = 0.85F}),
+            R"({"name":"é\"\n\u0001�","port":993,"colour":null,"kg":0.85})");
+  EXPECT_EQ(json::write(Counted{{.colour = Colour::dark_green, .note = "n", .weight = 1}, -2}),
+            R"({"name":"","port":993,"colour":"dark_green","note":"n","kg":1.0,"count":-2})");
+}
+
+TEST(Json, EscapesAtEveryPositionOfALongText) {
+  for (std::size_t position = 0; position < 24; ++position) {
+    for (char special : {'"', '\\', '\x1F'}) {
+      std::string text = std::string(24, 'a').replace(position, 1, 1, special) + "é";
+      EXPECT_EQ(json::read<std::string>(json::write(text)), text);
+    }
+  }
+}
+
+TEST(Json, ReadsDefaultsUnknownKeysAndTheArrayForm) {
+  EXPECT_EQ(json::write(json::read<Sample>(R"( {"extra":[1],"name":"a"} )")),
+            json::write(Sample{.name = "a"}));
+  EXPECT_EQ(json::read<Sample>(R"(["a",1,{"blue":null}])").colour, Colour::blue);
+}
+
+TEST(Json, SaysWhatIsWrong) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({})", "missing field `name`"},
+      {R"({"name":"a","name":"b"})", "duplicate field `name`"},
+      {R"({"name":null})", "invalid type: null, expected a string"},
+      {R"({"name":"a","port":12.0})", "invalid type: floating point `12.0`, expected u16"},
+      {R"({"name":"a","port":-1})", "invalid value: integer `-1`, expected u16"},
+      {R"({"name":"a","port":65536})", "invalid value: integer `65536`, expected u16"},
+      {R"({"name":"a","colour":"Red"})",
+       "unknown variant `Red`, expected one of `red`, `dark_green`, `blue`"},
+      {R"(["a"])", "invalid length 2, expected struct Sample with 5 elements"},
+      {R"(["a",1,null,null,1,1])", "invalid length 6, expected fewer elements in array"},
+      {R"("a")", R"(invalid type: string "a", expected struct Sample)"},
+  };
+  for (const auto& one : cases) EXPECT_EQ(failure_of([&] { json::read<Sample>(one.first); }), one.second);
+}
+
+TEST(Json, RefusesBrokenAndBottomlessText) {
+  for (const std::string& text : {std::string(), std::string("{} x"), std::string("\"\xFF\""),
+                                  std::string(500, '[') + std::string(500, ']')}) {
+    EXPECT_FALSE(json::try_read<json::Value>(text));
+  }
+}
+
+TEST(Json, FollowsAPointerOrAnswersNull) {
+  auto value = json::read<json::Value>(R"({"a":[{"b":"c"}],"f":0.30000000000000004})");
+  EXPECT_EQ(json::text_at(value, "/a/0/b"), "c");
+  EXPECT_EQ(json::write(json::at(value, "/f")), "0.30000000000000004");
+  for (const char* pointer : {"/a/1", "/a/x", "/a/0/b/c", "/z"})
+    EXPECT_TRUE(json::at(value, pointer).is_null());
+}
+
+}  // namespace
+}  // namespace plivet::test

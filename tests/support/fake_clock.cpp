@@ -1,0 +1,54 @@
+#include "support/fake_clock.hpp"
+
+#include <algorithm>
+
+#include "support/expect.hpp"
+
+namespace plivet::test {
+
+FakeClock::FakeClock() {
+  set("2026-03-10T10:00:00+01:00");
+}
+
+Subscription FakeClock::call_after(Duration delay, std::function<void()> callback) {
+  Subscription subscription(std::move(callback));
+  auto state = state_.lock();
+  std::erase_if(state->timers, [](const Timer& timer) { return timer.trigger.expired(); });
+  state->timers.push_back({delay, delay, subscription.trigger()});
+  return subscription;
+}
+
+void FakeClock::set(std::string_view time) {
+  state_.lock()->now = parse_rfc3339(time).value();
+}
+
+void FakeClock::advance(Duration duration) {
+  std::vector<Timer> due;
+  {
+    auto state = state_.lock();
+    state->now += duration;
+    for (Timer& timer : std::exchange(state->timers, {})) {
+      timer.remaining -= duration;
+      (timer.remaining <= 0s ? due : state->timers).push_back(timer);
+    }
+  }
+  std::ranges::stable_sort(due, {}, &Timer::remaining);
+  for (const Timer& timer : due) {
+    if (auto shot = timer.trigger.lock()) shot->fire();
+  }
+}
+
+void FakeClock::await_timer(Duration length) {
+  wait_until([&] {
+    return std::ranges::any_of(state_.copy().timers, [&](const Timer& timer) {
+      return timer.length == length && !timer.trigger.expired();
+    });
+  });
+}
+
+void FakeClock::run_out(Duration length) {
+  await_timer(length);
+  advance(length);
+}
+
+}  // namespace plivet::test

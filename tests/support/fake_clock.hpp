@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "base/clock.hpp"
+#include "base/tasks.hpp"
+
+namespace plivet::test {
+
+// Stands still in Paris, at first on Tuesday 10 March 2026 at 10:00, until a test moves it.
+class FakeClock final : public Clock {
+ public:
+  FakeClock();
+
+  Instant now() const override { return state_.copy().now; }
+  TimeZone zone() const override { return TimeZone::named("Europe/Paris"); }
+  Subscription call_after(Duration delay, std::function<void()> callback) override;
+
+  // Jumps to an RFC 3339 time, firing nothing.
+  void set(std::string_view time);
+  // Fires the timers that fall due.
+  void advance(Duration duration);
+  // Waits until some thread has a sleep or a time limit of just this length running.
+  void await_timer(Duration length);
+  // Waits for such a timer, then lets it run out.
+  void run_out(Duration length);
+
+ private:
+  struct Timer {
+    Duration length;
+    Duration remaining;
+    std::weak_ptr<OneShot> trigger;
+  };
+  struct State {
+    Instant now;
+    std::vector<Timer> timers;
+  };
+  Guarded<State> state_;
+};
+
+}  // namespace plivet::test

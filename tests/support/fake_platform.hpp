@@ -1,0 +1,70 @@
+#pragma once
+
+#include <map>
+
+#include "base/tasks.hpp"
+#include "platform/platform.hpp"
+
+// Stand-ins that remember what they were asked.
+namespace plivet::test {
+
+class MemoryKeyring final : public platform::Keyring {
+ public:
+  std::optional<std::string> read(const std::string& service, const std::string& entry) override {
+    auto entries = entries_.lock();
+    auto found = entries->find({service, entry});
+    return found == entries->end() ? std::nullopt : std::optional(found->second);
+  }
+  void write(const std::string& service, const std::string& entry, const std::string& value) override {
+    (*entries_.lock())[{service, entry}] = value;
+  }
+  void remove(const std::string& service, const std::string& entry) override {
+    entries_.lock()->erase({service, entry});
+  }
+
+ private:
+  Guarded<std::map<std::pair<std::string, std::string>, std::string>> entries_;
+};
+
+class RecordingNotifier final : public platform::Notifier {
+ public:
+  void show(platform::Notification notification) override {
+    shown_.lock()->push_back(std::move(notification));
+  }
+  std::vector<platform::Notification> shown() const { return shown_.copy(); }
+
+ private:
+  Guarded<std::vector<platform::Notification>> shown_;
+};
+
+class RecordingOpener final : public platform::Opener {
+ public:
+  void open_url(const std::string& url) override { opened_.lock()->push_back(url); }
+  void open_file(const fs::path& file) override { opened_.lock()->push_back(file); }
+  void reveal_file(const fs::path& file) override { revealed_.lock()->push_back(file); }
+
+  std::vector<std::string> opened() const { return opened_.copy(); }
+  std::vector<std::string> revealed() const { return revealed_.copy(); }
+
+ private:
+  Guarded<std::vector<std::string>> opened_;
+  Guarded<std::vector<std::string>> revealed_;
+};
+
+class RecordingWindow final : public platform::Window {
+ public:
+  void raise() override { ++*raised_.lock(); }
+  void emit(std::string_view event, std::string payload) override {
+    (*events_.lock())[std::string(event)].push_back(std::move(payload));
+  }
+
+  int times_raised() const { return raised_.copy(); }
+  // The JSON payload of each such event so far.
+  std::vector<std::string> events(const std::string& event) const { return events_.copy()[event]; }
+
+ private:
+  Guarded<int> raised_;
+  Guarded<std::map<std::string, std::vector<std::string>>> events_;
+};
+
+}  // namespace plivet::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "base/http.hpp"
+
+namespace plivet::test {
+
+struct PeerRequest {
+  std::string method;
+  std::string target;  // "/HOST/PATH?QUERY" for a request that was rerouted
+  std::vector<HttpHeader> headers;
+  std::string body;
+
+  std::optional<std::string> header(std::string_view name) const {
+    return HttpResponse{.headers = headers}.header(name);
+  }
+};
+
+// A scripted HTTP server on loopback. What no route matches gets 404.
+class HttpPeer {
+ public:
+  using Handler = std::function<HttpResponse(const PeerRequest&)>;
+
+  HttpPeer();
+  ~HttpPeer();
+
+  // "http://127.0.0.1:PORT"
+  std::string url() const;
+
+  // Answers the requests whose target holds this text; the latest route wins. Handlers run on the server's
+  // threads, side by side.
+  void on(std::string piece, Handler handler);
+  void on(std::string piece, HttpResponse response);
+  // Never answers those requests.
+  void hang_on(std::string piece);
+
+  // The requests so far whose target holds this text.
+  std::vector<PeerRequest> requests(std::string_view piece = "") const;
+
+ private:
+  struct Server;
+  std::unique_ptr<Server> server_;
+};
+
+}  // namespace plivet::test

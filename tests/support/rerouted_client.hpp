@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/http.hpp"
+#include "base/text.hpp"
+
+namespace plivet::test {
+
+// Sends each request for https://HOST/PATH to BASE/HOST/PATH, where a stand-in plays the outside services.
+class ReroutedClient final : public CurlClient {
+ public:
+  explicit ReroutedClient(std::string base) : base_(std::move(base)) {}
+
+ protected:
+  HttpResponse exchange(const HttpRequest& request, const Deadline& deadline) override {
+    auto host_and_path = text::strip_prefix(request.url, "https://");
+    if (!host_and_path) return CurlClient::exchange(request, deadline);
+
+    HttpRequest rerouted = request;
+    rerouted.url = fmt::format("{}/{}", text::trim_chars(base_, U"/"), *host_and_path);
+    // The stand-in listens on loopback, but plays a public host.
+    rerouted.allow_address = nullptr;
+    return CurlClient::exchange(rerouted, deadline);
+  }
+
+ private:
+  std::string base_;
+};
+
+}  // namespace plivet::test

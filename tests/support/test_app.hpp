@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/services/runtime.hpp"
+#include "app/store/store.hpp"
+#include "support/expect.hpp"
+#include "support/fake_clock.hpp"
+#include "support/fake_platform.hpp"
+#include "support/files.hpp"
+#include "support/http_peer.hpp"
+#include "support/rerouted_client.hpp"
+
+namespace plivet::test {
+
+// The application's services on a throw-away profile: a real database and HTTP client, a fake clock and
+// desktop. Requests for https://HOST/PATH reach `web` as /HOST/PATH.
+struct TestApp {
+  TemporaryFolder profile;
+  FakeClock clock;
+  HttpPeer web;
+  ReroutedClient http{web.url()};
+  MemoryKeyring keyring;
+  RecordingNotifier notifier;
+  RecordingOpener opener;
+  RecordingWindow window;
+  platform::Platform platform{
+      .folders = {.roaming_data = profile.path() / "roaming",
+                  .local_data = profile.path() / "local",
+                  .home = profile.path() / "home",
+                  .downloads = profile.path() / "downloads",
+                  .temporary = profile.path(),
+                  .executable = profile.path() / "plivet"},
+      .keyring = keyring,
+      .notifier = notifier,
+      .opener = opener,
+      .window = window,
+  };
+  MakerSettings maker;
+  Store store{profile.path() / "plivet.db"};
+  Runtime runtime{store, clock, http, platform, maker};
+  const Services& services = runtime.services();
+};
+
+}  // namespace plivet::test
