@@ -46,6 +46,22 @@ std::optional<T> try_read(std::string_view text) {
   return best_effort([&] { return json::read<T>(text); });
 }
 
+// For codecs: the value of a key that an object must hold exactly once.
+inline Node required_member(Node object, std::string_view key) {
+  std::optional<Node> found;
+  object.for_each_member([&](std::string_view name, Node value) {
+    if (name == key && std::exchange(found, value)) refuse_duplicate_field(key);
+  });
+  if (!found) refuse_missing_field(key);
+  return *found;
+}
+
+inline std::vector<Node> elements_of(Node array) {
+  std::vector<Node> elements;
+  array.for_each_element([&](Node element) { elements.push_back(element); });
+  return elements;
+}
+
 // JSON text passed through as it is.
 struct Raw {
   std::string text = "null";
@@ -228,8 +244,7 @@ struct Codec<T> {
   }
 
   static T read_array(Node node) {
-    std::vector<Node> elements;
-    node.for_each_element([&](Node element) { elements.push_back(element); });
+    std::vector<Node> elements = elements_of(node);
     T record{};
     std::size_t count = 0;
     std::optional<std::size_t> first_missing;

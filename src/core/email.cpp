@@ -1,0 +1,47 @@
+#include "core/email.hpp"
+
+#include "base/text.hpp"
+
+namespace plivet {
+namespace {
+
+std::string_view without_display_name(std::string_view mailbox) {
+  std::size_t open = mailbox.rfind('<');
+  std::size_t close = mailbox.rfind('>');
+  if (close == std::string_view::npos || open >= close) return mailbox;
+  return mailbox.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+bool is_inbox(std::string_view folder) {
+  return text::equals_ignore_ascii_case(folder, inbox_folder);
+}
+
+std::optional<std::string_view> EmailMessage::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (text::equals_ignore_ascii_case(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> split_addresses(std::string_view header_value) {
+  std::vector<std::string> addresses;
+  for (std::string_view piece : text::split(header_value, ",")) {
+    std::string_view address = without_display_name(piece);
+    if (text::contains(address, "@")) addresses.push_back(text::lower(text::trim(address)));
+  }
+  return addresses;
+}
+
+void json::Codec<Instant>::write(Writer& writer, Instant instant) {
+  writer.string(text::replace_all(to_rfc3339(instant), "+00:00", "Z"));
+}
+
+Instant json::Codec<Instant>::read(Node node) {
+  std::optional<Instant> instant = parse_rfc3339(node.string());
+  if (!instant) throw ReadError(fmt::format("invalid value: {}, expected an RFC 3339 date", node.text()));
+  return *instant;
+}
+
+}  // namespace plivet

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "base/json.hpp"
+#include "base/time.hpp"
+
+namespace plivet {
+
+// The folder that every IMAP server has.
+inline constexpr std::string_view inbox_folder = "INBOX";
+
+// Servers spell it in any case.
+bool is_inbox(std::string_view folder);
+
+struct Address {
+  std::optional<std::string> name;
+  std::string email;
+
+  bool operator==(const Address&) const = default;
+};
+PLIVET_RECORD(Address, name, email)
+
+// A name and its value.
+using Header = std::pair<std::string, std::string>;
+
+// One parsed mail, as it is stored and listed.
+struct EmailMessage {
+  std::string id;  // chosen by whoever fetched it, usually its UID in decimal
+  std::string account_id;
+  std::optional<std::string> message_id;
+  std::optional<std::string> in_reply_to;
+  std::vector<std::string> references;
+  Address from;
+  std::vector<Address> to;
+  std::vector<Address> cc;
+  std::string subject;
+  Instant date;
+  std::vector<Header> headers;
+  std::string body_text;
+  bool has_attachments = false;
+
+  // The value of the first header of this name, in any ASCII case.
+  std::optional<std::string_view> header(std::string_view name) const;
+
+  bool operator==(const EmailMessage&) const = default;
+};
+PLIVET_RECORD(EmailMessage, id, account_id, message_id, in_reply_to, (references, defaulted), from,
+              (to, defaulted), (cc, defaulted), subject, date, (headers, defaulted), body_text,
+              (has_attachments, defaulted))
+
+// The lower-cased addresses of a header such as Reply-To. It is cut at every comma, quoted or not, and pieces
+// without an at sign are passed over.
+std::vector<std::string> split_addresses(std::string_view header_value);
+
+}  // namespace plivet
+
+// RFC 3339, written in UTC with "Z".
+template <>
+struct plivet::json::Codec<plivet::Instant> {
+  static void write(Writer& writer, Instant instant);
+  static Instant read(Node node);
+};
