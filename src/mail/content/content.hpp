@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "mail/mime/message.hpp"
+
+namespace plivet::content {
+
+// A larger picture is listed among the attachments instead of being shown in the body.
+inline constexpr std::size_t max_inline_image_bytes = std::size_t{4} << 20;
+
+// Whether opening a file of this name would run it.
+bool is_dangerous_attachment(std::string_view file_name);
+
+// "application/octet-stream" for a part that declares no type.
+std::string part_mime_type(const mime::Part& part);
+
+// The key under which a Content-ID and a cid: address meet.
+std::string normalize_content_id(std::string_view content_id);
+
+}  // namespace plivet::content

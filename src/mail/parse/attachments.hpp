@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/record.hpp"
+#include "mail/mime/message.hpp"
+
+namespace plivet {
+
+struct Attachment {
+  std::string name;  // never empty
+  std::string mime;
+  std::string data;
+};
+
+struct AttachmentInfo {
+  uint32_t part = 0;  // the position in parse::list_attachments
+  std::string name;
+  std::string mime;
+  uint64_t size = 0;
+  bool runnable = false;
+};
+PLIVET_RECORD(AttachmentInfo, part, name, mime, size, runnable)
+
+}  // namespace plivet
+
+namespace plivet::parse {
+
+// The files of a whole mail, with those of a winmail.dat in its place. Signatures and the pictures that the
+// body shows are left out. Bytes that are no mail have none.
+std::vector<Attachment> list_attachments(std::string_view raw);
+
+std::vector<AttachmentInfo> describe_attachments(const std::vector<Attachment>& attachments);
+
+// Whether list_attachments would find any.
+bool has_attachments(const mime::Message& message);
+
+// "text/plain" for a part that declares no type.
+std::string part_mime_type(const mime::Part& part);
+
+}  // namespace plivet::parse

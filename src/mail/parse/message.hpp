@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/time.hpp"
+#include "core/email.hpp"
+
+namespace plivet::parse {
+
+// Reads a whole mail, its header block alone, or that block and the start of the body. Answers nothing only
+// for bytes that are no mail. `now` dates a mail that carries no readable date.
+std::optional<EmailMessage> parse_message(std::string_view raw, std::string_view account_id,
+                                          std::string_view id, Instant now);
+
+// For previews, which often end before the attachments: a multipart/mixed mail is taken to have some.
+std::optional<EmailMessage> parse_listing_message(std::string_view raw, std::string_view account_id,
+                                                  std::string_view id, Instant now);
+
+// The addresses of the last header of this name, for the headers that EmailMessage leaves out (Bcc).
+std::vector<Address> header_addresses(std::string_view raw, std::string_view header_name);
+
+}  // namespace plivet::parse
