@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/services/image_cache.hpp"
+#include "app/services/message_cache.hpp"
 #include "base/tasks.hpp"
 
 namespace plivet {
 
 // What features keep in memory for the life of the process. Each member brings its own lock.
-struct SharedState {};
+struct SharedState {
+  MessageCache messages;
+  ImageCache images;
+};
 
 }  // namespace plivet
