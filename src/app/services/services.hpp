@@ -26,6 +26,13 @@ struct Services {
   // Expires when the program ends: every other deadline descends from it.
   Deadline lifetime;
 
+  // The same services, for work that must stop after `limit`, however deep it goes.
+  Services within(Duration limit) const {
+    Services bounded = *this;
+    bounded.lifetime = lifetime.within(limit);
+    return bounded;
+  }
+
   void emit(std::string_view event) const { platform.window.emit(event, "null"); }
 
   template <class Payload>

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/services/services.hpp"
+#include "mail/imap/syntax.hpp"
+
+namespace plivet::mailbox {
+
+// Moves mail on the server, then drops its local rows and adjusts the cached counts of both folders. Answers
+// the number of UIDs given.
+uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
+                                       std::string_view from, const Uids& uids, std::string_view to);
+
+}  // namespace plivet::mailbox

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/services/services.hpp"
+#include "core/remote_folder.hpp"
+
+// The account's folders on the server. Whatever answers a list has read it afresh, with its counts, and has
+// cached it; after a failure the cache is as it was.
+namespace plivet::mailbox {
+
+RemoteFolders fetch_server_folders(const Services& services, std::string_view account_id);
+
+// From the cache, which is refreshed once if no folder has the role.
+std::optional<RemoteFolder> folder_with_role(const Services& services, std::string_view account_id,
+                                             FolderRole role);
+
+// Creates and subscribes to a folder whose whole path the caller has built.
+RemoteFolders subscribe_and_refresh_folders(const Services& services, std::string_view account_id,
+                                            std::string_view path);
+
+// Without a known parent, the folder goes where the server keeps the others.
+RemoteFolders create_remote_folder(const Services& services, std::string_view account_id,
+                                   const std::optional<std::string>& parent, std::string_view name);
+
+// Without a new parent the folder keeps its own; an empty one is the top level.
+RemoteFolders rename_remote_folder(const Services& services, std::string_view account_id,
+                                   std::string_view path, const std::optional<std::string>& new_parent,
+                                   std::string_view name);
+
+// Refuses a folder that holds mail, except on Gmail, where only a label goes.
+RemoteFolders delete_remote_folder(const Services& services, std::string_view account_id,
+                                   std::string_view path);
+
+}  // namespace plivet::mailbox

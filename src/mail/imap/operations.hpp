@@ -1,0 +1,39 @@
+#pragma once
+
+#include "mail/imap/session.hpp"
+
+// What takes several commands of a session. All throw MailError.
+namespace plivet::imap {
+
+// With `with_status`, each folder that can be opened also gets its counts, if the server gives them.
+RemoteFolders list_folders_with_status(ImapSession& session, bool with_status);
+
+// A refused subscription is not a failure.
+void create_and_subscribe(ImapSession& session, std::string_view folder);
+
+// Answers the number of UIDs given. Refuses a server that can only move by expunging a whole folder.
+uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to);
+
+// Sets or clears a mark in the folder that is open for writing, 500 mails at a time.
+void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set);
+// The same in a folder that it opens and leaves. Without UIDs it sends nothing.
+void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& uids, Mark mark, bool set);
+
+// Mails of the open folder, highest UID first.
+std::vector<FetchedMail> fetch_mails(ImapSession& session, const Uids& uids, Fetch what);
+
+// The whole mail, or nothing when the folder no longer holds it. The folder stays open, read-only.
+std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::string_view folder, uint32_t uid);
+
+// The mails of a folder that bear one of these Message-IDs (with or without their angle brackets), ascending.
+// The folder stays open, read-only.
+Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
+                            const std::vector<std::string>& message_ids);
+
+// The detail of the MailError that `wait_for_new_mail` throws on a server without IDLE.
+inline constexpr std::string_view idle_unsupported = "IDLE non pris en charge par ce serveur";
+
+// Whether mail arrived in the folder before the time was up. Ends the session.
+bool wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest);
+
+}  // namespace plivet::imap

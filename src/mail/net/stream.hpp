@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "base/deadline.hpp"
+#include "core/account.hpp"
+#include "mail/net/mail_error.hpp"
+
+namespace plivet::net {
+
+inline constexpr const char* connection_lost = "connexion fermée par le serveur";
+
+// The connection broke while in use; the text is the system's. Each protocol words it in its own way.
+class StreamError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A connection to a mail server, for one thread at a time. Whatever blocks is interrupted by the deadline,
+// and then throws a MailError of kind `timeout`.
+class Stream {
+ public:
+  // Connects, and secures the connection at once if the server speaks TLS from the first byte. Throws a
+  // MailError of kind `connect`, `bridge` or `tls`.
+  Stream(const ServerConfig& server, const Deadline& deadline);
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream();
+
+  // Governs from now on. A read that the previous one interrupted can be taken up again.
+  void set_deadline(const Deadline& deadline);
+
+  // The handshake that follows an accepted STARTTLS. Bytes not yet read are dropped: anyone on the way could
+  // have written them. Throws a MailError of kind `tls`.
+  void start_tls();
+
+  // At least one byte and no further than the end of a line; none at the end of the stream.
+  std::size_t read_some(std::span<char> into);
+  // The next line without its ending; nothing at the end of the stream.
+  std::optional<std::string> read_line();
+  void write(std::string_view bytes);
+
+ private:
+  struct Socket;
+  bool receive();
+  std::string_view unread() const { return std::string_view(received_).substr(position_); }
+
+  std::string host_;
+  std::unique_ptr<Socket> socket_;
+  std::string received_;
+  std::size_t position_ = 0;
+  Subscription interruption_;
+};
+
+}  // namespace plivet::net
