@@ -35,7 +35,7 @@ struct TestApp {
       .window = window,
   };
   MakerSettings maker;
-  Store store{profile.path() / "plivet.db"};
+  Store store{profile.path() / "plivet.db", clock};
   Runtime runtime{store, clock, http, platform, maker};
   const Services& services = runtime.services();
 };

@@ -1,0 +1,17 @@
+#include "app/services/store_watcher.hpp"
+
+#include "app/store/store.hpp"
+
+namespace plivet {
+
+void store_watcher(const Services& services) {
+  std::optional<int64_t> last_version;
+  while (services.lifetime.sleep(1500ms)) {
+    best_effort([&] {
+      const auto before = std::exchange(last_version, services.store.data_version());
+      if (before && before != last_version) services.emit("store-changed");
+    });
+  }
+}
+
+}  // namespace plivet

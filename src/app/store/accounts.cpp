@@ -1,0 +1,105 @@
+#include "app/store/accounts.hpp"
+
+#include "app/store/settings.hpp"
+#include "app/store/signatures.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "core/sender_name.hpp"
+
+namespace plivet::store {
+namespace {
+
+constexpr std::string_view no_such_account = "compte introuvable";
+
+std::vector<AccountConfig> stored_accounts(Store& store) {
+  return mapped(store.query_readable<std::string>("SELECT config FROM accounts ORDER BY created_at, rowid"),
+                [](const std::string& config) { return json::read<AccountConfig>(config); });
+}
+
+std::optional<AccountConfig> stored_account(Store& store, std::string_view account_id) {
+  auto config = store.query_one<std::string>("SELECT config FROM accounts WHERE id = ?1", account_id);
+  if (!config) return std::nullopt;
+  return json::read<AccountConfig>(*config);
+}
+
+std::optional<std::string> name_in_signature(Store& store, std::string_view account_id) {
+  return signature_name(signature_settings(store, account_id).text);
+}
+
+std::optional<std::string> guess_sender_name(Store& store, const AccountConfig& account) {
+  if (auto name = name_in_signature(store, account.id)) return name;
+  if (is_role_address(account.email)) return std::nullopt;
+  auto ids = best_effort([&] {
+    return store.query_readable<std::string>("SELECT id FROM accounts ORDER BY created_at, rowid");
+  });
+  for (const std::string& id : ids.value_or(std::vector<std::string>{})) {
+    if (auto name = name_in_signature(store, id)) return name;
+  }
+  return name_from_address(account.email);
+}
+
+}  // namespace
+
+void save_account(Store& store, const AccountConfig& account) {
+  store.execute(
+      "INSERT INTO accounts (id, config) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET config = "
+      "excluded.config",
+      account.id, json::write(account));
+}
+
+std::vector<AccountConfig> list_accounts(Store& store) {
+  using Ids = std::vector<std::string>;
+  const Ids order = get_setting<Ids>(store, keys::account_order).value_or(Ids{});
+  std::vector<AccountConfig> accounts = stored_accounts(store);
+  for (AccountConfig& account : accounts) account = default_sender_name(store, std::move(account));
+  std::ranges::stable_sort(
+      accounts, {}, [&](const AccountConfig& account) { return std::ranges::find(order, account.id); });
+  return accounts;
+}
+
+std::optional<AccountConfig> load_account_config(Store& store, std::string_view account_id) {
+  std::optional<AccountConfig> account = stored_account(store, account_id);
+  if (!account) return std::nullopt;
+  return default_sender_name(store, std::move(*account));
+}
+
+AccountConfig require_account(Store& store, std::string_view account_id) {
+  return value_or_fail(load_account_config(store, account_id), no_such_account);
+}
+
+void update_account(Store& store, std::string_view account_id,
+                    const std::function<void(AccountConfig&)>& change) {
+  store.transaction([&] {
+    AccountConfig account = value_or_fail(stored_account(store, account_id), no_such_account);
+    change(account);
+    save_account(store, account);
+  });
+}
+
+std::vector<std::string> account_addresses(Store& store) {
+  return mapped(stored_accounts(store),
+                [](const AccountConfig& account) { return text::lower(text::trim(account.email)); });
+}
+
+AccountConfig default_sender_name(Store& store, AccountConfig account) {
+  if (!text::non_blank(account.sender_name)) account.sender_name = guess_sender_name(store, account);
+  return account;
+}
+
+std::vector<AccountOverview> account_stats(Store& store, const std::vector<AccountConfig>& accounts) {
+  return mapped(accounts, [&](const AccountConfig& account) {
+    auto [messages, last_sync] = store
+                                     .query<std::pair<int64_t, std::optional<std::string>>>(R"(
+        SELECT (SELECT COUNT(*) FROM messages WHERE account_id = ?1),
+               (SELECT MAX(classified_at) FROM triage WHERE account_id = ?1))",
+                                                                                            account.id)
+                                     .at(0);
+    return AccountOverview{account, messages, last_sync};
+  });
+}
+
+AccountColors account_colors(Store& store) {
+  return get_setting<AccountColors>(store, keys::account_colors).value_or(AccountColors{});
+}
+
+}  // namespace plivet::store

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/store/store.hpp"
+#include "core/account.hpp"
+
+// Accounts are handed out with a sender name guessed for those that have none.
+namespace plivet::store {
+
+// An account saved again keeps its place in the list.
+void save_account(Store& store, const AccountConfig& account);
+
+// In the user's order, then by creation. One unreadable account fails the whole list.
+std::vector<AccountConfig> list_accounts(Store& store);
+
+std::optional<AccountConfig> load_account_config(Store& store, std::string_view account_id);
+// Fails with "compte introuvable".
+AccountConfig require_account(Store& store, std::string_view account_id);
+
+// Saves a change to the account as it is stored, so that a guessed sender name is not fixed along the way.
+// Fails with "compte introuvable".
+void update_account(Store& store, std::string_view account_id,
+                    const std::function<void(AccountConfig&)>& change);
+
+// The user's own addresses, trimmed and lower-cased.
+std::vector<std::string> account_addresses(Store& store);
+
+// Takes a missing name from the account's signature, else from another account's, else from its address.
+AccountConfig default_sender_name(Store& store, AccountConfig account);
+
+struct AccountOverview {
+  AccountConfig account;
+  int64_t messages = 0;
+  std::optional<std::string> last_sync;  // when its latest mail was sorted
+};
+PLIVET_RECORD(AccountOverview, (account, flatten), messages, last_sync)
+
+std::vector<AccountOverview> account_stats(Store& store, const std::vector<AccountConfig>& accounts);
+
+using AccountColors = std::map<std::string, std::string>;
+AccountColors account_colors(Store& store);
+
+}  // namespace plivet::store

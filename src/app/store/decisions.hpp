@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/store/store.hpp"
+#include "core/mail_row.hpp"
+#include "core/preset.hpp"
+
+// What the user decides by hand. It is kept apart from the verdicts, so that sorting again never erases it.
+namespace plivet::store {
+
+// For a mail of the inbox. The choice replaces the earlier one whole, and an empty one removes it.
+void set_mail_choice(Store& store, std::string_view account_id, uint32_t uid, const Choice& choice);
+
+// Likewise for all the mail of an address, in any case.
+void set_sender_rule(Store& store, std::string_view sender, const Choice& choice);
+// Oldest first.
+std::vector<SenderRule> list_sender_rules(Store& store);
+
+void mark_replied(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid);
+// For a mail of the inbox.
+void unmark_replied(Store& store, std::string_view account_id, uint32_t uid);
+
+// The star is Plivet's own: unlike the flag, it never reaches the server. No folder means the inbox.
+void set_star(Store& store, std::string_view account_id, const std::optional<std::string>& folder,
+              uint32_t uid, bool starred);
+
+}  // namespace plivet::store

@@ -1,0 +1,185 @@
+#include "app/store/folders.hpp"
+
+#include "app/store/ids.hpp"
+#include "app/store/presets.hpp"
+#include "app/store/settings.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "core/color.hpp"
+
+namespace plivet::store {
+namespace {
+
+constexpr std::size_t most_names_in_path = 17;
+constexpr std::string_view important_name = "Important";
+constexpr std::string_view important_color = "#dc2626";
+constexpr const char* important_description =
+    "Ce qu'il ne faut pas oublier : factures à payer, amendes, rendez-vous, démarches avec une date limite.";
+
+using FoldersById = std::map<std::string_view, const LocalFolder*>;
+
+FoldersById index_by_id(const std::vector<LocalFolder>& folders) {
+  FoldersById index;
+  for (const LocalFolder& folder : folders) index.emplace(folder.id, &folder);
+  return index;
+}
+
+// The folder, then its ancestors. The bound also ends the walk if a damaged file links folders in a loop.
+std::vector<const LocalFolder*> lineage(const FoldersById& folders, std::string_view id, std::size_t most) {
+  std::vector<const LocalFolder*> line;
+  for (auto found = folders.find(id); found != folders.end() && line.size() < most;) {
+    line.push_back(found->second);
+    found = line.back()->parent_id ? folders.find(*line.back()->parent_id) : folders.end();
+  }
+  return line;
+}
+
+bool is_within(const std::vector<LocalFolder>& folders, std::string_view id, std::string_view ancestor_id) {
+  auto line = lineage(index_by_id(folders), id, folders.size());
+  return id == ancestor_id || find_by(line, &LocalFolder::parent_id, ancestor_id) != nullptr;
+}
+
+std::string required_name(std::string_view name) {
+  return value_or_fail(text::non_blank(name), "donne un nom au dossier");
+}
+
+std::optional<std::string> important_folder_id(Store& store) {
+  return read_setting<std::string>(store, keys::important_folder);
+}
+
+void detach_rules_and_choices(Store& store, std::string_view folder_id) {
+  for (Preset& preset : list_presets(store)) {
+    if (preset.folder_id != folder_id) continue;
+    preset.folder_id.reset();
+    save_preset(store, std::move(preset));
+  }
+  for (std::string_view table : {"user_choices", "sender_rules"}) {
+    store.execute(fmt::format("UPDATE {} SET folder_id = NULL WHERE folder_id = ?1", table), folder_id);
+    store.execute(
+        fmt::format("DELETE FROM {} WHERE bucket IS NULL AND category IS NULL AND folder_id IS NULL", table));
+  }
+}
+
+std::string adopt_or_create_important(Store& store) {
+  for (const LocalFolder& folder : list_folders(store)) {
+    if (!folder.parent_id && text::equals_ignore_ascii_case(text::trim(folder.name), important_name)) {
+      return folder.id;
+    }
+  }
+  std::string id = create_folder(store, important_name, std::nullopt).id;
+  set_folder_description(store, id, important_description);
+  return id;
+}
+
+}  // namespace
+
+std::vector<LocalFolder> list_folders(Store& store) {
+  auto folders = store.query_readable<LocalFolder>(R"(
+      SELECT id, name, parent_id, description, pinned, color, position, FALSE FROM folders
+      ORDER BY position IS NULL, position, name COLLATE NOCASE)");
+  if (LocalFolder* important = find_by(folders, &LocalFolder::id, important_folder_id(store))) {
+    important->important = true;
+    important->pinned = false;
+  }
+  return folders;
+}
+
+std::map<std::string, std::string> folder_paths(Store& store) {
+  const std::vector<LocalFolder> folders = list_folders(store);
+  const FoldersById index = index_by_id(folders);
+  std::map<std::string, std::string> paths;
+  for (const LocalFolder& folder : folders) {
+    auto names = mapped(lineage(index, folder.id, most_names_in_path), &LocalFolder::name);
+    std::ranges::reverse(names);
+    paths.emplace(folder.id, text::join(names, " / "));
+  }
+  return paths;
+}
+
+LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id) {
+  const std::string cleaned = required_name(text::trim_chars(text::trim(name), U"/"));
+  return store.transaction([&] {
+    const std::vector<LocalFolder> folders = list_folders(store);
+    if (parent_id && !find_by(folders, &LocalFolder::id, *parent_id)) fail("dossier parent introuvable");
+    for (const LocalFolder& folder : folders) {
+      if (folder.parent_id == parent_id && text::lower(folder.name) == text::lower(cleaned)) return folder;
+    }
+    LocalFolder folder{.id = new_id(store, "f"), .name = cleaned, .parent_id = parent_id};
+    store.execute("INSERT INTO folders (id, name, parent_id) VALUES (?1, ?2, ?3)", folder.id, cleaned,
+                  parent_id);
+    return folder;
+  });
+}
+
+LocalFolder resolve_folder_path(Store& store, std::string_view path) {
+  auto is_separator = [](char32_t c) { return c == '/' || c == '>' || c == U'›'; };
+  std::optional<LocalFolder> level;
+  for (std::string_view name : text::tokens(path, is_separator)) {
+    if (text::is_blank(name)) continue;
+    level = create_folder(store, name, level ? std::optional(level->id) : std::nullopt);
+  }
+  return value_or_fail(std::move(level), "chemin de dossier vide");
+}
+
+void update_folder(Store& store, std::string_view id, std::string_view name,
+                   const std::optional<std::string>& parent_id) {
+  const std::string trimmed = required_name(name);
+  store.transaction([&] {
+    if (parent_id && is_within(list_folders(store), *parent_id, id)) {
+      fail("un dossier ne peut pas aller dans un de ses sous-dossiers");
+    }
+    store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, trimmed, parent_id);
+  });
+}
+
+void set_folder_description(Store& store, std::string_view id,
+                            const std::optional<std::string>& description) {
+  const std::optional<std::string> trimmed = text::non_blank(description);
+  store.transaction([&] {
+    store.execute("UPDATE folders SET description = ?2 WHERE id = ?1", id, trimmed);
+    if (trimmed) update_setting<uint64_t>(store, keys::labels_recheck, [](uint64_t& count) { ++count; });
+  });
+}
+
+void set_folder_style(Store& store, std::string_view id, bool pinned, std::optional<std::string> color) {
+  if (pinned && important_folder_id(store) == id) pinned = false;
+  if (color && !is_hex_color(*color)) color.reset();
+  if (store.execute("UPDATE folders SET pinned = ?2, color = ?3 WHERE id = ?1", id, pinned, color) == 0) {
+    fail("catégorie introuvable");
+  }
+}
+
+void set_folder_order(Store& store, const std::vector<std::string>& ids) {
+  store.transaction([&] {
+    for (std::size_t position = 0; position < ids.size(); ++position) {
+      store.execute("UPDATE folders SET position = ?2 WHERE id = ?1", ids[position], position);
+    }
+  });
+}
+
+void delete_folder(Store& store, std::string_view id) {
+  store.transaction([&] {
+    if (important_folder_id(store) == id) {
+      fail("la catégorie Important reste toujours là : renomme-la ou change sa couleur si besoin");
+    }
+    detach_rules_and_choices(store, id);
+    store.execute(
+        "UPDATE folders SET parent_id = (SELECT parent_id FROM folders WHERE id = ?1) WHERE parent_id = ?1",
+        id);
+    store.execute("DELETE FROM folders WHERE id = ?1", id);
+  });
+}
+
+void ensure_important_folder(Store& store) {
+  store.transaction([&] {
+    std::optional<std::string> id = important_folder_id(store);
+    if (!id) {
+      id = adopt_or_create_important(store);
+      set_setting(store, keys::important_folder, *id);
+    }
+    store.execute("UPDATE folders SET pinned = 0, position = -1, color = COALESCE(color, ?2) WHERE id = ?1",
+                  id, important_color);
+  });
+}
+
+}  // namespace plivet::store

@@ -1,0 +1,118 @@
+#include "app/store/listing.hpp"
+
+#include "app/store/accounts.hpp"
+#include "app/store/decisions.hpp"
+#include "app/store/presets.hpp"
+#include "app/store/settings.hpp"
+#include "base/clock.hpp"
+#include "core/precedence.hpp"
+
+namespace plivet::store {
+namespace {
+
+constexpr int most_older_unseen = 500;
+
+// Each picks the UIDs of some mails of folder ?2 of account ?1, in the order of the listing.
+constexpr std::string_view newest_then_unseen = R"(
+    SELECT uid FROM (
+      SELECT * FROM (SELECT date, uid FROM messages WHERE account_id = ?1 AND folder = ?2
+                     ORDER BY date DESC, uid DESC LIMIT ?3)
+      UNION
+      SELECT * FROM (SELECT date, uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND seen = 0
+                     ORDER BY date DESC, uid DESC LIMIT ?4))
+    ORDER BY date DESC, uid DESC LIMIT ?4)";
+// The plus sign keeps SQLite from walking the whole folder by date.
+constexpr std::string_view among_uids = R"(
+    SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid IN (SELECT value FROM json_each(?3))
+    ORDER BY +date DESC, uid DESC)";
+
+// The mails are read in the order in which they were picked, so that SQLite never sorts their texts.
+constexpr std::string_view picked_mails = R"(
+    SELECT m.uid, m.seen, m.email, t.classification, t.summary, coalesce(t.needs_reply, FALSE), t.model,
+           t.signals, r.uid IS NOT NULL, c.bucket, c.category, c.folder_id, f.id, m.flagged, s.uid IS NOT NULL
+    FROM json_each(?3) picked
+    CROSS JOIN messages m ON m.account_id = ?1 AND m.folder = ?2 AND m.uid = picked.value
+    LEFT JOIN stars s USING (account_id, folder, uid)
+    LEFT JOIN ai_labels l USING (account_id, folder, uid)
+    LEFT JOIN folders f ON f.id = l.folder_id
+    LEFT JOIN triage t USING (account_id, folder, uid)
+    LEFT JOIN replies r USING (account_id, folder, uid)
+    LEFT JOIN user_choices c USING (account_id, folder, uid))";
+
+using OptionalText = std::optional<std::string>;
+
+// A row as it leaves the database, its JSON still unread.
+struct CopiedRow {
+  MailRow row;
+  std::string email;
+  OptionalText classification;
+  OptionalText signals;
+  OptionalText ai_label;
+};
+
+CopiedRow copy_row(Row columns) {
+  CopiedRow copy;
+  copy.row.uid = columns.next<uint32_t>();
+  copy.row.seen = columns.next<bool>();
+  copy.email = columns.next<std::string>();
+  copy.classification = columns.next<OptionalText>();
+  copy.row.summary = columns.next<OptionalText>();
+  copy.row.needs_reply = columns.next<bool>();
+  copy.row.model = columns.next<OptionalText>();
+  copy.signals = columns.next<OptionalText>();
+  copy.row.replied = columns.next<bool>();
+  copy.row.choice = columns.next<Choice>();
+  copy.ai_label = columns.next<OptionalText>();
+  copy.row.flagged = columns.next<bool>();
+  copy.row.starred = columns.next<bool>();
+  return copy;
+}
+
+MailRow mail_row_from_sql(const rules::Precedence& precedence, std::string_view folder, CopiedRow copy) {
+  MailRow& row = copy.row;
+  row.email = json::read<EmailMessage>(copy.email);
+  if (copy.classification) row.classification = json::try_read<Classification>(*copy.classification);
+  if (copy.signals) row.signals = json::try_read<std::vector<Signal>>(*copy.signals).value_or(row.signals);
+  if (!is_inbox(folder)) row.folder = folder;
+  precedence.apply(row, copy.ai_label);
+  return std::move(row);
+}
+
+std::vector<MailRow> read_rows(Store& store, std::string_view account_id, std::string_view folder,
+                               const std::vector<uint32_t>& uids) {
+  const rules::Precedence precedence{account_addresses(store), list_sender_rules(store), list_presets(store),
+                                     read_setting<std::string>(store, keys::important_folder),
+                                     store.clock().now()};
+  std::vector<CopiedRow> copies;
+  copies.reserve(uids.size());
+  store.for_each_readable([&](Row columns) { copies.push_back(copy_row(columns)); }, picked_mails, account_id,
+                          folder, uids);
+
+  std::vector<MailRow> rows;
+  rows.reserve(copies.size());
+  for (CopiedRow& copy : copies) rows.push_back(mail_row_from_sql(precedence, folder, std::move(copy)));
+  return rows;
+}
+
+}  // namespace
+
+std::vector<MailRow> list_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
+                                    uint32_t limit) {
+  return read_rows(store, account_id, folder,
+                   store.query<uint32_t>(newest_then_unseen, account_id, folder, limit,
+                                         int64_t{limit} + most_older_unseen));
+}
+
+std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
+                                    const std::vector<uint32_t>& uids) {
+  return read_rows(store, account_id, folder, store.query<uint32_t>(among_uids, account_id, folder, uids));
+}
+
+std::optional<MailRow> find_mail_row(Store& store, std::string_view account_id, std::string_view folder,
+                                     uint32_t uid) {
+  std::vector<MailRow> rows = find_mail_rows(store, account_id, folder, {uid});
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+}  // namespace plivet::store

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/store/store.hpp"
+#include "core/mail_row.hpp"
+
+// Stored mail with the user's decisions applied, afresh at each call: a new choice or rule shows at once.
+// Rows come newest first. A stored mail that cannot be read fails the call.
+namespace plivet::store {
+
+inline constexpr uint32_t no_limit = UINT32_MAX;
+
+// The newest `limit` mails of the folder, then up to 500 older ones that are unseen.
+std::vector<MailRow> list_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
+                                    uint32_t limit);
+
+// Those of these mails that are stored.
+std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
+                                    const std::vector<uint32_t>& uids);
+
+std::optional<MailRow> find_mail_row(Store& store, std::string_view account_id, std::string_view folder,
+                                     uint32_t uid);
+
+}  // namespace plivet::store

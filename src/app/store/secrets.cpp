@@ -1,0 +1,60 @@
+#include "app/store/secrets.hpp"
+
+#include "app/store/identity.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
+
+namespace plivet::store {
+namespace {
+
+// What every platform's keyring can hold, in bytes of UTF-16.
+constexpr std::size_t longest_secret = 2560;
+
+std::size_t utf16_size(std::string_view value) {
+  std::size_t size = 0;
+  for (char32_t character : text::to_chars(value)) size += character > 0xffff ? 4 : 2;
+  return size;
+}
+
+std::optional<std::string> adopt_legacy_secret(platform::Keyring& keyring, const std::string& entry) {
+  auto value = best_effort([&] { return keyring.read(legacy_app_id, entry); }).value_or(std::nullopt);
+  if (!value) return std::nullopt;
+  write_secret(keyring, entry, *value);
+  best_effort([&] { keyring.remove(legacy_app_id, entry); });
+  return value;
+}
+
+}  // namespace
+
+std::string password_entry(std::string_view account_id) {
+  return fmt::format("imap:{}", account_id);
+}
+
+std::string refresh_token_entry(std::string_view account_id) {
+  return fmt::format("oauth:{}", account_id);
+}
+
+std::string api_key_entry(std::string_view provider_id) {
+  return fmt::format("ai:{}", provider_id);
+}
+
+std::optional<std::string> read_secret(platform::Keyring& keyring, const std::string& entry) {
+  std::optional<std::string> value = keyring.read(app_id, entry);
+  return value ? value : adopt_legacy_secret(keyring, entry);
+}
+
+void write_secret(platform::Keyring& keyring, const std::string& entry, std::string_view value) {
+  value = text::trim(value);
+  if (value.empty()) {
+    // Left behind, the legacy entry would come back at the next read.
+    keyring.remove(legacy_app_id, entry);
+    keyring.remove(app_id, entry);
+    return;
+  }
+  if (utf16_size(value) > longest_secret) {
+    fail("Attribute 'password encoded as UTF-16' is longer than platform limit of {} chars", longest_secret);
+  }
+  keyring.write(app_id, entry, std::string(value));
+}
+
+}  // namespace plivet::store

@@ -1,0 +1,26 @@
+#include "app/store/settings.hpp"
+
+namespace plivet::store {
+
+std::optional<std::string> setting_json(Store& store, std::string_view key) {
+  return store.query_one<std::string>("SELECT value FROM settings WHERE key = ?1 AND typeof(value) = 'text'",
+                                      key);
+}
+
+void set_setting_json(Store& store, std::string_view key, std::string_view json) {
+  store.execute(
+      "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+      "excluded.value",
+      key, json);
+}
+
+AssistantSettings load_assistant_settings(Store& store) {
+  return get_setting<AssistantSettings>(store, keys::assistant).value_or(AssistantSettings{});
+}
+
+AssistantSettings update_assistant_settings(Store& store,
+                                            const std::function<void(AssistantSettings&)>& change) {
+  return update_setting<AssistantSettings>(store, keys::assistant, change);
+}
+
+}  // namespace plivet::store

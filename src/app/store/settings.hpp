@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/store/setting_keys.hpp"
+#include "app/store/store.hpp"
+#include "core/assistant_settings.hpp"
+
+// Settings are JSON values under a key. None is cached, since another process may write it.
+namespace plivet::store {
+
+std::optional<std::string> setting_json(Store& store, std::string_view key);
+void set_setting_json(Store& store, std::string_view key, std::string_view json);
+
+// Nothing when it was never written or does not read as a T. For callers that go on to write: a failure of
+// the database is thrown, lest they take it for an absence.
+template <class T>
+std::optional<T> read_setting(Store& store, std::string_view key) {
+  std::optional<std::string> json = setting_json(store, key);
+  return json ? json::try_read<T>(*json) : std::nullopt;
+}
+
+// Never fails: whatever goes wrong, the caller's default applies.
+template <class T>
+std::optional<T> get_setting(Store& store, std::string_view key) {
+  return best_effort([&] { return read_setting<T>(store, key); }).value_or(std::nullopt);
+}
+
+template <class T>
+void set_setting(Store& store, std::string_view key, const T& value) {
+  set_setting_json(store, key, json::write(value));
+}
+
+// Calls `change(T&)` on the value, or on T{} when there is none, and saves it, in one transaction.
+template <class T, class Change>
+T update_setting(Store& store, std::string_view key, Change change) {
+  return store.transaction([&] {
+    T value = read_setting<T>(store, key).value_or(T{});
+    change(value);
+    set_setting(store, key, value);
+    return value;
+  });
+}
+
+// Every flag is off until it is set.
+inline bool get_bool_setting(Store& store, std::string_view key) {
+  return get_setting<bool>(store, key).value_or(false);
+}
+
+inline std::optional<std::string> get_text_setting(Store& store, std::string_view key) {
+  return get_setting<std::string>(store, key);
+}
+
+// The defaults, unless the whole record is readable.
+AssistantSettings load_assistant_settings(Store& store);
+// Saves a change of some fields, without losing what another writer does to the others.
+AssistantSettings update_assistant_settings(Store& store,
+                                            const std::function<void(AssistantSettings&)>& change);
+
+}  // namespace plivet::store

@@ -1,0 +1,131 @@
+#include "app/store/store.hpp"
+
+#include <sqlite3.h>
+
+#include <map>
+
+#include "app/store/schema.hpp"
+#include "base/handle.hpp"
+#include "base/time.hpp"
+
+namespace plivet {
+namespace {
+
+constexpr Duration busy_timeout = 5s;
+constexpr Duration busy_pause = 10ms;
+
+using Statement = Handle<sqlite3_stmt, sqlite3_finalize>;
+
+// Another connection holds the file.
+class Busy : public Error {
+ public:
+  using Error::Error;
+};
+
+}  // namespace
+
+struct Store::Connection {
+  Handle<sqlite3, sqlite3_close> database;
+  // A statement is taken out while it runs, so that its SQL can run again from within.
+  std::map<std::string, Statement, std::less<>> idle_statements;
+  int transaction_depth = 0;
+
+  void check(int status, int expected = SQLITE_OK) const {
+    if (status == expected) return;
+    const char* text = sqlite3_errmsg(database.get());
+    if ((status & 0xff) == SQLITE_BUSY) throw Busy(text);
+    throw Error(text);
+  }
+
+  Statement prepare(std::string_view sql) const {
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v3(database.get(), sql.data(), static_cast<int>(sql.size()),
+                             SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
+    return Statement(statement);
+  }
+
+  // After some failures, a full disk among them, SQLite rolls back by itself. Work that shrugged the failure
+  // off must not go on to commit its remaining statements one by one.
+  void check_transaction_alive() const {
+    if (transaction_depth > 0 && sqlite3_get_autocommit(database.get())) {
+      fail("{}", sqlite3_errstr(SQLITE_ABORT_ROLLBACK));
+    }
+  }
+};
+
+Store::Store(const std::filesystem::path& file, Clock& clock)
+    : clock_(clock), connection_(std::make_unique<Connection>()) {
+  constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                        SQLITE_OPEN_EXRESCODE;
+  sqlite3* database = nullptr;
+  int status = sqlite3_open_v2(file.c_str(), &database, flags, nullptr);
+  connection_->database.reset(database);
+  connection_->check(status);
+  connection_->check(sqlite3_busy_timeout(database, static_cast<int>(busy_timeout.count())));
+  set_up();
+}
+
+Store::~Store() = default;
+
+// The write lock is asked for only if there is something to migrate, so that opening never waits for a
+// writer. When two processes both turn out to need it, SQLite refuses one at once, which then starts again.
+void Store::set_up() {
+  const auto give_up = std::chrono::steady_clock::now() + busy_timeout;
+  for (;;) {
+    try {
+      run_script("PRAGMA journal_mode = WAL");
+      return run_atomically("BEGIN DEFERRED", [this] { store::migrate(*this); });
+    } catch (const Busy&) {
+      if (std::chrono::steady_clock::now() >= give_up) throw;
+      sqlite3_sleep(static_cast<int>(busy_pause.count()));
+    }
+  }
+}
+
+int Store::run(std::string_view sql, const Binder& bind, const std::function<void(store::Row)>& visit) {
+  std::lock_guard lock(mutex_);
+  connection_->check_transaction_alive();
+  auto slot = connection_->idle_statements.find(sql);
+  if (slot == connection_->idle_statements.end())
+    slot = connection_->idle_statements.emplace(sql, nullptr).first;
+  Statement statement = slot->second ? std::move(slot->second) : connection_->prepare(sql);
+  OnExit put_back([&] {
+    sqlite3_reset(statement.get());
+    sqlite3_clear_bindings(statement.get());
+    slot->second = std::move(statement);
+  });
+
+  bind(store::Parameters(statement.get()));
+  int status = SQLITE_OK;
+  while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) visit(store::Row(statement.get()));
+  connection_->check(status, SQLITE_DONE);
+  return sqlite3_changes(connection_->database.get());
+}
+
+void Store::run_atomically(std::string_view begin, const std::function<void()>& work) {
+  std::lock_guard lock(mutex_);
+  const bool nested = connection_->transaction_depth > 0;
+  execute(nested ? "SAVEPOINT nested" : begin);
+  ++connection_->transaction_depth;
+  OnExit leave([this] { --connection_->transaction_depth; });
+  try {
+    work();
+    execute(nested ? "RELEASE nested" : "COMMIT");
+  } catch (...) {
+    best_effort([&] { run_script(nested ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK"); });
+    throw;
+  }
+}
+
+void Store::run_script(std::string_view sql) {
+  std::lock_guard lock(mutex_);
+  connection_->check_transaction_alive();
+  connection_->check(
+      sqlite3_exec(connection_->database.get(), std::string(sql).c_str(), nullptr, nullptr, nullptr));
+}
+
+int64_t Store::data_version() {
+  return query<int64_t>("PRAGMA data_version").at(0);
+}
+
+}  // namespace plivet

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/store/statement.hpp"
+
+namespace plivet {
+
+class Clock;
+
+// One connection to the database, shared by the threads of a process. Only the functions of this folder run
+// statements on it:
+//
+//   store.execute("DELETE FROM presets WHERE id = ?1", id);
+//   store.query<std::tuple<uint32_t, bool>>("SELECT uid, seen FROM messages WHERE account_id = ?1", id);
+//
+// statement.hpp says what can be bound and read. Each text of SQL is prepared once and kept, so values go in
+// parameters, never in the text. A failure carries the database's own words.
+class Store {
+ public:
+  // Opens or creates the file and brings its schema up to date.
+  Store(const std::filesystem::path& file, Clock& clock);
+  ~Store();
+
+  Clock& clock() const { return clock_; }
+
+  // Answers how many rows changed.
+  template <class... Values>
+  int execute(std::string_view sql, const Values&... values) {
+    return run(sql, binder(values...), [](store::Row) {});
+  }
+
+  template <class T, class... Values>
+  std::vector<T> query(std::string_view sql, const Values&... values) {
+    std::vector<T> rows;
+    run(sql, binder(values...), [&](store::Row row) { rows.push_back(row.next<T>()); });
+    return rows;
+  }
+
+  // Leaves out the rows whose columns do not have their types, where `query` would fail.
+  template <class T, class... Values>
+  std::vector<T> query_readable(std::string_view sql, const Values&... values) {
+    std::vector<T> rows;
+    for_each_readable([&](store::Row row) { rows.push_back(row.next<T>()); }, sql, values...);
+    return rows;
+  }
+
+  // The same without keeping the rows. `visit` runs under the lock.
+  template <class Visit, class... Values>
+  void for_each_readable(Visit visit, std::string_view sql, const Values&... values) {
+    run(sql, binder(values...), [&](store::Row row) {
+      try {
+        visit(row);
+      } catch (const store::ColumnError&) {
+      }
+    });
+  }
+
+  // For a statement that yields at most one row, which may come from RETURNING.
+  template <class T, class... Values>
+  std::optional<T> query_one(std::string_view sql, const Values&... values) {
+    std::vector<T> rows = query<T>(sql, values...);
+    if (rows.empty()) return std::nullopt;
+    return T(std::move(rows.front()));
+  }
+
+  template <class... Values>
+  bool exists(std::string_view sql, const Values&... values) {
+    return query_one<std::tuple<>>(sql, values...).has_value();
+  }
+
+  // Keeps all that `work` writes, or none of it if it throws, and answers its value. No other thread or
+  // process writes meanwhile, so `work` may call any store function but must never wait on the network.
+  // Transactions nest.
+  template <class Work>
+  auto transaction(Work work) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+      run_atomically("BEGIN IMMEDIATE", work);
+    } else {
+      std::optional<std::invoke_result_t<Work>> result;
+      run_atomically("BEGIN IMMEDIATE", [&] { result.emplace(work()); });
+      return std::move(*result);
+    }
+  }
+
+  // Several statements, without parameters.
+  void run_script(std::string_view sql);
+
+  // Changes when another connection commits, never when this one does.
+  int64_t data_version();
+
+ private:
+  using Binder = std::function<void(store::Parameters)>;
+  struct Connection;
+
+  template <class... Values>
+  static Binder binder(const Values&... values) {
+    return [&]([[maybe_unused]] store::Parameters parameters) { (parameters.add(values), ...); };
+  }
+
+  int run(std::string_view sql, const Binder& bind, const std::function<void(store::Row)>& visit);
+  void run_atomically(std::string_view begin, const std::function<void()>& work);
+  void set_up();
+
+  Clock& clock_;
+  std::recursive_mutex mutex_;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace plivet

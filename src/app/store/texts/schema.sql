@@ -1,0 +1,155 @@
+-- The tables as they were first released; schema.cpp adds the later columns.
+
+CREATE TABLE IF NOT EXISTS accounts (
+  id TEXT PRIMARY KEY,
+  config TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);
+
+CREATE TABLE IF NOT EXISTS messages (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  seen INTEGER NOT NULL,
+  date TEXT NOT NULL,
+  email TEXT NOT NULL,
+  PRIMARY KEY (account_id, folder, uid)
+);
+
+CREATE TABLE IF NOT EXISTS triage (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  classification TEXT NOT NULL,
+  summary TEXT,
+  needs_reply INTEGER NOT NULL DEFAULT 0,
+  model TEXT,
+  signals TEXT NOT NULL,
+  classified_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (account_id, folder, uid)
+);
+
+CREATE TABLE IF NOT EXISTS settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS replies (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  sent_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (account_id, folder, uid)
+);
+
+-- Choix faits à la main (clic droit) : séparés du tri, un nouveau tri ne les efface pas.
+CREATE TABLE IF NOT EXISTS user_choices (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  bucket TEXT,
+  category TEXT,
+  PRIMARY KEY (account_id, folder, uid)
+);
+
+CREATE TABLE IF NOT EXISTS sender_rules (
+  sender TEXT PRIMARY KEY,
+  bucket TEXT,
+  category TEXT,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);
+
+CREATE TABLE IF NOT EXISTS folders (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  parent_id TEXT,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);
+
+-- Réponses envoyées depuis Plivet : l'IA s'en inspire pour les suivantes.
+CREATE TABLE IF NOT EXISTS reply_memory (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  account_id TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  category TEXT,
+  subject TEXT NOT NULL,
+  instruction TEXT,
+  ai_draft TEXT,
+  sent TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);
+
+-- Derniers dossiers lus sur le serveur, pour les afficher tout de suite au lancement.
+CREATE TABLE IF NOT EXISTS remote_folders (
+  account_id TEXT PRIMARY KEY,
+  data TEXT NOT NULL,
+  refreshed_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);
+
+CREATE TABLE IF NOT EXISTS presets (
+  id TEXT PRIMARY KEY,
+  data TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);
+
+-- Réponses préparées mais pas encore envoyées (écrites dans Plivet, par l'IA, sur Telegram ou
+-- par un agent), rattachées au mail auquel elles répondent.
+CREATE TABLE IF NOT EXISTS reply_drafts (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  body TEXT NOT NULL,
+  ai_draft TEXT,
+  instruction TEXT,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (account_id, folder, uid)
+);
+
+CREATE TABLE IF NOT EXISTS stars (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  starred_at TEXT NOT NULL DEFAULT (datetime('now')),
+  PRIMARY KEY (account_id, folder, uid)
+);
+
+CREATE TABLE IF NOT EXISTS reminders (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  at TEXT NOT NULL,
+  sent INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, folder, uid)
+);
+
+CREATE TABLE IF NOT EXISTS folder_state (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid_validity INTEGER NOT NULL,
+  last_uid INTEGER NOT NULL,
+  PRIMARY KEY (account_id, folder)
+);
+
+CREATE TABLE IF NOT EXISTS ai_labels (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  folder_id TEXT,
+  PRIMARY KEY (account_id, folder, uid)
+);
+
+CREATE TABLE IF NOT EXISTS scheduled_sends (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  account_id TEXT NOT NULL,
+  send_at TEXT NOT NULL,
+  job TEXT NOT NULL,
+  recipients TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  preview TEXT NOT NULL,
+  folder TEXT,
+  uid INTEGER,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  error TEXT,
+  claimed_at TEXT,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/email.hpp"
+#include "core/preset.hpp"
+
+namespace plivet::rules {
+
+// What follows the last at sign; empty when there is none.
+std::string_view email_domain(std::string_view address);
+
+// What a category suggests when no rule says otherwise.
+SuggestedAction default_action(Category category);
+
+// Tests conditions against one mail, which must outlive it. However many it tests, it lower-cases the subject
+// and the body at most once. Without a category, no `category` condition holds.
+class MailMatcher {
+ public:
+  MailMatcher(const EmailMessage& mail, std::optional<Category> category)
+      : mail_(mail), category_(category) {}
+
+  bool matches(const Condition& condition);
+  // True of an empty list.
+  bool matches_all(const std::vector<Condition>& conditions);
+
+ private:
+  const EmailMessage& mail_;
+  std::optional<Category> category_;
+  std::optional<std::string> lower_subject_;
+  std::optional<std::string> lower_body_;
+};
+
+inline bool condition_matches(const Condition& condition, const EmailMessage& mail,
+                              std::optional<Category> category) {
+  return MailMatcher(mail, category).matches(condition);
+}
+
+}  // namespace plivet::rules
