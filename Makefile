@@ -1,0 +1,63 @@
+# The front door. CMake does the building; see CMakePresets.json for the other trees.
+
+PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
+JOBS ?= $(shell nproc)
+
+export PATH := $(CURDIR)/build/node/node_modules/.bin:$(PATH)
+# Lets every checkout share one compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+NPM_FOLDERS := frontend tests/e2e
+CXX_FILES = $(shell find $(wildcard src tests bench) -name node_modules -prune -o -name '*.[ch]pp' -print)
+CTEST := ctest --output-on-failure --no-tests=error --parallel $(JOBS)
+
+.PHONY: all run install test sanitize lint format clean setup test-setup test-build
+.NOTPARALLEL:
+
+all: setup
+	cmake --preset release --log-level WARNING -DPLIVET_TESTS=OFF
+	cmake --build build --parallel $(JOBS)
+
+run: all
+	@test -n "$$DISPLAY$$WAYLAND_DISPLAY" || { echo "Plivet is built, but there is no display to open it on." >&2; exit 1; }
+	build/bin/plivet
+
+install: all
+	cmake --install build --strip --prefix "$(PREFIX)"
+
+test: test-build
+	$(CTEST) --test-dir build
+	npm --prefix frontend test
+	npm --prefix tests/e2e test
+
+# The C++ tests again, under AddressSanitizer and UBSan.
+sanitize: test-setup
+	cmake --preset asan --log-level WARNING
+	cmake --build build/asan --parallel $(JOBS) --target unit_tests
+	$(CTEST) --test-dir build/asan
+
+lint: test-build
+	@clang-format --dry-run --Werror $(CXX_FILES)
+	shellcheck .ci/run scripts/*.sh
+	for folder in $(NPM_FOLDERS); do npm --prefix $$folder run check || exit; done
+	node scripts/tidy.mjs build $(JOBS)
+
+format: test-setup
+	@clang-format -i $(CXX_FILES)
+	for folder in $(NPM_FOLDERS); do npm --prefix $$folder run format || exit; done
+
+clean:
+	rm -rf build
+
+setup:
+	scripts/setup.sh
+
+test-setup:
+	scripts/setup.sh test
+	for folder in $(NPM_FOLDERS); do scripts/npm-install.sh $$folder || exit; done
+
+# The tests share the optimised tree: they check what ships, and it is compiled once.
+test-build: test-setup
+	cmake --preset release --log-level WARNING -DPLIVET_TESTS=ON
+	cmake --build build --parallel $(JOBS)

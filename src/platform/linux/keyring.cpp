@@ -1,0 +1,92 @@
+#include "platform/linux/keyring.hpp"
+
+#include <libsecret/secret.h>
+#include <unistd.h>
+
+#include "base/text.hpp"
+#include "platform/linux/glib.hpp"
+
+namespace plivet::platform {
+namespace {
+
+using Attributes = Handle<GHashTable, g_hash_table_unref>;
+using Secret = Handle<SecretValue, secret_value_unref>;
+
+constexpr const char* locked = "le trousseau du système est verrouillé";
+
+// Agents start the MCP server with a stripped environment.
+void fall_back_on_standard_bus() {
+  if (environment_variable("DBUS_SESSION_BUS_ADDRESS") || environment_variable("XDG_RUNTIME_DIR")) return;
+  std::string socket = fmt::format("/run/user/{}/bus", getuid());
+  if (access(socket.c_str(), F_OK) == 0)
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+}
+
+// Runs a step on a connection of its own, since a keyring that has restarted forgets its sessions.
+template <class Step>
+auto with_keyring(Step step) {
+  OnExit disconnect(secret_service_disconnect);
+  auto keyring = with_context("le trousseau du système est injoignable", [] {
+    return Object<SecretService>(checked(secret_service_get_sync, SECRET_SERVICE_OPEN_SESSION, nullptr));
+  });
+  return step(keyring.get());
+}
+
+Attributes attributes_of(const std::string& service, const std::string& entry) {
+  Attributes attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+  g_hash_table_insert(attributes.get(), g_strdup("service"), g_strdup(service.c_str()));
+  g_hash_table_insert(attributes.get(), g_strdup("username"), g_strdup(entry.c_str()));
+  return attributes;
+}
+
+// Asks the user to unlock the keyring if need be. libsecret reports no error when it stays locked.
+std::vector<Object<SecretItem>> unlocked_items(SecretService* keyring, const Attributes& attributes) {
+  auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+  Handle<GList, g_list_free> found(
+      checked(secret_service_search_sync, keyring, nullptr, attributes.get(), flags, nullptr));
+  std::vector<Object<SecretItem>> items;
+  for (GList* link = found.get(); link; link = link->next) items.emplace_back(SECRET_ITEM(link->data));
+  for (const auto& item : items) {
+    if (!Secret(secret_item_get_secret(item.get()))) fail(locked);
+  }
+  return items;
+}
+
+}  // namespace
+
+SystemKeyring::SystemKeyring() {
+  fall_back_on_standard_bus();
+}
+
+std::optional<std::string> SystemKeyring::read(const std::string& service, const std::string& entry) {
+  std::lock_guard lock(mutex_);
+  auto items = with_keyring(
+      [&](SecretService* keyring) { return unlocked_items(keyring, attributes_of(service, entry)); });
+  if (items.empty()) return std::nullopt;
+  Secret secret(secret_item_get_secret(items.front().get()));
+  gsize size = 0;
+  const char* bytes = secret_value_get(secret.get(), &size);
+  return text::to_valid_utf8({bytes, size});
+}
+
+void SystemKeyring::write(const std::string& service, const std::string& entry, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  Secret secret(secret_value_new(value.data(), std::ssize(value), "text/plain"));
+  std::string label = fmt::format("{}.{}", entry, service);
+  with_keyring([&](SecretService* keyring) {
+    bool stored = checked(secret_service_store_sync, keyring, nullptr, attributes_of(service, entry).get(),
+                          SECRET_COLLECTION_DEFAULT, label.c_str(), secret.get(), nullptr);
+    if (!stored) fail(locked);
+  });
+}
+
+void SystemKeyring::remove(const std::string& service, const std::string& entry) {
+  std::lock_guard lock(mutex_);
+  with_keyring([&](SecretService* keyring) {
+    for (const auto& item : unlocked_items(keyring, attributes_of(service, entry))) {
+      checked(secret_item_delete_sync, item.get(), nullptr);
+    }
+  });
+}
+
+}  // namespace plivet::platform

@@ -1,0 +1,42 @@
+#include "platform/linux/keyring.hpp"
+
+#include "support/expect.hpp"
+#include "support/private_keyring.hpp"
+
+namespace plivet::test {
+namespace {
+
+class RealKeyring : public ::testing::Test {
+ protected:
+  PrivateKeyring& daemon = PrivateKeyring::instance();
+  platform::SystemKeyring keyring;
+};
+
+TEST_F(RealKeyring, KeepsOneValueForEachServiceAndEntry) {
+  EXPECT_EQ(keyring.read("new", "imap:1"), std::nullopt);
+  keyring.write("new", "imap:1", "first");
+  keyring.write("new", "imap:1", "clé à molette");
+  keyring.write("old", "imap:1", "other");
+  EXPECT_EQ(keyring.read("new", "imap:1"), "clé à molette");
+
+  keyring.remove("new", "imap:1");
+  keyring.remove("new", "imap:1");
+  EXPECT_EQ(keyring.read("new", "imap:1"), std::nullopt);
+  EXPECT_EQ(keyring.read("old", "imap:1"), "other");
+}
+
+TEST_F(RealKeyring, FailsWhileLockedInsteadOfLookingEmptyAndWorksAfterwards) {
+  keyring.write("new", "ai:1", "key");
+  daemon.lock();
+  EXPECT_THAT(failure_of([&] { keyring.read("new", "ai:1"); }), HasSubstr("verrouillé"));
+  EXPECT_THAT(failure_of([&] { keyring.remove("new", "ai:1"); }), HasSubstr("verrouillé"));
+  EXPECT_THROW(keyring.write("new", "ai:2", "key"), Error);
+
+  daemon.restart();
+  EXPECT_EQ(keyring.read("new", "ai:1"), "key");
+  daemon.restart();
+  EXPECT_EQ(keyring.read("new", "ai:1"), "key");
+}
+
+}  // namespace
+}  // namespace plivet::test
