@@ -1,5 +1,6 @@
 #include "platform/linux/keyring.hpp"
 
+#include "base/error.hpp"
 #include "support/expect.hpp"
 #include "support/private_keyring.hpp"
 
