@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "mail/mime/message.hpp"
 
@@ -18,5 +20,23 @@ std::string part_mime_type(const mime::Part& part);
 
 // The key under which a Content-ID and a cid: address meet.
 std::string normalize_content_id(std::string_view content_id);
+
+// A cid: address in some HTML.
+struct CidReference {
+  std::string_view address;  // the piece of the HTML, scheme included
+  std::string key;
+};
+
+std::vector<CidReference> find_cid_references(std::string_view html);
+
+// The parts that a body refers to.
+class CidReferences {
+ public:
+  void add_from(std::string_view html);
+  bool includes(std::string_view content_id) const;
+
+ private:
+  std::unordered_set<std::string> keys_;
+};
 
 }  // namespace plivet::content

@@ -8,6 +8,8 @@
 
 #include "base/time.hpp"
 
+struct _GMimeObject;
+
 // A mail as MIME describes it. Whatever is called text here is valid UTF-8.
 namespace plivet::mime {
 
@@ -55,12 +57,14 @@ class Part {
   std::string text() const;
 
  private:
-  friend struct PartAccess;
-  void* object_ = nullptr;
-  Kind kind_ = Kind::other;
+  friend class PartSorter;
+  Part(_GMimeObject* object, bool related, bool uses_crlf);
+
+  _GMimeObject* object_;
   std::optional<std::string> declared_type_;
-  bool related_ = false;
-  bool uses_crlf_ = false;
+  Kind kind_;
+  bool related_;
+  bool uses_crlf_;
 };
 
 // One thread at a time may read a message.
@@ -82,7 +86,7 @@ class Message {
 
  private:
   friend class PartSorter;
-  std::shared_ptr<void> root_;
+  std::shared_ptr<_GMimeObject> root_;
   std::vector<Header> headers_;
   std::vector<Part> parts_, text_body_, html_body_, attachments_;
 };

@@ -32,6 +32,7 @@ namespace plivet::parse {
 // The files of a whole mail, with those of a winmail.dat in its place. Signatures and the pictures that the
 // body shows are left out. Bytes that are no mail have none.
 std::vector<Attachment> list_attachments(std::string_view raw);
+std::vector<Attachment> list_attachments(const mime::Message& message);
 
 std::vector<AttachmentInfo> describe_attachments(const std::vector<Attachment>& attachments);
 

@@ -1,0 +1,92 @@
+#include "mail/content/content.hpp"
+
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::content {
+
+namespace {
+
+constexpr std::string_view runnable_extensions[] = {"exe",
+                                                    "msi",
+                                                    "msp",
+                                                    "bat",
+                                                    "cmd",
+                                                    "com",
+                                                    "scr",
+                                                    "pif",
+                                                    "ps1",
+                                                    "psm1",
+                                                    "vbs",
+                                                    "vbe",
+                                                    "js",
+                                                    "jse",
+                                                    "wsf",
+                                                    "wsh",
+                                                    "wsc",
+                                                    "hta",
+                                                    "lnk",
+                                                    "url",
+                                                    "jar",
+                                                    "reg",
+                                                    "cpl",
+                                                    "msc",
+                                                    "chm",
+                                                    "scf",
+                                                    "application",
+                                                    "appref-ms",
+                                                    "settingcontent-ms",
+                                                    "library-ms",
+                                                    "iso",
+                                                    "img",
+                                                    "vhd",
+                                                    "vhdx",
+                                                    "xll",
+                                                    "appx",
+                                                    "msix"};
+
+}  // namespace
+
+bool is_dangerous_attachment(std::string_view file_name) {
+  // Windows ignores the dots and spaces that end a name.
+  std::string_view name = text::trim(file_name);
+  name = name.substr(0, name.find_last_not_of(". ") + 1);
+  auto halves = text::split_last(name, ".");
+  return halves && contains(runnable_extensions, text::ascii_lower(text::trim(halves->second)));
+}
+
+std::string part_mime_type(const mime::Part& part) {
+  return part.declared_type().value_or("application/octet-stream");
+}
+
+std::string normalize_content_id(std::string_view content_id) {
+  std::string_view id = text::trim(content_id);
+  while (id.starts_with('<')) id.remove_prefix(1);
+  while (id.ends_with('>')) id.remove_suffix(1);
+  return text::lower(id);
+}
+
+std::vector<CidReference> find_cid_references(std::string_view html) {
+  constexpr std::string_view scheme = "cid:";
+  const std::string lowered = text::ascii_lower(html);
+  std::vector<CidReference> references;
+  for (std::size_t start = lowered.find(scheme); start != lowered.npos;) {
+    const std::size_t end = std::min(html.find_first_of(" \"')>", start), html.size());
+    const std::string_view address = html.substr(start, end - start);
+    references.push_back({address, normalize_content_id(address.substr(scheme.size()))});
+    start = lowered.find(scheme, end);
+  }
+  return references;
+}
+
+void CidReferences::add_from(std::string_view html) {
+  for (CidReference& reference : find_cid_references(html)) {
+    if (!reference.key.empty()) keys_.insert(std::move(reference.key));
+  }
+}
+
+bool CidReferences::includes(std::string_view content_id) const {
+  return keys_.contains(normalize_content_id(content_id));
+}
+
+}  // namespace plivet::content

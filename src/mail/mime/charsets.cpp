@@ -1,0 +1,147 @@
+#include "mail/mime/charsets.hpp"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/mime/gmime.hpp"
+
+namespace plivet::mime {
+
+namespace {
+
+constexpr std::string_view replacement_character = "\uFFFD";
+
+char32_t windows_1252_character(char32_t byte) {
+  constexpr std::u32string_view from_0x80 = U"€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFDŽ\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFDžŸ";
+  static_assert(from_0x80.size() == 32);
+  return byte >= 0x80 && byte < 0xA0 ? from_0x80[byte - 0x80] : byte;
+}
+
+// Lower case and without punctuation, so that "ISO_8859-1" and "iso-8859-1" are one name.
+std::string charset_key(std::string_view charset) {
+  std::string key = text::ascii_lower(charset);
+  std::erase_if(key, [](char c) { return !text::is_ascii_alphanumeric(c); });
+  return key;
+}
+
+bool means_windows_1252(std::string_view key) {
+  constexpr std::string_view keys[] = {"usascii", "ascii",  "ansix341968",  "iso88591",   "latin1",
+                                       "l1",      "cp1252", "iso885911987", "windows1252"};
+  return contains(keys, key);
+}
+
+// The charsets whose declaration is believed even when some bytes do not fit it.
+bool is_trusted(std::string_view key) {
+  constexpr std::string_view prefixes[] = {"utf7",   "unicode11utf7", "utf16",     "iso8859", "latin",
+                                           "cp125",  "windows125",    "koi8",      "ibm850",  "cp850",
+                                           "tis620", "windows874",    "macintosh", "macroman"};
+  return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return key.starts_with(prefix); });
+}
+
+// Nothing for an unknown charset.
+std::optional<std::string> convert(std::string_view bytes, const std::string& charset) {
+  initialise_gmime();
+  iconv_t converter = g_mime_iconv_open("UTF-8", charset.c_str());
+  if (reinterpret_cast<intptr_t>(converter) == -1) return std::nullopt;
+  OnExit close([&] { g_mime_iconv_close(converter); });
+
+  std::string converted;
+  char* input = const_cast<char*>(bytes.data());
+  std::size_t input_left = bytes.size();
+  auto step = [&](char** source) {
+    std::array<char, 4096> buffer;
+    char* output = buffer.data();
+    std::size_t room = buffer.size();
+    const bool stopped = iconv(converter, source, &input_left, &output, &room) == std::string::npos;
+    const int error = stopped ? errno : 0;
+    converted.append(buffer.data(), output);
+    return error;
+  };
+  while (input_left > 0) {
+    const int error = step(&input);
+    if (error == EINVAL) break;
+    if (error != EILSEQ) continue;
+    converted += replacement_character;
+    if (input_left > 0) ++input, --input_left;
+  }
+  // Some converters hold a letter back in case an accent follows.
+  step(nullptr);
+  return text::to_valid_utf8(converted);
+}
+
+std::string_view without_incomplete_last_character(std::string_view bytes) {
+  for (std::size_t length = 1; length <= 3 && length <= bytes.size(); ++length) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - length]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t full_length = byte > 0xF4 || byte < 0xC2 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return length < full_length ? bytes.substr(0, bytes.size() - length) : bytes;
+  }
+  return bytes;
+}
+
+std::string decode_utf8_or_windows_1252(std::string_view bytes, bool declared_utf8) {
+  const std::string_view whole = without_incomplete_last_character(bytes);
+  // After nothing but ASCII, a last byte such as 0xE9 is more likely "é" than half a character.
+  const bool looks_like_utf8 = whole.size() == bytes.size() || declared_utf8 || !text::is_ascii(whole);
+  return looks_like_utf8 && text::is_valid_utf8(whole) ? std::string(whole) : decode_windows_1252(bytes);
+}
+
+}  // namespace
+
+std::string decode_windows_1252(std::string_view bytes) {
+  if (text::is_ascii(bytes)) return std::string(bytes);
+  std::string decoded;
+  decoded.reserve(bytes.size() + bytes.size() / 8);
+  for (unsigned char byte : bytes) {
+    if (byte < 0x80) {
+      decoded += static_cast<char>(byte);
+    } else {
+      text::append_char(decoded, windows_1252_character(byte));
+    }
+  }
+  return decoded;
+}
+
+std::string decode_utf16le(std::string_view bytes) {
+  auto unit_at = [&](std::size_t index) -> char32_t {
+    if (index + 1 >= bytes.size()) return 0;
+    return static_cast<unsigned char>(bytes[index]) | static_cast<unsigned char>(bytes[index + 1]) << 8;
+  };
+  std::string decoded;
+  for (std::size_t index = 0; index + 1 < bytes.size(); index += 2) {
+    char32_t character = unit_at(index);
+    if ((character & 0xFC00) == 0xD800 && (unit_at(index + 2) & 0xFC00) == 0xDC00) {
+      index += 2;
+      character = 0x10000 + ((character & 0x3FF) << 10) + (unit_at(index) & 0x3FF);
+    } else if ((character & 0xF800) == 0xD800) {
+      character = U'\uFFFD';
+    }
+    text::append_char(decoded, character);
+  }
+  return decoded;
+}
+
+std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset) {
+  const std::string key = charset_key(charset.value_or(""));
+  if (means_windows_1252(key)) return decode_windows_1252(bytes);
+  if (!key.empty() && key != "utf8") {
+    std::optional<std::string> converted = convert(bytes, *charset);
+    if (converted && (is_trusted(key) || !text::contains(*converted, replacement_character)))
+      return *converted;
+  }
+  return decode_utf8_or_windows_1252(bytes, key == "utf8");
+}
+
+std::string repair_decoded_text(const char* decoded) {
+  const std::string_view bytes = decoded ? decoded : "";
+  if (text::is_ascii(bytes)) return std::string(bytes);
+  std::u32string characters = text::to_chars(text::to_valid_utf8(bytes));
+  std::ranges::transform(characters, characters.begin(), windows_1252_character);
+  return text::from_chars(characters);
+}
+
+}  // namespace plivet::mime

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// From the bytes of a mail to valid UTF-8.
+namespace plivet::mime {
+
+// The five bytes that windows-1252 leaves undefined become U+FFFD.
+std::string decode_windows_1252(std::string_view bytes);
+
+// An odd last byte is ignored.
+std::string decode_utf16le(std::string_view bytes);
+
+// Mail often declares no charset or the wrong one: bytes that do not fit are read as UTF-8 if they can be,
+// else as windows-1252. A last character that a preview cut in two is dropped.
+std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset);
+
+// For what GMime decoded, which may be null or invalid, and where ISO-8859-1 was taken literally although
+// senders mean windows-1252.
+std::string repair_decoded_text(const char* decoded);
+
+}  // namespace plivet::mime

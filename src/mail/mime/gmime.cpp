@@ -1,0 +1,25 @@
+#include "mail/mime/gmime.hpp"
+
+#include <mutex>
+
+namespace plivet::mime {
+
+void initialise_gmime() {
+  static std::once_flag once;
+  std::call_once(once, g_mime_init);
+}
+
+Object<GMimeStream> stream_of(std::string_view bytes) {
+  return Object<GMimeStream>(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+}
+
+std::string to_bytes(GMimeObject* object, GMimeNewLineFormat line_ending) {
+  Handle<GMimeFormatOptions, g_mime_format_options_free> options(g_mime_format_options_new());
+  g_mime_format_options_set_newline_format(options.get(), line_ending);
+  Object<GMimeStream> stream(g_mime_stream_mem_new());
+  g_mime_object_write_to_stream(object, options.get(), stream.get());
+  const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+  return {bytes->data, bytes->data + bytes->len};
+}
+
+}  // namespace plivet::mime

@@ -1,0 +1,109 @@
+#include "base/text.hpp"
+#include "mail/mime/charsets.hpp"
+#include "mail/mime/gmime.hpp"
+#include "mail/mime/message.hpp"
+
+namespace plivet::mime {
+
+namespace {
+
+std::optional<std::string> optional_text(const char* decoded) {
+  if (!decoded) return std::nullopt;
+  return repair_decoded_text(decoded);
+}
+
+std::optional<std::string> declared_type_of(GMimeObject* object) {
+  GMimeHeader* header = g_mime_header_list_get_header(object->headers, "Content-Type");
+  if (!header && !GMIME_IS_MESSAGE_PART(object)) return std::nullopt;
+  const char* raw_value = header ? g_mime_header_get_raw_value(header) : nullptr;
+  const std::string_view value = raw_value ? raw_value : "";
+  const std::string_view written = value.substr(0, value.find(';'));
+  if (!text::contains(written, "/") && text::is_ascii(written) && !text::is_blank(written)) {
+    return text::ascii_lower(text::trim(written)) + "/octet-stream";
+  }
+  OwnedText type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
+  return text::ascii_lower(text::to_valid_utf8(type.get()));
+}
+
+Part::Kind kind_of(GMimeObject* object, std::string_view type) {
+  if (GMIME_IS_MESSAGE_PART(object)) return Part::Kind::message;
+  // A multipart is a leaf only when its boundary never comes, and then what it holds is the text.
+  if (type == "text/plain" || type == "text/octet-stream" || GMIME_IS_MULTIPART(object))
+    return Part::Kind::text;
+  if (type == "text/html") return Part::Kind::html;
+  const bool media = type.starts_with("image/") || type.starts_with("audio/") || type.starts_with("video/");
+  return media ? Part::Kind::media : Part::Kind::other;
+}
+
+std::string read_whole(GMimeStream* stream) {
+  g_mime_stream_reset(stream);
+  std::string bytes(std::max<gint64>(g_mime_stream_length(stream), 0), '\0');
+  if (!bytes.empty())
+    bytes.resize(std::max<ssize_t>(g_mime_stream_read(stream, bytes.data(), bytes.size()), 0));
+  return bytes;
+}
+
+std::string undo_transfer_encoding(std::string bytes, GMimeContentEncoding encoding) {
+  if (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE) {
+    return bytes;
+  }
+  GMimeEncoding decoder;
+  g_mime_encoding_init_decode(&decoder, encoding);
+  std::string decoded(g_mime_encoding_outlen(&decoder, bytes.size()), '\0');
+  decoded.resize(g_mime_encoding_flush(&decoder, bytes.data(), bytes.size(), decoded.data()));
+  return decoded;
+}
+
+}  // namespace
+
+Part::Part(_GMimeObject* object, bool related, bool uses_crlf)
+    : object_(object),
+      declared_type_(declared_type_of(object)),
+      kind_(kind_of(object, declared_type_.value_or("text/plain"))),
+      related_(related),
+      uses_crlf_(uses_crlf) {}
+
+std::optional<std::string> Part::type_parameter(const char* name) const {
+  return optional_text(g_mime_object_get_content_type_parameter(object_, name));
+}
+
+std::optional<std::string> Part::content_id() const {
+  return optional_text(g_mime_object_get_header(object_, "Content-ID"));
+}
+
+std::optional<std::string> Part::file_name() const {
+  auto name = optional_text(g_mime_object_get_content_disposition_parameter(object_, "filename"));
+  return name ? name : type_parameter("name");
+}
+
+bool Part::marked_as_attachment() const {
+  GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object_);
+  return disposition && g_mime_content_disposition_is_attachment(disposition);
+}
+
+std::optional<std::string> Part::embedded_subject() const {
+  GMimeMessage* embedded = kind_ == Kind::message ? GMIME_MESSAGE_PART(object_)->message : nullptr;
+  return embedded ? optional_text(g_mime_message_get_subject(embedded)) : std::nullopt;
+}
+
+std::string Part::content() const {
+  if (kind_ == Kind::message) {
+    GMimeMessage* embedded = GMIME_MESSAGE_PART(object_)->message;
+    if (!embedded) return "";
+    return to_bytes(GMIME_OBJECT(embedded),
+                    uses_crlf_ ? GMIME_NEWLINE_FORMAT_DOS : GMIME_NEWLINE_FORMAT_UNIX);
+  }
+  if (GMIME_IS_MULTIPART(object_)) {
+    const char* prologue = g_mime_multipart_get_prologue(GMIME_MULTIPART(object_));
+    return prologue ? prologue : "";
+  }
+  GMimeDataWrapper* wrapper = GMIME_IS_PART(object_) ? g_mime_part_get_content(GMIME_PART(object_)) : nullptr;
+  if (!wrapper) return "";
+  return undo_transfer_encoding(read_whole(wrapper->stream), wrapper->encoding);
+}
+
+std::string Part::text() const {
+  return decode_body(content(), type_parameter("charset"));
+}
+
+}  // namespace plivet::mime

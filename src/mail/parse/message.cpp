@@ -1,0 +1,119 @@
+#include "mail/parse/message.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "mail/parse/attachments.hpp"
+#include "mail/parse/body_text.hpp"
+#include "mail/parse/raw.hpp"
+
+namespace plivet::parse {
+
+namespace {
+
+constexpr std::string_view unknown_sender = "inconnu@invalid";
+
+// What the presort rules and the signals read.
+constexpr std::string_view kept_header_names[] = {
+    "Authentication-Results", "List-Unsubscribe", "List-Id",     "Precedence",   "Content-Type",
+    "Auto-Submitted",         "Reply-To",         "X-Autoreply", "X-Autorespond"};
+
+std::optional<Address> convert_address(mime::Mailbox mailbox) {
+  if (mailbox.address.empty()) return std::nullopt;
+  return Address{.name = std::move(mailbox.name), .email = text::lower(mailbox.address)};
+}
+
+std::vector<Address> addresses_in(const mime::Message& message, std::string_view header_name) {
+  std::vector<Address> addresses;
+  const mime::Header* header = message.last_header(header_name);
+  if (!header) return addresses;
+  for (mime::Mailbox& mailbox : header->mailboxes()) {
+    if (auto address = convert_address(std::move(mailbox))) addresses.push_back(std::move(*address));
+  }
+  return addresses;
+}
+
+Address sender_of(const mime::Message& message) {
+  for (std::string_view header_name : {"From", "Sender", "Reply-To"}) {
+    std::vector<Address> addresses = addresses_in(message, header_name);
+    if (!addresses.empty()) return std::move(addresses.front());
+  }
+  return {.email = std::string(unknown_sender)};
+}
+
+std::vector<std::string> ids_in(const mime::Message& message, std::string_view header_name) {
+  const mime::Header* header = message.last_header(header_name);
+  return header ? header->message_ids() : std::vector<std::string>();
+}
+
+std::optional<Instant> date_of(const mime::Message& message) {
+  const mime::Header* written = message.last_header("Date");
+  if (auto date = written ? written->date() : std::nullopt) return date;
+  for (const mime::Header& header : message.headers()) {
+    if (auto date = header.is("Received") ? header.date() : std::nullopt) return date;
+  }
+  return std::nullopt;
+}
+
+std::vector<Header> kept_headers(const mime::Message& message) {
+  std::vector<Header> kept;
+  for (const mime::Header& header : message.headers()) {
+    if (std::ranges::any_of(kept_header_names, [&](std::string_view name) { return header.is(name); })) {
+      kept.emplace_back(header.name, text::collapse_spaces(text::to_valid_utf8(header.raw_value)));
+    }
+  }
+  return kept;
+}
+
+std::optional<std::string> invitation_method(const mime::Message& message) {
+  for (const mime::Part& part : message.parts()) {
+    if (part.declared_type() == "text/calendar" || part.declared_type() == "application/ics") {
+      return text::upper(part.type_parameter("method").value_or("REQUEST"));
+    }
+  }
+  return std::nullopt;
+}
+
+EmailMessage to_record(const mime::Message& message, std::string_view account_id, std::string_view id,
+                       Instant now) {
+  EmailMessage email{.id = std::string(id),
+                     .account_id = std::string(account_id),
+                     .references = ids_in(message, "References"),
+                     .from = sender_of(message),
+                     .to = addresses_in(message, "To"),
+                     .cc = addresses_in(message, "Cc"),
+                     .date = date_of(message).value_or(now),
+                     .headers = kept_headers(message),
+                     .body_text = body_text(message),
+                     .has_attachments = has_attachments(message)};
+  if (auto ids = ids_in(message, "Message-ID"); !ids.empty()) email.message_id = ids.back();
+  if (auto ids = ids_in(message, "In-Reply-To"); !ids.empty()) email.in_reply_to = ids.front();
+  if (const mime::Header* subject = message.last_header("Subject")) email.subject = subject->text();
+  if (auto method = invitation_method(message)) email.headers.emplace_back("X-Plivet-Invitation", *method);
+  return email;
+}
+
+}  // namespace
+
+std::optional<EmailMessage> parse_message(std::string_view raw, std::string_view account_id,
+                                          std::string_view id, Instant now) {
+  const std::optional<mime::Message> message = read_message(raw);
+  if (!message) return std::nullopt;
+  return to_record(*message, account_id, id, now);
+}
+
+std::optional<EmailMessage> parse_listing_message(std::string_view raw, std::string_view account_id,
+                                                  std::string_view id, Instant now) {
+  const std::optional<mime::Message> message = read_message(raw);
+  if (!message) return std::nullopt;
+  EmailMessage email = to_record(*message, account_id, id, now);
+  email.has_attachments |= message->is_multipart_mixed();
+  return email;
+}
+
+std::vector<Address> header_addresses(std::string_view raw, std::string_view header_name) {
+  const std::optional<mime::Message> message = read_message(raw);
+  return message ? addresses_in(*message, header_name) : std::vector<Address>();
+}
+
+}  // namespace plivet::parse

@@ -1,0 +1,157 @@
+#include "mail/signature/sanitizer.hpp"
+
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/html/fragment.hpp"
+#include "mail/html/plain_text.hpp"
+
+namespace plivet::signature {
+
+namespace {
+
+// Each list is words between spaces.
+constexpr std::string_view allowed_tags =
+    " a abbr acronym area article aside b bdi bdo big blockquote br caption center cite code col colgroup"
+    " data dd del details dfn div dl dt em figcaption figure font footer h1 h2 h3 h4 h5 h6 header hgroup hr"
+    " i img ins kbd li map mark nav ol p pre q rp rt rtc ruby s samp small span strike strong style sub"
+    " summary sup table tbody td th thead time tr tt u ul var wbr ";
+constexpr std::string_view void_tags = " area br col hr img wbr ";
+constexpr std::string_view tags_removed_with_content = " script template title ";
+
+constexpr std::string_view common_attributes =
+    " align background bgcolor border cellpadding cellspacing class color dir face height lang role size"
+    " style title valign width ";
+constexpr std::string_view address_attributes = " background cite href src ";
+
+struct TagAttributes {
+  std::string_view tag;
+  std::string_view attributes;
+};
+constexpr TagAttributes tag_attributes[] = {
+    {"a", " href hreflang target "},
+    {"blockquote", " cite "},
+    {"col", " char charoff span "},
+    {"colgroup", " char charoff span "},
+    {"del", " cite datetime "},
+    {"img", " alt src "},
+    {"ins", " cite datetime "},
+    {"ol", " start "},
+    {"q", " cite "},
+    {"table", " char charoff summary "},
+    {"tbody", " char charoff "},
+    {"td", " char charoff colspan headers rowspan "},
+    {"th", " char charoff colspan headers rowspan scope "},
+    {"thead", " char charoff "},
+    {"tr", " char charoff "},
+};
+
+constexpr std::string_view allowed_schemes =
+    " bitcoin cid data ftp ftps geo http https im irc ircs magnet mailto mms mx news nntp openpgp4fpr sip sms"
+    " smsto ssh tel url webcal wtai xmpp ";
+constexpr std::string_view schemes_needing_a_host = " ftp http https ";
+
+// No name that the parser delivers holds a space.
+bool lists(std::string_view list, std::string_view word) {
+  return text::contains(list, std::string(" ").append(word).append(" "));
+}
+
+// The address as a browser reads it: without leading controls and spaces, and blind to tabs and line breaks.
+std::string effective_address(std::string_view value) {
+  std::string address(std::ranges::find_if(value, [](unsigned char c) { return c > ' '; }), value.end());
+  std::erase_if(address, [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+  return address;
+}
+
+bool is_scheme(std::string_view word) {
+  return !word.empty() && text::is_ascii_letter(word.front()) && std::ranges::all_of(word, [](char c) {
+    return text::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+bool starts_with_host(std::string_view after_scheme) {
+  const std::string_view rest = text::trim_chars(after_scheme, U"/\\ ");
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
+  const std::string_view host = authority.substr(authority.rfind('@') + 1);
+  return !host.empty() && host.front() != ':' && host.find_first_of(" <>^|") == host.npos;
+}
+
+bool is_allowed_address(std::string_view tag, std::string_view value) {
+  const std::string address = effective_address(value);
+  const auto halves = text::split_first(address, ":");
+  if (!halves || !is_scheme(halves->first)) return true;
+  const std::string scheme = text::ascii_lower(halves->first);
+  // A link to a data: address would open a page of the sender's making.
+  if (scheme == "data" && tag == "a") return false;
+  if (lists(schemes_needing_a_host, scheme)) return starts_with_host(halves->second);
+  return lists(allowed_schemes, scheme);
+}
+
+bool is_allowed(std::string_view tag, const html::Attribute& attribute) {
+  const TagAttributes* own = find_by(tag_attributes, &TagAttributes::tag, tag);
+  if (!lists(common_attributes, attribute.name) && !(own && lists(own->attributes, attribute.name)))
+    return false;
+  return !lists(address_attributes, attribute.name) || is_allowed_address(tag, attribute.value);
+}
+
+class CleanWriter : public html::FragmentVisitor {
+ public:
+  bool start_element(std::string_view name, std::span<const html::Attribute> attributes) override {
+    if (lists(tags_removed_with_content, name)) return false;
+    if (!lists(allowed_tags, name)) return true;
+    html_.append("<").append(name);
+    for (const html::Attribute& attribute : attributes) {
+      if (is_allowed(name, attribute)) write_attribute(attribute);
+    }
+    if (name == "a") write_attribute({"rel", "noopener noreferrer"});
+    html_ += '>';
+    return !lists(void_tags, name);
+  }
+
+  void end_element(std::string_view name) override {
+    if (lists(allowed_tags, name)) html_.append("</").append(name).append(">");
+  }
+
+  void text(std::string_view content, std::string_view parent_name) override {
+    if (parent_name == "style") {
+      // The same to CSS, and it cannot end the element.
+      html_ += text::replace_all(content, "</", "<\\/");
+    } else {
+      write_escaped(content, "\"");
+    }
+  }
+
+  std::string take() { return std::move(html_); }
+
+ private:
+  void write_attribute(const html::Attribute& attribute) {
+    html_.append(" ").append(attribute.name).append("=\"");
+    write_escaped(attribute.value, "&quot;");
+    html_ += '"';
+  }
+
+  void write_escaped(std::string_view content, std::string_view quote) {
+    for (char c : text::replace_all(text::replace_all(content, "&", "&amp;"), "\u00A0", "&nbsp;")) {
+      if (c == '<') {
+        html_ += "&lt;";
+      } else if (c == '>') {
+        html_ += "&gt;";
+      } else if (c == '"') {
+        html_ += quote;
+      } else {
+        html_ += c;
+      }
+    }
+  }
+
+  std::string html_;
+};
+
+}  // namespace
+
+std::string sanitize_html(std::string_view html) {
+  CleanWriter writer;
+  if (html::visit_fragment(html, writer)) return writer.take();
+  return text::replace_all(text::escape_html(html::tidy_lines(html::to_plain_text(html))), "\n", "<br>\n");
+}
+
+}  // namespace plivet::signature

@@ -1,0 +1,117 @@
+#include "mail/signature/signature.hpp"
+
+#include <fmt/core.h>
+
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/html/plain_text.hpp"
+#include "mail/html/scanner.hpp"
+#include "mail/signature/sanitizer.hpp"
+
+namespace plivet::signature {
+
+namespace {
+
+// "https://www.Example.org/" as people write it: "example.org".
+std::string bare_address(std::string_view href) {
+  for (std::string_view prefix : {"https://", "http://", "www."}) {
+    while (href.starts_with(prefix)) href.remove_prefix(prefix.size());
+  }
+  return text::lower(href.substr(0, href.find_last_not_of('/') + 1));
+}
+
+// Reads sanitised HTML as text, spelling out the address of each link whose words hide it.
+class TextExtractor {
+ public:
+  std::string extract(std::string_view html) {
+    for (html::Scanner scanner(html); auto token = scanner.next();) {
+      if (token->kind == html::Token::Kind::text) {
+        append_text(token->source);
+      } else if (token->kind != html::Token::Kind::raw_text) {
+        apply_tag(*token);
+      }
+    }
+    return html::tidy_lines(text_);
+  }
+
+ private:
+  void append_text(std::string_view run) {
+    for (char32_t character : text::to_chars(html::decode_entities(run))) {
+      if (character == U'\u00A0') {
+        text_ += ' ';
+      } else if (!text::is_space(character)) {
+        text::append_char(text_, character);
+      } else if (!at_line_start() && !text_.ends_with(' ')) {
+        text_ += ' ';
+      }
+    }
+  }
+
+  void apply_tag(const html::Token& tag) {
+    const bool line_break = tag.name == "br" || tag.name == "hr";
+    if (line_break || html::is_block(tag.name)) {
+      text_.erase(text_.find_last_not_of(' ') + 1);
+      link_start_ = std::min(link_start_, text_.size());
+      if (line_break || !at_line_start()) text_ += '\n';
+    } else if (tag.name == "a" && tag.kind == html::Token::Kind::open) {
+      href_ = html::decode_entities(tag.attribute("href").value_or(""));
+      link_start_ = text_.size();
+    } else if (tag.name == "a") {
+      close_link(std::exchange(href_, ""));
+    }
+  }
+
+  void close_link(std::string_view href) {
+    if (!href.starts_with("http://") && !href.starts_with("https://")) return;
+    const std::string words = text::lower(text::trim(std::string_view(text_).substr(link_start_)));
+    if (!words.empty() && !text::contains(words, bare_address(href))) text_ += fmt::format(" ({})", href);
+  }
+
+  bool at_line_start() const { return text_.empty() || text_.ends_with('\n'); }
+
+  std::string text_;
+  std::string href_;
+  std::size_t link_start_ = 0;
+};
+
+std::string word_to_html(std::string_view word) {
+  const bool is_address = word.size() > 8 && (text::starts_with_ignore_ascii_case(word, "https://") ||
+                                              text::starts_with_ignore_ascii_case(word, "http://"));
+  if (!is_address) return text::escape_html(word);
+  const std::size_t end = word.find_last_not_of("?!),.:;") + 1;
+  return fmt::format(R"(<a href="{0}">{0}</a>{1})", text::escape_html(word.substr(0, end)), word.substr(end));
+}
+
+std::string line_to_html(std::string_view line) {
+  const std::string words = text::join(mapped(text::split(line, " "), word_to_html), " ");
+  std::string indent;
+  for (; line.starts_with(' '); line.remove_prefix(1)) indent += "&nbsp;";
+  return indent.empty() ? words : indent.append(text::trim_start(words));
+}
+
+}  // namespace
+
+Sanitized sanitize_signature_html(std::string_view html) {
+  const std::string clean = sanitize_html(text::trim(html));
+  std::string plain = TextExtractor().extract(clean);
+  if (plain.empty() && !text::contains(clean, "<img")) return {};
+  return {.html = std::string(text::trim(clean)), .text = std::move(plain)};
+}
+
+std::string text_to_html(std::string_view plain) {
+  const std::string unix_text = text::replace_all(plain, "\r\n", "\n");
+  return text::join(mapped(text::split(unix_text, "\n"), line_to_html), "<br>\n");
+}
+
+std::string strip_trailing_signature(std::string_view body, std::string_view signature) {
+  const auto above = text::strip_suffix(text::trim_end(body), text::trim(signature));
+  if (!above || text::is_blank(signature)) return std::string(body);
+  for (std::string_view separator : {"-- \n", "--\n"}) {
+    const auto message = text::strip_suffix(*above, separator);
+    if (message && (message->empty() || message->ends_with('\n')))
+      return std::string(text::trim_end(*message));
+  }
+  return std::string(body);
+}
+
+}  // namespace plivet::signature
