@@ -6,6 +6,16 @@
 namespace plivet::addresses {
 
 // AI providers.
+inline constexpr std::string_view openrouter_domain = "openrouter.ai";
+inline constexpr std::string_view openrouter_api = "https://openrouter.ai/api/v1";
+inline constexpr std::string_view openai_api = "https://api.openai.com/v1";
+inline constexpr std::string_view mistral_api = "https://api.mistral.ai/v1";
+inline constexpr std::string_view mammouth_api = "https://api.mammouth.ai/v1";
+inline constexpr std::string_view inception_api = "https://api.inceptionlabs.ai/v1";
+inline constexpr std::string_view groq_api = "https://api.groq.com/openai/v1";
+inline constexpr std::string_view local_model_api = "http://127.0.0.1:11434/v1";
+inline constexpr std::string_view anthropic_api = "https://api.anthropic.com/v1";
+inline constexpr std::string_view gemini_api = "https://generativelanguage.googleapis.com/v1beta";
 
 // OAuth.
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ai/provider.hpp"
+#include "base/json.hpp"
+
+// What the readers of a model's answers share.
+namespace plivet::ai {
+
+// From the first "{" to the last "}", since models wrap their JSON in prose and fences. Throws AiError.
+std::string_view extract_json_object(std::string_view answer);
+
+// The answer's JSON object as a record. Throws AiError.
+template <class T>
+T read_answer(std::string_view answer) {
+  try {
+    return json::read<T>(extract_json_object(answer));
+  } catch (const json::ReadError& error) {
+    throw AiError::unexpected(error.what());
+  }
+}
+
+// Runs a reader on the completion's text. If it fails on an answer that was cut short, the cut is to blame.
+template <class Reader>
+auto read_completion(const Completion& completion, Reader read) {
+  try {
+    return read(std::string_view(completion.text));
+  } catch (const AiError&) {
+    if (completion.truncated) throw AiError::truncated(completion.model);
+    throw;
+  }
+}
+
+// Decimal digits with an optional sign.
+std::optional<int64_t> parse_whole_number(std::string_view digits);
+
+// The index of the item that a model names by its number, from 1 to `count`.
+std::optional<std::size_t> index_from_number(std::string_view number, std::size_t count);
+// The same for the "id" of an entry, which may be a JSON number or a JSON text.
+std::optional<std::size_t> index_from_id(const json::Raw& id, std::size_t count);
+
+}  // namespace plivet::ai

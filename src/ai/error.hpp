@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/clock.hpp"
+#include "base/error.hpp"
+
+namespace plivet {
+
+// Why a language model gave no usable answer. Like any Error, its text is the sentence that the user reads.
+class AiError : public Error {
+ public:
+  enum class Kind { network, status, unexpected, missing_key, truncated, rate_limited };
+
+  static AiError network(std::string_view cause);
+  static AiError status(int code, std::string_view body);
+  static AiError unexpected(std::string_view detail);
+  static AiError missing_key(std::string_view provider_label);
+  static AiError truncated(std::string_view model);
+  // The daily quota is spent.
+  static AiError rate_limited(std::optional<Instant> reset, const Clock& clock);
+
+  Kind kind;
+  int code = 0;                  // of `status`
+  std::string body;              // of `status`: the start of the provider's answer
+  std::optional<Instant> reset;  // of `rate_limited`, when the provider says
+
+ private:
+  AiError(Kind kind, const std::string& sentence) : Error(sentence), kind(kind) {}
+};
+
+namespace ai {
+
+// Explains a spent daily quota, and when sorting resumes.
+std::string rate_limit_text(std::optional<Instant> reset, const Clock& clock);
+
+}  // namespace ai
+}  // namespace plivet
