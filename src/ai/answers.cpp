@@ -1,8 +1,12 @@
 #include "ai/answers.hpp"
 
-#include "base/text.hpp"
-
 namespace plivet::ai {
+
+ChatRequest json_request(std::string instructions, std::string question, std::size_t max_tokens) {
+  return {.messages = {{ChatRole::system, std::move(instructions)}, {ChatRole::user, std::move(question)}},
+          .max_tokens = static_cast<uint32_t>(max_tokens),
+          .json = true};
+}
 
 std::string_view extract_json_object(std::string_view answer) {
   constexpr std::size_t quoted_chars = 200;

@@ -2,9 +2,13 @@
 
 #include "ai/provider.hpp"
 #include "base/json.hpp"
+#include "base/text.hpp"
 
-// What the readers of a model's answers share.
+// Asking a model for JSON, and reading what it makes of that.
 namespace plivet::ai {
+
+// One question, at temperature 0, whose answer is to be a JSON object.
+ChatRequest json_request(std::string instructions, std::string question, std::size_t max_tokens);
 
 // From the first "{" to the last "}", since models wrap their JSON in prose and fences. Throws AiError.
 std::string_view extract_json_object(std::string_view answer);
@@ -28,6 +32,12 @@ auto read_completion(const Completion& completion, Reader read) {
     if (completion.truncated) throw AiError::truncated(completion.model);
     throw;
   }
+}
+
+// Forgives the case, and the white space around the id.
+template <NamedEnum E>
+std::optional<E> from_loose_id(std::string_view id) {
+  return from_id<E>(text::lower(text::trim(id)));
 }
 
 // Decimal digits with an optional sign.

@@ -1,0 +1,115 @@
+#include "ai/preset.hpp"
+
+#include "ai/answers.hpp"
+#include "ai/texts.hpp"
+#include "ai/triage_prompt.hpp"
+#include "base/text.hpp"
+#include "core/conditions.hpp"
+#include "core/domains.hpp"
+
+namespace plivet::ai {
+namespace {
+
+constexpr std::size_t example_body_chars = 600;
+constexpr std::size_t name_chars = 48;
+constexpr std::size_t answer_tokens = 1200;
+
+struct RawCondition {
+  std::string type;
+  std::string value;
+};
+PLIVET_RECORD(RawCondition, (type, defaulted), (value, defaulted))
+
+struct RawPreset {
+  std::string name;
+  std::string summary;
+  std::string instructions;
+  std::string folder;
+  std::string bucket;
+  std::vector<RawCondition> conditions;
+  std::string importance;
+  std::string category;
+};
+PLIVET_RECORD(RawPreset, (name, defaulted), (summary, defaulted), (instructions, defaulted), (folder, defaulted),
+              (bucket, defaulted), (conditions, defaulted), (importance, defaulted), (category, defaulted))
+
+Condition from_sender_of(const EmailMessage& example) {
+  return {ConditionType::from_address, text::lower(example.from.email)};
+}
+
+// A rule on a free-mail domain would catch strangers, so it is narrowed to the example's sender.
+std::optional<Condition> domain_condition(std::string_view value, const EmailMessage* example) {
+  std::string domain = text::lower(text::trim_start_chars(value, U"@"));
+  if (!rules::is_free_mail_domain(domain)) return Condition{ConditionType::from_domain, domain};
+  if (example && text::equals_ignore_ascii_case(rules::email_domain(example->from.email), domain)) {
+    return from_sender_of(*example);
+  }
+  return std::nullopt;
+}
+
+std::optional<Condition> to_condition(const RawCondition& raw, const EmailMessage* example) {
+  std::string_view value = text::trim(raw.value);
+  std::optional<ConditionType> type = from_id<ConditionType>(text::trim(raw.type));
+  if (!type || type == ConditionType::account || value.empty()) return std::nullopt;
+
+  if (type == ConditionType::from_domain) return domain_condition(value, example);
+  if (type == ConditionType::from_address) return Condition{*type, text::lower(value)};
+  if (type != ConditionType::category) return Condition{*type, std::string(value)};
+  if (auto category = from_loose_id<Category>(value)) return Condition{*type, std::string(id_of(*category))};
+  return std::nullopt;
+}
+
+std::vector<Condition> to_conditions(const std::vector<RawCondition>& raws, const EmailMessage* example) {
+  std::vector<Condition> conditions;
+  for (const RawCondition& raw : raws) {
+    auto condition = to_condition(raw, example);
+    if (condition && (conditions.empty() || conditions.back() != *condition)) conditions.push_back(*condition);
+  }
+  if (conditions.empty() && example) conditions.push_back(from_sender_of(*example));
+  return conditions;
+}
+
+std::string rule_name(std::string_view proposed, const EmailMessage* example) {
+  if (!text::is_blank(proposed)) return std::string(text::first_chars(text::trim(proposed), name_chars));
+  if (!example) return "Ma règle";
+  return example->from.name.value_or(std::string(rules::email_domain(example->from.email)));
+}
+
+std::string example_block(const EmailMessage* example) {
+  if (!example) return "Pas de mail d'exemple.";
+  return fmt::format("<mail_exemple>\nDe : {} <{}>\nObjet : {}\n{}\n</mail_exemple>", example->from.name.value_or(""),
+                     example->from.email, example->subject, text::first_chars(example->body_text, example_body_chars));
+}
+
+}  // namespace
+
+PresetDraft suggest_preset(const Provider& provider, std::string_view sentence,
+                           const std::vector<std::string>& folder_paths, const EmailMessage* example) {
+  std::string question = fmt::format(
+      "<categories>\n{}</categories>\n<dossiers_existants>\n{}\n</dossiers_existants>\n{}\n<consigne>\n{}\n</consigne>",
+      category_lines(" : "), folder_paths.empty() ? "aucun" : text::join(folder_paths, "\n"), example_block(example),
+      sentence);
+  ChatRequest request = json_request(std::string(text::trim_end(texts::preset_prompt_txt)), question, answer_tokens);
+  request.temperature = 0.1f;
+  return read_completion(provider.complete(request),
+                         [&](auto answer) { return parse_preset_draft(answer, sentence, example); });
+}
+
+PresetDraft parse_preset_draft(std::string_view answer, std::string_view description, const EmailMessage* example) {
+  auto raw = read_answer<RawPreset>(answer);
+  Preset preset{.name = rule_name(raw.name, example),
+                .description = std::string(text::trim(description)),
+                .conditions = to_conditions(raw.conditions, example),
+                .instructions = std::string(text::trim(raw.instructions)),
+                .importance = from_loose_id<Importance>(raw.importance),
+                .bucket = from_loose_id<Bucket>(raw.bucket),
+                .category = from_loose_id<Category>(raw.category)};
+  if (preset.conditions.empty() && preset.instructions.empty()) {
+    throw AiError::unexpected("l'IA n'a pas su dire quels mails la règle vise");
+  }
+  return {.preset = std::move(preset),
+          .folder_path = text::non_blank(text::trim_chars(text::trim(raw.folder), U"/")),
+          .summary = std::string(text::trim(raw.summary))};
+}
+
+}  // namespace plivet::ai

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/email.hpp"
+#include "core/preset.hpp"
+
+// What the model reads when it sorts mail.
+namespace plivet::ai {
+
+// A preset whose id starts with this is no rule but a correction that the user made by hand; its instructions
+// tell the model about it.
+inline constexpr std::string_view lesson_id_prefix = "lesson:";
+
+enum class PromptForm { single, batch };
+
+std::string system_prompt(const std::vector<Preset>& presets, PromptForm form);
+
+// The id is the mail's position in its batch, from 1. The limit counts characters.
+std::string render_email(const EmailMessage& email, const std::vector<Signal>& signals, std::optional<std::size_t> id,
+                         std::size_t body_limit);
+
+// A line for each category: "- ID", the separator, and what the category means.
+std::string category_lines(std::string_view separator);
+
+}  // namespace plivet::ai

@@ -1,0 +1,149 @@
+#include "ai/verdicts.hpp"
+
+#include <cmath>
+
+#include "ai/answers.hpp"
+#include "base/text.hpp"
+#include "core/conditions.hpp"
+
+namespace plivet::ai {
+namespace {
+
+using Slots = std::vector<std::optional<Verdict>>;
+
+constexpr float unknown_category_confidence = 0.3f;
+constexpr float unstated_confidence = 0.5f;
+
+struct RawVerdict {
+  json::Raw id;
+  std::string category;
+  std::string importance;
+  std::optional<float> confidence;
+  std::vector<std::string> reasons;
+  bool needs_reply = false;
+  std::string summary;
+};
+PLIVET_RECORD(RawVerdict, (id, defaulted), (category, defaulted), (importance, defaulted), (confidence, defaulted),
+              (reasons, defaulted), (needs_reply, defaulted), (summary, defaulted))
+
+struct Batch {
+  std::vector<RawVerdict> results;
+};
+PLIVET_RECORD(Batch, results)
+
+Verdict to_verdict(RawVerdict raw) {
+  std::optional<Category> category = from_loose_id<Category>(raw.category);
+  return {.category = category.value_or(Category::other),
+          .importance = from_loose_id<Importance>(raw.importance).value_or(Importance::normal),
+          .confidence = category ? std::clamp(raw.confidence.value_or(unstated_confidence), 0.0f, 1.0f)
+                                 : unknown_category_confidence,
+          .reasons = std::move(raw.reasons),
+          .needs_reply = raw.needs_reply,
+          .summary = std::move(raw.summary)};
+}
+
+// The value after the first `"key":` of broken JSON: up to the next quote if it is quoted, else one word.
+std::optional<std::string_view> salvage_field(std::string_view broken, std::string_view key) {
+  auto around_key = text::split_first(broken, fmt::format(R"("{}")", key));
+  if (!around_key) return std::nullopt;
+  auto after_colon = text::strip_prefix(text::trim_start(around_key->second), ":");
+  if (!after_colon) return std::nullopt;
+
+  std::string_view value = text::trim_start(*after_colon);
+  if (value.starts_with('"')) {
+    auto quoted = text::split_first(value.substr(1), "\"");
+    if (!quoted || quoted->first.empty()) return std::nullopt;
+    return quoted->first;
+  }
+  auto words = text::tokens(value.substr(0, value.find_first_of(",}")));
+  return words.empty() ? std::nullopt : std::optional(words.front());
+}
+
+std::optional<float> parse_confidence(std::string_view number) {
+  number = text::strip_prefix(number, "+").value_or(number);
+  float value = 0;
+  const char* end = number.data() + number.size();
+  auto [stop, error] = std::from_chars(number.data(), end, value);
+  if (error != std::errc() || stop != end || std::isnan(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<Verdict> salvage_verdict(std::string_view broken) {
+  auto field = [&](std::string_view key) { return std::string(salvage_field(broken, key).value_or("")); };
+  if (field("category").empty()) return std::nullopt;
+  return to_verdict({.category = field("category"),
+                     .importance = field("importance"),
+                     .confidence = parse_confidence(field("confidence")),
+                     .reasons = {"Réponse du modèle incomplète : catégorie récupérée"},
+                     .needs_reply = field("needs_reply") == "true",
+                     .summary = field("summary")});
+}
+
+// Cuts broken JSON where each object opens, so that an id stays with its own fields wherever it stands among them.
+std::vector<std::string_view> split_entries(std::string_view broken) {
+  std::vector<std::string_view> entries;
+  std::size_t start = 0;
+  for (auto brace = broken.find('{'); brace != std::string_view::npos; brace = broken.find('{', brace + 1)) {
+    if (!text::trim_start(broken.substr(brace + 1)).starts_with('"')) continue;
+    entries.push_back(broken.substr(start, brace - start));
+    start = brace;
+  }
+  entries.push_back(broken.substr(start));
+  return entries;
+}
+
+Slots salvage_verdicts(std::string_view broken, std::size_t mail_count) {
+  Slots slots(mail_count);
+  for (std::string_view entry : split_entries(broken)) {
+    auto id = salvage_field(entry, "id");
+    // An answer that stops on `"id": 1` may have been about to say 10.
+    if (!id || id->end() == broken.end()) continue;
+    auto index = index_from_number(*id, mail_count);
+    if (auto verdict = salvage_verdict(entry); index && verdict) slots[*index] = std::move(verdict);
+  }
+  return slots;
+}
+
+}  // namespace
+
+Verdict read_verdict(std::string_view answer) {
+  try {
+    auto raw = read_answer<RawVerdict>(answer);
+    if (raw.category.empty()) throw AiError::unexpected("catégorie absente");
+    return to_verdict(std::move(raw));
+  } catch (const AiError&) {
+    if (auto salvaged = salvage_verdict(answer)) return *salvaged;
+    throw;
+  }
+}
+
+Slots read_verdicts(std::string_view answer, std::size_t mail_count) {
+  try {
+    auto batch = read_answer<Batch>(answer);
+    Slots slots(mail_count);
+    for (RawVerdict& raw : batch.results) {
+      auto index = index_from_id(raw.id, mail_count);
+      if (index && !raw.category.empty()) slots[*index] = to_verdict(std::move(raw));
+    }
+    return slots;
+  } catch (const AiError&) {
+    Slots salvaged = salvage_verdicts(answer, mail_count);
+    if (std::ranges::none_of(salvaged, &std::optional<Verdict>::has_value)) throw;
+    return salvaged;
+  }
+}
+
+Classification to_classification(const Verdict& verdict, const EmailMessage& email, const std::vector<Preset>& presets) {
+  Classification result{verdict.category, verdict.importance,        verdict.confidence,
+                        verdict.reasons,  ClassificationSource::llm, rules::default_action(verdict.category)};
+  auto holds = [&](const Condition& condition) { return rules::condition_matches(condition, email, verdict.category); };
+  for (const Preset& preset : presets) {
+    // Here a preset without conditions concerns every mail.
+    if (!preset.enabled || !std::ranges::all_of(preset.conditions, holds)) continue;
+    result.importance = preset.importance.value_or(result.importance);
+    result.action = preset.action.value_or(result.action);
+  }
+  return result;
+}
+
+}  // namespace plivet::ai
