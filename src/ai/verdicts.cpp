@@ -128,7 +128,7 @@ Slots read_verdicts(std::string_view answer, std::size_t mail_count) {
     return slots;
   } catch (const AiError&) {
     Slots salvaged = salvage_verdicts(answer, mail_count);
-    if (std::ranges::none_of(salvaged, &std::optional<Verdict>::has_value)) throw;
+    if (std::ranges::none_of(salvaged, [](const auto& slot) { return slot.has_value(); })) throw;
     return salvaged;
   }
 }
@@ -136,10 +136,10 @@ Slots read_verdicts(std::string_view answer, std::size_t mail_count) {
 Classification to_classification(const Verdict& verdict, const EmailMessage& email, const std::vector<Preset>& presets) {
   Classification result{verdict.category, verdict.importance,        verdict.confidence,
                         verdict.reasons,  ClassificationSource::llm, rules::default_action(verdict.category)};
-  auto holds = [&](const Condition& condition) { return rules::condition_matches(condition, email, verdict.category); };
+  rules::MailMatcher matcher(email, verdict.category);
   for (const Preset& preset : presets) {
     // Here a preset without conditions concerns every mail.
-    if (!preset.enabled || !std::ranges::all_of(preset.conditions, holds)) continue;
+    if (!preset.enabled || !matcher.matches_all(preset.conditions)) continue;
     result.importance = preset.importance.value_or(result.importance);
     result.action = preset.action.value_or(result.action);
   }

@@ -14,6 +14,11 @@ bool contains(const List& list, const Value& value) {
   return std::find(std::begin(list), std::end(list), value) != std::end(list);
 }
 
+template <class List, class Values>
+bool contains_any_of(const List& list, const Values& values) {
+  return std::ranges::find_first_of(list, values) != std::end(list);
+}
+
 // The first item that passes the test, or null.
 template <class List, class Test>
 auto* find_first(List& list, Test test) {

@@ -167,8 +167,15 @@ std::string_view trim_end(std::string_view text) {
 }
 
 std::string_view trim_chars(std::string_view text, std::u32string_view characters) {
-  auto is_listed = [&](char32_t character) { return characters.find(character) != npos; };
-  return drop_trailing(drop_leading(text, is_listed), is_listed);
+  return trim_end_chars(trim_start_chars(text, characters), characters);
+}
+
+std::string_view trim_start_chars(std::string_view text, std::u32string_view characters) {
+  return drop_leading(text, [&](char32_t character) { return characters.find(character) != npos; });
+}
+
+std::string_view trim_end_chars(std::string_view text, std::u32string_view characters) {
+  return drop_trailing(text, [&](char32_t character) { return characters.find(character) != npos; });
 }
 
 bool is_blank(std::string_view text) {

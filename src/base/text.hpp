@@ -52,6 +52,8 @@ std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 // Removes these characters from both ends.
 std::string_view trim_chars(std::string_view text, std::u32string_view characters);
+std::string_view trim_start_chars(std::string_view text, std::u32string_view characters);
+std::string_view trim_end_chars(std::string_view text, std::u32string_view characters);
 bool is_blank(std::string_view text);
 // The trimmed text, or nothing when it is absent or blank.
 std::optional<std::string> non_blank(std::optional<std::string_view> text);

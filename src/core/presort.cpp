@@ -130,8 +130,9 @@ Presort presort(const EmailMessage& email, const ClassifyContext& context, const
   Presort result{.signals = find_signals(email, context)};
   result.decision = decide({email, result.signals});
 
+  MailMatcher matcher(email, std::nullopt);
   for (const Preset& preset : presets) {
-    if (!preset_matches(preset, email, std::nullopt)) continue;
+    if (!preset.enabled || preset.conditions.empty() || !matcher.matches_all(preset.conditions)) continue;
     if (result.decision && result.matched_presets.empty()) {
       result.decision->importance = preset.importance.value_or(result.decision->importance);
       result.decision->reasons.push_back(fmt::format("Preset « {} »", preset.name));

@@ -1,0 +1,45 @@
+#include "app/providers/trials.hpp"
+
+#include "ai/triage.hpp"
+#include "app/providers/lookup.hpp"
+#include "base/text.hpp"
+
+namespace plivet::providers {
+namespace {
+
+bool refuses_key(const AiError& error) {
+  // Gemini answers a wrong key with 400.
+  return error.code == 401 || error.code == 403 ||
+         (error.code == 400 && text::contains_any(error.body, {"API_KEY_INVALID", "API key not valid"}));
+}
+
+}  // namespace
+
+void test_api_key(const Services& services, std::string_view provider_id, std::string key) {
+  const ProviderConfig* config = ai::find_provider(provider_id);
+  if (!config) fail("fournisseur inconnu");
+  auto provider = ai::build_provider(network_of(services), *config, std::move(key));
+  try {
+    provider->complete({.messages = {{ChatRole::user, "Réponds juste : OK"}}, .max_tokens = 5});
+  } catch (const AiError& error) {
+    if (refuses_key(error)) throw Error(error.body);
+  }
+}
+
+ClassifyResult classify_email(const Services& services, std::string_view provider_id, const EmailMessage& email) {
+  Instant start = services.clock.now();
+  ClassifyResult result{.presort = rules::presort(email, {}, {})};
+  if (result.presort.decision) {
+    result.classification = *result.presort.decision;
+  } else {
+    ai::SortedMail sorted = ai::classify_one(*provider_by_id(services, provider_id), {email, result.presort.signals});
+    result.classification = std::move(sorted.classification);
+    result.verdict = std::move(sorted.verdict);
+  }
+  // The clock may have been set back meanwhile.
+  Duration elapsed = std::max(floor<Duration>(services.clock.now() - start), 0ms);
+  result.elapsed_ms = static_cast<uint64_t>(elapsed.count());
+  return result;
+}
+
+}  // namespace plivet::providers
