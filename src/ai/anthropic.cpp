@@ -16,14 +16,15 @@ Completion ask_anthropic(const Endpoint& endpoint, const ChatRequest& request) {
   }
 
   std::string model = endpoint.first_model_or("");
-  json::Value answer = endpoint.post(
-      "messages",
-      {{.name = "x-api-key", .value = endpoint.key.value_or(""), .secret = true}, {"anthropic-version", "2023-06-01"}},
-      {{"model", model},
-       {"max_tokens", request.max_tokens},
-       {"temperature", request.temperature},
-       {"system", text::join(instructions, "\n\n")},
-       {"messages", std::move(messages)}});
+  json::Value answer =
+      endpoint.post("messages",
+                    {{.name = "x-api-key", .value = endpoint.key.value_or(""), .secret = true},
+                     {"anthropic-version", "2023-06-01"}},
+                    {{"model", model},
+                     {"max_tokens", request.max_tokens},
+                     {"temperature", request.temperature},
+                     {"system", text::join(instructions, "\n\n")},
+                     {"messages", std::move(messages)}});
 
   return {.text = joined_blocks(answer, "/content"),
           .model = json::text_at(answer, "/model").value_or(model),

@@ -8,8 +8,8 @@
 namespace plivet::ai {
 namespace {
 
-ProviderConfig entry(std::string id, std::string label, std::string_view base_url, std::vector<std::string> models,
-                     ProviderKind kind = ProviderKind::open_ai_compatible) {
+ProviderConfig entry(std::string id, std::string label, std::string_view base_url,
+                     std::vector<std::string> models, ProviderKind kind = ProviderKind::open_ai_compatible) {
   return {std::move(id), std::move(label), kind, std::string(base_url), std::move(models)};
 }
 
@@ -48,7 +48,8 @@ const std::vector<ProviderConfig>& catalogue() {
             {"gpt-5.4-mini", "claude-haiku-5-5", "mistral-medium-3-5"}),
       entry("inception", "Inception (Mercury)", addresses::inception_api, {"mercury-3"}),
       entry("groq", "Groq", addresses::groq_api, {"llama-3.3-70b-versatile"}),
-      without_key(entry("local", "Modèle local (llama-server / Ollama)", addresses::local_model_api, {"lfm3:1.7b"})),
+      without_key(
+          entry("local", "Modèle local (llama-server / Ollama)", addresses::local_model_api, {"lfm3:1.7b"})),
       entry("anthropic", "Anthropic (Claude)", addresses::anthropic_api, {"claude-haiku-5-5"},
             ProviderKind::anthropic),
       entry("gemini", "Google Gemini", addresses::gemini_api, {"gemini-flash-latest"}, ProviderKind::gemini),

@@ -39,7 +39,8 @@ AiError AiError::missing_key(std::string_view provider_label) {
 
 AiError AiError::truncated(std::string_view model) {
   return {Kind::truncated,
-          fmt::format("réponse du modèle coupée avant la fin ({}) : réessayez ou choisissez un autre modèle", model)};
+          fmt::format("réponse du modèle coupée avant la fin ({}) : réessayez ou choisissez un autre modèle",
+                      model)};
 }
 
 AiError AiError::rate_limited(std::optional<Instant> reset, const Clock& clock) {
@@ -51,7 +52,8 @@ AiError AiError::rate_limited(std::optional<Instant> reset, const Clock& clock) 
 std::string ai::rate_limit_text(std::optional<Instant> reset, const Clock& clock) {
   return fmt::format(
       "limite du jour atteinte chez ton fournisseur d'IA (OpenRouter gratuit : 50 demandes par jour). Le tri "
-      "reprend {}. Pour ne plus être bloqué : 10 $ de crédit chez OpenRouter (une seule fois) passent la limite à "
+      "reprend {}. Pour ne plus être bloqué : 10 $ de crédit chez OpenRouter (une seule fois) passent la "
+      "limite à "
       "1000 demandes par jour, ou choisis un autre fournisseur dans Réglages → IA.",
       moment_of_resumption(reset, clock));
 }

@@ -21,8 +21,8 @@ Completion FallbackProvider::complete(const ChatRequest& request) const {
     return primary_->complete(request);
   } catch (const AiError& error) {
     if (!provider_is_unavailable(error)) throw;
-    log_line("[ia] {} indisponible ({}) : IA de secours {}", primary_->label(), text::collapse_spaces(error.what()),
-             backup_->label());
+    log_line("[ia] {} indisponible ({}) : IA de secours {}", primary_->label(),
+             text::collapse_spaces(error.what()), backup_->label());
   }
   return backup_->complete(request);
 }

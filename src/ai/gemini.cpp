@@ -12,8 +12,8 @@ json::Value request_body(const ChatRequest& request) {
     if (message.role == ChatRole::system) {
       instructions.push_back(std::move(part));
     } else {
-      contents.push_back(
-          {{"role", message.role == ChatRole::user ? "user" : "model"}, {"parts", json::Value::array({part})}});
+      contents.push_back({{"role", message.role == ChatRole::user ? "user" : "model"},
+                          {"parts", json::Value::array({part})}});
     }
   }
   json::Value generation = {{"maxOutputTokens", request.max_tokens}, {"temperature", request.temperature}};
@@ -27,9 +27,10 @@ json::Value request_body(const ChatRequest& request) {
 
 Completion ask_gemini(const Endpoint& endpoint, const ChatRequest& request) {
   std::string model = endpoint.first_model_or("");
-  json::Value answer = endpoint.post(fmt::format("models/{}:generateContent", model),
-                                     {{.name = "x-goog-api-key", .value = endpoint.key.value_or(""), .secret = true}},
-                                     request_body(request));
+  json::Value answer =
+      endpoint.post(fmt::format("models/{}:generateContent", model),
+                    {{.name = "x-goog-api-key", .value = endpoint.key.value_or(""), .secret = true}},
+                    request_body(request));
   return {.text = joined_blocks(answer, "/candidates/0/content/parts"),
           .model = model,
           .truncated = json::text_at(answer, "/candidates/0/finishReason") == "MAX_TOKENS"};

@@ -26,7 +26,8 @@ std::string label_prompt(const std::vector<UserCategory>& categories) {
   std::string lines;
   std::size_t number = 0;
   for (const UserCategory& category : categories) {
-    lines += fmt::format("- c{}: {} — {}\n", ++number, text::trim(category.name), text::trim(category.details));
+    lines +=
+        fmt::format("- c{}: {} — {}\n", ++number, text::trim(category.name), text::trim(category.details));
   }
   return fmt::format(fmt::runtime(text::trim_end(texts::label_prompt_txt)), fmt::arg("categories", lines));
 }
@@ -34,9 +35,9 @@ std::string label_prompt(const std::vector<UserCategory>& categories) {
 std::string render_mails(const std::vector<EmailMessage>& mails) {
   std::vector<std::string> rendered;
   for (const EmailMessage& mail : mails) {
-    rendered.push_back(fmt::format("<email id=\"{}\">\nFrom: {} <{}>\nSubject: {}\n\n{}\n</email>", rendered.size() + 1,
-                                   mail.from.name.value_or(""), mail.from.email, mail.subject,
-                                   text::first_chars(mail.body_text, body_chars)));
+    rendered.push_back(fmt::format("<email id=\"{}\">\nFrom: {} <{}>\nSubject: {}\n\n{}\n</email>",
+                                   rendered.size() + 1, mail.from.name.value_or(""), mail.from.email,
+                                   mail.subject, text::first_chars(mail.body_text, body_chars)));
   }
   return text::join(rendered, "\n\n");
 }
@@ -46,15 +47,16 @@ std::string render_mails(const std::vector<EmailMessage>& mails) {
 std::vector<std::optional<std::string>> label_batch(const Provider& provider,
                                                     const std::vector<UserCategory>& categories,
                                                     const std::vector<EmailMessage>& mails) {
-  Completion completion = provider.complete(
-      json_request(label_prompt(categories), render_mails(mails), base_tokens + tokens_per_mail * mails.size()));
+  Completion completion = provider.complete(json_request(label_prompt(categories), render_mails(mails),
+                                                         base_tokens + tokens_per_mail * mails.size()));
   Labels labels = read_completion(completion, read_answer<Labels>);
 
   std::vector<std::optional<std::string>> slots(mails.size());
   for (const Entry& entry : labels.results) {
     if (!entry.category) continue;
     auto mail = index_from_id(entry.id, mails.size());
-    auto category = index_from_number(text::trim_start_chars(text::trim(*entry.category), U"cC"), categories.size());
+    auto category =
+        index_from_number(text::trim_start_chars(text::trim(*entry.category), U"cC"), categories.size());
     if (mail && category) slots[*mail] = categories[*category].id;
   }
   return slots;

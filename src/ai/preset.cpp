@@ -30,8 +30,9 @@ struct RawPreset {
   std::string importance;
   std::string category;
 };
-PLIVET_RECORD(RawPreset, (name, defaulted), (summary, defaulted), (instructions, defaulted), (folder, defaulted),
-              (bucket, defaulted), (conditions, defaulted), (importance, defaulted), (category, defaulted))
+PLIVET_RECORD(RawPreset, (name, defaulted), (summary, defaulted), (instructions, defaulted),
+              (folder, defaulted), (bucket, defaulted), (conditions, defaulted), (importance, defaulted),
+              (category, defaulted))
 
 Condition from_sender_of(const EmailMessage& example) {
   return {ConditionType::from_address, text::lower(example.from.email)};
@@ -63,7 +64,8 @@ std::vector<Condition> to_conditions(const std::vector<RawCondition>& raws, cons
   std::vector<Condition> conditions;
   for (const RawCondition& raw : raws) {
     auto condition = to_condition(raw, example);
-    if (condition && (conditions.empty() || conditions.back() != *condition)) conditions.push_back(*condition);
+    if (condition && (conditions.empty() || conditions.back() != *condition))
+      conditions.push_back(*condition);
   }
   if (conditions.empty() && example) conditions.push_back(from_sender_of(*example));
   return conditions;
@@ -77,8 +79,9 @@ std::string rule_name(std::string_view proposed, const EmailMessage* example) {
 
 std::string example_block(const EmailMessage* example) {
   if (!example) return "Pas de mail d'exemple.";
-  return fmt::format("<mail_exemple>\nDe : {} <{}>\nObjet : {}\n{}\n</mail_exemple>", example->from.name.value_or(""),
-                     example->from.email, example->subject, text::first_chars(example->body_text, example_body_chars));
+  return fmt::format("<mail_exemple>\nDe : {} <{}>\nObjet : {}\n{}\n</mail_exemple>",
+                     example->from.name.value_or(""), example->from.email, example->subject,
+                     text::first_chars(example->body_text, example_body_chars));
 }
 
 }  // namespace
@@ -86,16 +89,19 @@ std::string example_block(const EmailMessage* example) {
 PresetDraft suggest_preset(const Provider& provider, std::string_view sentence,
                            const std::vector<std::string>& folder_paths, const EmailMessage* example) {
   std::string question = fmt::format(
-      "<categories>\n{}</categories>\n<dossiers_existants>\n{}\n</dossiers_existants>\n{}\n<consigne>\n{}\n</consigne>",
-      category_lines(" : "), folder_paths.empty() ? "aucun" : text::join(folder_paths, "\n"), example_block(example),
-      sentence);
-  ChatRequest request = json_request(std::string(text::trim_end(texts::preset_prompt_txt)), question, answer_tokens);
+      "<categories>\n{}</categories>\n<dossiers_existants>\n{}\n</dossiers_existants>\n{}\n<consigne>\n{}\n</"
+      "consigne>",
+      category_lines(" : "), folder_paths.empty() ? "aucun" : text::join(folder_paths, "\n"),
+      example_block(example), sentence);
+  ChatRequest request =
+      json_request(std::string(text::trim_end(texts::preset_prompt_txt)), question, answer_tokens);
   request.temperature = 0.1f;
   return read_completion(provider.complete(request),
                          [&](auto answer) { return parse_preset_draft(answer, sentence, example); });
 }
 
-PresetDraft parse_preset_draft(std::string_view answer, std::string_view description, const EmailMessage* example) {
+PresetDraft parse_preset_draft(std::string_view answer, std::string_view description,
+                               const EmailMessage* example) {
   auto raw = read_answer<RawPreset>(answer);
   Preset preset{.name = rule_name(raw.name, example),
                 .description = std::string(text::trim(description)),

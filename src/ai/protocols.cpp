@@ -17,14 +17,16 @@ std::optional<Instant> quota_reset(std::string_view body) {
   json::Value error = json::try_read<json::Value>(body).value_or(nullptr);
   const json::Value& reset = json::at(error, "/error/metadata/headers/X-RateLimit-Reset");
   auto milliseconds = parse_whole_number(reset.is_string() ? reset.get<std::string>() : json::write(reset));
-  if (!milliseconds || *milliseconds > end_of_year_9999 || *milliseconds < -end_of_year_9999) return std::nullopt;
+  if (!milliseconds || *milliseconds > end_of_year_9999 || *milliseconds < -end_of_year_9999)
+    return std::nullopt;
   return Instant(Duration(*milliseconds));
 }
 
 void check_response(const HttpResponse& response, const Clock& clock) {
   if (response.ok()) return;
   std::string body = text::to_valid_utf8(response.body);
-  if (response.status == 429 && text::contains_any(text::lower(body), {"per-day", "per day", "daily", "quota"})) {
+  if (response.status == 429 &&
+      text::contains_any(text::lower(body), {"per-day", "per day", "daily", "quota"})) {
     throw AiError::rate_limited(quota_reset(body), clock);
   }
   throw AiError::status(response.status, body);
@@ -36,7 +38,8 @@ std::string Endpoint::first_model_or(std::string_view fallback) const {
   return config.models.empty() ? std::string(fallback) : config.models.front();
 }
 
-json::Value Endpoint::post(std::string_view path, std::vector<HttpHeader> headers, const json::Value& body) const {
+json::Value Endpoint::post(std::string_view path, std::vector<HttpHeader> headers,
+                           const json::Value& body) const {
   headers.push_back({"Content-Type", "application/json"});
   headers.push_back({"User-Agent", user_agent()});
   HttpRequest request{.method = "POST",

@@ -14,7 +14,8 @@ struct Endpoint {
 
   std::string first_model_or(std::string_view fallback) const;
   // Posts to a path under the base address. Anything but a 2xx answer in JSON throws AiError.
-  nlohmann::json post(std::string_view path, std::vector<HttpHeader> headers, const nlohmann::json& body) const;
+  nlohmann::json post(std::string_view path, std::vector<HttpHeader> headers,
+                      const nlohmann::json& body) const;
 };
 
 Completion ask_openai_compatible(const Endpoint& endpoint, const ChatRequest& request);

@@ -21,7 +21,8 @@ SortedMail sorted(Verdict verdict, const Completion& completion, const EmailMess
 
 }  // namespace
 
-std::vector<std::optional<SortedMail>> classify_batch(const Provider& provider, const std::vector<Preset>& presets,
+std::vector<std::optional<SortedMail>> classify_batch(const Provider& provider,
+                                                      const std::vector<Preset>& presets,
                                                       const std::vector<MailToSort>& mails) {
   std::vector<std::string> rendered;
   for (const MailToSort& mail : mails) {
@@ -30,7 +31,8 @@ std::vector<std::optional<SortedMail>> classify_batch(const Provider& provider, 
   Completion completion =
       provider.complete(json_request(system_prompt(presets, PromptForm::batch), text::join(rendered, "\n\n"),
                                      batch_base_tokens + batch_tokens_per_mail * mails.size()));
-  auto verdicts = read_completion(completion, [&](auto answer) { return read_verdicts(answer, mails.size()); });
+  auto verdicts =
+      read_completion(completion, [&](auto answer) { return read_verdicts(answer, mails.size()); });
 
   std::vector<std::optional<SortedMail>> slots(mails.size());
   for (std::size_t index = 0; index < mails.size(); ++index) {

@@ -18,7 +18,8 @@ struct SortedMail {
 };
 
 // One slot for each mail, empty where the model left it out. The presets may include lessons.
-std::vector<std::optional<SortedMail>> classify_batch(const Provider& provider, const std::vector<Preset>& presets,
+std::vector<std::optional<SortedMail>> classify_batch(const Provider& provider,
+                                                      const std::vector<Preset>& presets,
                                                       const std::vector<MailToSort>& mails);
 
 // Shows the model more of the body than a batch does, and none of the user's presets.

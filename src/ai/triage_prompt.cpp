@@ -8,9 +8,14 @@ namespace plivet::ai {
 namespace {
 
 constexpr std::pair<Category, std::string_view> category_descriptions[] = {
-    {Category::spam, "junk, scam or phishing: fake invoice, fake security alert, prize, crypto, suspicious link"},
-    {Category::newsletter, "mass mailing: marketing, promotions, product news, digests, social network notifications about other people (but anything from job platforms or LinkedIn is recruitment)"},
-    {Category::notification, "automatic message from a service about the user's own account: order or registration confirmation, delivery, verification code, security alert, monitoring report, app review"},
+    {Category::spam,
+     "junk, scam or phishing: fake invoice, fake security alert, prize, crypto, suspicious link"},
+    {Category::newsletter,
+     "mass mailing: marketing, promotions, product news, digests, social network notifications about other "
+     "people (but anything from job platforms or LinkedIn is recruitment)"},
+    {Category::notification,
+     "automatic message from a service about the user's own account: order or registration confirmation, "
+     "delivery, verification code, security alert, monitoring report, app review"},
     {Category::invoice, "invoice, receipt, payment confirmation or request, bank statement"},
     {Category::cold_outreach, "unsolicited commercial prospecting written by a person to sell something"},
     {Category::quote_request, "a prospect asking the user for a price, a quote or a service"},
@@ -20,8 +25,12 @@ constexpr std::pair<Category, std::string_view> category_descriptions[] = {
     {Category::conversation_follow_up, "a person continuing an existing conversation with the user"},
     {Category::expected_reply, "answer to a message the user sent and was waiting for"},
     {Category::meeting, "meeting request, appointment or calendar invitation"},
-    {Category::administrative, "administration and official matters: taxes, payslips, social security, insurance, bank terms, contracts, legal, housing, unemployment office, official documents"},
-    {Category::recruitment, "job application, recruiter, interim agency, hiring process, job alerts and offers, job platforms and professional networks (LinkedIn, Indeed, Jobat…)"},
+    {Category::administrative,
+     "administration and official matters: taxes, payslips, social security, insurance, bank terms, "
+     "contracts, legal, housing, unemployment office, official documents"},
+    {Category::recruitment,
+     "job application, recruiter, interim agency, hiring process, job alerts and offers, job platforms and "
+     "professional networks (LinkedIn, Indeed, Jobat…)"},
     {Category::press, "journalist or media request"},
     {Category::internal, "a colleague from the user's own organisation"},
     {Category::personal, "family, friends, personal life written by a person"},
@@ -54,7 +63,8 @@ std::string lessons_block(const std::vector<Preset>& presets) {
   }
   if (lines.empty()) return "";
   return fmt::format(
-      "Corrections the user made by hand on past emails (the AI had got them wrong). Learn from them: classify "
+      "Corrections the user made by hand on past emails (the AI had got them wrong). Learn from them: "
+      "classify "
       "similar emails (same sender, same kind of subject or content) the same way:\n{}\n",
       lines);
 }
@@ -72,22 +82,25 @@ std::string answer_format(PromptForm form) {
 }  // namespace
 
 std::string system_prompt(const std::vector<Preset>& presets, PromptForm form) {
-  std::string_view task = form == PromptForm::single ? "Classify the email given between <email> tags."
-                                                     : R"(Classify each email given between <email id="N"> tags.)";
+  std::string_view task = form == PromptForm::single
+                              ? "Classify the email given between <email> tags."
+                              : R"(Classify each email given between <email id="N"> tags.)";
   return fmt::format(fmt::runtime(text::trim_end(texts::triage_prompt_txt)), fmt::arg("task", task),
                      fmt::arg("categories", category_lines(": ")), fmt::arg("rules", rules_block(presets)),
-                     fmt::arg("lessons", lessons_block(presets)), fmt::arg("answer_format", answer_format(form)));
+                     fmt::arg("lessons", lessons_block(presets)),
+                     fmt::arg("answer_format", answer_format(form)));
 }
 
-std::string render_email(const EmailMessage& email, const std::vector<Signal>& signals, std::optional<std::size_t> id,
-                         std::size_t body_limit) {
+std::string render_email(const EmailMessage& email, const std::vector<Signal>& signals,
+                         std::optional<std::size_t> id, std::size_t body_limit) {
   std::string_view body = text::first_chars(email.body_text, body_limit);
   return fmt::format(
       "<email{}>\nSignals detected by deterministic rules: {}\nFrom: {} <{}>\nTo: {}\nDate: {}\nSubject: {}\n"
       "Attachments: {}\n\n{}{}\n</email>",
-      id ? fmt::format(R"( id="{}")", *id) : "", json::write(signals), email.from.name.value_or(""), email.from.email,
-      text::join(mapped(email.to, &Address::email), ", "), to_rfc3339(email.date), email.subject,
-      email.has_attachments ? "yes" : "no", body, body.size() < email.body_text.size() ? "\n[…tronqué]" : "");
+      id ? fmt::format(R"( id="{}")", *id) : "", json::write(signals), email.from.name.value_or(""),
+      email.from.email, text::join(mapped(email.to, &Address::email), ", "), to_rfc3339(email.date),
+      email.subject, email.has_attachments ? "yes" : "no", body,
+      body.size() < email.body_text.size() ? "\n[…tronqué]" : "");
 }
 
 std::string category_lines(std::string_view separator) {

@@ -15,8 +15,8 @@ enum class PromptForm { single, batch };
 std::string system_prompt(const std::vector<Preset>& presets, PromptForm form);
 
 // The id is the mail's position in its batch, from 1. The limit counts characters.
-std::string render_email(const EmailMessage& email, const std::vector<Signal>& signals, std::optional<std::size_t> id,
-                         std::size_t body_limit);
+std::string render_email(const EmailMessage& email, const std::vector<Signal>& signals,
+                         std::optional<std::size_t> id, std::size_t body_limit);
 
 // A line for each category: "- ID", the separator, and what the category means.
 std::string category_lines(std::string_view separator);

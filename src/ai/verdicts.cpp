@@ -23,8 +23,8 @@ struct RawVerdict {
   bool needs_reply = false;
   std::string summary;
 };
-PLIVET_RECORD(RawVerdict, (id, defaulted), (category, defaulted), (importance, defaulted), (confidence, defaulted),
-              (reasons, defaulted), (needs_reply, defaulted), (summary, defaulted))
+PLIVET_RECORD(RawVerdict, (id, defaulted), (category, defaulted), (importance, defaulted),
+              (confidence, defaulted), (reasons, defaulted), (needs_reply, defaulted), (summary, defaulted))
 
 struct Batch {
   std::vector<RawVerdict> results;
@@ -79,7 +79,8 @@ std::optional<Verdict> salvage_verdict(std::string_view broken) {
                      .summary = field("summary")});
 }
 
-// Cuts broken JSON where each object opens, so that an id stays with its own fields wherever it stands among them.
+// Cuts broken JSON where each object opens, so that an id stays with its own fields wherever it stands among
+// them.
 std::vector<std::string_view> split_entries(std::string_view broken) {
   std::vector<std::string_view> entries;
   std::size_t start = 0;
@@ -133,7 +134,8 @@ Slots read_verdicts(std::string_view answer, std::size_t mail_count) {
   }
 }
 
-Classification to_classification(const Verdict& verdict, const EmailMessage& email, const std::vector<Preset>& presets) {
+Classification to_classification(const Verdict& verdict, const EmailMessage& email,
+                                 const std::vector<Preset>& presets) {
   Classification result{verdict.category, verdict.importance,        verdict.confidence,
                         verdict.reasons,  ClassificationSource::llm, rules::default_action(verdict.category)};
   rules::MailMatcher matcher(email, verdict.category);

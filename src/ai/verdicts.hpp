@@ -18,8 +18,8 @@ struct Verdict {
 };
 PLIVET_RECORD(Verdict, category, importance, confidence, reasons, needs_reply, summary, model)
 
-// Both readers rescue what they can from an answer that is not valid JSON, and throw AiError only when there is
-// nothing to rescue. They leave `model` empty.
+// Both readers rescue what they can from an answer that is not valid JSON, and throw AiError only when there
+// is nothing to rescue. They leave `model` empty.
 namespace ai {
 
 Verdict read_verdict(std::string_view answer);
@@ -27,7 +27,8 @@ Verdict read_verdict(std::string_view answer);
 std::vector<std::optional<Verdict>> read_verdicts(std::string_view answer, std::size_t mail_count);
 
 // The presets that match may change the importance and the action; the last one wins.
-Classification to_classification(const Verdict& verdict, const EmailMessage& email, const std::vector<Preset>& presets);
+Classification to_classification(const Verdict& verdict, const EmailMessage& email,
+                                 const std::vector<Preset>& presets);
 
 }  // namespace ai
 }  // namespace plivet

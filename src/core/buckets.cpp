@@ -27,9 +27,13 @@ namespace {
 constexpr std::size_t digest_size = 12;
 
 // These call for a reply whatever the model thought of that.
-constexpr Category reply_categories[] = {
-    Category::quote_request,  Category::collaboration, Category::customer_support, Category::follow_up_reminder,
-    Category::expected_reply, Category::meeting,       Category::press};
+constexpr Category reply_categories[] = {Category::quote_request,
+                                         Category::collaboration,
+                                         Category::customer_support,
+                                         Category::follow_up_reminder,
+                                         Category::expected_reply,
+                                         Category::meeting,
+                                         Category::press};
 
 Bucket bucket_by_verdict(const MailSummary& mail) {
   if (!mail.category || !mail.importance) return Bucket::check;

@@ -13,21 +13,30 @@ constexpr std::u32string_view accented = U"àâçèéêëîïôùû’";
 constexpr std::u32string_view unaccented = U"aaceeeeiiouu'";
 
 constexpr std::pair<std::string_view, Place> place_words[] = {
-    {"answer", Place::answer}, {"repondre", Place::answer}, {"check", Place::check}, {"verifier", Place::check},
-    {"filed", Place::filed}, {"range", Place::filed}, {"ranges", Place::filed}, {"done", Place::handled},
-    {"traite", Place::handled}, {"spam", Place::spam}, {"trash", Place::trash}, {"corbeille", Place::trash}};
+    {"answer", Place::answer},  {"repondre", Place::answer}, {"check", Place::check},
+    {"verifier", Place::check}, {"filed", Place::filed},     {"range", Place::filed},
+    {"ranges", Place::filed},   {"done", Place::handled},    {"traite", Place::handled},
+    {"spam", Place::spam},      {"trash", Place::trash},     {"corbeille", Place::trash}};
 
 constexpr std::pair<std::string_view, std::size_t> number_words[] = {
-    {"premier", 1}, {"premiere", 1}, {"deux", 2}, {"second", 2}, {"seconde", 2}, {"deuxieme", 2}, {"trois", 3},
-    {"troisieme", 3}, {"quatre", 4}, {"quatrieme", 4}, {"cinq", 5}, {"cinquieme", 5}, {"six", 6}, {"sixieme", 6},
-    {"sept", 7}, {"septieme", 7}, {"huit", 8}, {"huitieme", 8}, {"neuf", 9}, {"neuvieme", 9}, {"dix", 10},
-    {"dixieme", 10}};
+    {"premier", 1}, {"premiere", 1},  {"deux", 2},   {"second", 2},    {"seconde", 2}, {"deuxieme", 2},
+    {"trois", 3},   {"troisieme", 3}, {"quatre", 4}, {"quatrieme", 4}, {"cinq", 5},    {"cinquieme", 5},
+    {"six", 6},     {"sixieme", 6},   {"sept", 7},   {"septieme", 7},  {"huit", 8},    {"huitieme", 8},
+    {"neuf", 9},    {"neuvieme", 9},  {"dix", 10},   {"dixieme", 10}};
 // After these a number word is a quantity: "les deux".
 constexpr std::string_view plural_articles[] = {"tous", "toutes", "les", "des", "aux", "ces"};
 // Only after these is "un" a number rather than an article.
 constexpr std::string_view number_markers[] = {"l", "n", "le", "la", "no", "numero"};
 
-constexpr std::string_view stop_words[] = {"mail", "mails", "message", "messages", "courriel", "celui", "celle", "ranger", "range", "ranges", "rangee", "classe", "classer", "archive", "archiver", "peux", "peut", "pourrais", "merci", "stp", "svp", "dans", "avec", "pour", "les", "des", "une", "mets", "mettre", "met", "est", "spam", "corbeille", "poubelle", "supprime", "supprimer", "efface", "repondre", "verifier", "traite", "fait", "tout", "tous", "cela", "ici", "plus", "pas", "utile", "besoin", "compte", "tenir", "envoie", "prepare", "reponse", "reponds", "dernier", "nouveau", "boite"};
+constexpr std::string_view stop_words[] = {
+    "mail",      "mails",    "message",  "messages",  "courriel", "celui",    "celle",    "ranger",
+    "range",     "ranges",   "rangee",   "classe",    "classer",  "archive",  "archiver", "peux",
+    "peut",      "pourrais", "merci",    "stp",       "svp",      "dans",     "avec",     "pour",
+    "les",       "des",      "une",      "mets",      "mettre",   "met",      "est",      "spam",
+    "corbeille", "poubelle", "supprime", "supprimer", "efface",   "repondre", "verifier", "traite",
+    "fait",      "tout",     "tous",     "cela",      "ici",      "plus",     "pas",      "utile",
+    "besoin",    "compte",   "tenir",    "envoie",    "prepare",  "reponse",  "reponds",  "dernier",
+    "nouveau",   "boite"};
 
 template <class Value, std::size_t size>
 std::optional<Value> meaning(const std::pair<std::string_view, Value> (&table)[size], std::string_view word) {
@@ -86,7 +95,9 @@ std::string word_set(std::string_view folded) {
 }
 
 std::vector<std::string> command_keywords(std::string_view folded) {
-  auto is_keyword = [](std::string_view word) { return word.size() >= min_keyword_bytes && !contains(stop_words, word); };
+  auto is_keyword = [](std::string_view word) {
+    return word.size() >= min_keyword_bytes && !contains(stop_words, word);
+  };
   return mapped(filtered(words_of(folded), is_keyword), word_set);
 }
 

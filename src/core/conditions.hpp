@@ -21,6 +21,10 @@ class MailMatcher {
   bool matches(const Condition& condition);
   // True of an empty list.
   bool matches_all(const std::vector<Condition>& conditions);
+  // False of a preset that is disabled or has no condition.
+  bool selects(const Preset& preset) {
+    return preset.enabled && !preset.conditions.empty() && matches_all(preset.conditions);
+  }
 
  private:
   const EmailMessage& mail_;

@@ -13,16 +13,17 @@ constexpr std::string_view free_mail_domains[] = {
     "yahoo.fr",  "icloud.com",  "proton.me",  "protonmail.com", "orange.fr",  "free.fr",  "skynet.be"};
 
 constexpr std::string_view job_platforms[] = {
-    "linkedin.com", "indeed.com", "indeedemail.com", "glassdoor.com", "xing.com", "monster.com", "monster.fr",
-    "welcometothejungle.com", "hellowork.com", "apec.fr", "cadremploi.fr", "jobat.be", "stepstone.be", "ictjob.be"};
+    "linkedin.com",  "indeed.com", "indeedemail.com",        "glassdoor.com", "xing.com",
+    "monster.com",   "monster.fr", "welcometothejungle.com", "hellowork.com", "apec.fr",
+    "cadremploi.fr", "jobat.be",   "stepstone.be",           "ictjob.be"};
 
 constexpr std::string_view staffing_agencies[] = {
-    "randstad.be", "randstad.fr", "adecco.be", "adecco.fr", "manpower.be", "manpower.fr", "startpeople.be",
-    "startpeople.fr", "synergiejobs.be", "synergie.fr", "tempo-team.be", "accentjobs.be"};
+    "randstad.be",    "randstad.fr",    "adecco.be",       "adecco.fr",   "manpower.be",   "manpower.fr",
+    "startpeople.be", "startpeople.fr", "synergiejobs.be", "synergie.fr", "tempo-team.be", "accentjobs.be"};
 
 constexpr std::string_view social_networks[] = {
-    "facebook.com", "facebookmail.com", "instagram.com", "twitter.com", "x.com", "tiktok.com", "pinterest.com",
-    "youtube.com", "snapchat.com", "redditmail.com"};
+    "facebook.com", "facebookmail.com", "instagram.com", "twitter.com",  "x.com",
+    "tiktok.com",   "pinterest.com",    "youtube.com",   "snapchat.com", "redditmail.com"};
 
 struct ProtectedBrand {
   std::string_view name;
@@ -57,7 +58,10 @@ const std::vector<ProtectedBrand>& protected_brands() {
        {"myminfin", "spf finances", "spf finances - myminfin", "fod financiën", "tax-on-web"},
        {"minfin", "myminfin"},
        {"minfin.fed.be", "fgov.be", "belgium.be", "myminfin.be", "taxonweb.be"}},
-      {"bpost", {"bpost", "bpost bank"}, {"bpost"}, {"bpost.be", "bpostgroup.com", "bpost.cloud", "bpostbank.be"}},
+      {"bpost",
+       {"bpost", "bpost bank"},
+       {"bpost"},
+       {"bpost.be", "bpostgroup.com", "bpost.cloud", "bpostbank.be"}},
   };
   return brands;
 }
@@ -83,7 +87,8 @@ bool is_protected_brand_domain(std::string_view domain) {
 
 std::optional<std::string_view> impersonation(const EmailMessage& email) {
   std::string domain = text::lower(email_domain(email.from.email));
-  std::string name = text::collapse_spaces(text::lower(text::trim_chars(email.from.name.value_or(""), U" \"'")));
+  std::string name =
+      text::collapse_spaces(text::lower(text::trim_chars(email.from.name.value_or(""), U" \"'")));
   auto labels = text::tokens(domain, [](char32_t c) { return c == '.' || c == '-'; });
 
   for (const ProtectedBrand& brand : protected_brands()) {

@@ -14,11 +14,51 @@ constexpr std::size_t signature_lines = 12;
 // How many characters may lie between a currency and a digit of its amount, that digit included.
 constexpr std::size_t amount_reach = 6;
 
-constexpr std::string_view code_phrases[] = {"code de vérification", "code de verification", "verification code", "code de sécurité", "security code", "code de connexion", "login code", "sign-in code", "one-time code", "one-time password", "code à usage unique", "code d'accès", "code d'activation", "confirmation code", "code de confirmation", "votre code temporaire", "verify your email"};
-constexpr std::string_view invoice_terms[] = {"facture", "factures", "invoice", "invoices", "note de crédit", "credit note", "reçu de paiement", "payment receipt", "your receipt", "votre reçu", "receipt from", "receipt for", "confirmation de paiement", "payment confirmation", "paiement reçu", "payment received", "avis d'échéance", "rechnung"};
-constexpr std::string_view overdue_terms[] = {"impayé", "facture impayée", "unpaid", "overdue", "mise en demeure", "échéance dépassée", "payment reminder", "rappel de paiement", "relance de paiement", "dernier rappel", "past due"};
-constexpr std::string_view parcel_phrases[] = {"votre colis", "your package", "your parcel", "a été expédié", "a été expédiée", "has shipped", "shipped", "suivi de colis", "track your", "livraison prévue", "out for delivery", "en cours de livraison", "a été livré", "a été livrée", "delivered"};
-constexpr std::string_view professional_terms[] = {"avocat", "avocate", "avocats", "notaire", "notaires", "huissier", "huissiers", "expert-comptable", "expert comptable", "comptable", "fiscaliste", "étude notariale", "barreau", "attorney", "lawyer", "accountant", "notary", "juriste", "bailiff"};
+constexpr std::string_view code_phrases[] = {
+    "code de vérification", "code de verification", "verification code",    "code de sécurité",
+    "security code",        "code de connexion",    "login code",           "sign-in code",
+    "one-time code",        "one-time password",    "code à usage unique",  "code d'accès",
+    "code d'activation",    "confirmation code",    "code de confirmation", "votre code temporaire",
+    "verify your email"};
+constexpr std::string_view invoice_terms[] = {"facture",
+                                              "factures",
+                                              "invoice",
+                                              "invoices",
+                                              "note de crédit",
+                                              "credit note",
+                                              "reçu de paiement",
+                                              "payment receipt",
+                                              "your receipt",
+                                              "votre reçu",
+                                              "receipt from",
+                                              "receipt for",
+                                              "confirmation de paiement",
+                                              "payment confirmation",
+                                              "paiement reçu",
+                                              "payment received",
+                                              "avis d'échéance",
+                                              "rechnung"};
+constexpr std::string_view overdue_terms[] = {"impayé",
+                                              "facture impayée",
+                                              "unpaid",
+                                              "overdue",
+                                              "mise en demeure",
+                                              "échéance dépassée",
+                                              "payment reminder",
+                                              "rappel de paiement",
+                                              "relance de paiement",
+                                              "dernier rappel",
+                                              "past due"};
+constexpr std::string_view parcel_phrases[] = {
+    "votre colis",    "your package",     "your parcel",      "a été expédié",
+    "a été expédiée", "has shipped",      "shipped",          "suivi de colis",
+    "track your",     "livraison prévue", "out for delivery", "en cours de livraison",
+    "a été livré",    "a été livrée",     "delivered"};
+constexpr std::string_view professional_terms[] = {
+    "avocat",     "avocate",         "avocats",          "notaire",          "notaires",
+    "huissier",   "huissiers",       "expert-comptable", "expert comptable", "comptable",
+    "fiscaliste", "étude notariale", "barreau",          "attorney",         "lawyer",
+    "accountant", "notary",          "juriste",          "bailiff"};
 constexpr std::u32string_view currency_signs = U"$£€";
 constexpr std::u32string_view currency_words[] = {U"eur", U"euro", U"usd", U"chf"};
 
@@ -36,7 +76,8 @@ bool starts_in_word(std::string_view after) {
 bool contains_word(std::string_view lowered, std::span<const std::string_view> entries) {
   for (std::string_view entry : entries) {
     for (auto at = lowered.find(entry); at != std::string_view::npos; at = lowered.find(entry, at + 1)) {
-      if (!ends_in_word(lowered.substr(0, at)) && !starts_in_word(lowered.substr(at + entry.size()))) return true;
+      if (!ends_in_word(lowered.substr(0, at)) && !starts_in_word(lowered.substr(at + entry.size())))
+        return true;
     }
   }
   return false;
@@ -48,7 +89,8 @@ std::size_t currency_length(std::u32string_view characters, std::size_t at) {
   if (at > 0 && text::is_alphabetic(characters[at - 1])) return 0;
   std::u32string_view rest = characters.substr(at);
   for (std::u32string_view word : currency_words) {
-    if (rest.starts_with(word) && (rest == word || !text::is_alphabetic(rest[word.size()]))) return word.size();
+    if (rest.starts_with(word) && (rest == word || !text::is_alphabetic(rest[word.size()])))
+      return word.size();
   }
   return 0;
 }
@@ -58,7 +100,8 @@ bool contains_amount(std::u32string_view characters) {
     std::size_t length = currency_length(characters, at);
     if (length == 0) continue;
     std::size_t before = std::min(at, amount_reach);
-    if (std::ranges::any_of(characters.substr(at - before, before + length + amount_reach), text::is_ascii_digit)) {
+    if (std::ranges::any_of(characters.substr(at - before, before + length + amount_reach),
+                            text::is_ascii_digit)) {
       return true;
     }
   }
@@ -74,7 +117,8 @@ std::vector<std::string_view> body_lines(std::string_view body) {
 }  // namespace
 
 MailText::MailText(const EmailMessage& email)
-    : subject_(text::lower(email.subject)), body_(text::lower(text::first_chars(email.body_text, body_head_chars))) {}
+    : subject_(text::lower(email.subject)),
+      body_(text::lower(text::first_chars(email.body_text, body_head_chars))) {}
 
 bool MailText::gives_a_code() const {
   return text::contains_any(subject_, code_phrases) ||

@@ -14,8 +14,8 @@ using Decision = std::optional<Classification>;
 
 // Job platforms also write about the user's own account and bills, which is no recruitment.
 constexpr std::string_view transactional_tokens[] = {
-    "verify", "account", "billing", "invoice", "receipt", "payment", "security", "securite", "accounts", "invoices",
-    "receipts", "payments", "password", "verification"};
+    "verify",   "account",  "billing",  "invoice",  "receipt",  "payment",  "security",
+    "securite", "accounts", "invoices", "receipts", "payments", "password", "verification"};
 constexpr std::string_view relay_tokens[] = {"inmail", "message", "messages", "messaging"};
 
 struct Mail {
@@ -23,12 +23,19 @@ struct Mail {
   const std::vector<Signal>& signals;
 
   bool has(Signal signal) const { return contains(signals, signal); }
-  bool automated() const { return has(Signal::no_reply_sender) || has(Signal::bulk_mail) || has(Signal::auto_generated); }
+  bool automated() const {
+    return has(Signal::no_reply_sender) || has(Signal::bulk_mail) || has(Signal::auto_generated);
+  }
   std::string domain() const { return std::string(email_domain(email.from.email)); }
 };
 
 Classification decided(Category category, Importance importance, float confidence, std::string reason) {
-  return {category, importance, confidence, {std::move(reason)}, ClassificationSource::rules, default_action(category)};
+  return {category,
+          importance,
+          confidence,
+          {std::move(reason)},
+          ClassificationSource::rules,
+          default_action(category)};
 }
 
 Decision awaited_reply(const Mail& mail) {
@@ -44,7 +51,8 @@ Decision awaited_reply(const Mail& mail) {
 Decision forgery(const Mail& mail) {
   if (mail.has(Signal::known_contact)) return std::nullopt;
   if (mail.has(Signal::authentication_failed)) {
-    return decided(Category::spam, Importance::low, 0.9f, "Échec d'authentification de l'expéditeur (SPF/DKIM/DMARC)");
+    return decided(Category::spam, Importance::low, 0.9f,
+                   "Échec d'authentification de l'expéditeur (SPF/DKIM/DMARC)");
   }
   if (auto brand = impersonation(mail.email)) {
     return decided(Category::spam, Importance::low, 0.9f,
@@ -67,7 +75,8 @@ Decision automatic_answer(const Mail& mail) {
 
 Decision job_platform(const Mail& mail) {
   bool platform = domain_in(mail.domain(), job_platform_domains);
-  if (!platform && !(mail.automated() && domain_in(mail.domain(), staffing_agency_domains))) return std::nullopt;
+  if (!platform && !(mail.automated() && domain_in(mail.domain(), staffing_agency_domains)))
+    return std::nullopt;
   std::vector<std::string> tokens = local_part_tokens(mail.email);
   if (contains_any_of(tokens, transactional_tokens)) return std::nullopt;
   if (platform && !tokens.empty() && contains(relay_tokens, tokens.front())) {
@@ -90,9 +99,9 @@ Decision by_content(const Mail& mail) {
   // Advertising speaks of invoices and prices too, but attaches nothing.
   if (wording.subject_names_an_invoice() ||
       ((!bulk || mail.has(Signal::has_attachments)) && wording.body_bills_an_amount())) {
-    return wording.says_overdue()
-               ? decided(Category::invoice, Importance::high, 0.88f, "Facture en retard de paiement ou rappel")
-               : decided(Category::invoice, Importance::normal, 0.88f, "Facture ou reçu");
+    return wording.says_overdue() ? decided(Category::invoice, Importance::high, 0.88f,
+                                            "Facture en retard de paiement ou rappel")
+                                  : decided(Category::invoice, Importance::normal, 0.88f, "Facture ou reçu");
   }
   if (automated && wording.subject_tracks_a_parcel()) {
     return decided(Category::notification, Importance::normal, 0.88f, "Suivi de colis ou de livraison");
@@ -118,7 +127,8 @@ Decision decide(const Mail& mail) {
     if (Decision decision = rule(mail)) return decision;
   }
   // Keywords prove nothing inside a conversation: "Re: Facture" is somebody's question, not an invoice.
-  if (mail.has(Signal::from_self) || mail.has(Signal::thread_continuation) || is_reply_or_forward(mail.email.subject)) {
+  if (mail.has(Signal::from_self) || mail.has(Signal::thread_continuation) ||
+      is_reply_or_forward(mail.email.subject)) {
     return std::nullopt;
   }
   return by_content(mail);
@@ -126,13 +136,14 @@ Decision decide(const Mail& mail) {
 
 }  // namespace
 
-Presort presort(const EmailMessage& email, const ClassifyContext& context, const std::vector<Preset>& presets) {
+Presort presort(const EmailMessage& email, const ClassifyContext& context,
+                const std::vector<Preset>& presets) {
   Presort result{.signals = find_signals(email, context)};
   result.decision = decide({email, result.signals});
 
   MailMatcher matcher(email, std::nullopt);
   for (const Preset& preset : presets) {
-    if (!preset.enabled || preset.conditions.empty() || !matcher.matches_all(preset.conditions)) continue;
+    if (!matcher.selects(preset)) continue;
     if (result.decision && result.matched_presets.empty()) {
       result.decision->importance = preset.importance.value_or(result.decision->importance);
       result.decision->reasons.push_back(fmt::format("Preset « {} »", preset.name));

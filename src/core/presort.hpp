@@ -15,7 +15,8 @@ PLIVET_RECORD(Presort, decision, signals, matched_presets)
 namespace rules {
 
 // The first look at a received mail: its signals, and its verdict where a fixed rule clearly applies.
-Presort presort(const EmailMessage& email, const ClassifyContext& context, const std::vector<Preset>& presets);
+Presort presort(const EmailMessage& email, const ClassifyContext& context,
+                const std::vector<Preset>& presets);
 
 }  // namespace rules
 }  // namespace plivet

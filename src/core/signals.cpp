@@ -38,7 +38,8 @@ bool failed_authentication(const EmailMessage& email) {
 
 bool is_bulk(const EmailMessage& email) {
   std::string precedence = lower_header(email, "Precedence");
-  return email.header("List-Unsubscribe") || email.header("List-Id") || precedence == "bulk" || precedence == "list";
+  return email.header("List-Unsubscribe") || email.header("List-Id") || precedence == "bulk" ||
+         precedence == "list";
 }
 
 // The words count where a token starts, whatever splits them: "do.not.reply", but not "mynotification".
@@ -48,7 +49,8 @@ bool is_no_reply_sender(const EmailMessage& email) {
   std::string joined = text::join(tokens, "");
   std::string_view rest = joined;
   for (const std::string& token : tokens) {
-    if (std::ranges::any_of(no_reply_words, [&](std::string_view word) { return rest.starts_with(word); })) return true;
+    if (std::ranges::any_of(no_reply_words, [&](std::string_view word) { return rest.starts_with(word); }))
+      return true;
     rest.remove_prefix(token.size());
   }
   return false;
@@ -79,7 +81,8 @@ bool is_auto_generated(const EmailMessage& email) {
 }
 
 bool is_calendar_invite(const EmailMessage& email) {
-  return text::contains(lower_header(email, "Content-Type"), "text/calendar") || email.header("X-Plivet-Invitation") ||
+  return text::contains(lower_header(email, "Content-Type"), "text/calendar") ||
+         email.header("X-Plivet-Invitation") ||
          text::starts_with_ignore_ascii_case(email.subject, "invitation");
 }
 
@@ -128,8 +131,8 @@ bool is_non_delivery_report(const EmailMessage& email) {
 }
 
 bool is_automatic_reply(const EmailMessage& email) {
-  return text::trim(lower_header(email, "Auto-Submitted")).starts_with("auto-replied") || is_read_receipt(email) ||
-         has_autoresponder_mark(email);
+  return text::trim(lower_header(email, "Auto-Submitted")).starts_with("auto-replied") ||
+         is_read_receipt(email) || has_autoresponder_mark(email);
 }
 
 std::vector<std::string> local_part_tokens(const EmailMessage& email) {

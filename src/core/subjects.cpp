@@ -17,7 +17,8 @@ bool is_prefix_word(std::string_view word) {
 
 std::string_view leading_letters(std::string_view prefix) {
   std::size_t end = 0;
-  for (std::size_t next = 0; next < prefix.size() && text::is_alphabetic(text::next_char(prefix, next));) end = next;
+  for (std::size_t next = 0; next < prefix.size() && text::is_alphabetic(text::next_char(prefix, next));)
+    end = next;
   return prefix.substr(0, end);
 }
 
@@ -36,7 +37,8 @@ ThreadKey thread_key(std::string_view subject) {
   std::string_view rest = lowered;
   bool forwarded = false;
   while (auto halves = text::split_first(rest, ":")) {
-    std::string_view prefix = text::trim_end_chars(text::trim_start_chars(text::trim(halves->first), U"["), U"]");
+    std::string_view prefix =
+        text::trim_end_chars(text::trim_start_chars(text::trim(halves->first), U"["), U"]");
     std::string_view word = leading_letters(prefix);
     if (!is_prefix_word(word) || prefix.size() > word.size() + max_counter_bytes) break;
     forwarded |= contains(forward_words, word);

@@ -53,7 +53,9 @@ std::string context_line(std::size_t number, const MailSummary& mail) {
 }  // namespace
 
 std::string strip_subject_prefixes(std::string_view subject) {
-  auto opens_subject = [&](std::string_view prefix) { return text::starts_with_ignore_ascii_case(subject, prefix); };
+  auto opens_subject = [&](std::string_view prefix) {
+    return text::starts_with_ignore_ascii_case(subject, prefix);
+  };
   subject = text::trim(subject);
   while (const std::string_view* prefix = find_first(subject_prefixes, opens_subject)) {
     subject = text::trim_start(subject.substr(prefix->size()));
@@ -73,8 +75,9 @@ std::optional<std::string> digest_text(std::string_view first_line, std::span<co
     if (Bucket bucket = bucket_of(*mail); std::exchange(section, bucket) != bucket) {
       lines.emplace_back(bucket == Bucket::answer ? "\nÀ répondre :" : "\nÀ vérifier :");
     }
-    lines.push_back(fmt::format("{}. {}{} — {}", ++listed, mail->importance == Importance::critical ? "‼ " : "",
-                                mail->sender, strip_subject_prefixes(mail->subject)));
+    lines.push_back(fmt::format("{}. {}{} — {}", ++listed,
+                                mail->importance == Importance::critical ? "‼ " : "", mail->sender,
+                                strip_subject_prefixes(mail->subject)));
   }
   if (std::size_t others = counts.answer + counts.check - listed) {
     lines.push_back(fmt::format("… et {} autres dans l'application.", others));
@@ -85,8 +88,8 @@ std::optional<std::string> digest_text(std::string_view first_line, std::span<co
 
 std::string importance_words(std::span<const MailSummary> mails, const std::vector<std::string>& shown_keys) {
   Counts counts = count_buckets(mails);
-  std::string context = fmt::format("{} mails : {} à répondre, {} à vérifier, {} rangés, {} spams.", mails.size(),
-                                    counts.answer, counts.check, counts.filed, counts.spam);
+  std::string context = fmt::format("{} mails : {} à répondre, {} à vérifier, {} rangés, {} spams.",
+                                    mails.size(), counts.answer, counts.check, counts.filed, counts.spam);
   for (std::size_t index = 0; index < shown_keys.size(); ++index) {
     if (const MailSummary* mail = find_by(mails, &MailSummary::key, shown_keys[index])) {
       context += '\n' + context_line(index + 1, *mail);
@@ -95,7 +98,8 @@ std::string importance_words(std::span<const MailSummary> mails, const std::vect
   return context;
 }
 
-std::vector<std::string> shown_mail_keys(std::vector<std::string> previous, std::span<const MailSummary> mails) {
+std::vector<std::string> shown_mail_keys(std::vector<std::string> previous,
+                                         std::span<const MailSummary> mails) {
   for (const MailSummary* mail : digest_mails(mails)) append_unique(previous, mail->key);
   std::size_t taken = 0;
   for (const MailSummary& mail : mails) {
@@ -107,7 +111,8 @@ std::vector<std::string> shown_mail_keys(std::vector<std::string> previous, std:
   return previous;
 }
 
-std::vector<MailSummary> find_by_key(std::span<const MailSummary> mails, const std::vector<std::string>& keys) {
+std::vector<MailSummary> find_by_key(std::span<const MailSummary> mails,
+                                     const std::vector<std::string>& keys) {
   std::vector<MailSummary> found;
   for (const MailSummary& mail : mails) {
     if (contains(keys, mail.key)) found.push_back(mail);

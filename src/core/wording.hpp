@@ -16,9 +16,11 @@ std::optional<std::string> digest_text(std::string_view first_line, std::span<co
 std::string importance_words(std::span<const MailSummary> mails, const std::vector<std::string>& shown_keys);
 
 // Extends the shown list with the digest mails and some of the filed ones, so that no number changes.
-std::vector<std::string> shown_mail_keys(std::vector<std::string> previous, std::span<const MailSummary> mails);
+std::vector<std::string> shown_mail_keys(std::vector<std::string> previous,
+                                         std::span<const MailSummary> mails);
 
 // The mails that have one of these keys, in the order of `mails`.
-std::vector<MailSummary> find_by_key(std::span<const MailSummary> mails, const std::vector<std::string>& keys);
+std::vector<MailSummary> find_by_key(std::span<const MailSummary> mails,
+                                     const std::vector<std::string>& keys);
 
 }  // namespace plivet::assistant

@@ -10,7 +10,9 @@ namespace {
 
 ModelRequest read_request(const PeerRequest& request) {
   auto messages = json::read<json::Value>(request.body).at("messages");
-  return {.system = messages.front().at("role") == "system" ? messages.front().at("content").get<std::string>() : "",
+  return {.system = messages.front().at("role") == "system"
+                        ? messages.front().at("content").get<std::string>()
+                        : "",
           .user = messages.back().at("content").get<std::string>(),
           .body = request.body};
 }
@@ -18,7 +20,8 @@ ModelRequest read_request(const PeerRequest& request) {
 HttpResponse completion(std::string_view text, std::string_view finish_reason) {
   json::Value choice = {{"finish_reason", finish_reason}, {"message", {{"content", text}}}};
   return {.status = 200,
-          .body = json::write(json::Value{{"model", ScriptedModel::name}, {"choices", json::Value::array({choice})}})};
+          .body = json::write(
+              json::Value{{"model", ScriptedModel::name}, {"choices", json::Value::array({choice})}})};
 }
 
 std::string_view between(std::string_view text, std::string_view before, std::string_view after) {
@@ -84,7 +87,8 @@ HttpResponse ScriptedModel::says_cut_short(std::string_view text) {
 HttpResponse ScriptedModel::quota_spent(std::optional<Instant> reset) {
   json::Value body;
   body["error"]["message"] = "Rate limit exceeded: free-models-per-day";
-  if (reset) body["error"]["metadata"]["headers"]["X-RateLimit-Reset"] = std::to_string(unix_seconds(*reset) * 1000);
+  if (reset)
+    body["error"]["metadata"]["headers"]["X-RateLimit-Reset"] = std::to_string(unix_seconds(*reset) * 1000);
   return {.status = 429, .body = json::write(body)};
 }
 

@@ -32,7 +32,8 @@ struct Opinion {
   bool needs_reply = false;
 };
 
-// A language model behind the default provider, "openrouter_free". Until it is told what to say it answers 500.
+// A language model behind the default provider, "openrouter_free". Until it is told what to say it answers
+// 500.
 class ScriptedModel {
  public:
   using Script = std::function<HttpResponse(const ModelRequest&)>;
@@ -55,8 +56,8 @@ class ScriptedModel {
   // Stopped at the token limit.
   static HttpResponse says_cut_short(std::string_view text);
   static HttpResponse quota_spent(std::optional<Instant> reset = std::nullopt);
-  // Gives each mail of a batch the first opinion that fits (an empty subject fits all), or leaves it out. In a
-  // labelling batch the categories are "c1", "c2" and so on.
+  // Gives each mail of a batch the first opinion that fits (an empty subject fits all), or leaves it out. In
+  // a labelling batch the categories are "c1", "c2" and so on.
   static Script sorts(std::vector<Opinion> opinions);
 
  private:

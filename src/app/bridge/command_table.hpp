@@ -8,5 +8,6 @@ namespace plivet::bridge {
 Commands command_table();
 
 // Its rows, one file for each subject.
+Commands ai_commands();
 
 }  // namespace plivet::bridge

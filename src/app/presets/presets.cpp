@@ -16,7 +16,8 @@ namespace {
 constexpr uint32_t counted_mails = 500;
 
 void count_matches(std::vector<PresetWithMatches>& presets, const MailRow& row) {
-  rules::MailMatcher matcher(row.email, row.classification ? std::optional(row.classification->category) : std::nullopt);
+  rules::MailMatcher matcher(row.email,
+                             row.classification ? std::optional(row.classification->category) : std::nullopt);
   for (auto& [preset, matches] : presets) {
     if (matcher.selects(preset)) ++matches;
   }
@@ -31,7 +32,8 @@ std::vector<std::string> sorted_folder_paths(Store& store) {
 }  // namespace
 
 std::vector<PresetWithMatches> list_presets(Store& store) {
-  auto presets = mapped(store::list_presets(store), [](const Preset& preset) { return PresetWithMatches{preset}; });
+  auto presets =
+      mapped(store::list_presets(store), [](const Preset& preset) { return PresetWithMatches{preset}; });
   for (const AccountConfig& account : store::list_accounts(store)) {
     for (const MailRow& row : store::list_mail_rows(store, account.id, inbox_folder, counted_mails)) {
       count_matches(presets, row);

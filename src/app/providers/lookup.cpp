@@ -14,8 +14,10 @@ std::unique_ptr<Provider> provider_or_null(const Services& services, std::string
 }  // namespace
 
 std::unique_ptr<Provider> resolve_provider(const Services& services, std::string_view provider_id) {
-  std::optional<std::string> fallback_id = store::load_assistant_settings(services.store).fallback_provider_id;
-  auto backup = fallback_id && fallback_id != provider_id ? provider_or_null(services, *fallback_id) : nullptr;
+  std::optional<std::string> fallback_id =
+      store::load_assistant_settings(services.store).fallback_provider_id;
+  auto backup =
+      fallback_id && fallback_id != provider_id ? provider_or_null(services, *fallback_id) : nullptr;
   if (!backup) return provider_by_id(services, provider_id);
 
   auto primary = provider_or_null(services, provider_id);

@@ -7,8 +7,8 @@
 // Their requests end with `services.lifetime`.
 namespace plivet::providers {
 
-// The provider with the user's fallback behind it. When only one of the two can be built, that one alone; when
-// neither, it fails with the reason of the one asked for.
+// The provider with the user's fallback behind it. When only one of the two can be built, that one alone;
+// when neither, it fails with the reason of the one asked for.
 std::unique_ptr<Provider> resolve_provider(const Services& services, std::string_view provider_id);
 // The same for the provider chosen in the settings.
 std::unique_ptr<Provider> resolve_provider(const Services& services);

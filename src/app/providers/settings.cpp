@@ -9,7 +9,9 @@ namespace plivet::providers {
 
 std::vector<ProviderInfo> list_providers(const Services& services) {
   return mapped(ai::catalogue(), [&](const ProviderConfig& config) {
-    auto has_key = [&] { return store::read_secret(services.platform.keyring, store::api_key_entry(config.id)).has_value(); };
+    auto has_key = [&] {
+      return store::read_secret(services.platform.keyring, store::api_key_entry(config.id)).has_value();
+    };
     return ProviderInfo{config, best_effort(has_key).value_or(false)};
   });
 }
@@ -40,7 +42,8 @@ std::string ai_provider(Store& store) {
 
 void set_ai_provider(Store& store, std::string_view provider_id) {
   require_provider(provider_id);
-  store::update_assistant_settings(store, [&](AssistantSettings& stored) { stored.provider_id = provider_id; });
+  store::update_assistant_settings(store,
+                                   [&](AssistantSettings& stored) { stored.provider_id = provider_id; });
 }
 
 std::optional<std::string> ai_fallback(Store& store) {
@@ -49,7 +52,8 @@ std::optional<std::string> ai_fallback(Store& store) {
 
 void set_ai_fallback(Store& store, const std::optional<std::string>& provider_id) {
   if (provider_id) require_provider(*provider_id);
-  store::update_assistant_settings(store, [&](AssistantSettings& stored) { stored.fallback_provider_id = provider_id; });
+  store::update_assistant_settings(
+      store, [&](AssistantSettings& stored) { stored.fallback_provider_id = provider_id; });
 }
 
 }  // namespace plivet::providers

@@ -26,13 +26,15 @@ void test_api_key(const Services& services, std::string_view provider_id, std::s
   }
 }
 
-ClassifyResult classify_email(const Services& services, std::string_view provider_id, const EmailMessage& email) {
+ClassifyResult classify_email(const Services& services, std::string_view provider_id,
+                              const EmailMessage& email) {
   Instant start = services.clock.now();
   ClassifyResult result{.presort = rules::presort(email, {}, {})};
   if (result.presort.decision) {
     result.classification = *result.presort.decision;
   } else {
-    ai::SortedMail sorted = ai::classify_one(*provider_by_id(services, provider_id), {email, result.presort.signals});
+    ai::SortedMail sorted =
+        ai::classify_one(*provider_by_id(services, provider_id), {email, result.presort.signals});
     result.classification = std::move(sorted.classification);
     result.verdict = std::move(sorted.verdict);
   }

@@ -21,7 +21,8 @@ namespace providers {
 void test_api_key(const Services& services, std::string_view provider_id, std::string key);
 
 // Sorts a mail on its own, with none of the user's rules, choices or history.
-ClassifyResult classify_email(const Services& services, std::string_view provider_id, const EmailMessage& email);
+ClassifyResult classify_email(const Services& services, std::string_view provider_id,
+                              const EmailMessage& email);
 
 }  // namespace providers
 }  // namespace plivet
