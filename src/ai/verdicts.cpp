@@ -1,5 +1,6 @@
 #include "ai/verdicts.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/answers.hpp"
