@@ -96,11 +96,15 @@ std::vector<MailRow> read_rows(Store& store, std::string_view account_id, std::s
 
 }  // namespace
 
+std::vector<uint32_t> listed_uids(Store& store, std::string_view account_id, std::string_view folder,
+                                  uint32_t limit) {
+  return store.query<uint32_t>(newest_then_unseen, account_id, folder, limit,
+                               int64_t{limit} + most_older_unseen);
+}
+
 std::vector<MailRow> list_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     uint32_t limit) {
-  return read_rows(store, account_id, folder,
-                   store.query<uint32_t>(newest_then_unseen, account_id, folder, limit,
-                                         int64_t{limit} + most_older_unseen));
+  return read_rows(store, account_id, folder, listed_uids(store, account_id, folder, limit));
 }
 
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,

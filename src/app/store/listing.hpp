@@ -13,6 +13,10 @@ inline constexpr uint32_t no_limit = UINT32_MAX;
 std::vector<MailRow> list_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     uint32_t limit);
 
+// Which mails those are, without reading them.
+std::vector<uint32_t> listed_uids(Store& store, std::string_view account_id, std::string_view folder,
+                                  uint32_t limit);
+
 // Those of these mails that are stored.
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     const std::vector<uint32_t>& uids);
