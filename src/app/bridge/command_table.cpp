@@ -6,6 +6,7 @@ namespace plivet::bridge {
 
 Commands command_table() {
   Commands table;
+  append(table, organize_commands());
   append(table, ai_commands());
   return table;
 }

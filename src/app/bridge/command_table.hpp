@@ -8,6 +8,7 @@ namespace plivet::bridge {
 Commands command_table();
 
 // Its rows, one file for each subject.
+Commands organize_commands();
 Commands ai_commands();
 
 }  // namespace plivet::bridge

@@ -1,0 +1,75 @@
+#include "app/organize/accounts.hpp"
+#include "app/organize/folders.hpp"
+#include "app/organize/reminders.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/reminders.hpp"
+#include "app/store/settings.hpp"
+#include "app/store/signatures.hpp"
+#include "base/lists.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct Organize : testing::Test, TestApp {};
+
+TEST_F(Organize, CreatingAFolderAgainChangesOnlyADescriptionThatIsGiven) {
+  const LocalFolder folder = organize::create_folder(store, "Factures", std::nullopt, " à payer ");
+  EXPECT_EQ(folder.description, "à payer");
+  EXPECT_EQ(organize::create_folder(store, "factures", std::nullopt, " "), folder);
+  organize::create_folder(store, "FACTURES", std::nullopt, "payées");
+  EXPECT_THAT(mapped(store::list_folders(store), &LocalFolder::description), ElementsAre("payées"));
+  EXPECT_EQ(store::get_setting<int>(store, store::keys::labels_recheck), 2);
+}
+
+TEST_F(Organize, FoldersAreOrderedAndStyled) {
+  std::map<std::string, std::string> ids;
+  for (const char* name : {"gamma", "Beta", "alpha", "zeta"})
+    ids[name] = store::resolve_folder_path(store, name).id;
+  store::set_folder_order(store, {ids["zeta"], "gone"});
+  EXPECT_THAT(mapped(store::list_folders(store), &LocalFolder::name),
+              ElementsAre("zeta", "alpha", "Beta", "gamma"));
+
+  for (const char* color : {"#abc", "red", "#abcdeg", "#-12345", "#abcdef0"}) {
+    store::set_folder_style(store, ids["zeta"], true, color);
+    EXPECT_EQ(store::list_folders(store).front().color, std::nullopt) << color;
+  }
+  EXPECT_EQ(failure_of([&] { store::set_folder_style(store, "gone", false, std::nullopt); }),
+            "catégorie introuvable");
+}
+
+TEST_F(Organize, RemindersAreCheckedOrderedAndRearmed) {
+  store::save_reminder(store, {"a", 1, "2026-02-01T08:00", true});
+  organize::set_reminder(store, "a", 1, "2026-03-01T10:15");
+  organize::set_reminder(store, "a", 2, "2026-03-01T9:30");
+  organize::set_reminder(store, "a", 3, "2026-02-28T21:00");
+  organize::set_reminder(store, "a", 3, std::nullopt);
+  for (const char* at : {"", "2026-02-30T08:00", "2026-03-01T08:00:00", "2026-03-01T24:30", "demain"}) {
+    EXPECT_EQ(failure_of([&] { organize::set_reminder(store, "a", 1, at); }), "date de rappel illisible")
+        << at;
+  }
+  EXPECT_THAT(store::list_reminders(store),
+              ElementsAre(Reminder{"a", 2, "2026-03-01T09:30"}, Reminder{"a", 1, "2026-03-01T10:15"}));
+}
+
+TEST_F(Organize, RenamingAnAccountChangesOnlyItsLabel) {
+  store::save_account(store, {.id = "a", .email = "marie.dupont@x.fr"});
+  organize::rename_account(store, "a", " é" + std::string(49, 'e'));
+  EXPECT_EQ(store::require_account(store, "a").label, "é" + std::string(39, 'e'));
+  organize::rename_account(store, "a", " ");
+  EXPECT_EQ(store::require_account(store, "a").label, "marie.dupont@x.fr");
+  EXPECT_EQ(failure_of([&] { organize::rename_account(store, "b", "x"); }), "compte introuvable");
+
+  store::save_signature(store, "a", {.text = "Marie Martin"});
+  EXPECT_EQ(store::require_account(store, "a").sender_name, "Marie Martin");
+}
+
+TEST_F(Organize, AnAccountColourIsLowerCasedOrRemoved) {
+  organize::set_account_color(store, "a", "#00AAFF");
+  organize::set_account_color(store, "b", "#112233");
+  organize::set_account_color(store, "b", "red");
+  EXPECT_EQ(store::account_colors(store), (store::AccountColors{{"a", "#00aaff"}}));
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,94 @@
+#include "app/store/folders.hpp"
+
+#include "app/store/decisions.hpp"
+#include "app/store/presets.hpp"
+#include "app/store/settings.hpp"
+#include "base/lists.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+using namespace plivet::store;
+
+struct LocalFolders : testing::Test, TestApp {
+  std::string at(std::string_view path) { return resolve_folder_path(store, path).id; }
+  std::vector<std::string> paths() {
+    return mapped(list_folders(store),
+                  [&](const LocalFolder& folder) { return folder_paths(store).at(folder.id); });
+  }
+};
+
+TEST_F(LocalFolders, AreFoundAgainWhateverTheCaseOrSeparator) {
+  const std::string id = at("Clients › ACME > été");
+  EXPECT_EQ(at(" clients//acme / ÉTÉ/ "), id);
+  EXPECT_EQ(create_folder(store, " /a/b/ ", std::nullopt).name, "a/b");
+  EXPECT_NE(at("été"), id);
+  EXPECT_THAT(paths(),
+              UnorderedElementsAre("Clients", "Clients / ACME", "Clients / ACME / été", "a/b", "été"));
+
+  EXPECT_EQ(failure_of([&] { at(" / > "); }), "chemin de dossier vide");
+  EXPECT_EQ(failure_of([&] { create_folder(store, " // ", std::nullopt); }), "donne un nom au dossier");
+  EXPECT_EQ(failure_of([&] { create_folder(store, "x", "gone"); }), "dossier parent introuvable");
+}
+
+TEST_F(LocalFolders, CannotMoveUnderThemselvesAndSurviveALoopInTheFile) {
+  const std::string leaf = at("a/b/c");
+  const std::string top = at("a");
+  for (const std::string& parent : {top, leaf}) {
+    EXPECT_EQ(failure_of([&] { update_folder(store, top, "a", parent); }),
+              "un dossier ne peut pas aller dans un de ses sous-dossiers");
+  }
+  update_folder(store, leaf, " d ", top);
+  EXPECT_THAT(paths(), ElementsAre("a", "a / b", "a / d"));
+
+  store.execute("UPDATE folders SET parent_id = ?2 WHERE id = ?1", top, leaf);
+  update_folder(store, at("other"), "other", leaf);
+  EXPECT_EQ(std::ranges::count(folder_paths(store).at(leaf), '/'), 16);
+}
+
+TEST_F(LocalFolders, DeletingOneLiftsItsChildrenAndDetachesWhatNamedIt) {
+  at("a/b/c");
+  const std::string id = at("a/b");
+  const Preset rule = save_preset(store, {.name = "rule", .bucket = Bucket::filed, .folder_id = id});
+  set_sender_rule(store, "only@x", {.folder_id = id});
+  set_sender_rule(store, "both@x", {.bucket = Bucket::check, .folder_id = id});
+  set_mail_choice(store, "account", 1, {.folder_id = id});
+
+  delete_folder(store, id);
+  EXPECT_THAT(paths(), ElementsAre("a", "a / c"));
+  EXPECT_THAT(list_presets(store),
+              ElementsAre(Preset{.id = rule.id, .name = "rule", .bucket = Bucket::filed}));
+  EXPECT_THAT(list_sender_rules(store), ElementsAre(SenderRule{"both@x", Bucket::check}));
+  EXPECT_FALSE(store.exists("SELECT 1 FROM user_choices"));
+}
+
+TEST_F(LocalFolders, TheImportantOneIsCreatedOnceAndStaysFirstUnpinnedAndUndeletable) {
+  at("Archives/Important");
+  ensure_important_folder(store);
+  const LocalFolder important = list_folders(store).front();
+  EXPECT_TRUE(important.important);
+  EXPECT_EQ(important.color, "#dc2626");
+  EXPECT_THAT(*important.description, StartsWith("Ce qu'il ne faut pas oublier"));
+  EXPECT_EQ(get_setting<int>(store, keys::labels_recheck), 1);
+
+  set_folder_style(store, important.id, true, std::nullopt);
+  set_folder_order(store, {at("Archives"), important.id});
+  ensure_important_folder(store);
+  EXPECT_THAT(paths(), ElementsAre("Important", "Archives", "Archives / Important"));
+  EXPECT_EQ(list_folders(store).front(), important);
+  EXPECT_THAT(failure_of([&] { delete_folder(store, important.id); }),
+              StartsWith("la catégorie Important reste"));
+}
+
+TEST_F(LocalFolders, TheUsersOwnImportantOneIsAdoptedWithItsColour) {
+  const std::string id = at("IMPORTANT");
+  set_folder_style(store, id, true, "#00aaFF");
+  ensure_important_folder(store);
+  EXPECT_THAT(list_folders(store),
+              ElementsAre(LocalFolder{
+                  .id = id, .name = "IMPORTANT", .color = "#00aaFF", .position = -1, .important = true}));
+}
+
+}  // namespace
+}  // namespace plivet::test

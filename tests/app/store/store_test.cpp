@@ -1,0 +1,208 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/services/store_watcher.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/identity.hpp"
+#include "app/store/legacy_database.hpp"
+#include "app/store/settings.hpp"
+#include "core/classification.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+using namespace plivet::store;
+
+void count_one(Store& store) {
+  update_setting<int>(store, "count", [](int& count) { ++count; });
+}
+
+struct StoreTest : testing::Test, TestApp {
+  fs::path file = profile.path() / "plivet.db";
+};
+
+TEST_F(StoreTest, AnOlderFileGainsItsTablesAndColumnsAndForgetsAiFailuresOnce) {
+  store.run_script(R"(
+      DROP TABLE stars; DROP TABLE folders; DELETE FROM settings;
+      CREATE TABLE folders (id TEXT PRIMARY KEY, name TEXT NOT NULL, parent_id TEXT, created_at TEXT);
+      INSERT INTO folders (id, name) VALUES ('f1', 'Clients');
+      INSERT INTO settings VALUES ('ai_failures.a', '{}'), ('tray.noticed', 'true'))");
+
+  Store migrated(file, clock);
+  EXPECT_EQ(migrated.query_one<int>(
+                "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"),
+            17);
+  EXPECT_THAT(list_folders(migrated), ElementsAre(LocalFolder{"f1", "Clients"}));
+  EXPECT_THAT(migrated.query<std::string>("SELECT key FROM settings"),
+              UnorderedElementsAre("tray.noticed", "migration.ai_failures_quota"));
+
+  set_setting(migrated, "ai_failures.a", 1);
+  Store reopened(file, clock);
+  EXPECT_EQ(get_setting<int>(reopened, "ai_failures.a"), 1);
+}
+
+TEST_F(StoreTest, OpeningWaitsForNoWriterAndRefusesWhatIsNoDatabase) {
+  store.transaction([&] {
+    count_one(store);
+    Store other(file, clock);
+    EXPECT_EQ(get_setting<int>(other, "count"), std::nullopt);
+  });
+  put_file(profile.path() / "notes.txt", std::string(200, 'x'));
+  EXPECT_EQ(failure_of([&] { Store(profile.path() / "notes.txt", clock); }), "file is not a database");
+}
+
+TEST(StoreProcesses, CreateOneFileAndCountInItSideBySide) {
+  constexpr int processes = 4;
+  constexpr int rounds = 25;
+  TemporaryFolder folder;
+  FakeClock clock;
+  std::vector<pid_t> children;
+  for (int child = 0; child < processes; ++child) {
+    children.push_back(fork());
+    if (children.back() != 0) continue;
+    _exit(!best_effort("child", [&] {
+      Store store(folder.path() / "shared.db", clock);
+      for (int round = 0; round < rounds; ++round) count_one(store);
+    }));
+  }
+  for (pid_t child : children) {
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+  }
+  Store store(folder.path() / "shared.db", clock);
+  EXPECT_EQ(get_setting<int>(store, "count"), processes * rounds);
+}
+
+TEST_F(StoreTest, AFailedTransactionUndoesOnlyItsOwnWrites) {
+  auto count_then_fail = [&] {
+    store.transaction([&] {
+      count_one(store);
+      fail("no");
+    });
+  };
+  EXPECT_EQ(failure_of(count_then_fail), "no");
+  store.transaction([&] {
+    count_one(store);
+    EXPECT_EQ(failure_of(count_then_fail), "no");
+    count_one(store);
+  });
+  EXPECT_EQ(get_setting<int>(store, "count"), 2);
+}
+
+TEST_F(StoreTest, AFullDiskLeavesNoHalfOfATransactionAndNoLastingHarm) {
+  store.run_script("PRAGMA max_page_count = 1");
+  auto fill = [&] { set_setting(store, "large", std::string(1 << 20, 'x')); };
+  EXPECT_EQ(failure_of(fill), "database or disk is full");
+  EXPECT_EQ(failure_of([&] {
+              store.transaction([&] {
+                count_one(store);
+                best_effort(fill);
+                set_setting(store, "after", true);
+              });
+            }),
+            "abort due to ROLLBACK");
+  EXPECT_FALSE(get_bool_setting(store, "after"));
+  count_one(store);
+  EXPECT_EQ(get_setting<int>(store, "count"), 1);
+}
+
+TEST_F(StoreTest, ValuesKeepTheirTypesAndRange) {
+  using Values = std::tuple<uint32_t, std::string, std::optional<std::string>, std::optional<Bucket>, bool>;
+  const std::string with_nul("a\0b", 3);
+  EXPECT_EQ(store.query_one<Values>("SELECT ?1, ?2, ?3, ?4, 2", UINT32_MAX, with_nul, std::string_view(),
+                                    Bucket::spam),
+            Values(UINT32_MAX, with_nul, "", Bucket::spam, true));
+
+  constexpr std::string_view mixed = "VALUES (1), (-1), ('2'), (NULL), (3)";
+  EXPECT_THAT(store.query_readable<uint32_t>(mixed), ElementsAre(1, 3));
+  EXPECT_EQ(failure_of([&] { store.query<uint32_t>(mixed); }), "Integer -1 out of range at index 0");
+}
+
+TEST_F(StoreTest, AFailureWhileSteppingIsNeverAShortList) {
+  store.run_script(R"(
+      DROP TABLE presets;
+      CREATE VIEW presets AS SELECT json(column1) AS data, 0 AS created_at FROM (VALUES ('{}'), ('{')))");
+  EXPECT_EQ(failure_of([&] { store.query_readable<std::string>("SELECT data FROM presets"); }),
+            "malformed JSON");
+}
+
+TEST_F(StoreTest, ASettingOfAnotherTypeReadsAsAbsent) {
+  for (std::string_view value : {"1", R"("true")", "true x"}) {
+    set_setting_json(store, "flag", value);
+    EXPECT_EQ(get_setting<bool>(store, "flag"), std::nullopt) << value;
+  }
+  set_setting_json(store, "flag", "true\n");
+  EXPECT_TRUE(get_bool_setting(store, "flag"));
+
+  set_setting_json(store, keys::assistant,
+                   R"({"schedule_enabled":true,"schedule":{"slots":[],"days":["Mo"]},"provider_id":"x"})");
+  EXPECT_EQ(load_assistant_settings(store), AssistantSettings{});
+}
+
+TEST_F(StoreTest, ASettingThatCannotBeFetchedIsNotOverwrittenWithDefaults) {
+  // Reads fail, and writes would go through.
+  store.run_script(R"(
+      INSERT INTO settings VALUES ('assistant', '{');
+      ALTER TABLE settings RENAME TO kept;
+      CREATE VIEW settings AS SELECT key, json(value) AS value FROM kept)");
+  EXPECT_EQ(load_assistant_settings(store), AssistantSettings{});
+  EXPECT_EQ(failure_of([&] { update_assistant_settings(store, [](AssistantSettings&) { FAIL(); }); }),
+            "malformed JSON");
+}
+
+TEST_F(StoreTest, TheWatcherAnnouncesOnlyTheWritesOfOtherConnections) {
+  Store other(file, clock);
+  services.tasks.spawn([services = services] { store_watcher(services); });
+  auto events_after_a_look = [&] {
+    clock.run_out(1500ms);
+    clock.await_timer(1500ms);
+    return window.events("store-changed").size();
+  };
+
+  count_one(other);
+  EXPECT_EQ(events_after_a_look(), 0);
+  count_one(store);
+  EXPECT_EQ(events_after_a_look(), 0);
+  count_one(other);
+  count_one(other);
+  EXPECT_EQ(events_after_a_look(), 1);
+  EXPECT_EQ(events_after_a_look(), 1);
+}
+
+struct LegacyDatabase : testing::Test {
+  TemporaryFolder roaming;
+  FakeClock clock;
+  fs::path legacy = roaming.path() / legacy_app_id / legacy_database_name;
+  fs::path current = roaming.path() / app_id / database_name;
+
+  LegacyDatabase() {
+    fs::create_directories(legacy.parent_path());
+    fs::create_directories(current.parent_path());
+  }
+};
+
+TEST_F(LegacyDatabase, IsCopiedOnceWithWhatItsLogHolds) {
+  Store earlier(legacy, clock);
+  count_one(earlier);
+  copy_legacy_database(current);
+  count_one(earlier);
+  copy_legacy_database(current);
+
+  Store copy(current, clock);
+  EXPECT_EQ(get_setting<int>(copy, "count"), 1);
+}
+
+TEST_F(LegacyDatabase, AFailedCopyLeavesNothingBehind) {
+  put_file(legacy, "main");
+  put_file(legacy.string() + "-wal", "log");
+  fs::create_directory(legacy.string() + "-shm");
+  testing::internal::CaptureStderr();
+  copy_legacy_database(current);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), StartsWith("[démarrage] "));
+  EXPECT_TRUE(fs::is_empty(current.parent_path()));
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,38 @@
+#include "core/conditions.hpp"
+
+#include "support/expect.hpp"
+
+namespace plivet::test {
+namespace {
+
+TEST(Conditions, EachKindComparesInItsOwnWay) {
+  const EmailMessage mail{.account_id = "work",
+                          .from = {.email = "Zoé@Mail.Acme.fr"},
+                          .subject = "Votre FACTURE d'ÉTÉ",
+                          .body_text = "Montant dû"};
+  using enum ConditionType;
+  const std::pair<Condition, bool> cases[] = {
+      {{from_address, "zoé@mail.acme.FR"}, true},
+      {{from_address, "zoÉ@mail.acme.fr"}, false},
+      {{from_address, "zoé@mail.acme.fr "}, false},
+      {{from_domain, "@@ACME.fr"}, true},
+      {{from_domain, "mail.acme.fr"}, true},
+      {{from_domain, "me.fr"}, false},
+      {{from_domain, ""}, false},
+      {{subject_contains, "facture d'été"}, true},
+      {{subject_contains, "montant"}, false},
+      {{body_contains, "DÛ"}, true},
+      {{body_contains, ""}, true},
+      {{account, "work"}, true},
+      {{account, "Work"}, false},
+      {{category, "invoice"}, true},
+      {{category, "press"}, false},
+  };
+  rules::MailMatcher matcher(mail, Category::invoice);
+  for (const auto& [condition, holds] : cases)
+    EXPECT_EQ(matcher.matches(condition), holds) << json::write(condition);
+  EXPECT_FALSE(rules::condition_matches({category, "invoice"}, mail, std::nullopt));
+}
+
+}  // namespace
+}  // namespace plivet::test
