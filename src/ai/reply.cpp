@@ -1,0 +1,112 @@
+#include "ai/reply.hpp"
+
+#include "ai/texts.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::ai::reply {
+namespace {
+
+constexpr std::size_t max_body_chars = 4000;
+constexpr std::size_t max_past_reply_chars = 1200;
+
+// A starting point for the model, which fills the placeholders itself.
+struct ReplyTemplate {
+  Category category;
+  std::string_view title;
+  std::string_view guidance;
+  std::string_view body;
+};
+
+constexpr ReplyTemplate templates[] = {
+    {Category::quote_request, "Demande de devis",
+     "Remercier, confirmer la bonne réception, lister les informations manquantes pour établir le devis, "
+     "proposer un appel.",
+     "Bonjour {{sender_name}},\n\nMerci pour votre demande concernant « {{subject}} ». Pour vous transmettre "
+     "un devis précis, pourriez-vous me préciser :\n- \n\nJe reste disponible pour un échange "
+     "téléphonique.\n\nBien cordialement,"},
+    {Category::cold_outreach, "Démarchage — refus poli",
+     "Décliner poliment et brièvement, sans laisser de porte ouverte.",
+     "Bonjour {{sender_name}},\n\nMerci pour votre message. Nous ne sommes pas intéressés pour le "
+     "moment.\n\nBonne journée,"},
+    {Category::collaboration, "Proposition de collaboration",
+     "Remercier, montrer de l'intérêt mesuré, demander une présentation plus détaillée et les modalités.",
+     "Bonjour {{sender_name}},\n\nMerci pour votre proposition. Pourriez-vous m'en dire plus sur vos "
+     "attentes, le calendrier et les modalités envisagées ?\n\nBien cordialement,"},
+};
+
+std::string style_section(const std::optional<std::string>& style) {
+  auto wanted = text::non_blank(style);
+  if (!wanted) return "";
+  return fmt::format(
+      "How the user wants their replies written (follow it unless the email clearly calls for otherwise):\n{}\n", *wanted);
+}
+
+std::string earlier_mails_section(const std::vector<std::string>& lines) {
+  if (lines.empty()) return "";
+  return fmt::format("Earlier emails from this sender (context only):\n- {}\n", text::join(lines, "\n- "));
+}
+
+std::string past_reply_block(const PastReply& reply) {
+  return fmt::format("<past_reply {}, re: « {} »{}{}>\n{}\n</past_reply>\n",
+                     reply.same_sender ? "to this same sender" : "to another sender, same kind of email", reply.subject,
+                     reply.instruction ? fmt::format(", user instruction: « {} »", *reply.instruction) : "",
+                     reply.corrected ? ", corrected by the user" : "", text::first_chars(reply.sent, max_past_reply_chars));
+}
+
+std::string past_replies_section(const std::vector<PastReply>& replies) {
+  if (replies.empty()) return "";
+  return "Replies the user already sent, most recent first. Reuse their tone, length, greeting, sign-off and "
+         "recurring facts (prices, availability, links) when they still fit; the most recent wins. When the "
+         "user corrected the AI draft, their version shows what they want. Never copy a reply blindly:\n" +
+         text::join(mapped(replies, past_reply_block), "");
+}
+
+std::string template_section(std::optional<Category> category) {
+  const ReplyTemplate* chosen = find_by(templates, &ReplyTemplate::category, category);
+  if (!chosen) return "";
+  return fmt::format("Reply type « {} » : {}\nStarting point:\n{}\n", chosen->title, chosen->guidance, chosen->body);
+}
+
+std::string instruction_section(const std::optional<std::string>& instruction) {
+  auto given = text::non_blank(instruction);
+  if (!given) return "";
+  return fmt::format("The user's instructions for this reply (they take priority): {}\n", *given);
+}
+
+std::string mail_block(const EmailMessage& mail) {
+  return fmt::format("<email>\nFrom: {} <{}>\nDate: {}\nSubject: {}\n\n{}\n</email>", mail.from.name.value_or(""),
+                     mail.from.email, to_rfc3339(mail.date), mail.subject, text::first_chars(mail.body_text, max_body_chars));
+}
+
+std::string_view without_fences(std::string_view answer) {
+  constexpr std::string_view fence = "```";
+  answer = text::trim(answer);
+  if (auto rest = text::strip_prefix(answer, fence)) {
+    auto lines = text::split_first(*rest, "\n");
+    answer = lines ? lines->second : *rest;
+  }
+  return text::trim(text::strip_suffix(answer, fence).value_or(answer));
+}
+
+}  // namespace
+
+std::string generate_reply(const Provider& provider, std::string_view user_name, const EmailMessage& mail,
+                           const ReplyContext& context, std::optional<Category> category,
+                           const std::optional<std::string>& instruction) {
+  std::string sections = style_section(context.style) + earlier_mails_section(context.earlier_mails) +
+                         past_replies_section(context.past_replies) + template_section(category) +
+                         instruction_section(instruction);
+  std::string prompt = fmt::format(fmt::runtime(text::trim_end(texts::reply_prompt_txt)), user_name, sections);
+
+  Completion completion = provider.complete({
+      .messages = {{ChatRole::system, std::move(prompt)}, {ChatRole::user, mail_block(mail)}},
+      .max_tokens = 2500,
+      .temperature = 0.4F,
+  });
+  std::string_view draft = without_fences(completion.text);
+  if (!draft.empty()) return std::string(draft);
+  throw completion.truncated ? AiError::truncated(completion.model) : AiError::unexpected("brouillon vide");
+}
+
+}  // namespace plivet::ai::reply

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ai/provider.hpp"
+#include "app/services/services.hpp"
+#include "core/account.hpp"
+#include "core/mail_row.hpp"
+#include "core/replies.hpp"
+
+// Replies written by the language model. Nothing here stores anything.
+namespace plivet::compose {
+
+std::string draft_reply(const Services& services, const std::string& account_id, uint32_t uid,
+                        const std::string& provider_id, const std::optional<std::string>& instruction,
+                        const std::optional<std::string>& folder);
+
+// The same for a mail and a provider that are at hand.
+std::string draft_reply_with(Store& store, const Provider& provider, const AccountConfig& account, const MailRow& mail,
+                             const std::optional<std::string>& instruction);
+
+ReplyContext reply_context(Store& store, const std::string& account_id, const MailRow& mail);
+
+// The account's label if it is a name, else words made from its address. May be empty.
+std::string sender_display_name(const AccountConfig& account);
+
+}  // namespace plivet::compose

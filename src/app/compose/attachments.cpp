@@ -1,0 +1,99 @@
+#include "app/compose/attachments.hpp"
+
+#include "base/encoding.hpp"
+#include "base/files.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::compose {
+namespace {
+
+struct MediaType {
+  std::string_view extension;
+  std::string_view name;
+};
+
+constexpr MediaType media_types[] = {
+    {"pdf", "application/pdf"},
+    {"png", "image/png"},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},
+    {"webp", "image/webp"},
+    {"txt", "text/plain"},
+    {"csv", "text/csv"},
+    {"htm", "text/html"},
+    {"html", "text/html"},
+    {"zip", "application/zip"},
+    {"doc", "application/msword"},
+    {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+    {"xls", "application/vnd.ms-excel"},
+    {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+    {"ppt", "application/vnd.ms-powerpoint"},
+    {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+    {"ics", "text/calendar"},
+    {"mp3", "audio/mpeg"},
+    {"mp4", "video/mp4"},
+};
+
+Attachment load_file(const std::string& given, std::size_t counted) {
+  const fs::path path(text::trim(given));
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  // The system would stop reading the path at a NUL, and open another file.
+  if (error || given.find('\0') != given.npos) {
+    fail("Fichier introuvable : {}. Donne un chemin complet sur l'ordinateur de l'utilisateur.", given);
+  }
+  if (!fs::is_regular_file(status)) fail("Ce n'est pas un fichier : {}.", given);
+
+  const std::string unreadable = fmt::format("Lecture impossible de {}", given);
+  check_attachment_total(counted + with_context(unreadable, [&] { return fs::file_size(path); }));
+  std::string name = attachment_name(given);
+  return {.name = name, .mime = mime_for_extension(name), .data = with_context(unreadable, [&] { return read_file(path); })};
+}
+
+}  // namespace
+
+std::size_t total_bytes(const std::vector<Attachment>& attachments) {
+  std::size_t total = 0;
+  for (const Attachment& attachment : attachments) total += attachment.data.size();
+  return total;
+}
+
+void check_attachment_total(std::uintmax_t bytes) {
+  if (bytes > max_attachment_bytes) {
+    fail("Les pièces jointes dépassent 18 Mo au total : la plupart des messageries les refuseraient.");
+  }
+}
+
+std::vector<Attachment> load_attachment_files(const std::vector<std::string>& paths) {
+  std::vector<Attachment> attachments;
+  for (const std::string& path : paths) attachments.push_back(load_file(path, total_bytes(attachments)));
+  return attachments;
+}
+
+std::vector<Attachment> decode_file_ins(const std::vector<FileIn>& files, std::size_t counted) {
+  return mapped(files, [&](const FileIn& file) {
+    std::optional<std::string> bytes = base64_decode(file.data);
+    if (!bytes) fail("Pièce jointe illisible : {}", file.name);
+    counted += bytes->size();
+    check_attachment_total(counted);
+    return Attachment{.name = file.name, .mime = mime_for_extension(file.name), .data = std::move(*bytes)};
+  });
+}
+
+std::string attachment_name(std::string_view path) {
+  path = text::trim(path);
+  bool has_drive = path.size() >= 2 && text::is_ascii_letter(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  auto components = text::tokens(path.substr(has_drive ? 2 : 0), [](char32_t c) { return c == '/' || c == '\\'; });
+  std::erase(components, ".");
+  return std::string(components.empty() || components.back() == ".." ? "piece-jointe" : components.back());
+}
+
+std::string mime_for_extension(std::string_view file_name) {
+  auto halves = text::split_last(file_name, ".");
+  const MediaType* known = halves ? find_by(media_types, &MediaType::extension, text::lower(halves->second)) : nullptr;
+  return std::string(known ? known->name : "application/octet-stream");
+}
+
+}  // namespace plivet::compose

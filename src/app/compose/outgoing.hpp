@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/services/services.hpp"
+#include "core/account.hpp"
+#include "core/compose.hpp"
+#include "mail/smtp/message.hpp"
+
+// From what the user wrote to a finished message.
+namespace plivet::compose {
+
+// A checked mail: it has a recipient, and its attachments are within the limit.
+struct OutgoingMail {
+  std::string account_id;
+  std::vector<std::string> to;  // entries of parse_recipients, like `cc` and `bcc`
+  std::vector<std::string> cc;
+  std::vector<std::string> bcc;
+  std::string subject;
+  std::string body;
+  std::vector<Attachment> attachments;
+  std::optional<ForwardOf> forward;
+  std::optional<ForwardOf> draft;  // the server draft that this mail replaces
+  std::optional<bool> signature;   // absent: as the account's settings say
+  bool urgent = false;
+  std::optional<smtp::ReplyIds> reply_ids;
+};
+
+OutgoingMail check_compose(Compose mail);
+
+// Only a draft or a forward may have no subject.
+void require_subject(const OutgoingMail& mail);
+
+// Fetches the draft that the mail replaces, if any, and takes over what the composer does not show: its
+// attachments, its Bcc and its place in a thread. Afterwards the mail no longer refers to it.
+void absorb_draft(const Services& services, OutgoingMail& mail);
+
+struct PreparedMail {
+  AccountConfig account;
+  smtp::Headers headers;
+  smtp::Body body;
+};
+
+// Adds what comes from the server and the settings, and a new Message-ID.
+PreparedMail prepare_outgoing(const Services& services, OutgoingMail mail);
+
+smtp::Message build_outgoing_message(const PreparedMail& prepared);
+
+// The headers of any mail that this account sends now, before its subject and recipients.
+smtp::Headers new_headers(const AccountConfig& account, Instant now);
+
+}  // namespace plivet::compose

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/store/reply_drafts.hpp"
+#include "core/mail_row.hpp"
+
+// What the reader does with the stored reply drafts.
+namespace plivet::compose {
+
+// A blank body deletes the draft.
+void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
+                       const std::optional<std::string>& ai_draft, const std::optional<std::string>& instruction);
+
+// Only ever removes: a path that the draft does not hold is not added.
+void keep_draft_attachments(Store& store, const std::string& account_id, uint32_t uid, const std::vector<std::string>& paths);
+
+void keep_draft_copies(Store& store, const std::string& account_id, uint32_t uid, const std::vector<std::string>& cc,
+                       const std::vector<std::string>& bcc);
+
+struct DraftFile {
+  std::string path;
+  std::string name;
+  uint64_t size = 0;
+  std::string data;  // Base64
+};
+PLIVET_RECORD(DraftFile, path, name, size, data)
+
+std::vector<DraftFile> reply_draft_files(Store& store, const std::string& account_id, uint32_t uid);
+
+struct ListedReplyDraft {
+  MailRow row;
+  std::string body;
+  std::vector<std::string> attachments;  // names, not paths
+  std::string updated_at;
+};
+PLIVET_RECORD(ListedReplyDraft, row, body, attachments, updated_at)
+
+// The drafts of the mails that still await an answer. Those whose mail is gone are deleted on the way.
+std::vector<ListedReplyDraft> list_reply_drafts(Store& store);
+
+}  // namespace plivet::compose

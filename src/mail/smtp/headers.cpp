@@ -1,0 +1,53 @@
+#include "mail/smtp/headers.hpp"
+
+#include "base/encoding.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/mime/message.hpp"
+
+namespace plivet::smtp {
+namespace {
+
+std::string with_prefix(std::string_view subject, std::string_view prefix,
+                        std::initializer_list<std::string_view> equivalents) {
+  subject = text::trim(subject);
+  std::string lower = text::lower(subject);
+  bool has_one = std::ranges::any_of(equivalents, [&](std::string_view known) { return lower.starts_with(known); });
+  return fmt::format("{}{}", has_one ? "" : prefix, subject);
+}
+
+}  // namespace
+
+std::string reply_recipient(const EmailMessage& mail) {
+  if (auto reply_to = mail.header("Reply-To")) {
+    for (const mime::Mailbox& mailbox : mime::Header{"Reply-To", *reply_to}.mailboxes()) {
+      if (text::contains(mailbox.address, "@")) return mailbox.address;
+    }
+  }
+  return mail.from.email;
+}
+
+std::string reply_subject(std::string_view subject) {
+  return with_prefix(subject, "Re: ", {"re:", "re :", "ré:", "ré :", "aw:", "sv:"});
+}
+
+std::string forward_subject(std::string_view subject) {
+  return with_prefix(subject, "Fwd: ", {"fwd:", "fw:", "tr:", "tr :", "wg:"});
+}
+
+std::string new_message_id(std::string_view sender_address, Instant now) {
+  auto halves = text::split_last(sender_address, "@");
+  std::string_view domain = halves && !halves->second.empty() ? halves->second : "plivet.local";
+  auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(now).time_since_epoch().count();
+  return fmt::format("<{}.{}@{}>", milliseconds, hex_encode(random_bytes(12)), domain);
+}
+
+std::string forward_block(const EmailMessage& forwarded) {
+  const Address& from = forwarded.from;
+  return fmt::format("---------- Message transféré ----------\nDe : {}\nDate : {}\nObjet : {}\nÀ : {}\n\n{}",
+                     from.name ? fmt::format("{} <{}>", *from.name, from.email) : from.email,
+                     format_time("%d/%m/%Y %H:%M", TimeZone::utc().to_local(forwarded.date)), forwarded.subject,
+                     text::join(mapped(forwarded.to, &Address::email), ", "), forwarded.body_text);
+}
+
+}  // namespace plivet::smtp

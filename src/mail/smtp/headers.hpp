@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/email.hpp"
+
+namespace plivet::smtp {
+
+// The first address of Reply-To, else the sender's.
+std::string reply_recipient(const EmailMessage& mail);
+
+// The trimmed subject, with "Re: " or "Fwd: " before it unless it has such a prefix already.
+std::string reply_subject(std::string_view subject);
+std::string forward_subject(std::string_view subject);
+
+// With its angle brackets.
+std::string new_message_id(std::string_view sender_address, Instant now);
+
+// The text that stands for a forwarded mail under the user's own words.
+std::string forward_block(const EmailMessage& forwarded);
+
+}  // namespace plivet::smtp

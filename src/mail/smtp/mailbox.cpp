@@ -1,0 +1,89 @@
+#include "mail/smtp/mailbox.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "mail/mime/gmime.hpp"
+#include "mail/net/error.hpp"
+
+namespace plivet::smtp {
+namespace {
+
+constexpr std::size_t max_local_part_bytes = 64;
+constexpr std::size_t max_domain_bytes = 253;
+
+[[noreturn]] void refuse(std::string_view written, std::string_view reason) {
+  throw MailError::send(fmt::format("adresse invalide {} : {}", written, reason));
+}
+
+// Not empty, and only ASCII letters, digits and these signs.
+bool is_made_of(std::string_view word, std::string_view signs) {
+  return !word.empty() && std::ranges::all_of(word, [&](char c) {
+    return text::is_ascii_alphanumeric(static_cast<unsigned char>(c)) || signs.find(c) != signs.npos;
+  });
+}
+
+std::optional<std::string_view> between(std::string_view text, char open, char close) {
+  if (text.size() < 2 || text.front() != open || text.back() != close) return std::nullopt;
+  return text.substr(1, text.size() - 2);
+}
+
+bool is_local_part(std::string_view local) {
+  if (local.size() > max_local_part_bytes) return false;
+  if (auto quoted = between(local, '"', '"')) return is_made_of(*quoted, "!#$%&'*+-/=?^_`{|}~. (),:;@[]");
+  return is_made_of(local, "!#$%&'*+-/=?^_`{|}~.");
+}
+
+// An international domain travels as Punycode.
+std::optional<std::string> ascii_domain(std::string_view domain) {
+  if (domain.size() > max_domain_bytes || text::has_control(domain)) return std::nullopt;
+  std::string ascii(domain);
+  if (auto literal = between(domain, '[', ']')) return is_made_of(*literal, ".:") ? std::optional(ascii) : std::nullopt;
+  if (!text::is_ascii(domain)) {
+    mime::OwnedText converted(g_hostname_to_ascii(ascii.c_str()));
+    if (!converted) return std::nullopt;
+    ascii = converted.get();
+  }
+  auto is_label = [](std::string_view label) { return is_made_of(label, "-_"); };
+  if (ascii.size() > max_domain_bytes || !std::ranges::all_of(text::split(ascii, "."), is_label)) return std::nullopt;
+  return ascii;
+}
+
+// `written` is what a refusal quotes.
+std::string checked_address(std::string_view address, std::string_view written) {
+  auto halves = text::split_last(address, "@");
+  if (!halves) refuse(written, "Missing domain or user");
+  if (!is_local_part(halves->first)) refuse(written, "Invalid email user");
+  auto domain = ascii_domain(halves->second);
+  if (!domain) refuse(written, "Invalid email domain");
+  return fmt::format("{}@{}", halves->first, *domain);
+}
+
+std::string unquoted(std::string_view name) {
+  auto quoted = between(name, '"', '"');
+  if (!quoted) return std::string(name);
+  std::string plain;
+  for (std::size_t at = 0; at < quoted->size(); ++at) {
+    if ((*quoted)[at] == '\\' && at + 1 < quoted->size()) ++at;
+    plain += (*quoted)[at];
+  }
+  return plain;
+}
+
+}  // namespace
+
+Mailbox sender_mailbox(std::optional<std::string> name, std::string_view address) {
+  return {std::move(name), checked_address(address, address)};
+}
+
+Mailbox parse_mailbox(std::string_view entry) {
+  entry = text::trim(entry);
+  if (entry.empty()) refuse(entry, "Invalid input");
+  auto halves = text::split_last(entry, "<");
+  if (!halves) return sender_mailbox(std::nullopt, entry);
+  auto address = text::strip_suffix(halves->second, ">");
+  if (!address) refuse(entry, "Unbalanced angle bracket");
+  return {text::non_blank(unquoted(text::trim(halves->first))), checked_address(text::trim(*address), entry)};
+}
+
+}  // namespace plivet::smtp

@@ -1,0 +1,88 @@
+#include "mail/smtp/message.hpp"
+
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/net/error.hpp"
+#include "mail/smtp/parts.hpp"
+
+namespace plivet::smtp {
+namespace {
+
+// What fits on a header line, beside the header's name.
+constexpr std::size_t max_id_bytes = 900;
+
+void set_header(GMimeMessage* message, const char* name, std::string_view value) {
+  g_mime_object_set_header(GMIME_OBJECT(message), name, on_one_line(value).c_str(), "utf-8");
+}
+
+void add_mailboxes(GMimeMessage* message, GMimeAddressType header, const std::vector<Mailbox>& mailboxes) {
+  for (const Mailbox& mailbox : mailboxes) {
+    std::string name = on_one_line(mailbox.name.value_or(""));
+    mime::Object<InternetAddress> address(
+        internet_address_mailbox_new(name.empty() ? nullptr : name.c_str(), mailbox.address.c_str()));
+    internet_address_set_charset(address.get(), "utf-8");
+    internet_address_list_add(g_mime_message_get_addresses(message, header), address.get());
+  }
+}
+
+// The ids come from other people's mail: one that is not a plain ASCII word is left out.
+void set_id_header(GMimeMessage* message, const char* name, std::vector<std::string> ids) {
+  std::erase_if(ids, [](const std::string& id) {
+    return id.empty() || id.size() > max_id_bytes || !text::is_ascii(id) || text::has_control(id) ||
+           text::contains_any(id, {"<", ">"});
+  });
+  if (!ids.empty()) set_header(message, name, fmt::format("<{}>", text::join(ids, "> <")));
+}
+
+void set_headers(GMimeMessage* message, const Headers& headers) {
+  add_mailboxes(message, GMIME_ADDRESS_TYPE_FROM, {headers.from});
+  set_header(message, "Subject", headers.subject);
+  set_header(message, "Message-ID", headers.message_id);
+  add_mailboxes(message, GMIME_ADDRESS_TYPE_TO, headers.to);
+  add_mailboxes(message, GMIME_ADDRESS_TYPE_CC, headers.cc);
+  add_mailboxes(message, GMIME_ADDRESS_TYPE_BCC, headers.bcc);
+  if (headers.urgent) {
+    set_header(message, "X-Priority", "1 (Highest)");
+    set_header(message, "Importance", "High");
+  }
+  if (headers.reply_ids) {
+    set_id_header(message, "In-Reply-To", {headers.reply_ids->in_reply_to});
+    set_id_header(message, "References", headers.reply_ids->references);
+  }
+  mime::DateTime date(g_date_time_new_from_unix_utc(unix_seconds(headers.date)));
+  g_mime_message_set_date(message, date.get());
+}
+
+std::vector<std::string> envelope_recipients(const Headers& headers) {
+  std::vector<std::string> recipients;
+  for (const auto* list : {&headers.to, &headers.cc, &headers.bcc}) {
+    for (const Mailbox& mailbox : *list) append_unique(recipients, mailbox.address);
+  }
+  return recipients;
+}
+
+}  // namespace
+
+bool Signature::is_blank() const {
+  return text::is_blank(html) && text::is_blank(text);
+}
+
+Message build_body(const Headers& headers, const Body& body) {
+  Message built{.sender = headers.from.address, .recipients = envelope_recipients(headers), .message_id = headers.message_id};
+  if (built.recipients.empty()) throw MailError::send("aucun destinataire");
+
+  mime::initialise_gmime();
+  mime::Object<GMimeMessage> message(g_mime_message_new(/*pretty_headers=*/FALSE));
+  GMimeObject* whole = GMIME_OBJECT(message.get());
+  set_headers(message.get(), headers);
+  mime::Object<GMimeObject> parts = build_parts(body);
+  g_mime_message_set_mime_part(message.get(), parts.get());
+  if (!GMIME_IS_MULTIPART(parts.get())) g_mime_object_remove_header(whole, "MIME-Version");
+
+  built.storage_form = mime::to_bytes(whole, GMIME_NEWLINE_FORMAT_DOS);
+  bool had_bcc = g_mime_object_remove_header(whole, "Bcc");
+  built.sending_form = had_bcc ? mime::to_bytes(whole, GMIME_NEWLINE_FORMAT_DOS) : built.storage_form;
+  return built;
+}
+
+}  // namespace plivet::smtp

@@ -1,0 +1,192 @@
+#include "mail/smtp/parts.hpp"
+
+#include <algorithm>
+
+#include "base/error.hpp"
+#include "base/text.hpp"
+#include "mail/signature/inline_images.hpp"
+#include "mail/signature/signature.hpp"
+
+namespace plivet::smtp {
+namespace {
+
+using Part = mime::Object<GMimeObject>;
+
+constexpr std::size_t max_plain_line_bytes = 74;
+// Past this, a file name is cut into several parameters, so that no header line is too long.
+constexpr std::size_t max_quoted_name_bytes = 255;
+
+constexpr std::string_view html_head =
+    R"(<!doctype html><html><head><meta charset="utf-8"></head><body>)"
+    R"(<div style="font-family:Arial,Helvetica,sans-serif;font-size:14px;line-height:1.5;color:#1d2433">)";
+
+std::string with_crlf(std::string_view text) {
+  std::string with_lf = text::replace_all(text::replace_all(text, "\r\n", "\n"), "\r", "\n");
+  return text::replace_all(with_lf, "\n", "\r\n");
+}
+
+bool is_printable(char c) {
+  return c == '\t' || (c >= ' ' && c <= '~');
+}
+
+// Short printable lines between CRLFs: the only bytes that every server passes on unchanged.
+bool travels_unchanged(std::string_view bytes) {
+  for (;;) {
+    std::size_t end = bytes.find("\r\n");
+    std::string_view line = bytes.substr(0, end);
+    if (line.size() > max_plain_line_bytes || !std::ranges::all_of(line, is_printable)) return false;
+    if (end == bytes.npos) return true;
+    bytes.remove_prefix(end + 2);
+  }
+}
+
+GMimeContentEncoding text_encoding(std::string_view text) {
+  if (travels_unchanged(text)) return GMIME_CONTENT_ENCODING_7BIT;
+  auto escaped = static_cast<std::size_t>(std::ranges::count_if(text, std::not_fn(is_printable)));
+  return escaped > text.size() / 3 ? GMIME_CONTENT_ENCODING_BASE64 : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+}
+
+bool is_token(std::string_view word) {
+  return !word.empty() && word.size() <= 127 && std::ranges::all_of(word, [](char c) {
+    return text::is_ascii_alphanumeric(static_cast<unsigned char>(c)) || text::contains("!#$&^_.+-", {&c, 1});
+  });
+}
+
+// Containers are refused too: a reader would look inside one, and find encoded bytes.
+bool is_leaf_type(std::string_view media_type) {
+  auto halves = text::split_first(media_type, "/");
+  return halves && is_token(halves->first) && is_token(halves->second) &&
+         !text::equals_ignore_ascii_case(halves->first, "multipart") &&
+         !text::equals_ignore_ascii_case(halves->first, "message");
+}
+
+void set_header(const Part& part, const char* name, const std::string& value) {
+  g_mime_object_set_header(part.get(), name, value.c_str(), "utf-8");
+}
+
+// A leaf without any header, so that they come in the order in which they are set.
+Part empty_leaf() {
+  Part part(GMIME_OBJECT(g_mime_part_new()));
+  g_mime_object_remove_header(part.get(), "Content-Type");
+  return part;
+}
+
+void fill(const Part& part, const std::string& content_type, GMimeContentEncoding encoding, std::string_view bytes) {
+  set_header(part, "Content-Type", content_type);
+  g_mime_part_set_content_encoding(GMIME_PART(part.get()), encoding);
+  mime::Object<GMimeDataWrapper> content(
+      g_mime_data_wrapper_new_with_stream(mime::stream_of(bytes).get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part.get()), content.get());
+}
+
+void fill_with_file(const Part& part, const std::string& media_type, const char* fallback_type, std::string_view bytes) {
+  fill(part, is_leaf_type(media_type) ? media_type : fallback_type,
+       travels_unchanged(bytes) ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_BASE64, bytes);
+}
+
+Part text_part(std::string_view subtype, std::string_view text) {
+  Part part = empty_leaf();
+  std::string content = with_crlf(text);
+  fill(part, fmt::format("text/{}; charset=utf-8", subtype), text_encoding(content), content);
+  return part;
+}
+
+Part image_part(const signature::InlineImage& image) {
+  Part part = empty_leaf();
+  set_header(part, "Content-ID", fmt::format("<{}>", image.content_id));
+  set_header(part, "Content-Disposition", "inline");
+  fill_with_file(part, image.media_type, "image/png", image.bytes);
+  return part;
+}
+
+void mark_as_attachment(const Part& part, const std::string& name) {
+  mime::Object<GMimeContentDisposition> disposition(g_mime_content_disposition_new());
+  g_mime_content_disposition_set_disposition(disposition.get(), GMIME_DISPOSITION_ATTACHMENT);
+  g_mime_content_disposition_set_parameter(disposition.get(), "filename", name.c_str());
+  GMimeParamList* parameters = g_mime_content_disposition_get_parameters(disposition.get());
+  g_mime_param_set_charset(g_mime_param_list_get_parameter(parameters, "filename"), "utf-8");
+  g_mime_object_set_content_disposition(part.get(), disposition.get());
+
+  // GMime leaves the quotes out where it can, and not every reader copes.
+  if (text::is_ascii(name) && name.size() <= max_quoted_name_bytes) {
+    std::string escaped = text::replace_all(text::replace_all(name, "\\", "\\\\"), "\"", "\\\"");
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(part.get()), "Content-Disposition");
+    g_mime_header_set_raw_value(header, fmt::format(" attachment; filename=\"{}\"\n", escaped).c_str());
+  }
+}
+
+Part attachment_part(const Attachment& attachment) {
+  Part part = empty_leaf();
+  mark_as_attachment(part, on_one_line(attachment.name));
+  fill_with_file(part, attachment.mime, "application/octet-stream", attachment.data);
+  return part;
+}
+
+void add(const Part& container, const Part& child) {
+  g_mime_multipart_add(GMIME_MULTIPART(container.get()), child.get());
+}
+
+Part container(const char* kind, const Part& first_child) {
+  Part part(GMIME_OBJECT(g_mime_multipart_new_with_subtype(kind)));
+  g_mime_multipart_set_boundary(GMIME_MULTIPART(part.get()), nullptr);
+  add(part, first_child);
+  return part;
+}
+
+std::string signed_text(std::string_view words, const Body& body) {
+  std::string text = fmt::format("{}{}-- \n{}", words, words.empty() ? "" : "\n\n", text::trim(body.signature->text));
+  if (body.forward_block) text += "\n\n" + *body.forward_block;
+  return text;
+}
+
+std::string signed_html(std::string_view words, const Body& body) {
+  std::string html(html_head);
+  if (!words.empty()) html += fmt::format("<div>{}</div><br>", signature::text_to_html(words));
+  html += fmt::format(R"(<div class="plivet-signature">{}</div>)", body.signature->html);
+  if (body.forward_block) {
+    html += fmt::format(R"(<br><div style="color:#4a5468">{}</div>)", signature::text_to_html(*body.forward_block));
+  }
+  return html + "</div></body></html>";
+}
+
+Part html_with_images(std::string_view html) {
+  signature::InlinedHtml inlined = signature::inline_data_images(html);
+  Part page = text_part("html", inlined.html);
+  if (inlined.images.empty()) return page;
+  Part related = container("related", page);
+  for (const signature::InlineImage& image : inlined.images) add(related, image_part(image));
+  return related;
+}
+
+Part signed_parts(const Body& body) {
+  // A reopened draft ends with the signature already.
+  std::string unsigned_body = signature::strip_trailing_signature(body.text, body.signature->text);
+  std::string_view words = text::trim_end(unsigned_body);
+  Part alternative = container("alternative", text_part("plain", signed_text(words, body)));
+  add(alternative, html_with_images(signed_html(words, body)));
+  return alternative;
+}
+
+Part readable_parts(const Body& body) {
+  if (body.signature && !body.signature->is_blank()) return signed_parts(body);
+  if (!body.forward_block) return text_part("plain", body.text);
+  return text_part("plain", fmt::format("{}\n\n{}", text::trim_end(body.text), *body.forward_block));
+}
+
+}  // namespace
+
+std::string on_one_line(std::string_view value) {
+  std::u32string characters = text::to_chars(text::to_valid_utf8(value));
+  std::ranges::replace_if(characters, text::is_control, U' ');
+  return text::from_chars(characters);
+}
+
+mime::Object<GMimeObject> build_parts(const Body& body) {
+  Part readable = readable_parts(body);
+  if (body.attachments.empty()) return readable;
+  Part mixed = container("mixed", readable);
+  for (const Attachment& attachment : body.attachments) add(mixed, attachment_part(attachment));
+  return mixed;
+}
+
+}  // namespace plivet::smtp
