@@ -4,7 +4,7 @@
 
 #include "base/text.hpp"
 #include "mail/mime/gmime.hpp"
-#include "mail/net/error.hpp"
+#include "mail/net/mail_error.hpp"
 
 namespace plivet::smtp {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::size_t max_local_part_bytes = 64;
 constexpr std::size_t max_domain_bytes = 253;
 
 [[noreturn]] void refuse(std::string_view written, std::string_view reason) {
-  throw MailError::send(fmt::format("adresse invalide {} : {}", written, reason));
+  throw MailError(MailError::Kind::send, fmt::format("adresse invalide {} : {}", written, reason));
 }
 
 // Not empty, and only ASCII letters, digits and these signs.

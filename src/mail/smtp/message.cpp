@@ -2,7 +2,7 @@
 
 #include "base/lists.hpp"
 #include "base/text.hpp"
-#include "mail/net/error.hpp"
+#include "mail/net/mail_error.hpp"
 #include "mail/smtp/parts.hpp"
 
 namespace plivet::smtp {
@@ -69,7 +69,7 @@ bool Signature::is_blank() const {
 
 Message build_body(const Headers& headers, const Body& body) {
   Message built{.sender = headers.from.address, .recipients = envelope_recipients(headers), .message_id = headers.message_id};
-  if (built.recipients.empty()) throw MailError::send("aucun destinataire");
+  if (built.recipients.empty()) throw MailError(MailError::Kind::send, "aucun destinataire");
 
   mime::initialise_gmime();
   mime::Object<GMimeMessage> message(g_mime_message_new(/*pretty_headers=*/FALSE));

@@ -1,0 +1,113 @@
+#include "app/compose/outgoing.hpp"
+
+#include "app/compose/attachments.hpp"
+#include "app/compose/identity.hpp"
+#include "app/compose/recipients.hpp"
+#include "app/mailbox/session.hpp"
+#include "app/reader/raw_message.hpp"
+#include "app/store/accounts.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/imap/operations.hpp"
+#include "mail/parse/message.hpp"
+#include "mail/smtp/headers.hpp"
+
+namespace plivet::compose {
+namespace {
+
+std::optional<EmailMessage> parse_fetched(const Services& services, std::string_view raw, const std::string& account_id, uint32_t uid) {
+  return parse::parse_message(raw, account_id, std::to_string(uid), services.clock.now());
+}
+
+// Gives the mail the forwarded one's attachments, and its subject if it has none. Answers the quoted block.
+std::string absorb_forwarded(const Services& services, OutgoingMail& mail) {
+  const auto& [folder, uid] = *mail.forward;
+  auto [account, session] = mailbox::open_account_session(services, mail.account_id);
+  std::string raw = value_or_fail(imap::fetch_raw_message_uid(session, folder, uid),
+                                  "mail à transférer introuvable : il a peut-être été déplacé");
+  session.logout();
+  EmailMessage forwarded = value_or_fail(parse_fetched(services, raw, mail.account_id, uid), "mail à transférer illisible");
+
+  if (text::is_blank(mail.subject)) mail.subject = smtp::forward_subject(forwarded.subject);
+  append(mail.attachments, std::exchange(mail.attachments, parse::list_attachments(raw)));
+  return smtp::forward_block(forwarded);
+}
+
+}  // namespace
+
+OutgoingMail check_compose(Compose mail) {
+  OutgoingMail checked{
+      .account_id = std::move(mail.account_id),
+      .to = parse_recipients(mail.to),
+      .cc = parse_recipients(mail.cc),
+      .bcc = parse_recipients(mail.bcc),
+      .subject = std::move(mail.subject),
+      .body = std::move(mail.body),
+      .forward = std::move(mail.forward),
+      .draft = std::move(mail.draft),
+      .signature = mail.signature,
+      .urgent = mail.urgent,
+  };
+  if (checked.to.empty() && checked.cc.empty() && checked.bcc.empty()) fail("Ajoute au moins un destinataire.");
+  checked.attachments = load_attachment_files(mail.paths);
+  append(checked.attachments, decode_file_ins(mail.files, total_bytes(checked.attachments)));
+  return checked;
+}
+
+void require_subject(const OutgoingMail& mail) {
+  if (text::is_blank(mail.subject) && !mail.forward) {
+    fail("Ajoute un objet : sans lui, le mail risque de passer pour du spam.");
+  }
+}
+
+void absorb_draft(const Services& services, OutgoingMail& mail) {
+  std::optional<ForwardOf> draft = std::exchange(mail.draft, std::nullopt);
+  if (!draft) return;
+  const std::string raw = reader::fetch_raw_message(services, mail.account_id, draft->folder, draft->uid);
+
+  append(mail.attachments, parse::list_attachments(raw));
+  check_attachment_total(total_bytes(mail.attachments));
+  if (mail.bcc.empty()) mail.bcc = mapped(parse::header_addresses(raw, "Bcc"), &Address::email);
+  if (auto parsed = parse_fetched(services, raw, mail.account_id, draft->uid); parsed && parsed->in_reply_to) {
+    mail.reply_ids = smtp::ReplyIds{*parsed->in_reply_to, parsed->references};
+  }
+}
+
+PreparedMail prepare_outgoing(const Services& services, OutgoingMail mail) {
+  AccountConfig account = store::require_account(services.store, mail.account_id);
+  std::optional<std::string> forward_block;
+  if (mail.forward) forward_block = absorb_forwarded(services, mail);
+  absorb_draft(services, mail);
+  check_attachment_total(total_bytes(mail.attachments));
+
+  smtp::Headers headers = new_headers(account, services.clock.now());
+  headers.to = mapped(mail.to, smtp::parse_mailbox);
+  headers.cc = mapped(mail.cc, smtp::parse_mailbox);
+  headers.bcc = mapped(mail.bcc, smtp::parse_mailbox);
+  headers.subject = text::trim(mail.subject);
+  headers.urgent = mail.urgent;
+  headers.reply_ids = mail.reply_ids;
+
+  const bool is_reply = forward_block || mail.reply_ids;
+  smtp::Body body{
+      .text = std::move(mail.body),
+      .signature = signature_for(services.store, account.id, is_reply, mail.signature),
+      .forward_block = std::move(forward_block),
+      .attachments = std::move(mail.attachments),
+  };
+  return {std::move(account), std::move(headers), std::move(body)};
+}
+
+smtp::Message build_outgoing_message(const PreparedMail& prepared) {
+  return smtp::build_body(prepared.headers, prepared.body);
+}
+
+smtp::Headers new_headers(const AccountConfig& account, Instant now) {
+  std::optional<std::string> name = text::non_blank(account.sender_name);
+  // Filters take a name that looks like an address for a forgery.
+  if (name && text::contains(*name, "@")) name.reset();
+  smtp::Mailbox from = smtp::sender_mailbox(std::move(name), account.email);
+  return {.from = from, .message_id = smtp::new_message_id(from.address, now), .date = now};
+}
+
+}  // namespace plivet::compose

@@ -1,0 +1,107 @@
+#include "app/compose/replies.hpp"
+
+#include "app/compose/attachments.hpp"
+#include "app/compose/identity.hpp"
+#include "app/compose/sending.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/decisions.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/reply_drafts.hpp"
+#include "app/store/reply_memory.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/smtp/headers.hpp"
+
+namespace plivet::compose {
+namespace {
+
+smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& answered, const Copies& copies, Instant now) {
+  smtp::Headers headers = new_headers(account, now);
+  std::string recipient = smtp::reply_recipient(answered);
+  headers.to = {smtp::sender_mailbox(recipient == answered.from.email ? answered.from.name : std::nullopt, recipient)};
+  headers.cc = mapped(copies.cc, smtp::parse_mailbox);
+  headers.bcc = mapped(copies.bcc, smtp::parse_mailbox);
+  headers.subject = smtp::reply_subject(answered.subject);
+  if (answered.message_id) {
+    headers.reply_ids = smtp::ReplyIds{*answered.message_id, answered.references};
+    headers.reply_ids->references.push_back(*answered.message_id);
+  }
+  return headers;
+}
+
+void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered, const smtp::Message& message) {
+  Store& store = services.store;
+  best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu",
+              [&] { store::mark_replied(store, reply.account_id, reply.folder, reply.uid); });
+  if (reply.folder == inbox_folder) {
+    best_effort("[plivet] réponse envoyée, mais son brouillon reste",
+                [&] { reply_drafts::remove(store, reply.account_id, reply.uid); });
+  }
+  copy_to_sent(services, reply.account_id, message.sending_form, message.message_id);
+  best_effort("[plivet] réponse envoyée mais non mémorisée", [&] {
+    store::remember_reply(store, {
+                                     .account_id = reply.account_id,
+                                     .sender = text::lower(answered.email.from.email),
+                                     .category = answered.category(),
+                                     .subject = answered.email.subject,
+                                     .instruction = text::non_blank(reply.text.instruction),
+                                     .ai_draft = reply.text.ai_draft,
+                                     .sent = reply.text.body,
+                                 });
+  });
+}
+
+}  // namespace
+
+void send_reply_mail(const Services& services, Reply reply) {
+  require_reply_body(reply.text.body);
+  const AccountConfig account = store::require_account(services.store, reply.account_id);
+  const MailRow answered = store::load_stored_mail(services.store, account.id, reply.folder, reply.uid);
+  const PreparedMail prepared{
+      .account = account,
+      .headers = reply_headers(account, answered.email, reply.copies, services.clock.now()),
+      .body = {.text = reply.text.body,
+               .signature = signature_for(services.store, account.id, /*is_reply=*/true, reply.text.signature),
+               .attachments = std::move(reply.attachments)},
+  };
+  record_sent_reply(services, reply, answered, send_prepared(services, prepared));
+}
+
+void send_reply(const Services& services, const std::string& account_id, uint32_t uid, const std::string& body,
+                const OptionalText& ai_draft, const OptionalText& instruction, std::optional<bool> reply_all,
+                const std::optional<std::vector<FileIn>>& files, const OptionalText& folder,
+                std::optional<bool> signature, const OptionalTexts& cc, const OptionalTexts& bcc) {
+  send_reply_mail(services, check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
+                                        {reply_all, files, cc, bcc}));
+}
+
+Reply check_reply(Store& store, const std::string& account_id, const OptionalText& folder, uint32_t uid,
+                  ReplyText text, const ReplyExtras& extras) {
+  Reply reply{.account_id = account_id, .uid = uid, .text = std::move(text)};
+  if (folder) reply.folder = *folder;
+  if (extras.files) reply.attachments = decode_file_ins(*extras.files);
+
+  const std::vector<std::string> nobody;
+  auto others = extras.reply_all.value_or(false) ? reply_preview(store, account_id, uid, folder).others : nobody;
+  reply.copies = merge_copies(std::move(others), extras.cc.value_or(nobody), extras.bcc.value_or(nobody));
+  return reply;
+}
+
+void require_reply_body(std::string_view body) {
+  if (text::is_blank(body)) fail("la réponse est vide");
+}
+
+ReplyPreview reply_preview(Store& store, const std::string& account_id, uint32_t uid, const OptionalText& folder) {
+  const EmailMessage mail = store::load_stored_mail(store, account_id, folder, uid).email;
+  return {smtp::reply_recipient(mail), smtp::reply_subject(mail.subject), reply_all_cc(store, mail)};
+}
+
+void mark_handled(Store& store, const std::string& account_id, uint32_t uid, bool handled) {
+  if (handled) {
+    store::mark_replied(store, account_id, inbox_folder, uid);
+  } else {
+    store::unmark_replied(store, account_id, uid);
+  }
+}
+
+}  // namespace plivet::compose

@@ -1,0 +1,59 @@
+#include "app/compose/server_drafts.hpp"
+
+#include "app/mailbox/moves.hpp"
+#include "app/mailbox/server_folders.hpp"
+#include "app/mailbox/session.hpp"
+#include "app/store/marks.hpp"
+#include "app/store/remote_folders.hpp"
+#include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
+
+namespace plivet::compose {
+namespace {
+
+bool is_drafts_folder(const RemoteFolders& folders, std::string_view path) {
+  const RemoteFolder* folder = find_by(folders, &RemoteFolder::path, path);
+  return folder && folder->role == FolderRole::drafts;
+}
+
+// The earlier copy stays when it cannot be moved: two drafts are better than none.
+void bin_replaced_draft(Store& store, ImapSession& session, const std::string& account_id, const ForwardOf& draft) {
+  const RemoteFolders folders = store::load_remote_folders(store, account_id);
+  const RemoteFolder* bin = find_by(folders, &RemoteFolder::role, FolderRole::trash);
+  if (!bin || !is_drafts_folder(folders, draft.folder)) return;
+  if (!best_effort([&] { imap::move_messages(session, draft.folder, {draft.uid}, bin->path); })) return;
+  store::delete_message_row(store, account_id, draft.folder, draft.uid);
+  store::adjust_remote_folder_counts(store, account_id, draft.folder, -1, 0);
+  store::adjust_remote_folder_counts(store, account_id, bin->path, 1, 0);
+}
+
+}  // namespace
+
+std::string compose_draft(const Services& services, Compose mail) {
+  return save_draft_to_server(services, check_compose(std::move(mail)));
+}
+
+std::string save_draft_to_server(const Services& services, OutgoingMail mail) {
+  const std::string account_id = mail.account_id;
+  const std::optional<ForwardOf> replaced = mail.draft;
+  smtp::Message message = build_outgoing_message(prepare_outgoing(services, std::move(mail)));
+  RemoteFolder drafts = value_or_fail(mailbox::folder_with_role(services, account_id, FolderRole::drafts),
+                                      "dossier des brouillons introuvable sur ce compte");
+
+  auto [account, session] = mailbox::open_account_session(services, account_id);
+  session.append(drafts.path, "\\Draft \\Seen", message.storage_form);
+  if (replaced) bin_replaced_draft(services.store, session, account_id, *replaced);
+  store::adjust_remote_folder_counts(services.store, account_id, drafts.path, 1, 0);
+  return drafts.name;
+}
+
+void discard_draft(const Services& services, const std::string& account_id, const std::string& folder, uint32_t uid) {
+  std::optional<RemoteFolder> bin = mailbox::folder_with_role(services, account_id, FolderRole::trash);
+  if (!is_drafts_folder(store::load_remote_folders(services.store, account_id), folder)) {
+    fail("seuls les brouillons se retirent ainsi");
+  }
+  if (!bin) fail("corbeille introuvable sur ce compte");
+  mailbox::move_messages_between_folders(services, account_id, folder, {uid}, bin->path);
+}
+
+}  // namespace plivet::compose

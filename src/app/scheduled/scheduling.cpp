@@ -1,0 +1,92 @@
+#include "app/scheduled/scheduling.hpp"
+
+#include "app/scheduled/send_time.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/reply_drafts.hpp"
+#include "app/store/scheduled_sends.hpp"
+#include "base/text.hpp"
+#include "mail/smtp/headers.hpp"
+
+namespace plivet::scheduled {
+namespace {
+
+constexpr std::size_t preview_chars = 140;
+// No send lasts this long: an older claim belongs to a sender that is gone.
+constexpr auto longest_send = 30min;
+
+std::string preview_of(std::string_view body) {
+  return std::string(text::first_chars(text::collapse_spaces(body), preview_chars));
+}
+
+// How the job shows in the list.
+ScheduledItem describe(Store&, const MailJob& job) {
+  return {
+      .account_id = job.account_id,
+      .recipients = compose::recipients_text(job.to, job.cc, job.bcc),
+      .subject = job.subject,
+      .preview = preview_of(job.body),
+  };
+}
+
+ScheduledItem describe(Store& store, const ReplyJob& job) {
+  const EmailMessage answered = store::load_stored_mail(store, job.account_id, job.folder, job.uid).email;
+  return {
+      .account_id = job.account_id,
+      .recipients = compose::recipients_text({smtp::reply_recipient(answered)}, job.cc, job.bcc),
+      .subject = smtp::reply_subject(answered.subject),
+      .preview = preview_of(job.body),
+      .folder = job.folder,
+      .uid = job.uid,
+  };
+}
+
+Instant require_send_time(const Services& services, const std::string& send_at) {
+  return value_or_fail(parse_send_time(send_at, std::nullopt, services.clock), "heure d'envoi manquante");
+}
+
+}  // namespace
+
+std::string schedule_job(const Services& services, Instant send_at, const Job& job) {
+  ScheduledItem item = std::visit([&](const auto& alternative) { return describe(services.store, alternative); }, job);
+  item.send_at = to_rfc3339_z(send_at);
+  store::insert_scheduled_send(services.store, item, json::write(job));
+  return fmt::format("Programmé pour {} : « {} » à {}. Plivet l'enverra à cette heure-là s'il est ouvert (sinon dès sa réouverture).",
+                     french_datetime(services.clock.zone().to_local(send_at)), item.subject, item.recipients);
+}
+
+std::string schedule_mail(const Services& services, Compose mail, const std::string& send_at) {
+  const Instant time = require_send_time(services, send_at);
+  compose::OutgoingMail checked = compose::check_compose(std::move(mail));
+  compose::require_subject(checked);
+  std::string confirmation = schedule_job(services, time, to_job(services, std::move(checked)));
+  emit_changed(services);
+  return confirmation;
+}
+
+std::string schedule_reply(const Services& services, const std::string& account_id, uint32_t uid, const std::string& body,
+                           const compose::OptionalText& ai_draft, const compose::OptionalText& instruction,
+                           std::optional<bool> reply_all, const std::optional<std::vector<FileIn>>& files,
+                           const compose::OptionalText& folder, std::optional<bool> signature, const std::string& send_at,
+                           const compose::OptionalTexts& cc, const compose::OptionalTexts& bcc) {
+  compose::require_reply_body(body);
+  const Instant time = require_send_time(services, send_at);
+  const compose::Reply reply = compose::check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
+                                                    {reply_all, files, cc, bcc});
+  std::string confirmation = schedule_job(services, time, to_job(reply));
+  if (reply.folder == inbox_folder) best_effort([&] { reply_drafts::remove(services.store, account_id, uid); });
+  emit_changed(services);
+  return confirmation;
+}
+
+void cancel_scheduled(const Services& services, int64_t id) {
+  if (!store::cancel_scheduled_send(services.store, id, services.clock.now() - longest_send)) {
+    fail("cet envoi est déjà parti, ou en train de partir");
+  }
+  emit_changed(services);
+}
+
+void emit_changed(const Services& services) {
+  best_effort([&] { services.emit("scheduled-changed"); });
+}
+
+}  // namespace plivet::scheduled

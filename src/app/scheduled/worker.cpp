@@ -1,0 +1,99 @@
+#include "app/scheduled/worker.hpp"
+
+#include "app/scheduled/scheduling.hpp"
+#include "app/store/scheduled_sends.hpp"
+#include "mail/smtp/transport.hpp"
+
+namespace plivet::scheduled {
+namespace {
+
+constexpr auto check_period = 20s;
+constexpr auto retry_delay = 5min;
+
+constexpr std::string_view interrupted =
+    "Plivet s'est arrêté pendant l'envoi ; le mail est peut-être parti : vérifie avant de le renvoyer";
+
+struct Failure {
+  std::string text;
+  bool may_have_left = false;
+};
+
+// Sends a claimed row, and deletes it if the mail left. Should the deletion fail, the claim stays, so that
+// the mail does not leave again.
+std::optional<Failure> attempt(const Services& services, int64_t id, const std::function<Job()>& load_job) {
+  try {
+    run_job(services, load_job());
+  } catch (const smtp::UnconfirmedSend& error) {
+    return Failure{error.what(), true};
+  } catch (const std::exception& error) {
+    return Failure{error.what()};
+  }
+  best_effort(fmt::format("[programmés] {} : mail envoyé, mais resté dans la liste", id),
+              [&] { store::delete_scheduled_send(services.store, id); });
+  return std::nullopt;
+}
+
+// Releases the row. Answers how many attempts now count against it.
+uint32_t record_failure(const Services& services, int64_t id, const Failure& failure) {
+  return store::record_send_failure(services.store, id, failure.text, services.clock.now() + retry_delay, failure.may_have_left);
+}
+
+void notify(const Services& services, std::string body) {
+  best_effort([&] { services.platform.notifier.show({.title = "Plivet : envoi programmé en attente", .body = std::move(body)}); });
+}
+
+// The user hears of the first failure and of the last.
+void report(const Services& services, int64_t id, const Failure& failure) {
+  log_line("[programmés] {} : {}", id, failure.text);
+  uint32_t attempts = best_effort([&] { return record_failure(services, id, failure); }).value_or(store::max_send_attempts);
+  if (failure.may_have_left) {
+    notify(services, fmt::format("L'envoi n'a pas été confirmé ({}). Ouvre « Programmés » pour le relancer.", failure.text));
+  } else if (attempts == 1) {
+    notify(services, fmt::format("Le mail n'est pas parti ({}). Plivet réessaie dans 5 minutes.", failure.text));
+  } else if (attempts >= store::max_send_attempts) {
+    notify(services, fmt::format("Le mail n'est pas parti ({}). Ouvre « Programmés » pour le relancer.", failure.text));
+  }
+}
+
+void send_if_due(const Services& services, int64_t id) {
+  std::optional<std::string> job = store::claim_due_send(services.store, id, services.clock.now());
+  if (!job) return;
+  auto load_job = [&] { return with_context("envoi programmé illisible", [&] { return json::read<Job>(*job); }); };
+  if (auto failure = attempt(services, id, load_job)) report(services, id, *failure);
+  emit_changed(services);
+}
+
+void send_due_rows(const Services& services) {
+  for (int64_t id : store::due_sends(services.store, services.clock.now())) {
+    if (services.lifetime.expired()) return;
+    best_effort([&] { send_if_due(services, id); });
+  }
+}
+
+// No other process sends scheduled mail, so a claim found at start-up is that of a process that died.
+void give_up_interrupted_sends(const Services& services) {
+  if (store::give_up_claimed_sends(services.store, interrupted) > 0) emit_changed(services);
+}
+
+}  // namespace
+
+void run_worker(const Services& services) {
+  best_effort("[programmés] envois interrompus", [&] { give_up_interrupted_sends(services); });
+  do {
+    best_effort([&] { send_due_rows(services); });
+  } while (services.lifetime.sleep(check_period));
+}
+
+void send_scheduled_now(const Services& services, int64_t id) {
+  std::optional<std::string> job = store::claim_send(services.store, id, services.clock.now());
+  if (!job) {
+    if (store::has_scheduled_send(services.store, id)) fail("cet envoi est déjà en train de partir");
+    fail("cet envoi est déjà parti");
+  }
+  std::optional<Failure> failure = attempt(services, id, [&] { return json::read<Job>(*job); });
+  if (failure) record_failure(services, id, *failure);
+  emit_changed(services);
+  if (failure) throw Error(failure->text);
+}
+
+}  // namespace plivet::scheduled

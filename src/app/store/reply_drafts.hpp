@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/store/store.hpp"
+#include "core/replies.hpp"
+
+// One draft at most for each mail of an inbox. Changing or removing a draft that does not exist does nothing.
+namespace plivet::reply_drafts {
+
+// An absent `ai_draft` or `instruction` leaves the stored one, like the attachments and the copies.
+void save(Store& store, std::string_view account_id, uint32_t uid, std::string_view body,
+          const std::optional<std::string>& ai_draft, const std::optional<std::string>& instruction);
+void remove(Store& store, std::string_view account_id, uint32_t uid);
+
+void set_attachments(Store& store, std::string_view account_id, uint32_t uid, const std::vector<std::string>& paths);
+void set_copies(Store& store, std::string_view account_id, uint32_t uid, const std::vector<std::string>& cc,
+                const std::vector<std::string>& bcc);
+
+// Of every account, the most recently saved first.
+std::vector<ReplyDraft> list(Store& store);
+std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32_t uid);
+
+}  // namespace plivet::reply_drafts
