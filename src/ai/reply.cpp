@@ -39,7 +39,9 @@ std::string style_section(const std::optional<std::string>& style) {
   auto wanted = text::non_blank(style);
   if (!wanted) return "";
   return fmt::format(
-      "How the user wants their replies written (follow it unless the email clearly calls for otherwise):\n{}\n", *wanted);
+      "How the user wants their replies written (follow it unless the email clearly calls for "
+      "otherwise):\n{}\n",
+      *wanted);
 }
 
 std::string earlier_mails_section(const std::vector<std::string>& lines) {
@@ -48,10 +50,11 @@ std::string earlier_mails_section(const std::vector<std::string>& lines) {
 }
 
 std::string past_reply_block(const PastReply& reply) {
-  return fmt::format("<past_reply {}, re: « {} »{}{}>\n{}\n</past_reply>\n",
-                     reply.same_sender ? "to this same sender" : "to another sender, same kind of email", reply.subject,
-                     reply.instruction ? fmt::format(", user instruction: « {} »", *reply.instruction) : "",
-                     reply.corrected ? ", corrected by the user" : "", text::first_chars(reply.sent, max_past_reply_chars));
+  return fmt::format(
+      "<past_reply {}, re: « {} »{}{}>\n{}\n</past_reply>\n",
+      reply.same_sender ? "to this same sender" : "to another sender, same kind of email", reply.subject,
+      reply.instruction ? fmt::format(", user instruction: « {} »", *reply.instruction) : "",
+      reply.corrected ? ", corrected by the user" : "", text::first_chars(reply.sent, max_past_reply_chars));
 }
 
 std::string past_replies_section(const std::vector<PastReply>& replies) {
@@ -65,7 +68,8 @@ std::string past_replies_section(const std::vector<PastReply>& replies) {
 std::string template_section(std::optional<Category> category) {
   const ReplyTemplate* chosen = find_by(templates, &ReplyTemplate::category, category);
   if (!chosen) return "";
-  return fmt::format("Reply type « {} » : {}\nStarting point:\n{}\n", chosen->title, chosen->guidance, chosen->body);
+  return fmt::format("Reply type « {} » : {}\nStarting point:\n{}\n", chosen->title, chosen->guidance,
+                     chosen->body);
 }
 
 std::string instruction_section(const std::optional<std::string>& instruction) {
@@ -75,8 +79,9 @@ std::string instruction_section(const std::optional<std::string>& instruction) {
 }
 
 std::string mail_block(const EmailMessage& mail) {
-  return fmt::format("<email>\nFrom: {} <{}>\nDate: {}\nSubject: {}\n\n{}\n</email>", mail.from.name.value_or(""),
-                     mail.from.email, to_rfc3339(mail.date), mail.subject, text::first_chars(mail.body_text, max_body_chars));
+  return fmt::format("<email>\nFrom: {} <{}>\nDate: {}\nSubject: {}\n\n{}\n</email>",
+                     mail.from.name.value_or(""), mail.from.email, to_rfc3339(mail.date), mail.subject,
+                     text::first_chars(mail.body_text, max_body_chars));
 }
 
 std::string_view without_fences(std::string_view answer) {
@@ -97,7 +102,8 @@ std::string generate_reply(const Provider& provider, std::string_view user_name,
   std::string sections = style_section(context.style) + earlier_mails_section(context.earlier_mails) +
                          past_replies_section(context.past_replies) + template_section(category) +
                          instruction_section(instruction);
-  std::string prompt = fmt::format(fmt::runtime(text::trim_end(texts::reply_prompt_txt)), user_name, sections);
+  std::string prompt =
+      fmt::format(fmt::runtime(text::trim_end(texts::reply_prompt_txt)), user_name, sections);
 
   Completion completion = provider.complete({
       .messages = {{ChatRole::system, std::move(prompt)}, {ChatRole::user, mail_block(mail)}},

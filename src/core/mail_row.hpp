@@ -41,6 +41,10 @@ struct MailRow {
   std::optional<std::string> preset;  // the name of the rule that applies
   bool from_me = false;
   std::optional<std::string> folder;  // on the server; absent for the inbox
+
+  std::optional<Category> category() const {
+    return classification ? std::optional(classification->category) : std::nullopt;
+  }
 };
 PLIVET_RECORD(MailRow, uid, seen, email, classification, summary, needs_reply, model, signals, replied,
               flagged, starred, forced_bucket, forced_by, choice, folder_id, folder_by, preset, from_me,

@@ -18,27 +18,33 @@ constexpr uint32_t inbox_mails_searched = 500;
 constexpr std::size_t max_earlier_mails = 5;
 
 std::string earlier_mail_line(const MailRow& row) {
-  std::string line = fmt::format("{} — {}", format_time("%d/%m/%Y", TimeZone::utc().to_local(row.email.date)), row.email.subject);
+  std::string line = fmt::format("{} — {}", format_time("%d/%m/%Y", TimeZone::utc().to_local(row.email.date)),
+                                 row.email.subject);
   return row.summary ? fmt::format("{} — {}", line, *row.summary) : line;
 }
 
-std::vector<std::string> earlier_mails(Store& store, const std::string& account_id, const MailRow& mail, std::string_view sender) {
-  auto rows = filtered(store::list_mail_rows(store, account_id, inbox_folder, inbox_mails_searched), [&](const MailRow& row) {
-    return row.uid != mail.uid && row.email.date < mail.email.date && text::equals_ignore_ascii_case(row.email.from.email, sender);
-  });
+std::vector<std::string> earlier_mails(Store& store, const std::string& account_id, const MailRow& mail,
+                                       std::string_view sender) {
+  auto rows = filtered(store::list_mail_rows(store, account_id, inbox_folder, inbox_mails_searched),
+                       [&](const MailRow& row) {
+                         return row.uid != mail.uid && row.email.date < mail.email.date &&
+                                text::equals_ignore_ascii_case(row.email.from.email, sender);
+                       });
   keep_first(rows, max_earlier_mails);
   return mapped(rows, earlier_mail_line);
 }
 
 std::optional<std::string> style_for(WritingSettings settings, std::optional<Category> category) {
   auto general = text::non_blank(settings.style);
-  auto specific = category ? text::non_blank(settings.by_category[std::string(id_of(*category))]) : std::nullopt;
+  auto specific =
+      category ? text::non_blank(settings.by_category[std::string(id_of(*category))]) : std::nullopt;
   if (general && specific) return fmt::format("{}\nFor this kind of email: {}", *general, *specific);
   return general ? general : specific;
 }
 
 // Outside the inbox, the store may hold no more than a mail's headers.
-void fetch_whole_text(const Services& services, const std::string& account_id, const std::string& folder, MailRow& mail) {
+void fetch_whole_text(const Services& services, const std::string& account_id, const std::string& folder,
+                      MailRow& mail) {
   std::string raw = reader::fetch_raw_message(services, account_id, folder, mail.uid);
   if (auto whole = parse::parse_message(raw, account_id, std::to_string(mail.uid), services.clock.now())) {
     mail.email.body_text = std::move(whole->body_text);
@@ -57,14 +63,16 @@ std::string draft_reply(const Services& services, const std::string& account_id,
                         const std::optional<std::string>& folder) {
   const AccountConfig account = store::require_account(services.store, account_id);
   MailRow mail = store::load_stored_mail(services.store, account_id, folder, uid);
-  if (folder && *folder != inbox_folder) best_effort([&] { fetch_whole_text(services, account_id, *folder, mail); });
-  return draft_reply_with(services.store, *providers::resolve_provider(services, provider_id), account, mail, instruction);
+  if (folder && *folder != inbox_folder)
+    best_effort([&] { fetch_whole_text(services, account_id, *folder, mail); });
+  return draft_reply_with(services.store, *providers::resolve_provider(services, provider_id), account, mail,
+                          instruction);
 }
 
-std::string draft_reply_with(Store& store, const Provider& provider, const AccountConfig& account, const MailRow& mail,
-                             const std::optional<std::string>& instruction) {
-  return ai::reply::generate_reply(provider, sender_display_name(account), mail.email, reply_context(store, account.id, mail),
-                                   mail.category(), instruction);
+std::string draft_reply_with(Store& store, const Provider& provider, const AccountConfig& account,
+                             const MailRow& mail, const std::optional<std::string>& instruction) {
+  return ai::reply::generate_reply(provider, sender_display_name(account), mail.email,
+                                   reply_context(store, account.id, mail), mail.category(), instruction);
 }
 
 ReplyContext reply_context(Store& store, const std::string& account_id, const MailRow& mail) {

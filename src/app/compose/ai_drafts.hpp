@@ -14,8 +14,8 @@ std::string draft_reply(const Services& services, const std::string& account_id,
                         const std::optional<std::string>& folder);
 
 // The same for a mail and a provider that are at hand.
-std::string draft_reply_with(Store& store, const Provider& provider, const AccountConfig& account, const MailRow& mail,
-                             const std::optional<std::string>& instruction);
+std::string draft_reply_with(Store& store, const Provider& provider, const AccountConfig& account,
+                             const MailRow& mail, const std::optional<std::string>& instruction);
 
 ReplyContext reply_context(Store& store, const std::string& account_id, const MailRow& mail);
 

@@ -31,7 +31,8 @@ std::vector<Address> known_contacts(Store& store) {
     if (contains(own_addresses, email) || takes_no_reply(email)) continue;
     Contact& contact = by_address[email];
     if (contact.mails++ == 0) contact.address.email = email;
-    if (!contact.address.name && met.name && !text::is_blank(*met.name)) contact.address.name = std::move(met.name);
+    if (!contact.address.name && met.name && !text::is_blank(*met.name))
+      contact.address.name = std::move(met.name);
   }
 
   std::vector<Contact> contacts = mapped(by_address, [](const auto& entry) { return entry.second; });

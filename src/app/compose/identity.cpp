@@ -1,7 +1,6 @@
 #include "app/compose/identity.hpp"
 
 #include "app/store/accounts.hpp"
-#include "app/store/settings.hpp"
 #include "app/store/signatures.hpp"
 #include "base/text.hpp"
 
@@ -26,17 +25,16 @@ signature::Sanitized preview_signature(std::string_view html) {
   return signature::sanitize_signature_html(html);
 }
 
-SignatureSettings set_signature(Store& store, const std::string& account_id, std::string_view html, bool new_mail, bool replies) {
+SignatureSettings set_signature(Store& store, const std::string& account_id, std::string_view html,
+                                bool new_mail, bool replies) {
   signature::Sanitized clean = preview_signature(html);
   SignatureSettings settings{std::move(clean.html), std::move(clean.text), new_mail, replies};
-  store.transaction([&] {
-    store::set_setting(store, store::keys::signature(account_id), settings);
-    store::set_setting(store, store::keys::plain_signature(account_id), settings.text);
-  });
+  store::save_signature(store, account_id, settings);
   return settings;
 }
 
-std::optional<smtp::Signature> signature_for(Store& store, const std::string& account_id, bool is_reply, std::optional<bool> choice) {
+std::optional<smtp::Signature> signature_for(Store& store, const std::string& account_id, bool is_reply,
+                                             std::optional<bool> choice) {
   SignatureSettings settings = store::signature_settings(store, account_id);
   if (!choice.value_or(is_reply ? settings.replies : settings.new_mail)) return std::nullopt;
   smtp::Signature signature{std::move(settings.html), std::move(settings.text)};

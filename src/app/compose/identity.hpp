@@ -14,9 +14,11 @@ void set_sender_name(Store& store, const std::string& account_id, std::string_vi
 signature::Sanitized preview_signature(std::string_view html);
 
 // Answers what was stored, which is sanitised.
-SignatureSettings set_signature(Store& store, const std::string& account_id, std::string_view html, bool new_mail, bool replies);
+SignatureSettings set_signature(Store& store, const std::string& account_id, std::string_view html,
+                                bool new_mail, bool replies);
 
 // What goes under a mail, if anything. Without a `choice`, the settings decide.
-std::optional<smtp::Signature> signature_for(Store& store, const std::string& account_id, bool is_reply, std::optional<bool> choice);
+std::optional<smtp::Signature> signature_for(Store& store, const std::string& account_id, bool is_reply,
+                                             std::optional<bool> choice);
 
 }  // namespace plivet::compose

@@ -15,7 +15,8 @@
 namespace plivet::compose {
 namespace {
 
-std::optional<EmailMessage> parse_fetched(const Services& services, std::string_view raw, const std::string& account_id, uint32_t uid) {
+std::optional<EmailMessage> parse_fetched(const Services& services, std::string_view raw,
+                                          const std::string& account_id, uint32_t uid) {
   return parse::parse_message(raw, account_id, std::to_string(uid), services.clock.now());
 }
 
@@ -26,7 +27,8 @@ std::string absorb_forwarded(const Services& services, OutgoingMail& mail) {
   std::string raw = value_or_fail(imap::fetch_raw_message_uid(session, folder, uid),
                                   "mail à transférer introuvable : il a peut-être été déplacé");
   session.logout();
-  EmailMessage forwarded = value_or_fail(parse_fetched(services, raw, mail.account_id, uid), "mail à transférer illisible");
+  EmailMessage forwarded =
+      value_or_fail(parse_fetched(services, raw, mail.account_id, uid), "mail à transférer illisible");
 
   if (text::is_blank(mail.subject)) mail.subject = smtp::forward_subject(forwarded.subject);
   append(mail.attachments, std::exchange(mail.attachments, parse::list_attachments(raw)));
@@ -48,7 +50,8 @@ OutgoingMail check_compose(Compose mail) {
       .signature = mail.signature,
       .urgent = mail.urgent,
   };
-  if (checked.to.empty() && checked.cc.empty() && checked.bcc.empty()) fail("Ajoute au moins un destinataire.");
+  if (checked.to.empty() && checked.cc.empty() && checked.bcc.empty())
+    fail("Ajoute au moins un destinataire.");
   checked.attachments = load_attachment_files(mail.paths);
   append(checked.attachments, decode_file_ins(mail.files, total_bytes(checked.attachments)));
   return checked;
@@ -68,7 +71,8 @@ void absorb_draft(const Services& services, OutgoingMail& mail) {
   append(mail.attachments, parse::list_attachments(raw));
   check_attachment_total(total_bytes(mail.attachments));
   if (mail.bcc.empty()) mail.bcc = mapped(parse::header_addresses(raw, "Bcc"), &Address::email);
-  if (auto parsed = parse_fetched(services, raw, mail.account_id, draft->uid); parsed && parsed->in_reply_to) {
+  if (auto parsed = parse_fetched(services, raw, mail.account_id, draft->uid);
+      parsed && parsed->in_reply_to) {
     mail.reply_ids = smtp::ReplyIds{*parsed->in_reply_to, parsed->references};
   }
 }

@@ -45,7 +45,8 @@ bool is_recipient(std::string_view entry) {
 }
 
 bool is_listed(const std::vector<std::string>& addresses, std::string_view address) {
-  return std::ranges::any_of(addresses, [&](const std::string& listed) { return text::equals_ignore_ascii_case(listed, address); });
+  return std::ranges::any_of(
+      addresses, [&](const std::string& listed) { return text::equals_ignore_ascii_case(listed, address); });
 }
 
 }  // namespace
@@ -78,24 +79,28 @@ std::string canonical_address(std::string_view address) {
   if (!halves) return lower;
   auto [local, domain] = *halves;
   local = local.substr(0, local.find('+'));
-  if (domain == "gmail.com" || domain == "googlemail.com") return text::replace_all(local, ".", "") + "@gmail.com";
+  if (domain == "gmail.com" || domain == "googlemail.com")
+    return text::replace_all(local, ".", "") + "@gmail.com";
   return fmt::format("{}@{}", local, domain);
 }
 
 std::vector<std::string> reply_all_cc(Store& store, const EmailMessage& mail) {
   std::set<std::string> served{canonical_address(smtp::reply_recipient(mail))};
-  for (const AccountConfig& account : store::list_accounts(store)) served.insert(canonical_address(account.email));
+  for (const AccountConfig& account : store::list_accounts(store))
+    served.insert(canonical_address(account.email));
 
   std::vector<std::string> copies;
   for (const auto* list : {&mail.to, &mail.cc}) {
     for (const Address& address : *list) {
-      if (served.insert(canonical_address(address.email)).second) copies.push_back(text::lower(address.email));
+      if (served.insert(canonical_address(address.email)).second)
+        copies.push_back(text::lower(address.email));
     }
   }
   return copies;
 }
 
-Copies merge_copies(std::vector<std::string> base, const std::vector<std::string>& cc, const std::vector<std::string>& bcc) {
+Copies merge_copies(std::vector<std::string> base, const std::vector<std::string>& cc,
+                    const std::vector<std::string>& bcc) {
   Copies copies{.cc = std::move(base)};
   auto is_new = [&](const std::string& address) { return !is_listed(copies.cc, address); };
   append(copies.cc, filtered(parse_address_list(cc), is_new));

@@ -28,7 +28,8 @@ struct Copies {
 std::vector<std::string> reply_all_cc(Store& store, const EmailMessage& mail);
 
 // Adds the user's own copies, checked, to `base`. Nobody is copied twice.
-Copies merge_copies(std::vector<std::string> base, const std::vector<std::string>& cc, const std::vector<std::string>& bcc);
+Copies merge_copies(std::vector<std::string> base, const std::vector<std::string>& cc,
+                    const std::vector<std::string>& bcc);
 
 // The three lists in one line, for the user to read.
 std::string recipients_text(const std::vector<std::string>& to, const std::vector<std::string>& cc,

@@ -15,10 +15,12 @@
 namespace plivet::compose {
 namespace {
 
-smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& answered, const Copies& copies, Instant now) {
+smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& answered, const Copies& copies,
+                            Instant now) {
   smtp::Headers headers = new_headers(account, now);
   std::string recipient = smtp::reply_recipient(answered);
-  headers.to = {smtp::sender_mailbox(recipient == answered.from.email ? answered.from.name : std::nullopt, recipient)};
+  headers.to = {
+      smtp::sender_mailbox(recipient == answered.from.email ? answered.from.name : std::nullopt, recipient)};
   headers.cc = mapped(copies.cc, smtp::parse_mailbox);
   headers.bcc = mapped(copies.bcc, smtp::parse_mailbox);
   headers.subject = smtp::reply_subject(answered.subject);
@@ -29,7 +31,8 @@ smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& an
   return headers;
 }
 
-void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered, const smtp::Message& message) {
+void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
+                       const smtp::Message& message) {
   Store& store = services.store;
   best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu",
               [&] { store::mark_replied(store, reply.account_id, reply.folder, reply.uid); });
@@ -61,18 +64,21 @@ void send_reply_mail(const Services& services, Reply reply) {
       .account = account,
       .headers = reply_headers(account, answered.email, reply.copies, services.clock.now()),
       .body = {.text = reply.text.body,
-               .signature = signature_for(services.store, account.id, /*is_reply=*/true, reply.text.signature),
+               .signature =
+                   signature_for(services.store, account.id, /*is_reply=*/true, reply.text.signature),
                .attachments = std::move(reply.attachments)},
   };
   record_sent_reply(services, reply, answered, send_prepared(services, prepared));
 }
 
-void send_reply(const Services& services, const std::string& account_id, uint32_t uid, const std::string& body,
-                const OptionalText& ai_draft, const OptionalText& instruction, std::optional<bool> reply_all,
-                const std::optional<std::vector<FileIn>>& files, const OptionalText& folder,
-                std::optional<bool> signature, const OptionalTexts& cc, const OptionalTexts& bcc) {
-  send_reply_mail(services, check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
-                                        {reply_all, files, cc, bcc}));
+void send_reply(const Services& services, const std::string& account_id, uint32_t uid,
+                const std::string& body, const OptionalText& ai_draft, const OptionalText& instruction,
+                std::optional<bool> reply_all, const std::optional<std::vector<FileIn>>& files,
+                const OptionalText& folder, std::optional<bool> signature, const OptionalTexts& cc,
+                const OptionalTexts& bcc) {
+  send_reply_mail(
+      services, check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
+                            {reply_all, files, cc, bcc}));
 }
 
 Reply check_reply(Store& store, const std::string& account_id, const OptionalText& folder, uint32_t uid,
@@ -82,7 +88,8 @@ Reply check_reply(Store& store, const std::string& account_id, const OptionalTex
   if (extras.files) reply.attachments = decode_file_ins(*extras.files);
 
   const std::vector<std::string> nobody;
-  auto others = extras.reply_all.value_or(false) ? reply_preview(store, account_id, uid, folder).others : nobody;
+  auto others =
+      extras.reply_all.value_or(false) ? reply_preview(store, account_id, uid, folder).others : nobody;
   reply.copies = merge_copies(std::move(others), extras.cc.value_or(nobody), extras.bcc.value_or(nobody));
   return reply;
 }
@@ -91,7 +98,8 @@ void require_reply_body(std::string_view body) {
   if (text::is_blank(body)) fail("la réponse est vide");
 }
 
-ReplyPreview reply_preview(Store& store, const std::string& account_id, uint32_t uid, const OptionalText& folder) {
+ReplyPreview reply_preview(Store& store, const std::string& account_id, uint32_t uid,
+                           const OptionalText& folder) {
   const EmailMessage mail = store::load_stored_mail(store, account_id, folder, uid).email;
   return {smtp::reply_recipient(mail), smtp::reply_subject(mail.subject), reply_all_cc(store, mail)};
 }

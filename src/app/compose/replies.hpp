@@ -31,10 +31,11 @@ void send_reply_mail(const Services& services, Reply reply);
 using OptionalText = std::optional<std::string>;
 using OptionalTexts = std::optional<std::vector<std::string>>;
 
-void send_reply(const Services& services, const std::string& account_id, uint32_t uid, const std::string& body,
-                const OptionalText& ai_draft, const OptionalText& instruction, std::optional<bool> reply_all,
-                const std::optional<std::vector<FileIn>>& files, const OptionalText& folder,
-                std::optional<bool> signature, const OptionalTexts& cc, const OptionalTexts& bcc);
+void send_reply(const Services& services, const std::string& account_id, uint32_t uid,
+                const std::string& body, const OptionalText& ai_draft, const OptionalText& instruction,
+                std::optional<bool> reply_all, const std::optional<std::vector<FileIn>>& files,
+                const OptionalText& folder, std::optional<bool> signature, const OptionalTexts& cc,
+                const OptionalTexts& bcc);
 
 // What the reply composer adds to the text, unchecked.
 struct ReplyExtras {
@@ -58,7 +59,8 @@ struct ReplyPreview {
 };
 PLIVET_RECORD(ReplyPreview, to, subject, others)
 
-ReplyPreview reply_preview(Store& store, const std::string& account_id, uint32_t uid, const OptionalText& folder);
+ReplyPreview reply_preview(Store& store, const std::string& account_id, uint32_t uid,
+                           const OptionalText& folder);
 
 // Marks an inbox mail as answered, or takes the mark back, without sending anything.
 void mark_handled(Store& store, const std::string& account_id, uint32_t uid, bool handled);

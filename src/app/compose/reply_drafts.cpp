@@ -10,7 +10,8 @@
 namespace plivet::compose {
 
 void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
-                       const std::optional<std::string>& ai_draft, const std::optional<std::string>& instruction) {
+                       const std::optional<std::string>& ai_draft,
+                       const std::optional<std::string>& instruction) {
   if (text::is_blank(body)) {
     reply_drafts::remove(store, account_id, uid);
   } else {
@@ -18,15 +19,16 @@ void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid
   }
 }
 
-void keep_draft_attachments(Store& store, const std::string& account_id, uint32_t uid, const std::vector<std::string>& paths) {
+void keep_draft_attachments(Store& store, const std::string& account_id, uint32_t uid,
+                            const std::vector<std::string>& paths) {
   std::optional<ReplyDraft> draft = reply_drafts::find(store, account_id, uid);
   if (!draft) return;
   auto is_kept = [&](const std::string& path) { return contains(paths, path); };
   reply_drafts::set_attachments(store, account_id, uid, filtered(draft->attachments, is_kept));
 }
 
-void keep_draft_copies(Store& store, const std::string& account_id, uint32_t uid, const std::vector<std::string>& cc,
-                       const std::vector<std::string>& bcc) {
+void keep_draft_copies(Store& store, const std::string& account_id, uint32_t uid,
+                       const std::vector<std::string>& cc, const std::vector<std::string>& bcc) {
   const Copies checked{parse_address_list(cc), parse_address_list(bcc)};
   reply_drafts::set_copies(store, account_id, uid, checked.cc, checked.bcc);
 }
@@ -47,7 +49,8 @@ std::vector<ListedReplyDraft> list_reply_drafts(Store& store) {
     if (!mail) {
       reply_drafts::remove(store, draft.account_id, draft.uid);
     } else if (!mail->replied) {
-      listed.push_back({std::move(*mail), std::move(draft.body), mapped(draft.attachments, attachment_name), draft.updated_at});
+      listed.push_back({std::move(*mail), std::move(draft.body), mapped(draft.attachments, attachment_name),
+                        draft.updated_at});
     }
   }
   return listed;

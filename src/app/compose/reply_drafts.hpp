@@ -8,13 +8,15 @@ namespace plivet::compose {
 
 // A blank body deletes the draft.
 void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
-                       const std::optional<std::string>& ai_draft, const std::optional<std::string>& instruction);
+                       const std::optional<std::string>& ai_draft,
+                       const std::optional<std::string>& instruction);
 
 // Only ever removes: a path that the draft does not hold is not added.
-void keep_draft_attachments(Store& store, const std::string& account_id, uint32_t uid, const std::vector<std::string>& paths);
+void keep_draft_attachments(Store& store, const std::string& account_id, uint32_t uid,
+                            const std::vector<std::string>& paths);
 
-void keep_draft_copies(Store& store, const std::string& account_id, uint32_t uid, const std::vector<std::string>& cc,
-                       const std::vector<std::string>& bcc);
+void keep_draft_copies(Store& store, const std::string& account_id, uint32_t uid,
+                       const std::vector<std::string>& cc, const std::vector<std::string>& bcc);
 
 struct DraftFile {
   std::string path;

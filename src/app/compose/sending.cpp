@@ -25,16 +25,18 @@ bool server_files_a_copy(ImapSession& session, std::string_view sent_folder, con
   return false;
 }
 
-void file_copy(const Services& services, const std::string& account_id, std::string_view bytes, const std::string& message_id) {
+void file_copy(const Services& services, const std::string& account_id, std::string_view bytes,
+               const std::string& message_id) {
   auto [account, session] = mailbox::open_account_session(services, account_id);
   std::optional<std::string> sent_folder = sync::find_sent_folder(session);
   if (!sent_folder) return;
   if (!server_files_a_copy(session, *sent_folder, message_id)) session.append(*sent_folder, "\\Seen", bytes);
   store::adjust_remote_folder_counts(services.store, account_id, *sent_folder, 1, 0);
-  sync::sync_sent_folder(services, session, account, *sent_folder, mails_read_back);
+  sync::sync_sent_folder(services, session, account.id, *sent_folder, mails_read_back);
 }
 
-void after_send(const Services& services, const std::string& account_id, const smtp::Message& message, const std::optional<ForwardOf>& draft) {
+void after_send(const Services& services, const std::string& account_id, const smtp::Message& message,
+                const std::optional<ForwardOf>& draft) {
   copy_to_sent(services, account_id, message.storage_form, message.message_id);
   if (draft) {
     best_effort("[plivet] mail envoyé ; l'ancien brouillon reste dans les brouillons",
@@ -53,7 +55,9 @@ std::string compose_send(const Services& services, Compose mail) {
   std::string recipients = recipients_text(checked.to, checked.cc, checked.bcc);
 
   smtp::Message message = send_composed(services, std::move(checked));
-  services.tasks.spawn([services, account_id, draft, message = std::move(message)] { after_send(services, account_id, message, draft); });
+  services.tasks.spawn([services, account_id, draft, message = std::move(message)] {
+    after_send(services, account_id, message, draft);
+  });
   return recipients;
 }
 
@@ -69,11 +73,13 @@ smtp::Message send_composed(const Services& services, OutgoingMail mail) {
 
 smtp::Message send_prepared(const Services& services, const PreparedMail& prepared) {
   smtp::Message message = build_outgoing_message(prepared);
-  smtp::send_message(prepared.account, auth::account_credentials(services, prepared.account), message, services.lifetime);
+  smtp::send_message(prepared.account, auth::account_credentials(services, prepared.account), message,
+                     services.lifetime);
   return message;
 }
 
-void copy_to_sent(const Services& services, const std::string& account_id, std::string_view bytes, const std::string& message_id) {
+void copy_to_sent(const Services& services, const std::string& account_id, std::string_view bytes,
+                  const std::string& message_id) {
   const Services bounded = services.within(copy_time_limit);
   try {
     file_copy(bounded, account_id, bytes, message_id);

@@ -17,7 +17,8 @@ smtp::Message send_composed(const Services& services, OutgoingMail mail);
 smtp::Message send_prepared(const Services& services, const PreparedMail& prepared);
 
 // Puts the mail in the Sent folder unless the server did so itself, then reads that folder back.
-void copy_to_sent(const Services& services, const std::string& account_id, std::string_view bytes, const std::string& message_id);
+void copy_to_sent(const Services& services, const std::string& account_id, std::string_view bytes,
+                  const std::string& message_id);
 
 // Tells the page to reload this account's mail.
 void emit_mail_filed(const Services& services, const std::string& account_id);

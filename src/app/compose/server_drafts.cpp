@@ -17,7 +17,8 @@ bool is_drafts_folder(const RemoteFolders& folders, std::string_view path) {
 }
 
 // The earlier copy stays when it cannot be moved: two drafts are better than none.
-void bin_replaced_draft(Store& store, ImapSession& session, const std::string& account_id, const ForwardOf& draft) {
+void bin_replaced_draft(Store& store, ImapSession& session, const std::string& account_id,
+                        const ForwardOf& draft) {
   const RemoteFolders folders = store::load_remote_folders(store, account_id);
   const RemoteFolder* bin = find_by(folders, &RemoteFolder::role, FolderRole::trash);
   if (!bin || !is_drafts_folder(folders, draft.folder)) return;
@@ -47,7 +48,8 @@ std::string save_draft_to_server(const Services& services, OutgoingMail mail) {
   return drafts.name;
 }
 
-void discard_draft(const Services& services, const std::string& account_id, const std::string& folder, uint32_t uid) {
+void discard_draft(const Services& services, const std::string& account_id, const std::string& folder,
+                   uint32_t uid) {
   std::optional<RemoteFolder> bin = mailbox::folder_with_role(services, account_id, FolderRole::trash);
   if (!is_drafts_folder(store::load_remote_folders(services.store, account_id), folder)) {
     fail("seuls les brouillons se retirent ainsi");

@@ -11,6 +11,7 @@ std::string compose_draft(const Services& services, Compose mail);
 std::string save_draft_to_server(const Services& services, OutgoingMail mail);
 
 // Moves a draft to the bin. Refuses any mail that is not in a drafts folder.
-void discard_draft(const Services& services, const std::string& account_id, const std::string& folder, uint32_t uid);
+void discard_draft(const Services& services, const std::string& account_id, const std::string& folder,
+                   uint32_t uid);
 
 }  // namespace plivet::compose

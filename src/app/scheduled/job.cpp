@@ -16,7 +16,9 @@ struct Tag {
 PLIVET_RECORD(Tag, kind)
 
 std::vector<SavedFile> to_saved_files(const std::vector<Attachment>& attachments) {
-  return mapped(attachments, [](const Attachment& file) { return SavedFile{file.name, file.mime, base64_encode(file.data)}; });
+  return mapped(attachments, [](const Attachment& file) {
+    return SavedFile{file.name, file.mime, base64_encode(file.data)};
+  });
 }
 
 std::vector<Attachment> restore_files(const std::vector<SavedFile>& files) {
@@ -110,7 +112,8 @@ void Codec<scheduled::Job>::write(Writer& writer, const scheduled::Job& job) {
 }
 
 scheduled::Job Codec<scheduled::Job>::read(Node node) {
-  if (json::read<scheduled::Tag>(node).kind == scheduled::JobKind::reply) return json::read<scheduled::ReplyJob>(node);
+  if (json::read<scheduled::Tag>(node).kind == scheduled::JobKind::reply)
+    return json::read<scheduled::ReplyJob>(node);
   return json::read<scheduled::MailJob>(node);
 }
 

@@ -45,8 +45,8 @@ struct ReplyJob {
   std::optional<bool> signature;
   std::vector<SavedFile> files;
 };
-PLIVET_RECORD(ReplyJob, account_id, folder, uid, body, ai_draft, instruction, (cc, defaulted), (bcc, defaulted),
-              signature, (files, defaulted))
+PLIVET_RECORD(ReplyJob, account_id, folder, uid, body, ai_draft, instruction, (cc, defaulted),
+              (bcc, defaulted), signature, (files, defaulted))
 
 using Job = std::variant<ReplyJob, MailJob>;
 

@@ -47,11 +47,14 @@ Instant require_send_time(const Services& services, const std::string& send_at) 
 }  // namespace
 
 std::string schedule_job(const Services& services, Instant send_at, const Job& job) {
-  ScheduledItem item = std::visit([&](const auto& alternative) { return describe(services.store, alternative); }, job);
+  ScheduledItem item =
+      std::visit([&](const auto& alternative) { return describe(services.store, alternative); }, job);
   item.send_at = to_rfc3339_z(send_at);
   store::insert_scheduled_send(services.store, item, json::write(job));
-  return fmt::format("Programmé pour {} : « {} » à {}. Plivet l'enverra à cette heure-là s'il est ouvert (sinon dès sa réouverture).",
-                     french_datetime(services.clock.zone().to_local(send_at)), item.subject, item.recipients);
+  return fmt::format(
+      "Programmé pour {} : « {} » à {}. Plivet l'enverra à cette heure-là s'il est ouvert (sinon dès sa "
+      "réouverture).",
+      french_datetime(services.clock.zone().to_local(send_at)), item.subject, item.recipients);
 }
 
 std::string schedule_mail(const Services& services, Compose mail, const std::string& send_at) {
@@ -63,17 +66,21 @@ std::string schedule_mail(const Services& services, Compose mail, const std::str
   return confirmation;
 }
 
-std::string schedule_reply(const Services& services, const std::string& account_id, uint32_t uid, const std::string& body,
-                           const compose::OptionalText& ai_draft, const compose::OptionalText& instruction,
-                           std::optional<bool> reply_all, const std::optional<std::vector<FileIn>>& files,
-                           const compose::OptionalText& folder, std::optional<bool> signature, const std::string& send_at,
-                           const compose::OptionalTexts& cc, const compose::OptionalTexts& bcc) {
+std::string schedule_reply(const Services& services, const std::string& account_id, uint32_t uid,
+                           const std::string& body, const compose::OptionalText& ai_draft,
+                           const compose::OptionalText& instruction, std::optional<bool> reply_all,
+                           const std::optional<std::vector<FileIn>>& files,
+                           const compose::OptionalText& folder, std::optional<bool> signature,
+                           const std::string& send_at, const compose::OptionalTexts& cc,
+                           const compose::OptionalTexts& bcc) {
   compose::require_reply_body(body);
   const Instant time = require_send_time(services, send_at);
-  const compose::Reply reply = compose::check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
-                                                    {reply_all, files, cc, bcc});
+  const compose::Reply reply =
+      compose::check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
+                           {reply_all, files, cc, bcc});
   std::string confirmation = schedule_job(services, time, to_job(reply));
-  if (reply.folder == inbox_folder) best_effort([&] { reply_drafts::remove(services.store, account_id, uid); });
+  if (reply.folder == inbox_folder)
+    best_effort([&] { reply_drafts::remove(services.store, account_id, uid); });
   emit_changed(services);
   return confirmation;
 }

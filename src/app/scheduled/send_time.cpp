@@ -13,7 +13,8 @@ constexpr auto grace = 60s;
 constexpr std::chrono::days horizon{60};
 
 constexpr std::array weekdays{"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
-constexpr std::array months{"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre", "octobre", "novembre", "décembre"};
+constexpr std::array months{"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                            "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
 
 std::optional<Instant> read_time(std::string_view written, const TimeZone& zone) {
   if (auto instant = parse_rfc3339(written)) return instant;
@@ -25,13 +26,17 @@ std::optional<Instant> read_time(std::string_view written, const TimeZone& zone)
 
 }  // namespace
 
-std::optional<Instant> parse_send_time(const std::optional<std::string>& send_at, std::optional<uint32_t> in_minutes, const Clock& clock) {
+std::optional<Instant> parse_send_time(const std::optional<std::string>& send_at,
+                                       std::optional<uint32_t> in_minutes, const Clock& clock) {
   const Instant now = clock.now();
   std::optional<Instant> time;
   if (auto written = text::non_blank(send_at)) {
     time = read_time(*written, clock.zone());
     if (!time) {
-      fail("Heure d'envoi illisible : « {} ». Écris-la comme 2026-11-06T17:30 (heure de l'ordinateur), ou donne in_minutes.", *written);
+      fail(
+          "Heure d'envoi illisible : « {} ». Écris-la comme 2026-11-06T17:30 (heure de l'ordinateur), ou "
+          "donne in_minutes.",
+          *written);
     }
   } else if (in_minutes) {
     time = now + std::chrono::minutes(*in_minutes);
@@ -40,17 +45,20 @@ std::optional<Instant> parse_send_time(const std::optional<std::string>& send_at
   }
 
   if (*time < now - grace) {
-    fail("Cette heure est déjà passée ({}). Choisis un moment à venir.", french_datetime(clock.zone().to_local(*time)));
+    fail("Cette heure est déjà passée ({}). Choisis un moment à venir.",
+         french_datetime(clock.zone().to_local(*time)));
   }
-  if (*time > now + horizon) fail("C'est plus de {} jours à l'avance : choisis une date plus proche.", horizon.count());
+  if (*time > now + horizon)
+    fail("C'est plus de {} jours à l'avance : choisis une date plus proche.", horizon.count());
   return std::max(*time, now);
 }
 
 std::string french_datetime(LocalTime time) {
   auto day = std::chrono::floor<std::chrono::days>(time);
   std::chrono::year_month_day date(day);
-  return fmt::format("{} {} {} à {}", weekdays.at(std::chrono::weekday(day).c_encoding()), static_cast<unsigned>(date.day()),
-                     months.at(static_cast<unsigned>(date.month()) - 1), format_time("%H:%M", time));
+  return fmt::format("{} {} {} à {}", weekdays.at(std::chrono::weekday(day).c_encoding()),
+                     static_cast<unsigned>(date.day()), months.at(static_cast<unsigned>(date.month()) - 1),
+                     format_time("%H:%M", time));
 }
 
 }  // namespace plivet::scheduled

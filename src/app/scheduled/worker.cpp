@@ -35,30 +35,40 @@ std::optional<Failure> attempt(const Services& services, int64_t id, const std::
 
 // Releases the row. Answers how many attempts now count against it.
 uint32_t record_failure(const Services& services, int64_t id, const Failure& failure) {
-  return store::record_send_failure(services.store, id, failure.text, services.clock.now() + retry_delay, failure.may_have_left);
+  return store::record_send_failure(services.store, id, failure.text, services.clock.now() + retry_delay,
+                                    failure.may_have_left);
 }
 
 void notify(const Services& services, std::string body) {
-  best_effort([&] { services.platform.notifier.show({.title = "Plivet : envoi programmé en attente", .body = std::move(body)}); });
+  best_effort([&] {
+    services.platform.notifier.show(
+        {.title = "Plivet : envoi programmé en attente", .body = std::move(body)});
+  });
 }
 
 // The user hears of the first failure and of the last.
 void report(const Services& services, int64_t id, const Failure& failure) {
   log_line("[programmés] {} : {}", id, failure.text);
-  uint32_t attempts = best_effort([&] { return record_failure(services, id, failure); }).value_or(store::max_send_attempts);
+  uint32_t attempts =
+      best_effort([&] { return record_failure(services, id, failure); }).value_or(store::max_send_attempts);
   if (failure.may_have_left) {
-    notify(services, fmt::format("L'envoi n'a pas été confirmé ({}). Ouvre « Programmés » pour le relancer.", failure.text));
+    notify(services, fmt::format("L'envoi n'a pas été confirmé ({}). Ouvre « Programmés » pour le relancer.",
+                                 failure.text));
   } else if (attempts == 1) {
-    notify(services, fmt::format("Le mail n'est pas parti ({}). Plivet réessaie dans 5 minutes.", failure.text));
+    notify(services,
+           fmt::format("Le mail n'est pas parti ({}). Plivet réessaie dans 5 minutes.", failure.text));
   } else if (attempts >= store::max_send_attempts) {
-    notify(services, fmt::format("Le mail n'est pas parti ({}). Ouvre « Programmés » pour le relancer.", failure.text));
+    notify(services,
+           fmt::format("Le mail n'est pas parti ({}). Ouvre « Programmés » pour le relancer.", failure.text));
   }
 }
 
 void send_if_due(const Services& services, int64_t id) {
   std::optional<std::string> job = store::claim_due_send(services.store, id, services.clock.now());
   if (!job) return;
-  auto load_job = [&] { return with_context("envoi programmé illisible", [&] { return json::read<Job>(*job); }); };
+  auto load_job = [&] {
+    return with_context("envoi programmé illisible", [&] { return json::read<Job>(*job); });
+  };
   if (auto failure = attempt(services, id, load_job)) report(services, id, *failure);
   emit_changed(services);
 }

@@ -119,4 +119,19 @@ std::optional<MailRow> find_mail_row(Store& store, std::string_view account_id, 
   return std::move(rows.front());
 }
 
+std::optional<MailRow> find_stored_mail(Store& store, std::string_view account_id, std::string_view folder,
+                                        uint32_t uid) {
+  if (uid == 0) return std::nullopt;
+  if (auto row = find_mail_row(store, account_id, folder, uid)) return row;
+  std::optional<MailRow> hit = find_mail_row(store, account_id, search_label(folder), uid);
+  if (hit) hit->folder = folder == inbox_folder ? std::nullopt : std::optional<std::string>(folder);
+  return hit;
+}
+
+MailRow load_stored_mail(Store& store, std::string_view account_id, std::optional<std::string_view> folder,
+                         uint32_t uid) {
+  return value_or_fail(find_stored_mail(store, account_id, folder.value_or(inbox_folder), uid),
+                       "mail introuvable");
+}
+
 }  // namespace plivet::store

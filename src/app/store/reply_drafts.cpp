@@ -7,7 +7,8 @@ namespace {
 
 using Texts = std::vector<std::string>;
 using Nullable = std::optional<std::string>;
-using Columns = std::tuple<std::string, uint32_t, std::string, Nullable, Nullable, Nullable, Nullable, Nullable, std::string>;
+using Columns = std::tuple<std::string, uint32_t, std::string, Nullable, Nullable, Nullable, Nullable,
+                           Nullable, std::string>;
 
 constexpr std::string_view select_drafts =
     "SELECT account_id, uid, body, ai_draft, instruction, attachments, cc, bcc, updated_at FROM reply_drafts";
@@ -22,7 +23,8 @@ Texts decode_list(const Nullable& column) {
 
 ReplyDraft to_draft(const Columns& columns) {
   const auto& [account_id, uid, body, ai_draft, instruction, attachments, cc, bcc, updated_at] = columns;
-  return {account_id, uid, body, ai_draft, instruction, decode_list(attachments), decode_list(cc), decode_list(bcc), updated_at};
+  return {account_id,       uid,       body, ai_draft, instruction, decode_list(attachments), decode_list(cc),
+          decode_list(bcc), updated_at};
 }
 
 }  // namespace
@@ -41,17 +43,20 @@ void save(Store& store, std::string_view account_id, uint32_t uid, std::string_v
 }
 
 void remove(Store& store, std::string_view account_id, uint32_t uid) {
-  store.execute("DELETE FROM reply_drafts WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2", account_id, uid);
+  store.execute("DELETE FROM reply_drafts WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
+                account_id, uid);
 }
 
 void set_attachments(Store& store, std::string_view account_id, uint32_t uid, const Texts& paths) {
-  store.execute("UPDATE reply_drafts SET attachments = ?3 WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
-                account_id, uid, encode_list(paths));
+  store.execute(
+      "UPDATE reply_drafts SET attachments = ?3 WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
+      account_id, uid, encode_list(paths));
 }
 
 void set_copies(Store& store, std::string_view account_id, uint32_t uid, const Texts& cc, const Texts& bcc) {
-  store.execute("UPDATE reply_drafts SET cc = ?3, bcc = ?4 WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
-                account_id, uid, encode_list(cc), encode_list(bcc));
+  store.execute(
+      "UPDATE reply_drafts SET cc = ?3, bcc = ?4 WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
+      account_id, uid, encode_list(cc), encode_list(bcc));
 }
 
 std::vector<ReplyDraft> list(Store& store) {
@@ -60,7 +65,8 @@ std::vector<ReplyDraft> list(Store& store) {
 
 std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32_t uid) {
   auto columns = store.query_one<Columns>(
-      fmt::format("{} WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2", select_drafts), account_id, uid);
+      fmt::format("{} WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2", select_drafts), account_id,
+      uid);
   return columns ? std::optional(to_draft(*columns)) : std::nullopt;
 }
 

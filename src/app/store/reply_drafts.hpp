@@ -11,7 +11,8 @@ void save(Store& store, std::string_view account_id, uint32_t uid, std::string_v
           const std::optional<std::string>& ai_draft, const std::optional<std::string>& instruction);
 void remove(Store& store, std::string_view account_id, uint32_t uid);
 
-void set_attachments(Store& store, std::string_view account_id, uint32_t uid, const std::vector<std::string>& paths);
+void set_attachments(Store& store, std::string_view account_id, uint32_t uid,
+                     const std::vector<std::string>& paths);
 void set_copies(Store& store, std::string_view account_id, uint32_t uid, const std::vector<std::string>& cc,
                 const std::vector<std::string>& bcc);
 

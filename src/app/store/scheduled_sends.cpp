@@ -13,4 +13,61 @@ bool delete_scheduled_send(Store& store, int64_t id) {
   return store.execute("DELETE FROM scheduled_sends WHERE id = ?1", id) == 1;
 }
 
+void insert_scheduled_send(Store& store, const ScheduledItem& item, std::string_view job) {
+  store.execute(R"(
+      INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview, folder, uid)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+                item.account_id, item.send_at, job, item.recipients, item.subject, item.preview, item.folder,
+                item.uid);
+}
+
+bool has_scheduled_send(Store& store, int64_t id) {
+  return store.exists("SELECT 1 FROM scheduled_sends WHERE id = ?1", id);
+}
+
+bool cancel_scheduled_send(Store& store, int64_t id, Instant live_since) {
+  return store.execute(
+             "DELETE FROM scheduled_sends WHERE id = ?1 AND (claimed_at IS NULL OR claimed_at < "
+             "datetime(?2))",
+             id, to_rfc3339_z(live_since)) == 1;
+}
+
+std::vector<int64_t> due_sends(Store& store, Instant now) {
+  return store.query<int64_t>(R"(
+      SELECT id FROM scheduled_sends
+      WHERE send_at <= ?1 AND claimed_at IS NULL AND attempts < ?2 ORDER BY send_at, id)",
+                              to_rfc3339_z(now), max_send_attempts);
+}
+
+std::optional<std::string> claim_send(Store& store, int64_t id, Instant now) {
+  return store.query_one<std::string>(
+      "UPDATE scheduled_sends SET claimed_at = datetime(?2) WHERE id = ?1 AND claimed_at IS NULL RETURNING "
+      "job",
+      id, to_rfc3339_z(now));
+}
+
+std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now) {
+  return store.query_one<std::string>(R"(
+      UPDATE scheduled_sends SET claimed_at = datetime(?2)
+      WHERE id = ?1 AND claimed_at IS NULL AND send_at <= ?2 AND attempts < ?3 RETURNING job)",
+                                      id, to_rfc3339_z(now), max_send_attempts);
+}
+
+uint32_t record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at,
+                             bool give_up) {
+  auto attempts =
+      store.query_one<uint32_t>(R"(
+      UPDATE scheduled_sends SET attempts = max(attempts + 1, ?4), error = ?2, claimed_at = NULL, send_at = ?3
+      WHERE id = ?1 RETURNING attempts)",
+                                id, error, to_rfc3339_z(retry_at), give_up ? max_send_attempts : 0);
+  return value_or_fail(attempts, "envoi programmé introuvable");
+}
+
+int give_up_claimed_sends(Store& store, std::string_view error) {
+  return store.execute(R"(
+      UPDATE scheduled_sends SET attempts = max(attempts, ?2), error = ?1, claimed_at = NULL
+      WHERE claimed_at IS NOT NULL)",
+                       error, max_send_attempts);
+}
+
 }  // namespace plivet::store

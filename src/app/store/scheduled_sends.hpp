@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/store.hpp"
+#include "base/time.hpp"
 #include "core/scheduled_item.hpp"
 
 namespace plivet::store {
@@ -9,5 +10,28 @@ namespace plivet::store {
 std::vector<ScheduledItem> list_scheduled_sends(Store& store);
 // False when it was gone already.
 bool delete_scheduled_send(Store& store, int64_t id);
+
+// The item's id, kind and error are not read.
+void insert_scheduled_send(Store& store, const ScheduledItem& item, std::string_view job);
+bool has_scheduled_send(Store& store, int64_t id);
+// Deletes it, unless it was claimed at `live_since` or later.
+bool cancel_scheduled_send(Store& store, int64_t id, Instant live_since);
+
+// A send with this many failed attempts is given up: it is never due again.
+inline constexpr uint32_t max_send_attempts = 5;
+
+// Earliest first.
+std::vector<int64_t> due_sends(Store& store, Instant now);
+
+// Both answer the job to exactly one of the senders that ask for it, until a failure is recorded.
+std::optional<std::string> claim_send(Store& store, int64_t id, Instant now);
+// Only if it is still due: another sender may have tried it since it was listed.
+std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now);
+
+// Releases the claim. Answers the count of attempts.
+uint32_t record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at,
+                             bool give_up);
+// Releases every claim and gives those sends up. Answers how many there were.
+int give_up_claimed_sends(Store& store, std::string_view error);
 
 }  // namespace plivet::store

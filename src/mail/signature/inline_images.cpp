@@ -22,8 +22,11 @@ std::optional<InlineImage> decode_image(std::string_view url) {
 
   std::vector<std::string_view> header = text::split(halves->first, ";");
   std::string media_type = text::ascii_lower(text::trim(header.front()));
-  auto says_base64 = [](std::string_view piece) { return text::equals_ignore_ascii_case(text::trim(piece), "base64"); };
-  if (!media_type.starts_with("image/") || std::none_of(header.begin() + 1, header.end(), says_base64)) return std::nullopt;
+  auto says_base64 = [](std::string_view piece) {
+    return text::equals_ignore_ascii_case(text::trim(piece), "base64");
+  };
+  if (!media_type.starts_with("image/") || std::none_of(header.begin() + 1, header.end(), says_base64))
+    return std::nullopt;
 
   auto bytes = base64_decode(text::join(text::tokens(halves->second), ""));
   if (!bytes || bytes->empty()) return std::nullopt;
@@ -34,7 +37,9 @@ std::optional<InlineImage> decode_image(std::string_view url) {
 std::string extension_of(std::string_view media_type) {
   while (auto rest = text::strip_prefix(media_type, "image/")) media_type = *rest;
   std::string extension = text::replace_all(media_type, "jpeg", "jpg");
-  std::erase_if(extension, [](unsigned char c) { return !text::is_ascii_alphanumeric(c) && c != '+' && c != '-' && c != '.'; });
+  std::erase_if(extension, [](unsigned char c) {
+    return !text::is_ascii_alphanumeric(c) && c != '+' && c != '-' && c != '.';
+  });
   return extension.substr(0, max_extension_bytes);
 }
 
@@ -57,7 +62,8 @@ InlinedHtml inline_data_images(std::string_view html) {
     if (!id_of_url.contains(url)) {
       std::optional<InlineImage> image = decode_image(url);
       if (!image) continue;
-      image->content_id = fmt::format("signature{}.{}.{}@plivet", result.images.size() + 1, extension_of(image->media_type), tag);
+      image->content_id = fmt::format("signature{}.{}.{}@plivet", result.images.size() + 1,
+                                      extension_of(image->media_type), tag);
       id_of_url[url] = image->content_id;
       result.images.push_back(std::move(*image));
     }

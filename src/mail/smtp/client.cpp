@@ -27,7 +27,8 @@ constexpr std::size_t max_reply_lines = 100;
 std::string hello_name() {
   std::array<char, 256> buffer{};
   std::string name = gethostname(buffer.data(), buffer.size() - 1) == 0 ? buffer.data() : "";
-  bool usable = !name.empty() && text::is_ascii(name) && !text::has_control(name) && !text::contains(name, " ");
+  bool usable =
+      !name.empty() && text::is_ascii(name) && !text::has_control(name) && !text::contains(name, " ");
   return usable ? name : "[127.0.0.1]";
 }
 

@@ -12,7 +12,8 @@ std::string with_prefix(std::string_view subject, std::string_view prefix,
                         std::initializer_list<std::string_view> equivalents) {
   subject = text::trim(subject);
   std::string lower = text::lower(subject);
-  bool has_one = std::ranges::any_of(equivalents, [&](std::string_view known) { return lower.starts_with(known); });
+  bool has_one =
+      std::ranges::any_of(equivalents, [&](std::string_view known) { return lower.starts_with(known); });
   return fmt::format("{}{}", has_one ? "" : prefix, subject);
 }
 
@@ -46,8 +47,9 @@ std::string forward_block(const EmailMessage& forwarded) {
   const Address& from = forwarded.from;
   return fmt::format("---------- Message transféré ----------\nDe : {}\nDate : {}\nObjet : {}\nÀ : {}\n\n{}",
                      from.name ? fmt::format("{} <{}>", *from.name, from.email) : from.email,
-                     format_time("%d/%m/%Y %H:%M", TimeZone::utc().to_local(forwarded.date)), forwarded.subject,
-                     text::join(mapped(forwarded.to, &Address::email), ", "), forwarded.body_text);
+                     format_time("%d/%m/%Y %H:%M", TimeZone::utc().to_local(forwarded.date)),
+                     forwarded.subject, text::join(mapped(forwarded.to, &Address::email), ", "),
+                     forwarded.body_text);
 }
 
 }  // namespace plivet::smtp

@@ -38,14 +38,16 @@ bool is_local_part(std::string_view local) {
 std::optional<std::string> ascii_domain(std::string_view domain) {
   if (domain.size() > max_domain_bytes || text::has_control(domain)) return std::nullopt;
   std::string ascii(domain);
-  if (auto literal = between(domain, '[', ']')) return is_made_of(*literal, ".:") ? std::optional(ascii) : std::nullopt;
+  if (auto literal = between(domain, '[', ']'))
+    return is_made_of(*literal, ".:") ? std::optional(ascii) : std::nullopt;
   if (!text::is_ascii(domain)) {
     mime::OwnedText converted(g_hostname_to_ascii(ascii.c_str()));
     if (!converted) return std::nullopt;
     ascii = converted.get();
   }
   auto is_label = [](std::string_view label) { return is_made_of(label, "-_"); };
-  if (ascii.size() > max_domain_bytes || !std::ranges::all_of(text::split(ascii, "."), is_label)) return std::nullopt;
+  if (ascii.size() > max_domain_bytes || !std::ranges::all_of(text::split(ascii, "."), is_label))
+    return std::nullopt;
   return ascii;
 }
 

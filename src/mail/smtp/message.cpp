@@ -68,7 +68,9 @@ bool Signature::is_blank() const {
 }
 
 Message build_body(const Headers& headers, const Body& body) {
-  Message built{.sender = headers.from.address, .recipients = envelope_recipients(headers), .message_id = headers.message_id};
+  Message built{.sender = headers.from.address,
+                .recipients = envelope_recipients(headers),
+                .message_id = headers.message_id};
   if (built.recipients.empty()) throw MailError(MailError::Kind::send, "aucun destinataire");
 
   mime::initialise_gmime();

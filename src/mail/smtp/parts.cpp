@@ -71,7 +71,8 @@ Part empty_leaf() {
   return part;
 }
 
-void fill(const Part& part, const std::string& content_type, GMimeContentEncoding encoding, std::string_view bytes) {
+void fill(const Part& part, const std::string& content_type, GMimeContentEncoding encoding,
+          std::string_view bytes) {
   set_header(part, "Content-Type", content_type);
   g_mime_part_set_content_encoding(GMIME_PART(part.get()), encoding);
   mime::Object<GMimeDataWrapper> content(
@@ -79,7 +80,8 @@ void fill(const Part& part, const std::string& content_type, GMimeContentEncodin
   g_mime_part_set_content(GMIME_PART(part.get()), content.get());
 }
 
-void fill_with_file(const Part& part, const std::string& media_type, const char* fallback_type, std::string_view bytes) {
+void fill_with_file(const Part& part, const std::string& media_type, const char* fallback_type,
+                    std::string_view bytes) {
   fill(part, is_leaf_type(media_type) ? media_type : fallback_type,
        travels_unchanged(bytes) ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_BASE64, bytes);
 }
@@ -110,7 +112,8 @@ void mark_as_attachment(const Part& part, const std::string& name) {
   // GMime leaves the quotes out where it can, and not every reader copes.
   if (text::is_ascii(name) && name.size() <= max_quoted_name_bytes) {
     std::string escaped = text::replace_all(text::replace_all(name, "\\", "\\\\"), "\"", "\\\"");
-    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(part.get()), "Content-Disposition");
+    GMimeHeader* header =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(part.get()), "Content-Disposition");
     g_mime_header_set_raw_value(header, fmt::format(" attachment; filename=\"{}\"\n", escaped).c_str());
   }
 }
@@ -134,7 +137,8 @@ Part container(const char* kind, const Part& first_child) {
 }
 
 std::string signed_text(std::string_view words, const Body& body) {
-  std::string text = fmt::format("{}{}-- \n{}", words, words.empty() ? "" : "\n\n", text::trim(body.signature->text));
+  std::string text =
+      fmt::format("{}{}-- \n{}", words, words.empty() ? "" : "\n\n", text::trim(body.signature->text));
   if (body.forward_block) text += "\n\n" + *body.forward_block;
   return text;
 }
@@ -144,7 +148,8 @@ std::string signed_html(std::string_view words, const Body& body) {
   if (!words.empty()) html += fmt::format("<div>{}</div><br>", signature::text_to_html(words));
   html += fmt::format(R"(<div class="plivet-signature">{}</div>)", body.signature->html);
   if (body.forward_block) {
-    html += fmt::format(R"(<br><div style="color:#4a5468">{}</div>)", signature::text_to_html(*body.forward_block));
+    html += fmt::format(R"(<br><div style="color:#4a5468">{}</div>)",
+                        signature::text_to_html(*body.forward_block));
   }
   return html + "</div></body></html>";
 }

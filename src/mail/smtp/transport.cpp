@@ -20,9 +20,11 @@ std::string describe(const Error& error) {
 }  // namespace
 
 UnconfirmedSend::UnconfirmedSend(std::string_view cause)
-    : MailError(Kind::send, fmt::format("{} ; le mail est peut-être parti : vérifie avant de le renvoyer", cause)) {}
+    : MailError(Kind::send,
+                fmt::format("{} ; le mail est peut-être parti : vérifie avant de le renvoyer", cause)) {}
 
-void send_message(const AccountConfig& account, const Credentials& credentials, const Message& message, const Deadline& deadline) {
+void send_message(const AccountConfig& account, const Credentials& credentials, const Message& message,
+                  const Deadline& deadline) {
   const ServerConfig& server = account.smtp;
   const std::string* recipient_in_question = nullptr;
   bool handed_over = false;
@@ -43,7 +45,8 @@ void send_message(const AccountConfig& account, const Credentials& credentials, 
     bool refused = dynamic_cast<const Refusal*>(&error) != nullptr;
     if (handed_over && !refused) throw UnconfirmedSend(cause);
     if (refused && recipient_in_question) {
-      throw MailError(MailError::Kind::send, fmt::format("{} (destinataire refusé : {})", cause, *recipient_in_question));
+      throw MailError(MailError::Kind::send,
+                      fmt::format("{} (destinataire refusé : {})", cause, *recipient_in_question));
     }
     if (autoconfig::is_loopback_host(server.host) && !dynamic_cast<const UnreadableReply*>(&error)) {
       throw MailError(MailError::Kind::bridge, fmt::format("{}:{}", server.host, server.port));

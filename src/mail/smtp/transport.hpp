@@ -16,6 +16,7 @@ class UnconfirmedSend : public MailError {
 
 // Submits the message on a connection of its own, to all its recipients or to none. After any MailError but
 // UnconfirmedSend, the mail has not left.
-void send_message(const AccountConfig& account, const Credentials& credentials, const Message& message, const Deadline& deadline);
+void send_message(const AccountConfig& account, const Credentials& credentials, const Message& message,
+                  const Deadline& deadline);
 
 }  // namespace plivet::smtp
