@@ -1,6 +1,7 @@
 #include "mail/smtp/parts.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/error.hpp"
 #include "base/text.hpp"
