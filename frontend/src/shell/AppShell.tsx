@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { insideHost } from '../bridge';
 import { t, useLanguage } from '../i18n';
+import { InboxScreen } from '../mailbox/InboxScreen';
 import { ContextMenu, Questions, Toasts } from '../ui';
 import { UpdateWatcher } from '../updates/UpdateWatcher';
 import { relayStoreChanges } from './pageHandlers';
@@ -25,6 +26,7 @@ export function AppShell() {
       <main>
         {!insideHost() && <p className="shell-preview">{t('browser.warning')}</p>}
         <div className="shell-views">
+          <InboxScreen active={view === 'inbox' && !guideOpen} />
           <SettingsView view={view} />
         </div>
       </main>

@@ -1,5 +1,7 @@
-import type { LucideIcon } from 'lucide-react';
+import { AtSign, Sparkles, type LucideIcon } from 'lucide-react';
 import type { ComponentType } from 'react';
+import { AccountsScreen } from '../accounts/AccountsScreen';
+import { AiSettingsScreen } from '../ai/AiSettingsScreen';
 import type { TextKey } from '../i18n';
 import type { SettingsTab } from './state';
 
@@ -11,4 +13,7 @@ interface SettingsScreen {
 }
 
 /** The tabs of the settings, in order. */
-export const SETTINGS_SCREENS: SettingsScreen[] = [];
+export const SETTINGS_SCREENS: SettingsScreen[] = [
+  { id: 'accounts', label: 'nav.accounts', icon: AtSign, Screen: AccountsScreen },
+  { id: 'settings', label: 'nav.ai', icon: Sparkles, Screen: AiSettingsScreen },
+];

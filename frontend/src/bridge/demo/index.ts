@@ -1,9 +1,12 @@
 import { releaseNotes } from '../../updates/releases';
 import { commands, type CommandName } from '../commands';
 import type { Host } from '../host';
+import { accountAnswers } from './accounts';
+import { mailboxAnswers } from './mailbox';
 import { events, pause, type Answers } from './support';
+import { writingAnswers } from './writing';
 
-const answers: Answers = {};
+const answers: Answers = { ...accountAnswers, ...mailboxAnswers, ...writingAnswers };
 
 const shellAnswers: Record<string, (args: Record<string, unknown>) => unknown> = {
   'shell:version': () => releaseNotes[0]?.version,

@@ -1,0 +1,174 @@
+import { Check, CircleAlert, RefreshCw, Trash2 } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { api, type AccountOverview } from '../bridge';
+import { t, tCount } from '../i18n';
+import { formatShortDate } from '../i18n/format';
+import { DAY, HOUR, MINUTE, parseDate } from '../lib/dates';
+import { SignatureFrame } from '../signature/SignatureStrip';
+import { useSignature } from '../signature/useSignature';
+import {
+  askConfirm,
+  Banner,
+  Button,
+  Card,
+  Chip,
+  ErrorLine,
+  Field,
+  HUES,
+  IconButton,
+  TextInput,
+  useFlash,
+  useTask,
+} from '../ui';
+import { AccountMark } from './AccountMark';
+import { accountBrand } from './brands';
+import { OAuthButton, PasswordForm } from './SignIn';
+
+function lastSyncText(stamp: string | null) {
+  if (!stamp) return t('accounts.never');
+  const date = parseDate(stamp);
+  const age = Date.now() - date.getTime();
+  if (age < MINUTE) return t('accounts.justNow');
+  if (age < HOUR) return t('accounts.minutesAgo', { n: Math.floor(age / MINUTE) });
+  return age < DAY ? t('accounts.hoursAgo', { n: Math.floor(age / HOUR) }) : formatShortDate(date);
+}
+
+function SenderNameField({ account }: { account: AccountOverview }) {
+  const [stored, setStored] = useState(account.sender_name ?? '');
+  const [name, setName] = useState(stored);
+  const [saved, flashSaved] = useFlash();
+  const { error, run } = useTask();
+
+  async function save() {
+    if (name === stored || !(await run(() => api.setSenderName(account.id, name)))) return;
+    setStored(name);
+    flashSaved();
+  }
+
+  return (
+    <div className="pv-stack">
+      <Field
+        label={t('accounts.senderName')}
+        hint={
+          saved ? (
+            <span className="account-saved" role="status">
+              ✓ {t('accounts.senderNameSaved')}
+            </span>
+          ) : (
+            t('accounts.senderNameHint')
+          )
+        }
+      >
+        <TextInput
+          placeholder={t('sig.tplName')}
+          maxLength={80}
+          value={name}
+          onChange={setName}
+          onBlur={save}
+          onKeyDown={(event) => event.key === 'Enter' && event.currentTarget.blur()}
+        />
+      </Field>
+      <ErrorLine error={error} />
+    </div>
+  );
+}
+
+function AccountSignatureCard({ accountId }: { accountId: string }) {
+  const { signature, error, edit } = useSignature(accountId);
+  return (
+    <div className="account-signature">
+      <div className="pv-row">
+        <span className="pv-grow">{t('sig.title')}</span>
+        <Button small variant="link" disabled={!signature} onClick={edit}>
+          {t(signature?.html ? 'sig.edit' : 'sig.create')}
+        </Button>
+      </div>
+      <ErrorLine error={error} />
+      <div className="signature-strip">
+        {signature?.html ? <SignatureFrame html={signature.html} /> : <p className="pv-hint">{t('sig.empty')}</p>}
+      </div>
+    </div>
+  );
+}
+
+export function AccountCard({ account, onChanged }: { account: AccountOverview; onChanged: () => void }) {
+  const { id, email, oauth } = account;
+  const health = useTask();
+  const removal = useTask();
+  const [askingPassword, setAskingPassword] = useState(false);
+
+  const check = () => health.run(() => api.checkAccount(id));
+  useEffect(() => void check(), []);
+
+  function onSignedIn() {
+    setAskingPassword(false);
+    onChanged();
+    void check();
+  }
+
+  async function remove() {
+    const label = t('accounts.remove');
+    const confirmed = await askConfirm({
+      title: label,
+      text: t('accounts.removeConfirm', { email }),
+      confirm: label,
+      danger: true,
+    });
+    if (confirmed && (await removal.run(() => api.removeAccount(id)))) onChanged();
+  }
+
+  const facts = [
+    accountBrand(account)?.name ?? account.imap.host,
+    tCount('accounts.mails', account.messages),
+    t('accounts.lastSync', { when: lastSyncText(account.last_sync) }),
+  ];
+  return (
+    <Card
+      title={email}
+      lead={facts.join(' · ')}
+      mark={<AccountMark account={account} />}
+      action={
+        <>
+          {health.busy ? (
+            <Chip>{t('accounts.checking')}</Chip>
+          ) : health.error ? (
+            <Chip icon={CircleAlert} color={HUES.red}>
+              {t('accounts.broken')}
+            </Chip>
+          ) : (
+            <Chip icon={Check} color={HUES.green}>
+              {t('accounts.ok')}
+            </Chip>
+          )}
+          <IconButton icon={RefreshCw} label={t('accounts.recheck')} disabled={health.busy} onClick={check} />
+          <IconButton icon={Trash2} label={t('accounts.remove')} onClick={remove} />
+        </>
+      }
+    >
+      <ErrorLine error={removal.error} />
+      {health.error && (
+        <>
+          <Banner
+            tone="error"
+            actions={
+              !oauth &&
+              !askingPassword && (
+                <Button small onClick={() => setAskingPassword(true)}>
+                  {t('accounts.updatePassword')}
+                </Button>
+              )
+            }
+          >
+            {health.error}
+          </Banner>
+          {oauth && <OAuthButton provider={oauth} loginHint={email} onAdded={onSignedIn} />}
+          {askingPassword && <PasswordForm autoFocus account={account} onAdded={onSignedIn} />}
+        </>
+      )}
+      <div className="account-identity">
+        <SenderNameField account={account} />
+        <AccountSignatureCard accountId={id} />
+      </div>
+    </Card>
+  );
+}

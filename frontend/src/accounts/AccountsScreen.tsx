@@ -1,0 +1,56 @@
+import { Filter } from 'lucide-react';
+import { api, type AccountConfig } from '../bridge';
+import { t } from '../i18n';
+import { announce } from '../lib/pageEvents';
+import { Card, ErrorLine, notify, Page, Switch, useLoad, useTask } from '../ui';
+import { AccountCard } from './AccountCard';
+import { AddAccountCard, ImportCard } from './AddAccount';
+
+function GmailFiltersCard() {
+  const { data: respected, setData } = useLoad(api.gmailFiltersRespected, []);
+  const { busy, error, run } = useTask();
+
+  async function toggle(wanted: boolean) {
+    if (busy) return;
+    setData(wanted);
+    if (!(await run(() => api.setGmailFiltersRespected(wanted)))) setData(!wanted);
+  }
+
+  const title = t('gmailFilters.title');
+  return (
+    <Card
+      icon={Filter}
+      title={title}
+      lead={t(respected ? 'gmailFilters.respectedLead' : 'gmailFilters.ignoredLead')}
+      action={<Switch hideLabel label={title} checked={respected ?? false} onChange={toggle} />}
+    >
+      <ErrorLine error={error} />
+    </Card>
+  );
+}
+
+export function AccountsScreen() {
+  const { data: accounts = [], error, reload } = useLoad(api.accountsOverview, []);
+
+  function onChanged() {
+    void reload();
+    announce('plivet:accounts-changed');
+  }
+
+  function onAdded({ email }: AccountConfig) {
+    notify(t('accounts.added', { email }));
+    onChanged();
+  }
+
+  return (
+    <Page title={t('accounts.title')} lead={t('accounts.lead')}>
+      <ErrorLine error={error} />
+      {accounts.map((account) => (
+        <AccountCard key={account.id} account={account} onChanged={onChanged} />
+      ))}
+      <AddAccountCard onAdded={onAdded} />
+      <ImportCard present={accounts.map(({ id }) => id)} onAdded={onAdded} />
+      {accounts.length > 0 && <GmailFiltersCard />}
+    </Page>
+  );
+}

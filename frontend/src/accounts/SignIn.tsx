@@ -1,0 +1,95 @@
+import { useState } from 'react';
+import { api, type AccountConfig, type OAuthProvider } from '../bridge';
+import { t } from '../i18n';
+import { askConfirm, BrandLogo, Button, ErrorLine, Field, Form, TextInput, useLoad, useTask } from '../ui';
+import { GOOGLE_LOGO, MICROSOFT_LOGO } from './brands';
+
+type OnAdded = (account: AccountConfig) => void;
+
+const acceptGoogleNotice = () =>
+  askConfirm({
+    title: t('accounts.googleNoticeTitle'),
+    confirm: t('accounts.googleContinue'),
+    text: (
+      <>
+        <p>{t('accounts.googleNotice')}</p>
+        <p className="pv-muted">{t('accounts.googleSteps')}</p>
+      </>
+    ),
+  });
+
+const useOAuthProviders = () => useLoad(api.oauthProviders, []).data;
+
+export function OAuthButton({
+  provider,
+  loginHint,
+  onAdded,
+}: {
+  provider: OAuthProvider;
+  loginHint?: string;
+  onAdded: OnAdded;
+}) {
+  const missing = useOAuthProviders()?.includes(provider) === false;
+  const { busy, error, run } = useTask();
+
+  async function signIn() {
+    if (provider === 'google' && !(await acceptGoogleNotice())) return;
+    await run(async () => onAdded(await api.oauthConnect(provider, loginHint)));
+  }
+
+  return (
+    <div className="oauth pv-stack">
+      <Button busy={busy} disabled={missing} onClick={signIn}>
+        {!busy && <BrandLogo logo={provider === 'google' ? GOOGLE_LOGO : MICROSOFT_LOGO} size={16} />}
+        {t(busy ? 'accounts.oauthWaiting' : `accounts.${provider}`)}
+      </Button>
+      <p className="pv-hint">{t(missing ? 'accounts.oauthDisabled' : `accounts.${provider}For`)}</p>
+      <ErrorLine error={error} />
+    </div>
+  );
+}
+
+export function PasswordForm({
+  account,
+  autoFocus,
+  onAdded,
+}: {
+  account: AccountConfig;
+  autoFocus?: boolean;
+  onAdded: OnAdded;
+}) {
+  const [password, setPassword] = useState('');
+  const { busy, error, run } = useTask();
+
+  const connect = () =>
+    run(async () => {
+      await api.addAccount(account, password);
+      setPassword('');
+      onAdded(account);
+    });
+
+  return (
+    <Form className="pv-stack" onSubmit={connect}>
+      <Field
+        label={t('accounts.password')}
+        hint={t('accounts.passwordHint')}
+        action={
+          <Button type="submit" variant="primary" busy={busy} disabled={!password}>
+            {t(busy ? 'accounts.connecting' : 'accounts.connect')}
+          </Button>
+        }
+      >
+        <TextInput type="password" autoFocus={autoFocus} autoComplete="off" value={password} onChange={setPassword} />
+      </Field>
+      <ErrorLine error={error} />
+    </Form>
+  );
+}
+
+/** The way in for an account whose servers are known. Without the provider's sign-in, an app password still works. */
+export function SignIn({ account, autoFocus, onAdded }: Parameters<typeof PasswordForm>[0]) {
+  const providers = useOAuthProviders();
+  if (account.oauth && providers?.includes(account.oauth) !== false)
+    return <OAuthButton provider={account.oauth} loginHint={account.email} onAdded={onAdded} />;
+  return <PasswordForm account={{ ...account, oauth: null }} autoFocus={autoFocus} onAdded={onAdded} />;
+}

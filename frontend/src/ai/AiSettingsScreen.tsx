@@ -1,0 +1,98 @@
+import { KeyRound, LifeBuoy } from 'lucide-react';
+import { api, type ProviderInfo } from '../bridge';
+import { t } from '../i18n';
+import { chooseProvider, useShell } from '../shell/state';
+import { Card, Chip, ErrorLine, HUES, Page, Select, useLoad, useTask } from '../ui';
+import { KeyCard } from './KeyCard';
+import {
+  fallbackAfterSwitch,
+  FREE_PROVIDER,
+  inDisplayOrder,
+  isUsable,
+  providerDescription,
+  providerName,
+} from './providers';
+import './ai.css';
+
+function ProviderOption({
+  provider,
+  checked,
+  onChoose,
+}: {
+  provider: ProviderInfo;
+  checked: boolean;
+  onChoose: () => void;
+}) {
+  return (
+    <button type="button" className="provider" role="radio" aria-checked={checked} onClick={onChoose}>
+      <span className="provider-radio" />
+      <span className="pv-grow">
+        <span className="pv-row">
+          <strong className="pv-ellipsis">{providerName(provider)}</strong>
+          {provider.id === FREE_PROVIDER && <Chip color={HUES.green}>{t('ai.tag.free')}</Chip>}
+        </span>
+        <span className="pv-hint">{providerDescription(provider)}</span>
+      </span>
+      {provider.has_key && <KeyRound size={14} aria-label={t('settings.keySaved')} />}
+    </button>
+  );
+}
+
+export function AiSettingsScreen() {
+  const providerId = useShell((shell) => shell.providerId);
+  const catalogue = useLoad(async () => inDisplayOrder(await api.listProviders()), []);
+  const fallback = useLoad(api.aiFallback, []);
+  const { error, run } = useTask();
+
+  const providers = catalogue.data ?? [];
+  const current = providers.find(({ id }) => id === providerId);
+  const backups = providers.filter((provider) => provider !== current && isUsable(provider));
+
+  async function setFallback(id: string | null) {
+    if (id === fallback.data) return;
+    await api.setAiFallback(id);
+    fallback.setData(id);
+  }
+
+  async function switchTo(id: string) {
+    if (id === providerId) return;
+    await chooseProvider(id);
+    await setFallback(fallbackAfterSwitch(fallback.data ?? null, current, id));
+  }
+
+  const backupName = (provider: ProviderInfo) =>
+    providerName(provider) + (provider.id === FREE_PROVIDER ? ` (${t('ai.tag.free')})` : '');
+  return (
+    <Page title={t('settings.title')} lead={t('settings.lead')}>
+      <ErrorLine error={error ?? catalogue.error} />
+      <div className="providers" role="radiogroup" aria-label={t('settings.provider')}>
+        {providers.map((provider) => (
+          <ProviderOption
+            key={provider.id}
+            provider={provider}
+            checked={provider === current}
+            onChoose={() => run(() => switchTo(provider.id))}
+          />
+        ))}
+      </div>
+      {current && <KeyCard key={current.id} provider={current} onSaved={catalogue.reload} />}
+      <Card
+        icon={LifeBuoy}
+        title={t('ai.backup.title')}
+        lead={t('ai.backup.how')}
+        className="ai-backup"
+        action={
+          <Select
+            aria-label={t('ai.backup.title')}
+            value={fallback.data ?? ''}
+            options={[
+              { value: '', label: t('ai.backup.none') },
+              ...backups.map((provider) => ({ value: provider.id, label: backupName(provider) })),
+            ]}
+            onChange={(id) => run(() => setFallback(id || null))}
+          />
+        }
+      />
+    </Page>
+  );
+}

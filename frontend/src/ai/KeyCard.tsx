@@ -1,0 +1,72 @@
+import { Check, ExternalLink, KeyRound, Laptop } from 'lucide-react';
+import { useState } from 'react';
+import { api, type ProviderInfo } from '../bridge';
+import { t } from '../i18n';
+import { errorText } from '../lib/errors';
+import { Button, Card, Chip, ErrorLine, Field, Form, HUES, TextInput, useTask } from '../ui';
+import { FREE_PROVIDER, keyPage, providerName } from './providers';
+
+/** Must be keyed by its provider, so that a typed key never reaches another one. */
+export function KeyCard({ provider, onSaved }: { provider: ProviderInfo; onSaved: () => unknown }) {
+  const [key, setKey] = useState('');
+  const { busy, error, run } = useTask();
+  const name = providerName(provider);
+  const page = keyPage(provider);
+
+  if (!provider.requires_key)
+    return <Card icon={Laptop} title={name} lead={t('ai.localHint', { v: provider.base_url })} />;
+
+  const save = () =>
+    run(async () => {
+      await api
+        .testApiKey(provider.id, key.trim())
+        .catch((failure) => Promise.reject(t('settings.keyRejected', { name, e: errorText(failure) })));
+      await api.saveApiKey(provider.id, key.trim());
+      setKey('');
+      await onSaved();
+    });
+
+  return (
+    <Card
+      icon={KeyRound}
+      title={t('settings.keyFor', { name })}
+      lead={t(provider.id === FREE_PROVIDER ? 'ai.free.how' : 'ai.paid.how', { name })}
+      action={
+        provider.has_key ? (
+          <Chip icon={Check} color={HUES.green}>
+            {t('settings.keySaved')}
+          </Chip>
+        ) : (
+          <Chip color={HUES.amber}>{t('settings.keyMissing')}</Chip>
+        )
+      }
+    >
+      <Form onSubmit={save}>
+        <Field
+          label={t('settings.key')}
+          hint={
+            page && (
+              <Button small variant="link" icon={ExternalLink} onClick={() => run(() => api.openLink(page))}>
+                {t('ai.getKey', { name })}
+              </Button>
+            )
+          }
+          action={
+            <Button type="submit" variant="primary" busy={busy} disabled={!key.trim()}>
+              {t(busy ? 'settings.keyChecking' : 'common.save')}
+            </Button>
+          }
+        >
+          <TextInput
+            type="password"
+            autoComplete="off"
+            placeholder={provider.has_key ? '••••••••••••••••' : t('ai.keyPlaceholder')}
+            value={key}
+            onChange={setKey}
+          />
+        </Field>
+      </Form>
+      <ErrorLine error={error} />
+    </Card>
+  );
+}

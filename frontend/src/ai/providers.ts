@@ -1,0 +1,38 @@
+import type { ProviderInfo } from '../bridge';
+import { t } from '../i18n';
+
+/** The providers in display order, each with the page where its keys are made. */
+const KEY_PAGES = {
+  openrouter_free: 'https://openrouter.ai/keys',
+  anthropic: 'https://console.anthropic.com/settings/keys',
+  openai: 'https://platform.openai.com/api-keys',
+  gemini: 'https://aistudio.google.com/apikey',
+  mistral: 'https://console.mistral.ai/api-keys',
+  openrouter: 'https://openrouter.ai/keys',
+  groq: 'https://console.groq.com/keys',
+  mammouth: 'https://mammouth.ai',
+  inception: 'https://platform.inceptionlabs.ai',
+  local: null,
+};
+
+const ORDER = Object.keys(KEY_PAGES);
+const isKnown = (id: string): id is keyof typeof KEY_PAGES => ORDER.includes(id);
+
+export const FREE_PROVIDER = 'openrouter_free';
+
+export function inDisplayOrder(providers: ProviderInfo[]) {
+  const place = ({ id }: ProviderInfo) => (isKnown(id) ? ORDER.indexOf(id) : ORDER.length);
+  return [...providers].sort((a, b) => place(a) - place(b));
+}
+
+export const providerName = ({ id, label }: ProviderInfo) =>
+  id === FREE_PROVIDER ? 'OpenRouter' : label.replace(/\s*\([^)]*\)$/, '');
+export const providerDescription = ({ id }: ProviderInfo) => (isKnown(id) ? t(`ai.desc.${id}`) : '');
+export const keyPage = ({ id }: ProviderInfo) => (isKnown(id) ? KEY_PAGES[id] : null);
+export const isUsable = ({ has_key, requires_key }: ProviderInfo) => has_key || !requires_key;
+
+/** The fallback after a switch of provider: the one that worked until now takes the place if it is free. */
+export function fallbackAfterSwitch(fallback: string | null, previous: ProviderInfo | undefined, nextId: string) {
+  if (fallback && fallback !== nextId) return fallback;
+  return previous && isUsable(previous) ? previous.id : null;
+}

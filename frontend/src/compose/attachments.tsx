@@ -1,0 +1,74 @@
+import { Paperclip } from 'lucide-react';
+import { useState } from 'react';
+import type { FileIn } from '../bridge';
+import { t } from '../i18n';
+import { formatSize } from '../i18n/format';
+import { sum } from '../lib/collections';
+import { errorText } from '../lib/errors';
+import { Chip, IconButton, pickFiles, readAsDataUrl, useLatest } from '../ui';
+
+const MOST_BYTES = 18 * 1024 * 1024;
+
+export interface Attachment extends FileIn {
+  size: number;
+  /** Set for a file that came with a saved draft. */
+  path?: string;
+}
+
+async function read(file: File): Promise<Attachment> {
+  const url = await readAsDataUrl(file);
+  return { name: file.name, size: file.size, data: file.size > 0 ? url.slice(url.lastIndexOf(',') + 1) : '' };
+}
+
+export const toFilesIn = (files: Attachment[]): FileIn[] => files.map(({ name, data }) => ({ name, data }));
+
+export function useAttachments(onError: (error: string | null) => void) {
+  const [files, setFiles] = useState<Attachment[]>([]);
+  const [reading, setReading] = useState<File[]>([]);
+  const latest = useLatest([...files, ...reading]);
+
+  async function add(picked: File[]) {
+    if (sum([...latest.current, ...picked], ({ size }) => size) > MOST_BYTES) return onError(t('compose.tooBig'));
+    onError(null);
+    setReading((others) => [...others, ...picked]);
+    try {
+      const added = await Promise.all(picked.map(read));
+      setFiles((present) => [...present, ...added]);
+    } catch (error) {
+      onError(errorText(error));
+    }
+    setReading((all) => all.filter((file) => !picked.includes(file)));
+  }
+
+  /** While `pending`, a mail would leave without the files still being read. */
+  return { files, setFiles, add, pending: reading.length > 0 };
+}
+
+export function AttachButton({ disabled, onPick }: { disabled: boolean; onPick: (files: File[]) => void }) {
+  return (
+    <IconButton
+      icon={Paperclip}
+      label={t('compose.attach')}
+      disabled={disabled}
+      onClick={() => pickFiles({ multiple: true }).then(onPick)}
+    />
+  );
+}
+
+export function AttachmentChips({ files, onChange }: { files: Attachment[]; onChange: (files: Attachment[]) => void }) {
+  if (files.length === 0) return null;
+  return (
+    <div className="pv-row pv-wrap">
+      {files.map((file, index) => (
+        <Chip
+          key={index}
+          icon={Paperclip}
+          removeLabel={t('compose.removeFile', { name: file.name })}
+          onRemove={() => onChange(files.filter((other) => other !== file))}
+        >
+          {file.name} · {formatSize(file.size)}
+        </Chip>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,123 @@
+import { useState } from 'react';
+import { api, type Compose, type MailRow } from '../bridge';
+import { t } from '../i18n';
+import { ignoreFailure } from '../lib/errors';
+import { announce } from '../lib/pageEvents';
+import { INBOX } from '../mailbox/model/mail';
+import { askChoice, notify, useTask } from '../ui';
+import { toFilesIn, useAttachments } from './attachments';
+import { formatAddress } from './recipients';
+import { useUndoSend } from './useUndoSend';
+
+/** The mail that a new one starts from. */
+export interface MailOrigin {
+  kind: 'forward' | 'draft';
+  row: MailRow;
+}
+
+function initialMail(accountId: string, origin?: MailOrigin): Compose {
+  const blank = {
+    account_id: accountId,
+    to: '',
+    cc: '',
+    bcc: '',
+    subject: '',
+    body: '',
+    files: [],
+    paths: [],
+    forward: null,
+    draft: null,
+    signature: null,
+    urgent: false,
+  };
+  if (!origin) return blank;
+  const { email, folder = INBOX, uid } = origin.row;
+  if (origin.kind === 'forward') return { ...blank, subject: `Fwd: ${email.subject}`, forward: { folder, uid } };
+  return {
+    ...blank,
+    to: email.to.map(formatAddress).join(', '),
+    cc: email.cc.map(formatAddress).join(', '),
+    subject: email.subject,
+    body: email.body_text,
+    draft: { folder, uid },
+    // A draft that was saved with its signature would get a second one.
+    signature: /\n-- \r?\n/.test(email.body_text) ? false : null,
+  };
+}
+
+export function useNewMail(accountId: string, origin: MailOrigin | undefined, onClose: () => void) {
+  const [initial] = useState(() => initialMail(accountId, origin));
+  const [mail, setMail] = useState(initial);
+  const [doing, setDoing] = useState<'send' | 'draft'>('send');
+  const { busy, error, run, setError } = useTask();
+  const attachments = useAttachments(setError);
+  const whole = () => ({ ...mail, files: toFilesIn(attachments.files) });
+
+  /** Runs a command that answers a notice, and closes the dialog once it has worked. */
+  function finish(kind: typeof doing, command: () => Promise<string>) {
+    setDoing(kind);
+    return run(async () => {
+      notify(await command());
+      onClose();
+      announce('plivet:mailbox-changed');
+    });
+  }
+
+  const undo = useUndoSend(() => finish('send', async () => t('compose.sent', { to: await api.composeSend(whole()) })));
+  const saveDraft = () =>
+    finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole()) }));
+  const locked = busy || undo.counting;
+
+  function canLeave() {
+    const addressed = `${mail.to}${mail.cc}${mail.bcc}`.trim() !== '';
+    setError(addressed ? null : t('compose.noRecipient'));
+    return addressed;
+  }
+
+  function send() {
+    if (!locked && !attachments.pending && canLeave()) undo.start();
+  }
+
+  async function schedule(sendAt: string) {
+    if (!canLeave()) return;
+    await finish('send', async () => {
+      const notice = await api.scheduleMail(whole(), sendAt);
+      if (mail.draft) await api.discardDraft(mail.account_id, mail.draft.folder, mail.draft.uid).catch(ignoreFailure);
+      return notice;
+    });
+  }
+
+  async function requestClose() {
+    if (undo.counting) return undo.sendNow();
+    if (busy) return;
+    const edited =
+      attachments.files.length > 0 ||
+      (['to', 'cc', 'bcc', 'subject', 'body'] as const).some((field) => mail[field].trim() !== initial[field].trim());
+    if (!edited) return onClose();
+    const answer = await askChoice({
+      title: t('compose.discardAsk'),
+      text: t('compose.draftHint'),
+      options: [
+        { value: 'discard', label: t('compose.discard') },
+        { value: 'keep', label: t('compose.keep'), variant: 'primary' },
+      ],
+    });
+    if (answer === 'keep') await saveDraft();
+    else if (answer === 'discard') onClose();
+  }
+
+  const change = (part: Partial<Compose>) => setMail((current) => ({ ...current, ...part }));
+  return {
+    mail,
+    change,
+    attachments,
+    error,
+    locked,
+    running: busy ? doing : null,
+    undo,
+    send,
+    schedule,
+    saveDraft,
+    requestClose,
+  };
+}

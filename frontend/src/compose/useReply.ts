@@ -1,0 +1,165 @@
+import { useEffect, useRef, useState } from 'react';
+import { api, type MailRow } from '../bridge';
+import { t } from '../i18n';
+import { errorText, ignoreFailure } from '../lib/errors';
+import { rowKey } from '../mailbox/model/mail';
+import { useShell } from '../shell/state';
+import { useDebounced, useLatest, useLoad, useOnUnmount, useTask } from '../ui';
+import { toFilesIn, useAttachments, type Attachment } from './attachments';
+import { draftKeeper, EMPTY_REPLY, type ReplyText } from './draftKeeper';
+import { useUndoSend } from './useUndoSend';
+
+const AUTOSAVE_MS = 1000;
+
+/** Draft with the model at once, ask for a brief first, or write by hand. */
+export type ReplyMode = 'ai' | 'instruct' | 'manual';
+
+export interface ReplyEvents {
+  onClose(): void;
+  onSent(notice: string): void;
+  onDraftChanged(): void;
+  /** A failure that came after the composer was closed. */
+  onLateFailure(error: unknown): void;
+}
+
+// A draft stays stored until its send is over: a composer opened meanwhile would offer to send it a second time.
+const sendsInFlight = new Map<string, Promise<unknown>>();
+
+export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
+  const { uid, folder } = row;
+  const accountId = row.email.account_id;
+  const [keeper] = useState(() => draftKeeper(row));
+  const [text, setText] = useState(EMPTY_REPLY);
+  const [ready, setReady] = useState(false);
+  const [replyAll, setReplyAll] = useState(false);
+  const [signature, setSignature] = useState<boolean | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const attachments = useAttachments(setError);
+  const preview = useLoad(() => api.replyPreview(accountId, uid, folder), []);
+  const drafting = useTask();
+  const sending = useTask();
+  const latestText = useLatest(text);
+  // A reply is settled once it is on its way or thrown away: saving it then would bring its draft back.
+  const life = useRef({ edited: false, closed: false, settled: false });
+
+  function change(part: Partial<ReplyText>) {
+    life.current.edited = true;
+    setText((current) => ({ ...current, ...part }));
+  }
+
+  const fail = (failure: unknown) =>
+    life.current.closed ? events.onLateFailure(failure) : setError(errorText(failure));
+
+  async function save() {
+    if (!life.current.edited || life.current.settled) return;
+    await keeper.save(latestText.current).then((changed) => changed && events.onDraftChanged(), fail);
+  }
+
+  function draft(brief: string) {
+    const instruction = brief.trim() || null;
+    setError(null);
+    return drafting.run(async () => {
+      const body = await api
+        .draftReply(accountId, uid, useShell.getState().providerId, instruction, folder)
+        .catch(fail);
+      if (typeof body === 'string') change({ body, aiDraft: body, instruction });
+    });
+  }
+
+  async function open() {
+    await sendsInFlight.get(rowKey(row));
+    const saved = await keeper.restore();
+    if (saved) setText(saved.text);
+    if (saved?.hasFiles) attachments.setFiles(await api.replyDraftFiles(accountId, uid));
+    if (!saved && mode === 'ai' && !life.current.closed) void draft('');
+  }
+
+  const message = () =>
+    [
+      accountId,
+      uid,
+      text.body,
+      text.aiDraft,
+      text.instruction,
+      replyAll,
+      toFilesIn(attachments.files),
+      folder,
+      signature,
+    ] as const;
+
+  /** The text is saved first, so that a failure loses nothing. */
+  function deliver(command: () => Promise<string>) {
+    setError(null);
+    void save();
+    return sending.run(async () => {
+      life.current.settled = true;
+      const delivery = command().then(
+        async (notice) => {
+          await keeper.discard().catch(ignoreFailure);
+          events.onSent(notice);
+        },
+        (failure) => {
+          life.current.settled = false;
+          fail(failure);
+        },
+      );
+      sendsInFlight.set(rowKey(row), delivery);
+      await delivery;
+      sendsInFlight.delete(rowKey(row));
+    });
+  }
+
+  const recipient = preview.data?.to ?? row.email.from.email;
+  const schedule = (sendAt: string) => deliver(() => api.scheduleReply(...message(), sendAt, text.cc, text.bcc));
+
+  useEffect(
+    () =>
+      void open()
+        .catch(fail)
+        .finally(() => setReady(true)),
+    [],
+  );
+  useDebounced(save, AUTOSAVE_MS, [text.body]);
+  useEffect(() => void save(), [text.cc, text.bcc]);
+  useOnUnmount(() => {
+    life.current.closed = true;
+    void save();
+  });
+  const undo = useUndoSend(() =>
+    deliver(() => api.sendReply(...message(), text.cc, text.bcc).then(() => t('reply.sent', { to: recipient }))),
+  );
+
+  async function discard() {
+    life.current.settled = true;
+    events.onClose();
+    await keeper.discard().then(events.onDraftChanged, events.onLateFailure);
+  }
+
+  function keepFiles(files: Attachment[]) {
+    if (attachments.files.some((file) => file.path && !files.includes(file))) keeper.keepFiles(files).catch(fail);
+    attachments.setFiles(files);
+  }
+
+  const locked = !ready || drafting.busy || sending.busy || undo.counting;
+  return {
+    text,
+    change,
+    replyAll,
+    setReplyAll,
+    signature,
+    setSignature,
+    attachments,
+    keepFiles,
+    recipient,
+    others: preview.data?.others ?? [],
+    error: error ?? preview.error,
+    locked,
+    drafting: drafting.busy,
+    sending: sending.busy,
+    sendable: !locked && !attachments.pending && text.body.trim() !== '',
+    draft,
+    undo,
+    schedule,
+    discard,
+  };
+}

@@ -1,0 +1,38 @@
+import { useRef, useState } from 'react';
+import { useInterval, useLatest, useOnUnmount } from '../ui';
+
+const COUNTDOWN_SECONDS = 5;
+
+/** Holds a send back for a few seconds, during which it can be cancelled. Leaving meanwhile sends at once. */
+export function useUndoSend(send: () => unknown) {
+  const [secondsLeft, setSecondsLeft] = useState<number | null>(null);
+  // A ref, so that the last tick and an unmount in the same moment cannot both send.
+  const armed = useRef(false);
+  const latestSend = useLatest(send);
+
+  function cancel() {
+    armed.current = false;
+    setSecondsLeft(null);
+  }
+
+  function sendNow() {
+    if (!armed.current) return;
+    cancel();
+    latestSend.current();
+  }
+
+  function start() {
+    if (armed.current) return;
+    armed.current = true;
+    setSecondsLeft(COUNTDOWN_SECONDS);
+  }
+
+  useInterval(
+    () => (secondsLeft! > 1 ? setSecondsLeft(secondsLeft! - 1) : sendNow()),
+    secondsLeft === null ? null : 1000,
+  );
+  useOnUnmount(sendNow);
+  return { secondsLeft, counting: secondsLeft !== null, start, cancel, sendNow };
+}
+
+export type UndoSend = ReturnType<typeof useUndoSend>;

@@ -1,0 +1,116 @@
+import { api, type Bucket, type Category, type Choice, type MailRow } from '../../bridge';
+import { t } from '../../i18n';
+import { bucketInfo, categoryInfo } from '../../i18n/tables';
+import { notify } from '../../ui';
+import { changing, removing } from '../edits';
+import { showError } from '../failures';
+import { reloadMail, reloadSenderRules } from '../loading';
+import { bucketOf, displayCategory } from '../model/buckets';
+import { NO_CHOICE, withChoice, withSenderRule } from '../model/choices';
+import type { GroupTopic } from '../model/groups';
+import type { Line } from '../model/lines';
+import { displayName, isInboxRow, rowKey, senderOf } from '../model/mail';
+import { receivedRows } from '../model/threads';
+import { mailbox } from '../state';
+import { attempt, reloadEverything } from './attempt';
+import { selectPast } from './navigation';
+
+export const senderBucket = (row: MailRow) =>
+  mailbox().senderRules.find(({ sender }) => sender === senderOf(row))?.bucket ?? null;
+
+export async function setSenderRule(row: MailRow, bucket: Bucket | null) {
+  const sender = senderOf(row);
+  const edit = (rows: MailRow[]) =>
+    rows.map((other) => (senderOf(other) === sender ? withSenderRule(other, bucket) : other));
+  if (!(await attempt(edit, () => api.setSenderRule(sender, { ...NO_CHOICE, bucket })))) return;
+  notify(bucket ? t('menu.ruleSet', { sender, bucket: bucketInfo(bucket).label }) : t('menu.ruleRemoved', { sender }));
+  await Promise.all([reloadSenderRules(), reloadMail()]);
+}
+
+/** Shows the given versions of inbox rows and stores their choices. */
+async function storeChoices(rows: MailRow[]) {
+  const byKey = new Map(rows.map((row) => [rowKey(row), row]));
+  const edit = changing(rows, (row) => ({ ...byKey.get(rowKey(row))!, seen: row.seen }));
+  const send = ({ email, uid, choice }: MailRow) => api.setMailChoice(email.account_id, uid, choice);
+  const stored = await attempt(edit, () => Promise.all(rows.map(send)));
+  if (stored) void reloadMail();
+  return stored !== null;
+}
+
+/** With server filing on, a choice may have moved the mails to their category's folder since. */
+async function bringBackToInbox(rows: MailRow[]) {
+  const isOneOfThem = ({ email }: MailRow) =>
+    !!email.message_id &&
+    rows.some((row) => row.email.account_id === email.account_id && row.email.message_id === email.message_id);
+  await moveToCategory(
+    mailbox().rows.filter((row) => !isInboxRow(row) && isOneOfThem(row)),
+    null,
+  );
+}
+
+async function fileFiledNow(accountId: string) {
+  const moved = await api.fileFiledNow(accountId).catch(showError);
+  if (moved) await reloadMail();
+  return !!moved;
+}
+
+async function choose(line: Line, change: Partial<Choice>, notice: string) {
+  const rows = receivedRows(line).filter(isInboxRow);
+  if (rows.length === 0 || !(await storeChoices(rows.map((row) => withChoice(row, { ...row.choice, ...change })))))
+    return;
+
+  const { lead } = line;
+  const { bucket } = change;
+  const filing = fileFiledNow(lead.email.account_id);
+  notify(notice, {
+    undo: async () => {
+      if ((await storeChoices(rows)) && (await filing)) await bringBackToInbox(rows);
+    },
+    extra:
+      bucket && bucket !== senderBucket(lead)
+        ? {
+            label: t('menu.alwaysAsk', { sender: displayName(lead.email.from) }),
+            run: () => setSenderRule(lead, bucket),
+          }
+        : undefined,
+  });
+  await filing;
+}
+
+export const chooseBucket = (line: Line, bucket: Bucket) =>
+  choose(line, { bucket }, t('menu.moved', { bucket: bucketInfo(bucket).label }));
+
+export const chooseCategory = (line: Line, category: Category, more: Partial<Choice> = {}) =>
+  choose(line, { category, ...more }, t('menu.labelled', { label: categoryInfo(category).label }));
+
+export const resetChoice = (line: Line) => choose(line, NO_CHOICE, t('menu.resetDone'));
+
+/** Moves mails that are not in the inbox to a category's server folder, or back to the inbox. */
+async function moveToCategory(rows: MailRow[], folderId: string | null) {
+  if (rows.length === 0) return false;
+  selectPast(rows);
+  const moved = await attempt(removing(rows), async () => {
+    for (const { email, folder, uid } of rows) await api.fileInCategory(email.account_id, folder!, uid, folderId);
+  });
+  if (moved) await reloadEverything();
+  return moved !== null;
+}
+
+/** Files a line in a local folder, or in none. */
+export async function fileInFolder(line: Line, folderId: string | null, more: Partial<Choice> = {}) {
+  const name = mailbox().folders.find(({ id }) => id === folderId)?.name;
+  const notice = name ? t('menu.filed', { name }) : t('menu.unfiled');
+  const elsewhere = receivedRows(line).filter((row) => !isInboxRow(row));
+  await choose(line, { folder_id: folderId, ...more }, notice);
+  if ((await moveToCategory(elsewhere, folderId)) && elsewhere.length === receivedRows(line).length) notify(notice);
+}
+
+export async function dropOnGroup(line: Line, topic: GroupTopic) {
+  const { lead } = line;
+  const filed = bucketOf(lead) === 'filed';
+  if (topic.kind === 'folder' && !(filed && lead.folder_id === topic.folder.id)) {
+    await fileInFolder(line, topic.folder.id, { bucket: 'filed' });
+  } else if (topic.kind === 'category' && !(filed && !lead.folder_id && displayCategory(lead) === topic.category)) {
+    await chooseCategory(line, topic.category, { bucket: 'filed', folder_id: null });
+  }
+}

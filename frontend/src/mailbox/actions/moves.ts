@@ -1,0 +1,97 @@
+import { api, type BinRole, type FolderRef, type MailRow } from '../../bridge';
+import { t, tCount } from '../../i18n';
+import { groupBy } from '../../lib/collections';
+import { notify } from '../../ui';
+import { removing } from '../edits';
+import { reloadServerFolders } from '../loading';
+import type { Line } from '../model/lines';
+import { isInboxRow, newestFirst, placeOf, rowKey } from '../model/mail';
+import { receivedRows } from '../model/threads';
+import { isRemote, mailbox, useMailbox } from '../state';
+import { attempt, reloadEverything } from './attempt';
+import { selectPast } from './navigation';
+import { runPass } from './passes';
+
+interface Move {
+  rows: MailRow[];
+  target: FolderRef;
+}
+
+/** The rows that move with a line: its received mails that lie in the same folder. */
+const rowsOf = (line: Line) => receivedRows(line).filter((row) => row.folder === line.lead.folder);
+
+async function move(
+  rows: MailRow[],
+  command: (accountId: string, uids: number[], folder?: string) => Promise<FolderRef>,
+): Promise<Move[]> {
+  selectPast(rows);
+  const moves = [...groupBy(rows, placeOf).values()].map(async (together) => {
+    const { email, folder } = together[0]!;
+    const done = await attempt(removing(together), () =>
+      command(
+        email.account_id,
+        together.map(({ uid }) => uid),
+        folder,
+      ),
+    );
+    return done ? [{ rows: together, target: done.answer }] : [];
+  });
+  const done = (await Promise.all(moves)).flat();
+  void reloadServerFolders();
+  return done;
+}
+
+/** A moved mail has a new uid: only its Message-ID can find it again. */
+const traceable = (rows: MailRow[]) => rows.filter((row) => row.email.message_id);
+
+function undoOf(moves: Move[]) {
+  const undoable = moves
+    .map(({ rows, target }) => ({ rows: traceable(rows), target }))
+    .filter(({ rows }) => rows.length > 0);
+  if (undoable.length === 0) return undefined;
+  const { view } = mailbox();
+  const list = isRemote(view) ? 'remoteRows' : 'rows';
+
+  return async () => {
+    const back = undoable.flatMap(({ rows }) => rows);
+    if (mailbox().view === view)
+      useMailbox.setState((state) => ({ [list]: [...removing(back)(state[list]), ...back].sort(newestFirst) }));
+    for (const { rows, target } of undoable) {
+      const { email, folder } = rows[0]!;
+      const mails = rows.map((row) => ({ message_id: row.email.message_id!, uid: row.uid }));
+      await attempt(
+        (same) => same,
+        () => api.undoMove(email.account_id, target.path, mails, folder),
+      );
+    }
+    await reloadEverything();
+  };
+}
+
+export async function trashLines(lines: Line[]) {
+  const moves = await move(lines.flatMap(rowsOf), api.trashMessages);
+  const count = moves.flatMap(({ rows }) => rows).length;
+  if (count > 0)
+    notify(lines.length > 1 ? tCount('bulk.trashed', count) : t('filing.trashed'), { undo: undoOf(moves) });
+}
+
+/** Files an inbox line in the server folder at `path`, or in a new one of that name when there is no path. */
+export async function fileOnServer(line: Line, { path, name }: { path: string | null; name: string }) {
+  if (!isInboxRow(line.lead)) return;
+  const moves = await move(rowsOf(line), (accountId, uids) =>
+    api.fileMessages(accountId, uids, path, path ? null : name),
+  );
+  if (moves[0]) notify(t('filing.filed', { name: moves[0].target.name }), { undo: undoOf(moves) });
+}
+
+export const suggestionFor = (line: Line, state = mailbox()) => state.suggestions.get(rowKey(line.lead));
+
+export async function restoreToInbox({ lead }: Line, role: BinRole) {
+  selectPast([lead]);
+  if (!(await attempt(removing([lead]), () => api.restoreToInbox(lead.email.account_id, role, [lead.uid])))) return;
+  notify(t('bins.restored'));
+  await runPass(
+    'full',
+    (mailbox().accounts ?? []).filter(({ id }) => id === lead.email.account_id),
+  );
+}

@@ -1,0 +1,154 @@
+import { api, type MailRow } from '../../bridge';
+import type { ReplyMode } from '../../compose/useReply';
+import { toggled } from '../../lib/collections';
+import { showError } from '../failures';
+import { setLayout, useLayout } from '../layout';
+import { lineOf, listing, selectedLine } from '../listing';
+import { learnFiling, reloadMail } from '../loading';
+import { bucketOf } from '../model/buckets';
+import { flattenGroups, type Group } from '../model/groups';
+import type { Line } from '../model/lines';
+import { inboxKey, rowKey } from '../model/mail';
+import { reloadRemoteView } from '../remoteViews';
+import { ALL_ACCOUNTS, isRemote, mailbox, useMailbox, type MailboxView } from '../state';
+import { markSeen, unseenRows } from './marks';
+
+const HOME: MailboxView = { kind: 'bucket', bucket: 'answer' };
+
+export function openView(view: MailboxView) {
+  const staysInInbox = view.kind === 'bucket' || view.kind === 'unread';
+  const query = staysInInbox && !isRemote(mailbox().view) ? mailbox().query : '';
+  useMailbox.setState({
+    view,
+    query,
+    remoteRows: [],
+    selectedKey: null,
+    selectedIndex: 0,
+    markedKeys: [],
+    openedKeys: [],
+    reply: null,
+  });
+  void reloadRemoteView();
+}
+
+export const openSortedInbox = () => openView(HOME);
+
+export function selectAccount(accountId: string) {
+  const { view, accountId: previous } = mailbox();
+  if (accountId !== previous) useMailbox.setState({ accountId, rows: [], sent: [], loaded: false });
+  openView(view.kind === 'bucket' || view.kind === 'unread' ? view : HOME);
+  return reloadMail();
+}
+
+export async function reloadAccounts() {
+  try {
+    const [accounts, accountColors] = await Promise.all([api.listAccounts(), api.accountColors()]);
+    const { accountId } = mailbox();
+    const fallback = accounts.length === 1 ? accounts[0]!.id : ALL_ACCOUNTS;
+    const stillThere = accountId === fallback || accounts.some(({ id }) => id === accountId);
+    useMailbox.setState({ accounts, accountColors });
+    await (stillThere ? reloadMail() : selectAccount(fallback));
+    learnFiling();
+  } catch (error) {
+    useMailbox.setState(({ accounts }) => ({ accounts: accounts ?? [] }));
+    showError(error);
+  }
+}
+
+export const setQuery = (query: string) => useMailbox.setState({ query, markedKeys: [] });
+
+export function searchServer() {
+  const { view, query } = mailbox();
+  const folder = view.kind === 'folder' || view.kind === 'search' ? view.folder : null;
+  if (query.trim()) openView({ kind: 'search', query: query.trim(), folder });
+}
+
+// Lines are told apart by key: a component may hold one from before the last edit.
+const placeInList = (line: Line) => listing().lines.indexOf(lineOf(rowKey(line.lead)) ?? line);
+
+/** Shows the line in the reader without marking it. */
+export function selectLine(line: Line | undefined) {
+  const key = line ? rowKey(line.lead) : null;
+  const { reply, openedKeys } = mailbox();
+  useMailbox.setState({
+    selectedKey: key,
+    selectedIndex: Math.max(0, line ? placeInList(line) : 0),
+    markedKeys: [],
+    openedKeys: key && line?.unread ? [...openedKeys, key] : openedKeys,
+    reply: reply && rowKey(reply.row) === key ? reply : null,
+  });
+}
+
+export function openLine(line: Line) {
+  selectLine(line);
+  void markSeen(unseenRows([line]), true);
+}
+
+export function openNeighbour(step: 1 | -1) {
+  const { lines } = listing();
+  const selected = selectedLine();
+  const index = selected ? lines.indexOf(selected) : -1;
+  // Once the selected line has left the list, the one below it stands at its place.
+  const formerIndex = Math.min(mailbox().selectedIndex - (step < 0 ? 1 : 0), lines.length - 1);
+  const next = lines[index >= 0 ? index + step : Math.max(0, formerIndex)];
+  if (next) openLine(next);
+}
+
+/** Called before rows leave the list: if the reader shows one, it moves to the line below, else above. */
+export function selectPast(leaving: MailRow[]) {
+  const keys = new Set(leaving.map(rowKey));
+  const stays = (line: Line) => !keys.has(rowKey(line.lead));
+  const selected = selectedLine();
+  useMailbox.setState({ markedKeys: [] });
+  if (!selected || stays(selected)) return;
+  const { lines } = listing();
+  const index = lines.indexOf(selected);
+  selectLine(lines.slice(index + 1).find(stays) ?? lines.slice(0, index).findLast(stays));
+}
+
+export function toggleMarked(line: Line) {
+  const { markedKeys } = mailbox();
+  const start = selectedLine();
+  const marked = markedKeys.length === 0 && start ? [rowKey(start.lead)] : markedKeys;
+  useMailbox.setState({ markedKeys: toggled(marked, rowKey(line.lead)) });
+}
+
+export function markUpTo(line: Line) {
+  const { lines } = listing();
+  const ends = [selectedLine() ?? lineOf(mailbox().markedKeys[0] ?? null) ?? line, line].map((end) =>
+    Math.max(0, placeInList(end)),
+  );
+  useMailbox.setState({
+    markedKeys: lines.slice(Math.min(...ends), Math.max(...ends) + 1).map(({ lead }) => rowKey(lead)),
+  });
+}
+
+export const clearMarked = () => useMailbox.setState({ markedKeys: [] });
+
+export function startReply(line: Line, mode: ReplyMode) {
+  openLine(line);
+  useMailbox.setState({ reply: { row: line.lead, mode } });
+}
+
+function unfoldAround(line: Line) {
+  const holds = (group: Group) => flattenGroups([group], []).includes(line);
+  const path = (groups: Group[]): string[] =>
+    groups.filter(holds).flatMap((group) => [group.key, ...path(group.children)]);
+  const around = path(listing().groups);
+  setLayout(
+    'foldedGroups',
+    useLayout.getState().foldedGroups.filter((key) => !around.includes(key)),
+  );
+}
+
+/** Shows the mail that a notification points at. */
+export async function openMail(accountId: string, uid: number) {
+  if (mailbox().accounts === null) await reloadAccounts();
+  await selectAccount(mailbox().accountId === ALL_ACCOUNTS ? ALL_ACCOUNTS : accountId);
+  const line = lineOf(inboxKey(accountId, uid));
+  if (!line) return;
+  setQuery('');
+  openView({ kind: 'bucket', bucket: bucketOf(line.lead) });
+  unfoldAround(line);
+  openLine(line);
+}

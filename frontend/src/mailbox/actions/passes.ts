@@ -1,0 +1,70 @@
+import { api, type AccountConfig, type PassReport, type SyncProgress } from '../../bridge';
+import { t } from '../../i18n';
+import { sum } from '../../lib/collections';
+import { readPreference } from '../../lib/preferences';
+import { useShell } from '../../shell/state';
+import { askConfirm } from '../../ui';
+import { failureLog, showError } from '../failures';
+import { reloadMail } from '../loading';
+import { mailbox, selectedAccounts, useMailbox } from '../state';
+import { reloadEverything } from './attempt';
+
+const PASSES = {
+  check: (id, provider, limit) => api.fetchAccount(id, provider, limit),
+  full: (id, provider, limit) => api.syncAccount(id, provider, limit, false),
+  triage: (id, provider, limit) => api.triageAccount(id, provider, limit, false),
+  resort: (id, provider, limit) => api.triageAccount(id, provider, limit, true),
+} satisfies Record<string, typeof api.fetchAccount>;
+
+const passLimit = () => Math.min(300, Math.max(50, Math.round(Number(readPreference('plivet.inbox.limit'))) || 50));
+
+const addUp = (reports: PassReport[]): PassReport => ({
+  fetched: sum(reports, (report) => report.fetched),
+  by_rules: sum(reports, (report) => report.by_rules),
+  by_ai: sum(reports, (report) => report.by_ai),
+  skipped: sum(reports, (report) => report.skipped),
+  newly_answered: sum(reports, (report) => report.newly_answered),
+  errors: reports.flatMap((report) => report.errors),
+  ai_unavailable: reports.find((report) => report.ai_unavailable)?.ai_unavailable ?? null,
+});
+
+/** Runs a pass over each account in turn. One pass runs at a time. */
+export async function runPass(kind: keyof typeof PASSES, accounts = selectedAccounts()) {
+  if (mailbox().pass) return;
+  const startedAt = Date.now();
+  const failures = failureLog(accounts);
+  const reports: PassReport[] = [];
+  for (const account of accounts) {
+    const progress = { account_id: account.id, stage: 'connect', done: 0, total: 0 } as const;
+    useMailbox.setState({ pass: { startedAt, progress }, report: null, error: null });
+    try {
+      reports.push(await PASSES[kind](account.id, useShell.getState().providerId, passLimit()));
+    } catch (error) {
+      failures.add(account, error);
+    }
+  }
+  useMailbox.setState({ pass: null, report: reports.length > 0 ? addUp(reports) : null });
+  failures.show();
+  await reloadEverything();
+}
+
+export async function resortAll() {
+  const question = { title: t('inbox.resortAll'), text: t('inbox.resortConfirm'), confirm: t('inbox.resortAll') };
+  if (await askConfirm(question)) await runPass('resort');
+}
+
+export function followProgress(progress: SyncProgress) {
+  useMailbox.setState(({ pass }) => ({ pass: pass && { ...pass, progress } }));
+  // The mail is fetched by now, and can be read while the model sorts it.
+  if (progress.stage === 'ai' && progress.done === 0) void reloadMail();
+}
+
+export async function reconnect(account: AccountConfig) {
+  try {
+    await api.oauthConnect(account.oauth!, account.email);
+    useMailbox.setState(({ expiredIds }) => ({ expiredIds: expiredIds.filter((id) => id !== account.id) }));
+    await runPass('check', [account]);
+  } catch (error) {
+    showError(error);
+  }
+}

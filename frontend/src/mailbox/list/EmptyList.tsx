@@ -1,0 +1,45 @@
+import { CheckCheck, FolderOpen, Inbox, PenLine, RefreshCw, SearchX } from 'lucide-react';
+import { t } from '../../i18n';
+import { bucketInfo } from '../../i18n/tables';
+import { Button, EmptyState, HUES, Loading } from '../../ui';
+import { searchServer } from '../actions/navigation';
+import { runPass } from '../actions/passes';
+import { isRemote, useMailbox } from '../state';
+import { TILE_ICONS } from '../Tiles';
+
+export function EmptyList() {
+  const { view, query, rows, loaded, remoteLoading, pass } = useMailbox();
+  if (isRemote(view) ? remoteLoading : !loaded) return <Loading />;
+  if (query.trim()) {
+    return (
+      <EmptyState icon={SearchX} title={t('search.none')} text={t('search.noneLoaded')}>
+        <Button onClick={searchServer}>{t('search.onServer')}</Button>
+      </EmptyState>
+    );
+  }
+  if (view.kind === 'search')
+    return <EmptyState icon={SearchX} title={t('search.none')} text={t('search.noneOnServer')} />;
+  if (isRemote(view)) return <EmptyState icon={FolderOpen} title={t('folders.emptyFolder')} />;
+  if (view.kind === 'replies')
+    return <EmptyState icon={PenLine} title={t('drafts.none')} text={t('drafts.readyHint')} />;
+  if (rows.length === 0) {
+    return (
+      <EmptyState icon={Inbox} title={t('inbox.empty')} text={t('inbox.emptyHint')}>
+        <Button variant="primary" icon={RefreshCw} busy={pass !== null} onClick={() => runPass('full')}>
+          {t('inbox.firstPass')}
+        </Button>
+      </EmptyState>
+    );
+  }
+  if (view.kind !== 'bucket')
+    return <EmptyState icon={CheckCheck} color={HUES.green} title={t('inbox.allRead')} text={t('unread.none')} />;
+  const { bucket } = view;
+  return (
+    <EmptyState
+      icon={TILE_ICONS[bucket]}
+      color={bucketInfo(bucket).color}
+      title={t(`bucket.${bucket}.empty`)}
+      text={t(`bucket.${bucket}.emptyHint`)}
+    />
+  );
+}

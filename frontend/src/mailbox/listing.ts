@@ -1,0 +1,112 @@
+// What the screen shows, derived from the state. Each step is remembered until its own inputs change,
+// so moving the selection or typing in the search field never sorts the mailbox again.
+
+import type { LocalFolder, MailRow } from '../bridge';
+import { memoizeLast } from '../lib/collections';
+import { useLayout, type Layout } from './layout';
+import {
+  answerGroups,
+  filedGroups,
+  flattenGroups,
+  isLine,
+  makeGroup,
+  topicGroups,
+  type Arrangement,
+  type Group,
+} from './model/groups';
+import { sortIntoBuckets, UNREAD_BUCKETS, type BucketLines, type Line } from './model/lines';
+import { rowKey } from './model/mail';
+import { filterLines } from './model/search';
+import { receivedRows, soloConversation } from './model/threads';
+import { isRemote, mailbox, useMailbox, type MailboxState, type MailboxView } from './state';
+
+const NONE: string[] = [];
+
+const sortedOnce = memoizeLast(sortIntoBuckets);
+export const bucketLines = ({ rows, sent }: MailboxState, layout = useLayout.getState()) =>
+  sortedOnce(rows, sent, layout.threads);
+
+const indexByRow = (lines: Line[]) =>
+  new Map(lines.flatMap((line) => receivedRows(line).map((row) => [rowKey(row), line])));
+const inboxIndex = memoizeLast((buckets: BucketLines) => indexByRow(Object.values(buckets).flat()));
+const flatIndex = memoizeLast(indexByRow);
+
+const soloLines = memoizeLast((rows: MailRow[]) => rows.map(soloConversation));
+const replyRows = memoizeLast((drafts: MailboxState['replyDrafts'], rows: MailRow[]) =>
+  [...drafts].map(([key, draft]) => rows.find((row) => row.uid === draft.row.uid && rowKey(row) === key) ?? draft.row),
+);
+
+/** The lines of a view that has no groups. */
+function flatLines(state: MailboxState): Line[] | null {
+  if (isRemote(state.view)) return soloLines(state.remoteRows);
+  return state.view.kind === 'replies' ? soloLines(replyRows(state.replyDrafts, state.rows)) : null;
+}
+
+const arrangementOf = memoizeLast((order: string[], pins: string[], created: string[]): Arrangement => ({
+  order,
+  pins,
+  created,
+}));
+
+const groupsOf = memoizeLast(
+  (
+    view: MailboxView,
+    source: Line[] | BucketLines,
+    query: string,
+    opened: string[],
+    folders: LocalFolder[],
+    arrangement: Arrangement,
+  ): Group[] => {
+    if (Array.isArray(source)) return [makeGroup({ kind: 'untitled' }, filterLines(source, query))];
+    if (view.kind === 'unread') {
+      const listed = (line: Line) => line.unread > 0 || opened.includes(rowKey(line.lead));
+      return (view.bucket ? [view.bucket] : UNREAD_BUCKETS)
+        .map((bucket) => makeGroup({ kind: 'bucket', bucket }, filterLines(source[bucket].filter(listed), query)))
+        .filter(({ total }) => total > 0);
+    }
+    if (view.kind !== 'bucket') return [];
+    const lines = filterLines(source[view.bucket], query);
+    if (view.bucket === 'answer') return answerGroups(lines, Date.now());
+    if (view.bucket === 'check') return [makeGroup({ kind: 'untitled' }, lines)];
+    if (view.bucket === 'spam') return topicGroups(lines, folders, false);
+    return filedGroups(lines, folders, arrangement).filter(({ total }) => total > 0 || !query);
+  },
+);
+
+const flattened = memoizeLast((groups: Group[], folded: string[]) => {
+  const items = flattenGroups(groups, folded);
+  return { groups, items, lines: items.filter(isLine) };
+});
+
+export function listing(state = mailbox(), layout = useLayout.getState()) {
+  const { view, query } = state;
+  const source = flatLines(state) ?? bucketLines(state, layout);
+  const arrangement = arrangementOf(layout.groupOrder, layout.groupPins, state.createdFolders);
+  const groups = groupsOf(
+    view,
+    source,
+    query,
+    view.kind === 'unread' ? state.openedKeys : NONE,
+    state.folders,
+    arrangement,
+  );
+  return flattened(groups, query ? NONE : layout.foldedGroups);
+}
+
+/** The line that holds the mail of this key, even when the list does not show it at the moment. */
+export function lineOf(key: string | null, state = mailbox(), layout = useLayout.getState()): Line | undefined {
+  if (key === null) return undefined;
+  const flat = flatLines(state);
+  return (flat ? flatIndex(flat) : inboxIndex(bucketLines(state, layout))).get(key);
+}
+
+export const selectedLine = (state = mailbox(), layout = useLayout.getState()) =>
+  lineOf(state.selectedKey, state, layout);
+
+export const markedLines = () => mailbox().markedKeys.flatMap((key) => lineOf(key) ?? []);
+
+/** Subscribes to one of the derivations above. */
+export function useDerived<T>(derive: (state: MailboxState, layout: Layout) => T): T {
+  const layout = useLayout();
+  return useMailbox((state) => derive(state, layout));
+}

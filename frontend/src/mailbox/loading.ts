@@ -1,0 +1,98 @@
+import { api, type RemoteFolder } from '../bridge';
+import { coalesced } from '../lib/coalesced';
+import { groupBy } from '../lib/collections';
+import { ignoreFailure } from '../lib/errors';
+import { loadKeepingEdits } from './edits';
+import { fromEachAccount, showError } from './failures';
+import { inboxKey, isInboxRow, rowKey } from './model/mail';
+import { mailbox, selectedAccounts, useMailbox, type MailboxState } from './state';
+
+const INBOX_ROWS = 5000;
+const SENT_ROWS = 50;
+const SUGGESTED_ROWS = 200;
+
+/** A reload of one part of the state. What was read for an account that is no longer selected is dropped. */
+function reloader(read: () => Promise<Partial<MailboxState>>) {
+  const reload = coalesced(async () => {
+    const { accountId } = mailbox();
+    try {
+      const update = await read();
+      if (accountId === mailbox().accountId) useMailbox.setState(update);
+      else void reload();
+    } catch (error) {
+      showError(error);
+    }
+  });
+  return reload;
+}
+
+const reloadRows = reloader(async () => ({
+  rows: await loadKeepingEdits(async () =>
+    (await fromEachAccount(selectedAccounts(), ({ id }) => api.listMessages(id, INBOX_ROWS))).flat(),
+  ),
+  loaded: true,
+}));
+
+// Sent mail only completes conversations, and its first reading needs the server: the inbox does not wait for it.
+const reloadSent = reloader(async () => ({
+  sent: (await Promise.all(selectedAccounts().map(({ id }) => api.listSent(id, SENT_ROWS).catch(() => [])))).flat(),
+}));
+
+export const reloadSuggestions = reloader(async () => {
+  const byAccount = groupBy(mailbox().rows.filter(isInboxRow).slice(0, SUGGESTED_ROWS), (row) => row.email.account_id);
+  const answers = [...byAccount].map(async ([id, rows]) => {
+    const suggestions = await api
+      .suggestFiling(
+        id,
+        rows.map(({ uid }) => uid),
+      )
+      .catch(() => []);
+    return suggestions.map((suggestion) => [inboxKey(id, suggestion.uid), suggestion] as const);
+  });
+  return { suggestions: new Map((await Promise.all(answers)).flat()) };
+});
+
+export const reloadReplyDrafts = reloader(async () => ({
+  replyDrafts: new Map((await api.listReplyDrafts()).map((draft) => [rowKey(draft.row), draft])),
+}));
+
+export const reloadReminders = reloader(async () => {
+  const waiting = (await api.listReminders()).filter(({ sent }) => !sent);
+  return { reminders: new Map(waiting.map((reminder) => [inboxKey(reminder.account_id, reminder.uid), reminder])) };
+});
+
+export const reloadServerFolders = reloader(async () => {
+  const lists = (mailbox().accounts ?? []).map(
+    async ({ id }) => [id, await api.serverFolders(id).catch(() => [])] as const,
+  );
+  return { serverFolders: Object.fromEntries(await Promise.all(lists)) };
+});
+
+export const reloadFolders = reloader(async () => ({ folders: await api.listFolders() }));
+export const reloadSenderRules = reloader(async () => ({ senderRules: await api.listSenderRules() }));
+export const reloadScheduled = reloader(async () => ({ scheduled: await api.listScheduled() }));
+
+export function setServerFolders(accountId: string, folders: RemoteFolder[]) {
+  useMailbox.setState(({ serverFolders }) => ({ serverFolders: { ...serverFolders, [accountId]: folders } }));
+  return folders;
+}
+
+/** Resolves once the inbox rows are fresh. */
+export async function reloadMail() {
+  void reloadSent();
+  void reloadReplyDrafts();
+  void reloadServerFolders();
+  await reloadRows();
+  void reloadSuggestions();
+}
+
+const taughtAccounts = new Set<string>();
+
+/** Once for each account, lets the native side learn where each sender's mail is usually filed. */
+export function learnFiling() {
+  for (const { id } of mailbox().accounts ?? []) {
+    if (taughtAccounts.has(id)) continue;
+    taughtAccounts.add(id);
+    api.learnFiling(id).then((learnt) => (learnt ? reloadSuggestions() : undefined), ignoreFailure);
+  }
+}

@@ -1,0 +1,108 @@
+import { ArrowDown, ArrowUp, Ban, FolderPlus, MailOpen, Palette, Pencil, Pin, PinOff, Trash2 } from 'lucide-react';
+import { t } from '../../i18n';
+import { HUES, type MenuItems } from '../../ui';
+import {
+  editCategory,
+  moveGroup,
+  newCategory,
+  peersOf,
+  removeCategory,
+  setGroupColor,
+  togglePin,
+} from '../actions/categories';
+import { markLinesRead } from '../actions/marks';
+import { useLayout, type Layout } from '../layout';
+import { PINNED_RANK, rankOf, type Group, type GroupHead } from '../model/groups';
+
+const COLORS = {
+  red: HUES.red,
+  coral: '#fb7185',
+  orange: HUES.orange,
+  amber: HUES.amber,
+  yellow: '#eab308',
+  sand: '#d6b98c',
+  brown: '#92400e',
+  lime: HUES.lime,
+  green: HUES.green,
+  emerald: '#059669',
+  mint: '#6ee7b7',
+  teal: HUES.teal,
+  cyan: HUES.cyan,
+  sky: '#38bdf8',
+  blue: HUES.blue,
+  navy: '#1f2a6b',
+  indigo: HUES.indigo,
+  violet: HUES.violet,
+  purple: '#9333ea',
+  fuchsia: '#c026d3',
+  pink: HUES.pink,
+  rose: '#f9a8d4',
+  slate: HUES.slate,
+  black: '#161a21',
+  white: '#ffffff',
+};
+
+/** The colour that the user gave the group, if any. */
+export const chosenColor = ({ key, topic }: Group, colors: Layout['groupColors']) =>
+  (topic.kind === 'folder' ? topic.folder.color : null) ?? colors[key] ?? null;
+
+function colorItems(group: Group): MenuItems {
+  const current = chosenColor(group, useLayout.getState().groupColors);
+  return [
+    { label: t('folders.color.none'), icon: Ban, checked: !current, run: () => setGroupColor(group, null) },
+    ...Object.entries(COLORS).map(([name, color]) => ({
+      label: t(`folders.color.${name as keyof typeof COLORS}`),
+      color,
+      checked: color === current,
+      run: () => setGroupColor(group, color),
+    })),
+  ];
+}
+
+function arrangementItems(head: GroupHead): MenuItems {
+  const { group } = head;
+  const rank = rankOf(group, useLayout.getState().groupPins);
+  const peers = peersOf(head);
+  const step = (by: number) => {
+    const neighbour = peers[peers.indexOf(group) + by];
+    return { disabled: !neighbour, run: () => moveGroup(group.key, head, neighbour?.key) };
+  };
+  const pinned = rank === PINNED_RANK;
+  return [
+    rank < PINNED_RANK
+      ? { label: t('group.alwaysPinned'), icon: Pin, disabled: true }
+      : {
+          label: t(pinned ? 'folders.unpin' : 'folders.pin'),
+          icon: pinned ? PinOff : Pin,
+          run: () => togglePin(group),
+        },
+    { label: t('group.up'), icon: ArrowUp, ...step(-1) },
+    { label: t('group.down'), icon: ArrowDown, ...step(1) },
+    { label: t('folders.color'), icon: Palette, submenu: colorItems(group) },
+  ];
+}
+
+export function groupMenu(head: GroupHead, arrangeable: boolean): MenuItems {
+  const { topic, lines } = head.group;
+  const folder = topic.kind === 'folder' && topic.folder;
+  return [
+    {
+      label: t('bulk.allRead'),
+      icon: MailOpen,
+      disabled: !lines.some(({ unread }) => unread),
+      run: () => markLinesRead(lines),
+    },
+    'separator',
+    ...(arrangeable ? arrangementItems(head) : []),
+    'separator',
+    folder && { label: t('category.rename'), icon: Pencil, run: () => editCategory(folder) },
+    folder && { label: t('category.newSub'), icon: FolderPlus, run: () => newCategory(folder) },
+    folder &&
+      !folder.important && {
+        label: t('category.remove'),
+        icon: Trash2,
+        danger: true,
+        run: () => removeCategory(folder),
+      },
+  ];
+}

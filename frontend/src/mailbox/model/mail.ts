@@ -1,0 +1,28 @@
+import type { Address, EmailMessage, MailRow } from '../../bridge';
+import { memoizeEach } from '../../lib/collections';
+
+export const INBOX = 'INBOX';
+
+export const inboxKey = (accountId: string, uid: number) => `${accountId}:${uid}`;
+
+export const rowKey = ({ email, folder, uid }: MailRow) =>
+  folder ? `${email.account_id}:${folder}:${uid}` : inboxKey(email.account_id, uid);
+
+/**
+ * Choices, handled marks, reminders, reply drafts and `file_messages` name a mail by its inbox uid alone.
+ * Sent for a row of another folder, they would land on whichever inbox mail has the same number.
+ */
+export const isInboxRow = (row: MailRow) => row.folder === undefined;
+
+/** Rows that share this can be named in one command. */
+export const placeOf = (row: MailRow) => `${row.email.account_id}\n${row.folder ?? INBOX}`;
+
+const timeOfEmail = memoizeEach((email: EmailMessage) => Date.parse(email.date) || 0);
+export const timeOf = (row: MailRow) => timeOfEmail(row.email);
+export const newestFirst = (a: MailRow, b: MailRow) => timeOf(b) - timeOf(a);
+
+export const displayName = (address: Address) => address.name?.trim() || address.email;
+export const senderOf = (row: MailRow) => row.email.from.email.toLowerCase();
+
+/** The body without the "[cid:…]" markers that stand for its pictures. */
+export const readableText = (email: EmailMessage) => email.body_text.replace(/\[cid:[^\]]*\]/g, '');

@@ -1,0 +1,144 @@
+import type { EmailMessage, MailRow } from '../../bridge';
+import { groupBy, memoizeEach } from '../../lib/collections';
+import { DAY } from '../../lib/dates';
+import { timeOf } from './mail';
+
+export interface Message {
+  row: MailRow;
+  mine: boolean;
+}
+
+export interface Conversation {
+  /** The newest received mail. */
+  lead: MailRow;
+  /** Oldest first. */
+  messages: Message[];
+  last: MailRow;
+  unread: number;
+}
+
+const LINK_WINDOW = 45 * DAY;
+const REPLY_PREFIXES = /^(?:\s*(?:re|ré|aw|sv|fwd?|tr|wg)\s*(?:\[\d+\]\s*)?:)+/i;
+
+/** An order or invoice number, as opposed to a word, a small number or a year. */
+const isReference = (token: string) =>
+  token.length >= 5 && /\d/.test(token) && (/\p{L}/u.test(token) || token.replace(/\D/g, '').length >= 5);
+
+const readSubject = memoizeEach(({ subject }: EmailMessage) => ({
+  prefixed: REPLY_PREFIXES.test(subject),
+  topic: subject.replace(REPLY_PREFIXES, '').trim().toLowerCase().replace(/\s+/g, ' '),
+  references: subject
+    .split(/[^\p{L}\p{N}_-]+/u)
+    .map((piece) => piece.replace(/^[-_]+|[-_]+$/g, '').toLowerCase())
+    .filter(isReference),
+}));
+
+/** A message in a union-find forest. */
+interface Member extends Message {
+  time: number;
+  parent: Member | null;
+}
+
+function rootOf(member: Member): Member {
+  while (member.parent) {
+    member.parent = member.parent.parent ?? member.parent;
+    member = member.parent;
+  }
+  return member;
+}
+
+function join(a: Member, b: Member) {
+  const [rootA, rootB] = [rootOf(a), rootOf(b)];
+  if (rootA !== rootB) rootA.parent = rootB;
+}
+
+function joinRecent(member: Member, earlier: Member[]) {
+  for (const other of earlier) if (member.time - other.time < LINK_WINDOW) join(member, other);
+}
+
+function linkByMessageId(members: Member[]) {
+  const holders = new Map<string, Member>();
+  for (const member of members) {
+    const { message_id, in_reply_to, references } = member.row.email;
+    for (const id of [message_id, in_reply_to, ...references]) {
+      if (!id) continue;
+      const holder = holders.get(id);
+      if (holder) join(member, holder);
+      else holders.set(id, member);
+    }
+  }
+}
+
+// Two plain mails of one subject (a monthly statement) stay apart: one of a pair must be a reply, or mine.
+// Everything before the latest reply that is still in reach is already joined to it, so one pass is enough.
+function linkBySubject(members: Member[]) {
+  const topics = new Map<string, { reply: Member[]; since: Member[] }>();
+  for (const member of members) {
+    const { topic, prefixed } = readSubject(member.row.email);
+    if (topic.length < 4) continue;
+    const seen = topics.get(topic) ?? { reply: [], since: [] };
+    joinRecent(member, seen.reply);
+    if (prefixed || member.mine) {
+      joinRecent(member, seen.since);
+      topics.set(topic, { reply: [member], since: [] });
+    } else {
+      seen.since.push(member);
+      topics.set(topic, seen);
+    }
+  }
+}
+
+function linkByReference(members: Member[]) {
+  const sentByToken = new Map<string, Member[]>();
+  for (const member of members) {
+    for (const token of readSubject(member.row.email).references) {
+      const sent = sentByToken.get(token) ?? [];
+      if (member.mine) sentByToken.set(token, [...sent, member]);
+      else joinRecent(member, sent);
+    }
+  }
+}
+
+const counterpartOf = ({ row, mine }: Message) => (mine ? row.email.to[0] : row.email.from)?.email.toLowerCase();
+
+function linkAccount(members: Member[]) {
+  linkByMessageId(members);
+  for (const [counterpart, exchanged] of groupBy(members, counterpartOf)) {
+    if (!counterpart) continue;
+    linkBySubject(exchanged);
+    linkByReference(exchanged);
+  }
+}
+
+export const receivedRows = ({ messages }: Pick<Conversation, 'messages'>) =>
+  messages.filter(({ mine }) => !mine).map(({ row }) => row);
+
+export const soloConversation = (row: MailRow): Conversation => ({
+  lead: row,
+  messages: [{ row, mine: false }],
+  last: row,
+  unread: row.seen ? 0 : 1,
+});
+
+/** The conversations that hold a received mail, the one with the newest message first. */
+export function groupThreads(received: MailRow[], sent: MailRow[]): Conversation[] {
+  const toMember =
+    (mine: boolean) =>
+    (row: MailRow): Member => ({ row, mine, time: timeOf(row), parent: null });
+  const members = [...received.map(toMember(false)), ...sent.map(toMember(true))].sort((a, b) => a.time - b.time);
+  for (const ofAccount of groupBy(members, ({ row }) => row.email.account_id).values()) linkAccount(ofAccount);
+
+  const conversations: Conversation[] = [];
+  for (const messages of groupBy(members, rootOf).values()) {
+    const rows = receivedRows({ messages });
+    const lead = rows.at(-1);
+    if (lead)
+      conversations.push({
+        lead,
+        messages,
+        last: messages.at(-1)!.row,
+        unread: rows.filter((row) => !row.seen).length,
+      });
+  }
+  return conversations.sort((a, b) => timeOf(b.last) - timeOf(a.last));
+}

@@ -1,0 +1,94 @@
+import { create } from 'zustand';
+import type {
+  AccountConfig,
+  Bucket,
+  FilingSuggestion,
+  FolderRole,
+  ListedReplyDraft,
+  LocalFolder,
+  MailRow,
+  PassReport,
+  Reminder,
+  RemoteFolder,
+  ScheduledItem,
+  SenderRule,
+  SyncProgress,
+} from '../bridge';
+import type { ReplyMode } from '../compose/useReply';
+
+export const ALL_ACCOUNTS = '*';
+
+export type SharedRole = Extract<FolderRole, 'drafts' | 'junk' | 'trash'>;
+
+/** Views whose rows come from a server, as opposed to the sorted inbox. */
+export type RemoteView =
+  | { kind: 'folder'; accountId: string; folder: RemoteFolder }
+  | { kind: 'role'; role: SharedRole }
+  | { kind: 'search'; query: string; folder: RemoteFolder | null };
+
+export type MailboxView =
+  | { kind: 'bucket'; bucket: Bucket }
+  | { kind: 'unread'; bucket?: Bucket }
+  | { kind: 'replies' }
+  | { kind: 'scheduled' }
+  | RemoteView;
+
+export const useMailbox = create(() => ({
+  /** Null until they are first read. */
+  accounts: null as AccountConfig[] | null,
+  accountColors: {} as Record<string, string>,
+  accountId: ALL_ACCOUNTS,
+
+  /** The inbox and its linked folders, for the selected accounts. */
+  rows: [] as MailRow[],
+  sent: [] as MailRow[],
+  loaded: false,
+  remoteRows: [] as MailRow[],
+  remoteLoading: false,
+  remoteComplete: true,
+
+  folders: [] as LocalFolder[],
+  createdFolders: [] as string[],
+  serverFolders: {} as Record<string, RemoteFolder[]>,
+  senderRules: [] as SenderRule[],
+  scheduled: [] as ScheduledItem[],
+  /** These three go by row key. */
+  replyDrafts: new Map<string, ListedReplyDraft>(),
+  reminders: new Map<string, Reminder>(),
+  suggestions: new Map<string, FilingSuggestion>(),
+
+  view: { kind: 'bucket', bucket: 'answer' } as MailboxView,
+  query: '',
+  selectedKey: null as string | null,
+  /** Where the selected line stood, for moving on after it has left the list. */
+  selectedIndex: 0,
+  /** The multiple selection. */
+  markedKeys: [] as string[],
+  /** Mails opened in this view, which the unread view keeps listing. */
+  openedKeys: [] as string[],
+  reply: null as { row: MailRow; mode: ReplyMode } | null,
+
+  pass: null as { startedAt: number; progress: SyncProgress } | null,
+  report: null as PassReport | null,
+  error: null as string | null,
+  /** Accounts whose sign-in must be redone. */
+  expiredIds: [] as string[],
+}));
+
+export type MailboxState = ReturnType<typeof useMailbox.getState>;
+
+export const mailbox = useMailbox.getState;
+
+export function selectedAccounts(): AccountConfig[] {
+  const { accounts, accountId } = mailbox();
+  return (accounts ?? []).filter(({ id }) => accountId === ALL_ACCOUNTS || id === accountId);
+}
+
+export const isRemote = (view: MailboxView): view is RemoteView =>
+  view.kind === 'folder' || view.kind === 'role' || view.kind === 'search';
+
+/** The role of the server folder that a view shows. */
+export function roleOf(view: MailboxView): FolderRole | null {
+  if (view.kind === 'role') return view.role;
+  return view.kind === 'folder' || view.kind === 'search' ? (view.folder?.role ?? null) : null;
+}

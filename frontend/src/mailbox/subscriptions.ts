@@ -1,0 +1,42 @@
+import { api, listen } from '../bridge';
+import { ignoreFailure } from '../lib/errors';
+import { onPageEvent } from '../lib/pageEvents';
+import { showView } from '../shell/state';
+import { reloadEverything } from './actions/attempt';
+import { openMail, reloadAccounts } from './actions/navigation';
+import { followProgress } from './actions/passes';
+import { reloadFolders, reloadMail, reloadReminders, reloadScheduled, reloadSenderRules } from './loading';
+import { isInboxRow } from './model/mail';
+import { useMailbox } from './state';
+
+function keepTitle() {
+  let shown = '';
+  return useMailbox.subscribe(({ rows }, previous) => {
+    if (rows === previous.rows) return;
+    const unseen = rows.filter((row) => !row.seen && isInboxRow(row)).length;
+    const title = unseen > 0 ? `Plivet (${unseen})` : 'Plivet';
+    if (title !== shown) api.setTitle((shown = title)).catch(ignoreFailure);
+  });
+}
+
+const reloadSettings = () => Promise.all([reloadFolders(), reloadSenderRules(), reloadScheduled(), reloadReminders()]);
+
+/** Loads the mailbox and keeps it up to date, until the returned function is called. */
+export function startMailbox() {
+  const subscriptions = [
+    keepTitle(),
+    onPageEvent('plivet:accounts-changed', reloadAccounts),
+    onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()])),
+    listen('inbox-updated', () => Promise.all([reloadMail(), reloadReminders()])),
+    listen('mail-filed', reloadEverything),
+    listen('sync-progress', followProgress),
+    api.onScheduledChanged(reloadScheduled),
+    listen('open-mail', ({ account_id, uid }) => {
+      showView('inbox');
+      void openMail(account_id, uid);
+    }),
+  ];
+  void reloadAccounts();
+  void reloadSettings();
+  return () => subscriptions.forEach((stop) => stop());
+}

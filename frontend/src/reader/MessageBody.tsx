@@ -1,0 +1,93 @@
+import { Image, LayoutTemplate, MailMinus, Text } from 'lucide-react';
+import { useEffect, useMemo, useState } from 'react';
+import { api, type MailRow, type MessageContent } from '../bridge';
+import { t } from '../i18n';
+import { errorText } from '../lib/errors';
+import { INBOX, readableText } from '../mailbox/model/mail';
+import { Banner, Button, HtmlFrame, Loading } from '../ui';
+import { Attachments } from './Attachments';
+import { guardLinks, openLink } from './frameLinks';
+import { unsubscribeAddress } from './links';
+import { mailHtmlDocument } from './mailDocument';
+
+const LONGEST_TEXT = 12_000;
+
+/** The mail comes first without its remote images, which are slow; they follow if they are allowed. */
+function useContent({ email, folder = INBOX, uid }: MailRow, imagesAllowed: boolean) {
+  const [content, setContent] = useState<MessageContent | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const images = imagesAllowed && !!content?.remote_images;
+
+  useEffect(() => {
+    if (content && !images) return;
+    let current = true;
+    api.messageContent(email.account_id, folder, uid, images).then(
+      (loaded) => current && setContent(loaded),
+      (failure) => current && setError(errorText(failure)),
+    );
+    return () => void (current = false);
+  }, [images]);
+
+  return { content, error };
+}
+
+function MailFrame({ html, spam }: { html: string; spam: boolean }) {
+  const [mail, setMail] = useState<Document | null>(null);
+  const source = useMemo(() => mailHtmlDocument(html), [html]);
+  useEffect(() => (mail ? guardLinks(mail, spam) : undefined), [mail, spam]);
+  return <HtmlFrame links title={t('reader.mail')} html={source} onDocument={setMail} />;
+}
+
+/** Must be keyed by its row. */
+export function MessageBody({ row, spam }: { row: MailRow; spam: boolean }) {
+  const [imagesAsked, setImagesAsked] = useState(false);
+  const [asText, setAsText] = useState(false);
+  const { content, error } = useContent(row, !spam || imagesAsked);
+  const unsubscribe = spam ? undefined : unsubscribeAddress(row.email);
+  const html = content?.html;
+
+  return (
+    <div className="message-body">
+      {content?.remote_images && spam && !imagesAsked && (
+        <Banner
+          tone="warning"
+          actions={
+            <Button small icon={Image} onClick={() => setImagesAsked(true)}>
+              {t('reader.showImages')}
+            </Button>
+          }
+        >
+          {t('reader.imagesSpam')}
+        </Banner>
+      )}
+      {error && !content && (
+        <Banner tone="warning">
+          {row.email.has_attachments ? t('reader.offline') : t('reader.previewOnly', { e: error })}
+        </Banner>
+      )}
+      {content && content.attachments.length > 0 && <Attachments row={row} attachments={content.attachments} />}
+
+      {html && !asText ? (
+        <MailFrame html={html} spam={spam} />
+      ) : (
+        <pre className="message-text" aria-busy={!content && !error}>
+          {readableText(row.email).slice(0, LONGEST_TEXT)}
+        </pre>
+      )}
+      {!content && !error && row.email.has_attachments && <Loading label={t('reader.loadingAttachments')} />}
+
+      <div className="pv-row pv-wrap message-tools">
+        {html && (
+          <Button small variant="quiet" icon={asText ? LayoutTemplate : Text} onClick={() => setAsText(!asText)}>
+            {t(asText ? 'reader.showFormatted' : 'reader.showText')}
+          </Button>
+        )}
+        {unsubscribe && (
+          <Button small variant="quiet" icon={MailMinus} title={unsubscribe} onClick={() => openLink(unsubscribe)}>
+            {t('reader.unsubscribe')}
+          </Button>
+        )}
+      </div>
+    </div>
+  );
+}

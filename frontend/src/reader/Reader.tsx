@@ -1,0 +1,44 @@
+import { useState } from 'react';
+import { t } from '../i18n';
+import { bucketOf } from '../mailbox/model/buckets';
+import type { Line } from '../mailbox/model/lines';
+import { rowKey } from '../mailbox/model/mail';
+import { isRemote, roleOf, useMailbox } from '../mailbox/state';
+import { Button } from '../ui';
+import { MailStatusBar } from './MailStatusBar';
+import { ThreadMessage } from './ThreadMessage';
+
+const EARLIER_SHOWN = 2;
+
+/** Must be keyed by its line. */
+export function Reader({ line }: { line: Line }) {
+  const { lead, messages } = line;
+  const view = useMailbox((state) => state.view);
+  const [showAll, setShowAll] = useState(false);
+  const earlier = messages.findIndex(({ row }) => row === lead);
+  const hidden = showAll || earlier <= EARLIER_SHOWN + 1 ? 0 : earlier - EARLIER_SHOWN;
+  const subject = lead.email.subject || t('reader.noSubject');
+
+  return (
+    <article className="reader" aria-label={subject}>
+      <header>
+        <h1>{subject}</h1>
+        {!isRemote(view) && <MailStatusBar row={lead} />}
+      </header>
+      {hidden > 0 && (
+        <Button small variant="link" className="reader-earlier" onClick={() => setShowAll(true)}>
+          {t('thread.earlier', { n: hidden })}
+        </Button>
+      )}
+      {messages.slice(hidden).map(({ row, mine }) => (
+        <ThreadMessage
+          key={rowKey(row)}
+          row={row}
+          mine={mine}
+          lead={row === lead}
+          spam={bucketOf(row) === 'spam' || roleOf(view) === 'junk'}
+        />
+      ))}
+    </article>
+  );
+}

@@ -1,0 +1,104 @@
+import { ListChecks, MailOpen } from 'lucide-react';
+import { Fragment } from 'react';
+import { ReplyComposer } from '../compose/ReplyComposer';
+import type { ReplyEvents } from '../compose/useReply';
+import { t, tCount } from '../i18n';
+import { clearMarked } from '../mailbox/actions/navigation';
+import { showError } from '../mailbox/failures';
+import { bucketLines, selectedLine, useDerived } from '../mailbox/listing';
+import { reloadMail, reloadReplyDrafts } from '../mailbox/loading';
+import { bulkActions } from '../mailbox/menus/mailMenu';
+import { rowKey } from '../mailbox/model/mail';
+import { soloConversation } from '../mailbox/model/threads';
+import { isRemote, useMailbox, type MailboxState } from '../mailbox/state';
+import { Button, EmptyState, notify } from '../ui';
+import { Reader } from './Reader';
+import { ReaderToolbar } from './ReaderToolbar';
+import { ReplyBar } from './ReplyBar';
+import './reader.css';
+
+const KEY_HINTS = [
+  ['J K', 'keys.move'],
+  ['R', 'keys.reply'],
+  ['D', 'keys.handled'],
+  ['E', 'keys.file'],
+  ['/', 'keys.search'],
+] as const;
+
+function NothingSelected() {
+  const waiting = useDerived((state, layout) =>
+    isRemote(state.view) || state.rows.length === 0 ? null : bucketLines(state, layout).answer.length,
+  );
+  const recap = waiting === 0 ? t('inbox.valueNoAnswer') : waiting && tCount('inbox.valueAnswer', waiting);
+  return (
+    <EmptyState icon={MailOpen} title={recap || t('inbox.select')} text={recap ? t('inbox.select') : undefined}>
+      <dl className="key-hints pv-hint">
+        {KEY_HINTS.map(([keys, label]) => (
+          <Fragment key={label}>
+            <dt>
+              {keys.split(' ').map((key) => (
+                <kbd key={key}>{key}</kbd>
+              ))}
+            </dt>
+            <dd>{t(label)}</dd>
+          </Fragment>
+        ))}
+      </dl>
+    </EmptyState>
+  );
+}
+
+function BulkPanel({ count }: { count: number }) {
+  return (
+    <EmptyState icon={ListChecks} title={tCount('bulk.count', count)}>
+      <div className="pv-stack bulk-actions">
+        {bulkActions().map(({ label, icon, run }) => (
+          <Button key={label} icon={icon} onClick={run}>
+            {label}
+          </Button>
+        ))}
+        <Button variant="quiet" onClick={clearMarked}>
+          {t('bulk.clear')}
+        </Button>
+      </div>
+    </EmptyState>
+  );
+}
+
+function replyEvents({ row }: NonNullable<MailboxState['reply']>): ReplyEvents {
+  const onClose = () => useMailbox.setState(({ reply }) => ({ reply: reply?.row === row ? null : reply }));
+  return {
+    onClose,
+    onDraftChanged: reloadReplyDrafts,
+    onLateFailure: showError,
+    onSent(notice) {
+      onClose();
+      notify(notice);
+      void reloadMail();
+    },
+  };
+}
+
+export function ReadingPane() {
+  const marked = useMailbox(({ markedKeys }) => markedKeys.length);
+  const reply = useMailbox((state) => state.reply);
+  // A reply in progress keeps its mail on screen, even if a pass takes that mail out of the list.
+  const line = useDerived(selectedLine) ?? (reply && soloConversation(reply.row));
+
+  return (
+    <section className="reading-pane" aria-label={t('reader.title')}>
+      {marked > 1 ? (
+        <BulkPanel count={marked} />
+      ) : line ? (
+        <>
+          <ReaderToolbar line={line} />
+          <Reader key={rowKey(line.lead)} line={line} />
+          {!reply && <ReplyBar line={line} />}
+        </>
+      ) : (
+        <NothingSelected />
+      )}
+      {reply && <ReplyComposer key={`${rowKey(reply.row)} ${reply.mode}`} {...reply} events={replyEvents(reply)} />}
+    </section>
+  );
+}

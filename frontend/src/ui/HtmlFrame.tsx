@@ -1,0 +1,57 @@
+import { useEffect, useRef, useState } from 'react';
+
+interface Props {
+  title: string;
+  /** A whole document, with its own content policy. */
+  html: string;
+  maxHeight?: number;
+  /** Lets a click on a link reach the window as a request for a new one. Scripts never run either way. */
+  links?: boolean;
+  onDocument?: (document: Document) => void;
+}
+
+/** Shows HTML that is not ours in a sandboxed frame as tall as its content. */
+export function HtmlFrame({ title, html, maxHeight, links, onDocument }: Props) {
+  const frame = useRef<HTMLIFrameElement>(null);
+  const [height, setHeight] = useState(0);
+
+  function measure() {
+    const { contentDocument, clientWidth } = frame.current ?? {};
+    if (!contentDocument?.body || !clientWidth) return;
+    const { body, documentElement } = contentDocument;
+    const scrollbar = Math.max(body.scrollWidth, documentElement.scrollWidth) > clientWidth ? 16 : 0;
+    setHeight(
+      Math.ceil(Math.max(body.getBoundingClientRect().bottom + documentElement.scrollTop, body.offsetHeight)) +
+        scrollbar,
+    );
+  }
+
+  // Only a new width measures again: content sized by the frame's own height would grow without end.
+  useEffect(() => {
+    let width = 0;
+    const observer = new ResizeObserver(([entry]) => {
+      if (entry!.contentRect.width !== width) requestAnimationFrame(measure);
+      width = entry!.contentRect.width;
+    });
+    observer.observe(frame.current!);
+    return () => observer.disconnect();
+  }, []);
+
+  // The frame's load event waits for its images, whose own events WebKit does not deliver here.
+  function onLoad() {
+    measure();
+    if (frame.current?.contentDocument) onDocument?.(frame.current.contentDocument);
+  }
+
+  return (
+    <iframe
+      ref={frame}
+      className="pv-frame"
+      title={title}
+      sandbox={links ? 'allow-same-origin allow-popups' : 'allow-same-origin'}
+      srcDoc={html}
+      style={{ height, maxHeight }}
+      onLoad={onLoad}
+    />
+  );
+}
