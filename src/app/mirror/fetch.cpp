@@ -1,0 +1,51 @@
+#include "app/mirror/fetch.hpp"
+
+#include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
+#include "mail/parse/message.hpp"
+
+namespace plivet::sync {
+namespace {
+
+std::vector<FetchedMail> fetch_newest(ImapSession& session, uint32_t exists, uint32_t limit,
+                                      imap::Fetch what) {
+  std::vector<FetchedMail> mails;
+  if (exists == 0 || limit == 0) return mails;
+  session.fetch({exists - std::min(exists, limit) + 1, exists}, what,
+                [&](FetchedMail mail) { mails.push_back(std::move(mail)); });
+  return mails;
+}
+
+}  // namespace
+
+std::optional<std::string> find_sent_folder(ImapSession& session) {
+  RemoteFolders folders = imap::list_folders_with_status(session, true);
+  const RemoteFolder* sent = find_by(folders, &RemoteFolder::role, FolderRole::sent);
+  return sent ? std::optional(sent->path) : std::nullopt;
+}
+
+std::vector<SeenState> fetch_flags(ImapSession& session, uint32_t exists, uint32_t limit) {
+  return mapped(fetch_newest(session, exists, limit, imap::Fetch::flags), [](const FetchedMail& mail) {
+    return SeenState{mail.uid, mail.seen};
+  });
+}
+
+NewestMails fetch_headers(ImapSession& session, std::string_view folder, uint32_t limit, imap::Fetch what) {
+  uint32_t exists = session.examine(folder).exists;
+  std::vector<FetchedMail> mails = fetch_newest(session, exists, limit, what);
+  std::ranges::stable_sort(mails, std::greater(), &FetchedMail::uid);
+  return {std::move(mails), exists};
+}
+
+std::vector<ParsedMail> parse_fetched(const std::vector<FetchedMail>& mails, std::string_view account_id,
+                                      Instant now) {
+  std::vector<ParsedMail> parsed;
+  for (const FetchedMail& mail : mails) {
+    if (auto email = parse::parse_message(mail.raw, account_id, std::to_string(mail.uid), now)) {
+      parsed.push_back({mail.uid, mail.seen, std::move(*email)});
+    }
+  }
+  return parsed;
+}
+
+}  // namespace plivet::sync

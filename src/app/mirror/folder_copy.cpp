@@ -1,0 +1,113 @@
+#include "app/mirror/folder_copy.hpp"
+
+#include <deque>
+#include <future>
+
+#include "app/services/shared_state.hpp"
+#include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
+
+namespace plivet::sync {
+namespace {
+
+constexpr std::size_t whole_mails_per_batch = 50;
+constexpr std::size_t previews_per_batch = 200;
+// Bounds the threads, and the memory held by mail that is not stored yet.
+constexpr std::size_t batches_in_flight = 4;
+
+// Parses batches side by side while the next is being fetched, and stores them in order. Destroying it waits
+// for the batches that it was given.
+class BatchWriter {
+ public:
+  BatchWriter(const Services& services, std::string_view account_id, std::string_view folder)
+      : services_(services), account_id_(account_id), folder_(folder) {}
+
+  void add(std::vector<FetchedMail> batch) {
+    if (pending_.size() == batches_in_flight) collect_oldest();
+    std::shared_future<Uids> previous = pending_.empty() ? std::shared_future<Uids>() : pending_.back();
+    pending_.push_back(std::async(
+        std::launch::async, [this, batch = std::move(batch), previous = std::move(previous)]() mutable {
+          std::vector<ParsedMail> mails =
+              parse_fetched(std::exchange(batch, {}), account_id_, services_.clock.now());
+          if (previous.valid()) std::exchange(previous, {}).get();
+          store::upsert_messages(services_.store, folder_, mails);
+          return mapped(mails, &ParsedMail::uid);
+        }));
+  }
+
+  // The UIDs stored.
+  Uids finish() {
+    while (!pending_.empty()) collect_oldest();
+    return stored_;
+  }
+
+ private:
+  void collect_oldest() {
+    append(stored_, pending_.front().get());
+    pending_.pop_front();
+  }
+
+  const Services& services_;
+  std::string_view account_id_;
+  std::string_view folder_;
+  Uids stored_;
+  std::deque<std::shared_future<Uids>> pending_;
+};
+
+}  // namespace
+
+FolderCopy::FolderCopy(const Services& services, ImapSession& session, std::string_view account_id,
+                       std::string_view folder)
+    : services_(services),
+      session_(session),
+      account_id_(account_id),
+      folder_(folder),
+      opened_(session.examine(folder)),
+      state_(store::folder_state(services.store, account_id, folder)) {
+  if (opened_.uid_validity != 0 && state_ && state_->uid_validity != opened_.uid_validity) {
+    store::forget_folder(services.store, account_id, folder);
+    services.state.messages.forget_folder(account_id, folder);
+    state_.reset();
+  }
+}
+
+Uids FolderCopy::missing(const Uids& uids) const {
+  UidSet known = store::local_uids(services_.store, account_id_, folder_);
+  Uids missing;
+  for (uint32_t uid : uids) {
+    if (known.insert(uid).second) missing.push_back(uid);
+  }
+  return missing;
+}
+
+Uids FolderCopy::download(const Uids& uids, const Download& how) {
+  BatchWriter writer(services_, account_id_, folder_);
+  std::size_t arrived = 0;
+  for (const Uids& batch :
+       chunks(uids, how.what == imap::Fetch::whole ? whole_mails_per_batch : previews_per_batch)) {
+    if (how.before_batch) how.before_batch(arrived);
+    std::vector<FetchedMail> mails = imap::fetch_mails(session_, batch, how.what);
+    for (FetchedMail& mail : mails) mail.seen |= how.as_seen;
+    arrived += mails.size();
+    writer.add(std::move(mails));
+  }
+  return writer.finish();
+}
+
+void FolderCopy::save_state(uint32_t last_uid) const {
+  store::save_folder_state(services_.store, account_id_, folder_, {opened_.uid_validity, last_uid});
+}
+
+Uids uids_of(const std::vector<SeenState>& window) {
+  return mapped(window, &SeenState::uid);
+}
+
+uint32_t lowest(const Uids& uids) {
+  return uids.empty() ? 0 : std::ranges::min(uids);
+}
+
+uint32_t highest(const Uids& uids) {
+  return uids.empty() ? 0 : std::ranges::max(uids);
+}
+
+}  // namespace plivet::sync

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/mirror/fetch.hpp"
+#include "app/services/services.hpp"
+
+namespace plivet::sync {
+
+// The steps by which the local copy of one folder follows the server. None changes anything on the server.
+class FolderCopy {
+ public:
+  // Opens the folder read-only. If its UIDs have come to name other mails, all that was known of it is
+  // forgotten first.
+  FolderCopy(const Services& services, ImapSession& session, std::string_view account_id,
+             std::string_view folder);
+
+  // What the last synchronisation saved.
+  const std::optional<FolderState>& state() const { return state_; }
+  uint32_t last_uid() const { return state_ ? state_->last_uid : 0; }
+  bool is_empty_on_server() const { return opened_.exists == 0; }
+
+  std::vector<SeenState> window(uint32_t limit) { return fetch_flags(session_, opened_.exists, limit); }
+
+  // Those that are not stored, in order and without repeats.
+  Uids missing(const Uids& uids) const;
+
+  struct Download {
+    imap::Fetch what = imap::Fetch::whole;
+    bool as_seen = false;
+    // Told how many mails have come so far.
+    std::function<void(std::size_t)> before_batch;
+  };
+  // Fetches and stores these mails, and answers those that came and parsed. A failure keeps the batches
+  // before it.
+  Uids download(const Uids& uids, const Download& how);
+
+  void save_state(uint32_t last_uid) const;
+
+ private:
+  const Services& services_;
+  ImapSession& session_;
+  const std::string account_id_;
+  const std::string folder_;
+  const imap::OpenedFolder opened_;
+  std::optional<FolderState> state_;
+};
+
+Uids uids_of(const std::vector<SeenState>& window);
+// 0 for none.
+uint32_t lowest(const Uids& uids);
+uint32_t highest(const Uids& uids);
+
+}  // namespace plivet::sync

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/mirror/fetch.hpp"
+#include "app/services/services.hpp"
+
+// Both answer how many of the mails they looked at were not stored yet.
+namespace plivet::sync {
+
+// Makes the copy of a folder's `limit` newest mails follow the server: new ones are stored as previews, seen
+// marks are updated and vanished mails deleted. Mails that `leave_out` names are not fetched.
+std::size_t sync_folder(const Services& services, ImapSession& session, std::string_view account_id,
+                        std::string_view folder, uint32_t limit,
+                        const std::function<bool(uint32_t uid)>& leave_out = nullptr);
+
+// Stores the `limit` newest sent mails, whole and as seen, deleting none, and remembers the folder.
+std::size_t sync_sent_folder(const Services& services, ImapSession& session, std::string_view account_id,
+                             std::string_view folder, uint32_t limit);
+
+}  // namespace plivet::sync

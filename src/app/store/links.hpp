@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/remote_folder.hpp"
+
+namespace plivet {
+
+class Store;
+
+struct LinkedFolder {
+  std::string folder_id;  // of the category
+  std::string path;       // on the server
+
+  bool operator==(const LinkedFolder&) const = default;
+};
+
+}  // namespace plivet
+
+// A category is linked to the server folder of the same name. Nothing records the link.
+namespace plivet::links {
+
+// Equal for two paths that differ only in case, in blanks around a name, or by a leading "INBOX / ".
+std::string path_key(std::string_view path);
+
+// In the order of the cached server folders.
+std::vector<LinkedFolder> linked_folders(Store& store, std::string_view account_id);
+
+}  // namespace plivet::links

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <unordered_set>
+
+#include "core/email.hpp"
+
+namespace plivet {
+
+class Store;
+
+struct SeenState {
+  uint32_t uid = 0;
+  bool seen = false;
+};
+
+struct ParsedMail {
+  uint32_t uid = 0;
+  bool seen = false;
+  EmailMessage email;
+};
+
+// Where the last synchronisation left a folder.
+struct FolderState {
+  uint32_t uid_validity = 0;  // 0 when the server gives none
+  uint32_t last_uid = 0;
+};
+
+using UidSet = std::unordered_set<uint32_t>;
+
+}  // namespace plivet
+
+// The local copy of the server's folders. Nothing here rewrites a row that would stay the same.
+namespace plivet::store {
+
+// The mail names its account. One that is stored already keeps its date and the time at which it came.
+void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool seen, const EmailMessage& email);
+// All or none.
+void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails);
+
+UidSet local_uids(Store& store, std::string_view account_id, std::string_view folder);
+std::optional<uint32_t> oldest_unseen_uid(Store& store, std::string_view account_id, std::string_view folder);
+
+void update_seen(Store& store, std::string_view account_id, std::string_view folder,
+                 const std::vector<SeenState>& states);
+// Flags these mails of the folder and no others.
+void sync_flagged(Store& store, std::string_view account_id, std::string_view folder,
+                  const std::vector<uint32_t>& flagged);
+
+// Deletes the mails from `lowest_uid` up that the server no longer has, and answers how many. Their verdicts
+// and the user's decisions stay.
+std::size_t drop_vanished(Store& store, std::string_view account_id, std::string_view folder,
+                          const std::vector<uint32_t>& on_server, uint32_t lowest_uid);
+
+std::optional<FolderState> folder_state(Store& store, std::string_view account_id, std::string_view folder);
+void save_folder_state(Store& store, std::string_view account_id, std::string_view folder, FolderState state);
+
+// For when the folder's UIDs have come to name other mails: deletes, all or none, whatever is attached to a
+// UID. A reply scheduled for one of them keeps its text but is given up.
+void forget_folder(Store& store, std::string_view account_id, std::string_view folder);
+
+}  // namespace plivet::store

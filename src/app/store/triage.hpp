@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+
+#include "core/classification.hpp"
+#include "core/email.hpp"
+
+namespace plivet {
+
+class Store;
+
+// What only the language model adds to a verdict.
+struct AiExtras {
+  std::string summary;
+  bool needs_reply = false;
+  std::string model;
+};
+
+// A mail that the user sorted by hand.
+struct RecentChoice {
+  EmailMessage email;
+  std::optional<Bucket> bucket;
+  std::optional<Category> category;
+};
+
+// How many times the model has failed to sort each UID.
+using AiFailures = std::map<uint32_t, uint8_t>;
+
+}  // namespace plivet
+
+// What sorting reads and remembers. Every UID here names a mail of the inbox.
+namespace plivet::store {
+
+// Replaces any earlier verdict whole.
+void save_triage(Store& store, std::string_view account_id, uint32_t uid, const Classification& verdict,
+                 const std::optional<AiExtras>& extras, const std::vector<Signal>& signals);
+
+bool has_verdict(Store& store, std::string_view account_id, uint32_t uid);
+
+// Those of the `limit` mails that arrived last which have no verdict, newest first.
+std::vector<uint32_t> unsorted_uids(Store& store, std::string_view account_id, uint32_t limit);
+
+// Lowers the verdict of a mail that the user has since answered. Answers whether it changed, which it does
+// only once.
+bool mark_already_answered(Store& store, std::string_view account_id, uint32_t uid);
+
+// Whether a choice for this mail or a rule for its sender exists.
+bool is_placed_by_user(Store& store, std::string_view account_id, uint32_t uid, std::string_view sender);
+
+bool has_earlier_mail_from(Store& store, std::string_view account_id, std::string_view sender, uint32_t uid);
+
+// The verdicts of the sender's last three other mails, newest first; none if the user corrected one of them.
+std::vector<Classification> sender_history(Store& store, std::string_view account_id, std::string_view sender,
+                                           uint32_t uid);
+
+// The category folder that the model chose, or that it chose none.
+void save_ai_label(Store& store, std::string_view account_id, uint32_t uid,
+                   const std::optional<std::string>& folder_id);
+bool has_ai_label(Store& store, std::string_view account_id, uint32_t uid);
+
+// Of all accounts, newest first.
+std::vector<RecentChoice> recent_user_choices(Store& store);
+std::vector<EmailMessage> label_examples(Store& store, std::string_view folder_id);
+
+AiFailures load_ai_failures(Store& store, std::string_view account_id);
+// The caller holds the account's lock.
+void count_ai_failures(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
+
+}  // namespace plivet::store
