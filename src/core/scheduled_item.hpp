@@ -4,6 +4,9 @@
 
 namespace plivet {
 
+// A send that has failed this often is given up: only the user can try it again.
+inline constexpr int most_send_attempts = 5;
+
 // A mail waiting to be sent later, as it is listed.
 struct ScheduledItem {
   int64_t id = 0;

@@ -41,4 +41,16 @@ struct Services {
   }
 };
 
+// Runs `work(const Services&)` under a time limit. Whatever fails once the time is up fails with `too_late`.
+template <class Work>
+auto run_within(const Services& services, Duration limit, std::string_view too_late, Work work) {
+  const Services bounded = services.within(limit);
+  try {
+    return work(bounded);
+  } catch (const Error&) {
+    if (bounded.lifetime.expired()) throw Error(std::string(too_late));
+    throw;
+  }
+}
+
 }  // namespace plivet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/account_locks.hpp"
 #include "app/services/image_cache.hpp"
 #include "app/services/message_cache.hpp"
 #include "base/tasks.hpp"
@@ -8,6 +9,7 @@ namespace plivet {
 
 // What features keep in memory for the life of the process. Each member brings its own lock.
 struct SharedState {
+  AccountLocks account_locks;
   MessageCache messages;
   ImageCache images;
 };

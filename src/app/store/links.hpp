@@ -1,10 +1,9 @@
 #pragma once
 
+#include "app/store/store.hpp"
 #include "core/remote_folder.hpp"
 
 namespace plivet {
-
-class Store;
 
 struct LinkedFolder {
   std::string folder_id;  // of the category

@@ -2,11 +2,10 @@
 
 #include <unordered_set>
 
+#include "app/store/store.hpp"
 #include "core/email.hpp"
 
 namespace plivet {
-
-class Store;
 
 struct SeenState {
   uint32_t uid = 0;
@@ -33,7 +32,8 @@ using UidSet = std::unordered_set<uint32_t>;
 namespace plivet::store {
 
 // The mail names its account. One that is stored already keeps its date and the time at which it came.
-void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool seen, const EmailMessage& email);
+void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool seen,
+                    const EmailMessage& email);
 // All or none.
 void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails);
 
@@ -55,7 +55,7 @@ std::optional<FolderState> folder_state(Store& store, std::string_view account_i
 void save_folder_state(Store& store, std::string_view account_id, std::string_view folder, FolderState state);
 
 // For when the folder's UIDs have come to name other mails: deletes, all or none, whatever is attached to a
-// UID. A reply scheduled for one of them keeps its text but is given up.
+// UID. A reply or a forward scheduled for one of them keeps its text but is given up.
 void forget_folder(Store& store, std::string_view account_id, std::string_view folder);
 
 }  // namespace plivet::store

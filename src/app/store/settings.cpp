@@ -9,8 +9,8 @@ std::optional<std::string> setting_json(Store& store, std::string_view key) {
 
 void set_setting_json(Store& store, std::string_view key, std::string_view json) {
   store.execute(
-      "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
-      "excluded.value",
+      "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+      "ON CONFLICT(key) DO UPDATE SET value = excluded.value WHERE value IS NOT excluded.value",
       key, json);
 }
 

@@ -2,12 +2,10 @@
 
 #include <map>
 
+#include "app/store/mail_cache.hpp"
 #include "core/classification.hpp"
-#include "core/email.hpp"
 
 namespace plivet {
-
-class Store;
 
 // What only the language model adds to a verdict.
 struct AiExtras {
@@ -30,6 +28,10 @@ using AiFailures = std::map<uint32_t, uint8_t>;
 
 // What sorting reads and remembers. Every UID here names a mail of the inbox.
 namespace plivet::store {
+
+// In the order given, without those that are not stored or cannot be read.
+std::vector<ParsedMail> load_inbox_mails(Store& store, std::string_view account_id,
+                                         const std::vector<uint32_t>& uids);
 
 // Replaces any earlier verdict whole.
 void save_triage(Store& store, std::string_view account_id, uint32_t uid, const Classification& verdict,
@@ -63,7 +65,6 @@ std::vector<RecentChoice> recent_user_choices(Store& store);
 std::vector<EmailMessage> label_examples(Store& store, std::string_view folder_id);
 
 AiFailures load_ai_failures(Store& store, std::string_view account_id);
-// The caller holds the account's lock.
 void count_ai_failures(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
 
 }  // namespace plivet::store

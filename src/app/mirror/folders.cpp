@@ -1,0 +1,40 @@
+#include "app/mirror/folders.hpp"
+
+#include "app/mirror/folder_copy.hpp"
+#include "app/store/settings.hpp"
+
+namespace plivet::sync {
+
+std::size_t sync_folder(const Services& services, ImapSession& session, std::string_view account_id,
+                        std::string_view folder, uint32_t limit,
+                        const std::function<bool(uint32_t uid)>& leave_out) {
+  FolderCopy copy(services, session, account_id, folder);
+  const std::vector<SeenState> window = copy.window(limit);
+  const Uids on_server = uids_of(window);
+
+  Uids missing = copy.missing(on_server);
+  if (leave_out) std::erase_if(missing, leave_out);
+  copy.download(missing, {.what = imap::Fetch::preview});
+
+  store::update_seen(services.store, account_id, folder, window);
+  // A server that announces mail and then lists none has not said that any is gone.
+  if (!window.empty() || copy.is_empty_on_server()) {
+    store::drop_vanished(services.store, account_id, folder, on_server, lowest(on_server));
+  }
+  // The state of the inbox says how far its mail was downloaded whole, which previews do not advance.
+  if (folder != inbox_folder) copy.save_state(std::max(highest(on_server), copy.last_uid()));
+  return missing.size();
+}
+
+std::size_t sync_sent_folder(const Services& services, ImapSession& session, std::string_view account_id,
+                             std::string_view folder, uint32_t limit) {
+  FolderCopy copy(services, session, account_id, folder);
+  const Uids on_server = uids_of(copy.window(limit));
+  const Uids missing = copy.missing(on_server);
+  copy.download(missing, {.as_seen = true});
+  copy.save_state(highest(on_server));
+  store::set_setting(services.store, store::keys::sent_folder(account_id), folder);
+  return missing.size();
+}
+
+}  // namespace plivet::sync

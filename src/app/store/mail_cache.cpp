@@ -1,0 +1,135 @@
+#include "app/store/mail_cache.hpp"
+
+#include "app/store/settings.hpp"
+#include "base/lists.hpp"
+#include "core/scheduled_item.hpp"
+
+namespace plivet::store {
+namespace {
+
+constexpr std::string_view tables_keyed_by_uid[] = {"messages",     "triage",    "user_choices", "replies",
+                                                    "reply_drafts", "ai_labels", "stars",        "reminders"};
+
+constexpr std::string_view lost_original =
+    "le serveur a renuméroté les mails de ce dossier : le mail d'origine n'est plus identifiable";
+
+void write_mail(Store& store, std::string_view folder, uint32_t uid, bool seen, const EmailMessage& email,
+                std::string_view json) {
+  store.execute(R"(
+      INSERT INTO messages (account_id, folder, uid, seen, date, email, received_at)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, datetime('now'))
+      ON CONFLICT(account_id, folder, uid) DO UPDATE SET seen = excluded.seen, email = excluded.email
+      WHERE seen != excluded.seen OR email != excluded.email)",
+                email.account_id, folder, uid, seen, to_rfc3339(email.date), json);
+}
+
+// No mail has the UID 0, so that not even "send now" can take another mail for the original.
+void give_up_scheduled_sends(Store& store, std::string_view account_id, std::string_view folder) {
+  store.execute(R"(
+      UPDATE scheduled_sends
+      SET attempts = max(attempts, ?3), error = ?4, folder = NULL, uid = NULL,
+          job = json_replace(job, '$.uid', 0, '$.forward[1]', 0)
+      WHERE account_id = ?1 AND CASE WHEN json_valid(job)
+        THEN coalesce(json_extract(job, '$.folder'), json_extract(job, '$.forward[0]')) END = ?2)",
+                account_id, folder, most_send_attempts, lost_original);
+}
+
+}  // namespace
+
+void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool seen,
+                    const EmailMessage& email) {
+  write_mail(store, folder, uid, seen, email, json::write(email));
+}
+
+void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails) {
+  std::vector<std::string> texts =
+      mapped(mails, [](const ParsedMail& mail) { return json::write(mail.email); });
+  store.transaction([&] {
+    for (std::size_t index = 0; index < mails.size(); ++index) {
+      write_mail(store, folder, mails[index].uid, mails[index].seen, mails[index].email, texts[index]);
+    }
+  });
+}
+
+UidSet local_uids(Store& store, std::string_view account_id, std::string_view folder) {
+  auto uids = store.query_readable<uint32_t>("SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2",
+                                             account_id, folder);
+  return {uids.begin(), uids.end()};
+}
+
+std::optional<uint32_t> oldest_unseen_uid(Store& store, std::string_view account_id,
+                                          std::string_view folder) {
+  return store
+      .query<std::optional<uint32_t>>(R"(
+          SELECT min(uid) FROM messages INDEXED BY unseen_messages_by_date
+          WHERE account_id = ?1 AND folder = ?2 AND seen = 0)",
+                                      account_id, folder)
+      .at(0);
+}
+
+void update_seen(Store& store, std::string_view account_id, std::string_view folder,
+                 const std::vector<SeenState>& states) {
+  store.transaction([&] {
+    for (bool seen : {false, true}) {
+      auto alike = filtered(states, [&](SeenState state) { return state.seen == seen; });
+      store.execute(R"(
+          UPDATE messages SET seen = ?4
+          WHERE account_id = ?1 AND folder = ?2 AND uid IN (SELECT value FROM json_each(?3)) AND seen != ?4)",
+                    account_id, folder, mapped(alike, &SeenState::uid), seen);
+    }
+  });
+}
+
+void sync_flagged(Store& store, std::string_view account_id, std::string_view folder,
+                  const std::vector<uint32_t>& flagged) {
+  store.transaction([&] {
+    store.execute(R"(
+        UPDATE messages SET flagged = 1
+        WHERE account_id = ?1 AND folder = ?2 AND uid IN (SELECT value FROM json_each(?3)) AND flagged != 1)",
+                  account_id, folder, flagged);
+    store.execute(R"(
+        UPDATE messages INDEXED BY flagged_messages SET flagged = 0
+        WHERE account_id = ?1 AND folder = ?2 AND flagged = 1 AND uid NOT IN (SELECT value FROM json_each(?3)))",
+                  account_id, folder, flagged);
+  });
+}
+
+std::size_t drop_vanished(Store& store, std::string_view account_id, std::string_view folder,
+                          const std::vector<uint32_t>& on_server, uint32_t lowest_uid) {
+  return static_cast<std::size_t>(store.execute(R"(
+      DELETE FROM messages
+      WHERE account_id = ?1 AND folder = ?2 AND uid >= ?3 AND uid NOT IN (SELECT value FROM json_each(?4)))",
+                                                account_id, folder, lowest_uid, on_server));
+}
+
+std::optional<FolderState> folder_state(Store& store, std::string_view account_id, std::string_view folder) {
+  auto rows = store.query_readable<std::pair<uint32_t, uint32_t>>(
+      "SELECT uid_validity, last_uid FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id,
+      folder);
+  if (rows.empty()) return std::nullopt;
+  return FolderState{rows[0].first, rows[0].second};
+}
+
+void save_folder_state(Store& store, std::string_view account_id, std::string_view folder,
+                       FolderState state) {
+  store.execute(R"(
+      INSERT INTO folder_state (account_id, folder, uid_validity, last_uid) VALUES (?1, ?2, ?3, ?4)
+      ON CONFLICT(account_id, folder) DO UPDATE SET uid_validity = ?3, last_uid = ?4
+      WHERE uid_validity != ?3 OR last_uid != ?4)",
+                account_id, folder, state.uid_validity, state.last_uid);
+}
+
+void forget_folder(Store& store, std::string_view account_id, std::string_view folder) {
+  store.transaction([&] {
+    for (std::string_view table : tables_keyed_by_uid) {
+      store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?2", table), account_id,
+                    folder);
+    }
+    store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id, folder);
+    if (folder == inbox_folder)
+      store.execute("DELETE FROM settings WHERE key = ?1", keys::ai_failures(account_id));
+    give_up_scheduled_sends(store, account_id, folder);
+  });
+}
+
+}  // namespace plivet::store

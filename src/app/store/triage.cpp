@@ -1,0 +1,162 @@
+#include "app/store/triage.hpp"
+
+#include "app/store/settings.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::store {
+namespace {
+
+constexpr int most_lessons = 30;
+constexpr int most_label_examples = 6;
+
+// The mails `m` of account ?1 that came from the address ?2, written so as to use their index.
+constexpr std::string_view from_sender = R"(
+    m.account_id = ?1 AND m.folder = 'INBOX'
+    AND CASE WHEN json_valid(m.email) THEN lower(json_extract(m.email, '$.from.email')) END = lower(?2))";
+
+Classification once_answered(Classification verdict) {
+  verdict.importance = std::min(verdict.importance, Importance::normal);
+  if (verdict.category == Category::follow_up_reminder || verdict.category == Category::expected_reply) {
+    verdict.category = Category::conversation_follow_up;
+  }
+  verdict.reasons.emplace_back("Vous avez déjà répondu à ce mail ou l'avez transféré");
+  return verdict;
+}
+
+}  // namespace
+
+std::vector<ParsedMail> load_inbox_mails(Store& store, std::string_view account_id,
+                                         const std::vector<uint32_t>& uids) {
+  std::vector<ParsedMail> mails;
+  for (const auto& [uid, seen, text] :
+       store.query_readable<std::tuple<uint32_t, bool, std::string>>(R"(
+           SELECT m.uid, m.seen, m.email FROM json_each(?2) wanted
+           CROSS JOIN messages m ON m.account_id = ?1 AND m.folder = 'INBOX' AND m.uid = wanted.value)",
+                                                                     account_id, uids)) {
+    if (auto email = json::try_read<EmailMessage>(text)) mails.push_back({uid, seen, std::move(*email)});
+  }
+  return mails;
+}
+
+void save_triage(Store& store, std::string_view account_id, uint32_t uid, const Classification& verdict,
+                 const std::optional<AiExtras>& extras, const std::vector<Signal>& signals) {
+  store.execute(R"(
+      INSERT OR REPLACE INTO triage (account_id, folder, uid, classification, summary, needs_reply, model, signals)
+      VALUES (?1, 'INBOX', ?2, ?3, ?4, ?5, ?6, ?7))",
+                account_id, uid, json::write(verdict), extras ? std::optional(extras->summary) : std::nullopt,
+                extras && extras->needs_reply, extras ? std::optional(extras->model) : std::nullopt, signals);
+}
+
+bool has_verdict(Store& store, std::string_view account_id, uint32_t uid) {
+  return store.exists("SELECT 1 FROM triage WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
+                      account_id, uid);
+}
+
+std::vector<uint32_t> unsorted_uids(Store& store, std::string_view account_id, uint32_t limit) {
+  return store.query_readable<uint32_t>(R"(
+      SELECT uid FROM (SELECT uid FROM messages WHERE account_id = ?1 AND folder = 'INBOX'
+                       ORDER BY uid DESC LIMIT ?2) newest
+      WHERE NOT EXISTS (SELECT 1 FROM triage t WHERE t.account_id = ?1 AND t.folder = 'INBOX' AND t.uid = newest.uid)
+      ORDER BY uid DESC)",
+                                        account_id, limit);
+}
+
+bool mark_already_answered(Store& store, std::string_view account_id, uint32_t uid) {
+  auto row = store.query_one<std::pair<std::string, std::string>>(
+      "SELECT classification, signals FROM triage WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
+      account_id, uid);
+  if (!row) return false;
+  auto signals = json::try_read<std::vector<Signal>>(row->second).value_or(std::vector<Signal>());
+  if (contains(signals, Signal::already_answered)) return false;
+  signals.push_back(Signal::already_answered);
+
+  store.execute(R"(
+      UPDATE triage SET classification = ?3, signals = ?4, needs_reply = 0
+      WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2)",
+                account_id, uid, json::write(once_answered(json::read<Classification>(row->first))), signals);
+  return true;
+}
+
+bool is_placed_by_user(Store& store, std::string_view account_id, uint32_t uid, std::string_view sender) {
+  return store.exists("SELECT 1 FROM user_choices WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
+                      account_id, uid) ||
+         store.exists("SELECT 1 FROM sender_rules WHERE sender = ?1", text::lower(sender));
+}
+
+bool has_earlier_mail_from(Store& store, std::string_view account_id, std::string_view sender, uint32_t uid) {
+  return store.exists(fmt::format(R"(
+      SELECT 1 FROM messages m INDEXED BY messages_by_sender
+      WHERE {} AND m.date < (SELECT date FROM messages WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?3)
+      LIMIT 1)",
+                                  from_sender),
+                      account_id, sender, uid);
+}
+
+std::vector<Classification> sender_history(Store& store, std::string_view account_id, std::string_view sender,
+                                           uint32_t uid) {
+  std::string sql = fmt::format(R"(
+      SELECT t.classification, c.uid IS NOT NULL FROM messages m INDEXED BY messages_by_sender
+      CROSS JOIN triage t USING (account_id, folder, uid)
+      LEFT JOIN user_choices c USING (account_id, folder, uid)
+      WHERE {} AND m.uid != ?3 ORDER BY m.date DESC LIMIT 3)",
+                                from_sender);
+  std::vector<Classification> history;
+  for (const auto& [text, corrected] : store.query_readable<std::pair<std::string, bool>>(
+           sql, account_id, text::lower(text::trim(sender)), uid)) {
+    if (corrected) return {};
+    if (auto verdict = json::try_read<Classification>(text)) history.push_back(std::move(*verdict));
+  }
+  return history;
+}
+
+void save_ai_label(Store& store, std::string_view account_id, uint32_t uid,
+                   const std::optional<std::string>& folder_id) {
+  store.execute(
+      "INSERT OR REPLACE INTO ai_labels (account_id, folder, uid, folder_id) VALUES (?1, 'INBOX', ?2, ?3)",
+      account_id, uid, folder_id);
+}
+
+bool has_ai_label(Store& store, std::string_view account_id, uint32_t uid) {
+  return store.exists("SELECT 1 FROM ai_labels WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
+                      account_id, uid);
+}
+
+std::vector<RecentChoice> recent_user_choices(Store& store) {
+  using Columns = std::tuple<std::string, std::optional<Bucket>, std::optional<Category>>;
+  std::vector<RecentChoice> choices;
+  for (const auto& [text, bucket, category] : store.query_readable<Columns>(R"(
+           SELECT m.email, c.bucket, c.category FROM user_choices c
+           CROSS JOIN messages m USING (account_id, folder, uid)
+           WHERE c.bucket IS NOT NULL OR c.category IS NOT NULL ORDER BY c.rowid DESC LIMIT ?1)",
+                                                                            most_lessons)) {
+    if (auto email = json::try_read<EmailMessage>(text))
+      choices.push_back({std::move(*email), bucket, category});
+  }
+  return choices;
+}
+
+std::vector<EmailMessage> label_examples(Store& store, std::string_view folder_id) {
+  std::vector<EmailMessage> examples;
+  for (const std::string& text : store.query_readable<std::string>(R"(
+           SELECT m.email FROM user_choices c CROSS JOIN messages m USING (account_id, folder, uid)
+           WHERE c.folder_id = ?1 ORDER BY c.rowid DESC LIMIT ?2)",
+                                                                   folder_id, most_label_examples)) {
+    if (auto email = json::try_read<EmailMessage>(text)) examples.push_back(std::move(*email));
+  }
+  return examples;
+}
+
+AiFailures load_ai_failures(Store& store, std::string_view account_id) {
+  return get_setting<AiFailures>(store, keys::ai_failures(account_id)).value_or(AiFailures());
+}
+
+void count_ai_failures(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids) {
+  update_setting<AiFailures>(store, keys::ai_failures(account_id), [&](AiFailures& failures) {
+    for (uint32_t uid : uids) {
+      if (failures[uid] < UINT8_MAX) ++failures[uid];
+    }
+  });
+}
+
+}  // namespace plivet::store

@@ -1,0 +1,146 @@
+#include "app/sync/category_folders.hpp"
+
+#include "app/mailbox/moves.hpp"
+#include "app/mailbox/server_folders.hpp"
+#include "app/mailbox/session.hpp"
+#include "app/mirror/folders.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/links.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/remote_folders.hpp"
+#include "app/store/settings.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "core/buckets.hpp"
+
+namespace plivet::links {
+namespace {
+
+constexpr uint32_t inbox_mails_examined = 5000;
+constexpr std::size_t most_moves = 300;
+constexpr uint32_t linked_folder_window = 2000;
+
+std::optional<RemoteFolder> find_category_folder(const RemoteFolders& on_server,
+                                                 std::string_view category_path) {
+  const std::string key = path_key(category_path);
+  const RemoteFolder* found = find_first(on_server, [&](const RemoteFolder& folder) {
+    return !folder.role && path_key(folders::display_path(folder, on_server)) == key;
+  });
+  return found ? std::optional(*found) : std::nullopt;
+}
+
+// `levels` ends with the name of the folder, and `parent` is the server path of the level before it.
+std::string ensure_level(const Services& services, std::string_view account_id,
+                         const std::vector<std::string_view>& levels,
+                         const std::optional<std::string>& parent) {
+  const std::string path = text::join(levels, " / ");
+  auto folder = find_category_folder(store::load_remote_folders(services.store, account_id), path);
+  if (!folder) {
+    folder = find_category_folder(mailbox::create_remote_folder(services, account_id, parent, levels.back()),
+                                  path);
+    if (!folder) fail("le dossier « {} » n'a pas pu être créé", path);
+  } else if (!folder->selectable) {
+    mailbox::subscribe_and_refresh_folders(services, account_id, folder->path);
+  }
+  return folder->path;
+}
+
+}  // namespace
+
+std::string ensure_category_folder(const Services& services, std::string_view account_id,
+                                   std::string_view category_path) {
+  std::vector<std::string_view> levels;
+  std::optional<std::string> server_path;
+  for (std::string_view name : text::split(category_path, " / ")) {
+    if (text::is_blank(name)) continue;
+    levels.push_back(text::trim(name));
+    server_path = ensure_level(services, account_id, levels, server_path);
+  }
+  return value_or_fail(server_path, "catégorie sans nom");
+}
+
+std::map<std::string, Uids> mail_to_file(Store& store, std::string_view account_id) {
+  const auto paths = store::folder_paths(store);
+  std::map<std::string, Uids> groups;
+  for (const MailRow& row : store::list_mail_rows(store, account_id, inbox_folder, inbox_mails_examined)) {
+    if (!row.folder_id || row.starred || assistant::bucket_of(row) != Bucket::filed) continue;
+    if (auto path = paths.find(*row.folder_id); path != paths.end()) groups[path->second].push_back(row.uid);
+  }
+  return groups;
+}
+
+std::size_t file_to_server_folders(const Services& services, std::string_view account_id) {
+  if (!store::get_bool_setting(services.store, store::keys::move_to_server)) return 0;
+  std::size_t moved = 0;
+  for (auto& [category_path, uids] : mail_to_file(services.store, account_id)) {
+    if (moved >= most_moves) break;
+    keep_first(uids, most_moves - moved);
+    const std::string target = ensure_category_folder(services, account_id, category_path);
+    moved += mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, target);
+  }
+  return moved;
+}
+
+std::size_t read_linked_folders(const Services& services, std::string_view account_id) {
+  const std::vector<LinkedFolder> linked = linked_folders(services.store, account_id);
+  if (linked.empty()) return 0;
+
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  std::size_t new_mails = 0;
+  std::optional<std::string> first_failure;
+  for (const LinkedFolder& folder : linked) {
+    try {
+      new_mails += sync::sync_folder(services, opened.session, account_id, folder.path, linked_folder_window);
+    } catch (const Error& error) {
+      if (services.lifetime.expired()) throw;
+      if (!first_failure) first_failure = fmt::format("« {} » : {}", folder.path, error.what());
+    }
+  }
+  if (first_failure && new_mails == 0) throw Error(*first_failure);
+  return new_mails;
+}
+
+std::size_t file_filed_now(const Services& services, std::string_view account_id) {
+  const std::size_t moved = file_to_server_folders(services, account_id);
+  if (moved != 0) read_linked_folders(services, account_id);
+  return moved;
+}
+
+void file_in_category(const Services& services, std::string_view account_id, std::string_view folder,
+                      uint32_t uid, const std::optional<std::string>& folder_id) {
+  std::string target(inbox_folder);
+  if (folder_id) {
+    const auto paths = store::folder_paths(services.store);
+    auto path = paths.find(*folder_id);
+    if (path == paths.end()) fail("catégorie introuvable");
+    target = ensure_category_folder(services, account_id, path->second);
+  }
+  if (target == folder) return;
+  mailbox::move_messages_between_folders(services, account_id, folder, {uid}, target);
+  read_linked_folders(services, account_id);
+}
+
+ServerFiling folders_to_server(Store& store) {
+  ServerFiling filing{.enabled = store::get_bool_setting(store, store::keys::move_to_server)};
+  for (const AccountConfig& account : store::list_accounts(store)) {
+    for (const auto& [category_path, uids] : mail_to_file(store, account.id)) {
+      filing.pending.push_back({account.email, category_path, uids.size()});
+    }
+  }
+  return filing;
+}
+
+void set_folders_to_server(Store& store, bool enabled) {
+  store::set_setting(store, store::keys::move_to_server, enabled);
+}
+
+}  // namespace plivet::links
+
+void plivet::json::Codec<plivet::links::PendingMove>::write(Writer& writer, const links::PendingMove& move) {
+  writer.begin_array();
+  json::write(writer, move.account_email);
+  json::write(writer, move.category_path);
+  json::write(writer, move.count);
+  writer.end_array();
+}

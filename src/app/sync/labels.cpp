@@ -1,0 +1,68 @@
+#include "app/sync/labels.hpp"
+
+#include "ai/labels.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/settings.hpp"
+#include "app/store/triage.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::sync {
+namespace {
+
+constexpr uint32_t recent_mails = 100;
+constexpr std::size_t mails_per_request = 40;
+
+std::string details_of(Store& store, const LocalFolder& folder) {
+  const auto examples = best_effort([&] { return store::label_examples(store, folder.id); });
+  if (!examples || examples->empty()) return *folder.description;
+  const auto quoted = mapped(*examples, [](const EmailMessage& email) {
+    return fmt::format("« {} » ({})", email.subject, email.from.name.value_or(email.from.email));
+  });
+  return fmt::format("{} Mails que l'utilisateur y a rangés lui-même : {}.", *folder.description,
+                     text::join(quoted, " ; "));
+}
+
+std::vector<UserCategory> described_categories(Store& store) {
+  const auto paths = store::folder_paths(store);
+  std::vector<UserCategory> categories;
+  for (const LocalFolder& folder : store::list_folders(store)) {
+    if (!folder.description) continue;
+    auto path = paths.find(folder.id);
+    categories.push_back(
+        {folder.id, path == paths.end() ? folder.name : path->second, details_of(store, folder)});
+  }
+  return categories;
+}
+
+bool is_left_to_the_model(const MailRow& row) {
+  return (!row.folder_by || row.folder_by == FolderBy::ai) && !row.choice.category;
+}
+
+}  // namespace
+
+void label_with_user_categories(Store& store, const Provider& provider, std::string_view account_id,
+                                const UidSet& new_uids) {
+  const std::string done_key = store::keys::labels_done(account_id);
+  const uint64_t revision = store::get_setting<uint64_t>(store, store::keys::labels_recheck).value_or(0);
+  const bool stale = store::get_setting<uint64_t>(store, done_key).value_or(0) < revision;
+  if (!stale && new_uids.empty()) return;
+  const std::vector<UserCategory> categories = described_categories(store);
+  if (categories.empty()) return;
+
+  std::vector<MailRow> candidates = filtered(
+      store::list_mail_rows(store, account_id, inbox_folder, recent_mails),
+      [&](const MailRow& row) { return is_left_to_the_model(row) && (stale || new_uids.contains(row.uid)); });
+  for (const std::vector<MailRow>& rows : chunks(std::move(candidates), mails_per_request)) {
+    const auto labels = ai::label_batch(provider, categories, mapped(rows, &MailRow::email));
+    store.transaction([&] {
+      for (std::size_t index = 0; index < rows.size(); ++index) {
+        store::save_ai_label(store, account_id, rows[index].uid, labels[index]);
+      }
+    });
+  }
+  if (stale) store::set_setting(store, done_key, revision);
+}
+
+}  // namespace plivet::sync

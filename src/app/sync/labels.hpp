@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ai/provider.hpp"
+#include "app/store/mail_cache.hpp"
+
+namespace plivet::sync {
+
+// Asks the model which of the user's described categories each of these mails belongs to, if they are recent.
+// After a description has changed it asks for all the recent mail, until that has once gone through.
+void label_with_user_categories(Store& store, const Provider& provider, std::string_view account_id,
+                                const UidSet& new_uids);
+
+}  // namespace plivet::sync

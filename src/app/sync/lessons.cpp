@@ -1,0 +1,45 @@
+#include "app/sync/lessons.hpp"
+
+#include "ai/triage_prompt.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::sync {
+namespace {
+
+constexpr std::size_t subject_length = 90;
+
+std::string_view meaning_of(Bucket bucket) {
+  switch (bucket) {
+    case Bucket::answer:
+      return "a real person waits for a reply (needs_reply true, importance at least normal)";
+    case Bucket::check:
+      return "important to look at, no reply needed (importance high)";
+    case Bucket::filed:
+      return "nothing to do, just filed (importance low, needs_reply false)";
+    case Bucket::spam:
+      break;
+  }
+  return "spam";
+}
+
+Preset lesson_from(const RecentChoice& choice) {
+  const Address& from = choice.email.from;
+  std::vector<std::string> outcome;
+  if (choice.category) outcome.push_back(fmt::format("category {}", id_of(*choice.category)));
+  if (choice.bucket) outcome.emplace_back(meaning_of(*choice.bucket));
+  return {.id = std::string(ai::lesson_id_prefix) + choice.email.id,
+          .name = "Correction",
+          .instructions = fmt::format(R"(From {}, subject "{}" -> {})",
+                                      from.name ? fmt::format("{} <{}>", *from.name, from.email) : from.email,
+                                      text::first_chars(choice.email.subject, subject_length),
+                                      text::join(outcome, "; "))};
+}
+
+}  // namespace
+
+std::vector<Preset> render_lessons(const std::vector<RecentChoice>& choices) {
+  return mapped(choices, lesson_from);
+}
+
+}  // namespace plivet::sync

@@ -1,0 +1,25 @@
+#include "app/sync/model_pause.hpp"
+
+#include "app/store/settings.hpp"
+
+namespace plivet::sync {
+
+std::optional<Instant> ai_paused_until(const Services& services) {
+  using std::chrono::floor;
+  const std::chrono::sys_time<Duration> end{
+      Duration(store::get_setting<int64_t>(services.store, store::keys::ai_paused_until).value_or(0))};
+  if (end <= floor<Duration>(services.clock.now()) || end > floor<Duration>(Instant::max())) {
+    return std::nullopt;
+  }
+  return end;
+}
+
+void pause_ai_until(const Services& services, std::optional<Instant> end) {
+  const auto since_epoch = end.value_or(services.clock.now() + 1h).time_since_epoch();
+  best_effort([&] {
+    store::set_setting(services.store, store::keys::ai_paused_until,
+                       std::chrono::floor<Duration>(since_epoch).count());
+  });
+}
+
+}  // namespace plivet::sync

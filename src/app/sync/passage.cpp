@@ -1,0 +1,127 @@
+#include "app/sync/passage.hpp"
+
+#include "app/services/shared_state.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/settings.hpp"
+#include "app/store/triage.hpp"
+#include "app/sync/category_folders.hpp"
+#include "app/sync/classify_pass.hpp"
+#include "app/sync/fetch_phase.hpp"
+#include "base/lists.hpp"
+
+namespace plivet::sync {
+namespace {
+
+constexpr Duration fetch_limit = 240s;
+constexpr Duration folders_limit = 180s;
+constexpr std::chrono::seconds linked_folders_period = 900s;
+
+std::unique_lock<std::mutex> take_turn(const Services& services, const Passage& passage) {
+  std::unique_lock turn(account_lock(services, passage.account_id), std::try_to_lock);
+  if (!turn) {
+    passage.on_progress({passage.account_id, SyncStage::waiting});
+    turn.lock();
+  }
+  return turn;
+}
+
+FetchOutcome fetch_in_time(const Services& services, const AccountConfig& account, const Passage& passage) {
+  return run_within(services, fetch_limit,
+                    "le serveur ne répond plus : relève interrompue, nouvel essai au prochain passage",
+                    [&](const Services& bounded) {
+                      return fetch_phase(bounded, account, passage.limit, passage.on_progress);
+                    });
+}
+
+PassReport report_of(const FetchOutcome& outcome) {
+  PassReport report{.fetched = outcome.uids.size()};
+  if (outcome.gmail_error) {
+    report.errors.push_back("mails sortis de la réception par un filtre Gmail : " + *outcome.gmail_error);
+  }
+  if (outcome.older_error) {
+    report.errors.push_back("mails plus anciens de la réception : " + *outcome.older_error);
+  }
+  if (outcome.deferred != 0) {
+    report.errors.push_back(
+        fmt::format("{} mail(s) plus anciens seront relevés au prochain passage", outcome.deferred));
+  }
+  return report;
+}
+
+void file_and_read_back(const Services& services, std::string_view account_id) {
+  const bool moved = links::file_to_server_folders(services, account_id) != 0;
+  const int64_t now = unix_seconds(services.clock.now());
+  const std::string key = store::keys::links_read(account_id);
+  const auto last_read = store::get_setting<int64_t>(services.store, key);
+  if (!moved && last_read && *last_read >= now - linked_folders_period.count()) return;
+  links::read_linked_folders(services, account_id);
+  store::set_setting(services.store, key, now);
+}
+
+void run_folders_stage(const Services& services, const Passage& passage, PassReport& report) {
+  passage.on_progress({passage.account_id, SyncStage::folders});
+  try {
+    run_within(services, folders_limit, "la suite au prochain passage",
+               [&](const Services& bounded) { file_and_read_back(bounded, passage.account_id); });
+  } catch (const Error& error) {
+    report.errors.push_back(fmt::format("dossiers des catégories : {}", error.what()));
+  }
+}
+
+std::vector<EmailMessage> stored_sent_mail(Store& store, std::string_view account_id) {
+  auto folder = store::get_text_setting(store, store::keys::sent_folder(account_id));
+  if (!folder) return {};
+  return mapped(store::list_mail_rows(store, account_id, *folder, sent_mails_consulted), &MailRow::email);
+}
+
+}  // namespace
+
+PassReport run_account_passage(const Services& services, const Passage& passage) {
+  const AccountConfig account = store::require_account(services.store, passage.account_id);
+  const auto turn = take_turn(services, passage);
+  passage.on_progress({account.id, SyncStage::connect});
+
+  FetchOutcome outcome = fetch_in_time(services, account, passage);
+  PassReport report = report_of(outcome);
+  if (passage.ai) {
+    // What a quota, an interruption or a passage without the model has left.
+    for (uint32_t uid : store::unsorted_uids(services.store, account.id, passage.limit)) {
+      append_unique(outcome.uids, uid);
+    }
+  }
+  classify_pass(services, account, passage, outcome.sent, outcome.uids, report);
+  if (passage.ai) run_folders_stage(services, passage, report);
+  return report;
+}
+
+PassReport sort_stored_mail(const Services& services, const Passage& passage) {
+  const AccountConfig account = store::require_account(services.store, passage.account_id);
+  const auto turn = take_turn(services, passage);
+  const std::vector<EmailMessage> sent = stored_sent_mail(services.store, account.id);
+  const Uids uids =
+      mapped(store::list_mail_rows(services.store, account.id, inbox_folder, passage.limit), &MailRow::uid);
+  PassReport report;
+  classify_pass(services, account, passage, sent, uids, report);
+  return report;
+}
+
+std::mutex& account_lock(const Services& services, std::string_view account_id) {
+  return services.state.account_locks.of(account_id);
+}
+
+bool is_passage_running(const Services& services, std::string_view account_id) {
+  return !std::unique_lock(account_lock(services, account_id), std::try_to_lock).owns_lock();
+}
+
+bool ai_on_every_sync(Store& store) {
+  return !store::load_assistant_settings(store).schedule_enabled;
+}
+
+OnProgress emit_sync_progress(const Services& services) {
+  return [services](const SyncProgress& progress) {
+    best_effort([&] { services.emit("sync-progress", progress); });
+  };
+}
+
+}  // namespace plivet::sync
