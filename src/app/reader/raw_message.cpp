@@ -1,0 +1,35 @@
+#include "app/reader/raw_message.hpp"
+
+#include "app/mailbox/session.hpp"
+#include "app/services/shared_state.hpp"
+#include "app/store/settings.hpp"
+#include "mail/imap/operations.hpp"
+
+namespace plivet::reader {
+namespace {
+
+std::string server_path(Store& store, std::string_view account_id, std::string_view folder) {
+  if (folder != ":sent") return std::string(folder);
+  return value_or_fail(store::get_text_setting(store, keys::sent_folder(account_id)),
+                       "le dossier des mails envoyés n'est pas encore connu : relève d'abord ce compte");
+}
+
+}  // namespace
+
+std::string fetch_raw_message(const Services& services, std::string_view account_id, std::string_view folder,
+                              uint32_t uid) {
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  return value_or_fail(imap::fetch_raw_message_uid(opened.session, folder, uid),
+                       "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
+}
+
+MessageCache::Raw load_raw_message(const Services& services, std::string_view account_id,
+                                   std::string_view folder, uint32_t uid) {
+  const MessageCache::Key key{std::string(account_id), server_path(services.store, account_id, folder), uid};
+  if (MessageCache::Raw cached = services.state.messages.find(key)) return cached;
+  auto raw = std::make_shared<const std::string>(fetch_raw_message(services, account_id, key.folder, uid));
+  services.state.messages.insert(key, raw);
+  return raw;
+}
+
+}  // namespace plivet::reader

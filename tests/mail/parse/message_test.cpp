@@ -1,0 +1,130 @@
+#include "mail/parse/message.hpp"
+
+#include "base/text.hpp"
+#include "support/expect.hpp"
+#include "support/mime_parts.hpp"
+
+namespace plivet::test {
+namespace {
+
+const Instant now = from_unix_seconds(1'800'000'000);
+
+EmailMessage parsed(std::string_view raw) {
+  return parse::parse_message(raw, "account", "7", now).value();
+}
+
+TEST(ParseMessage, ReadsTheEnvelopeFromTheLastHeaderOfEachName) {
+  const EmailMessage email = parsed(
+      "From: =?iso-8859-1?Q?Zo=E9_d=92Arc?= <Zoe@Example.ORG>\r\n"
+      "To: first@example.org\r\n"
+      "to: Team: a@example.org, \"B, b\" <b@example.org>;, c@xn--pple-43d.com\r\n"
+      "Subject: =?utf-8?B?w4l0w6k=?=\r\n 2024\r\n"
+      "Message-ID: <one@x> <two@x>\r\n"
+      "In-Reply-To: <a@x> <b@x>\r\n"
+      "References: <a@x>\r\n <b@x><c@x>\r\n"
+      "list-id : <news.example.org>\r\n"
+      "X-Plivet-Invitation: FORGED\r\n"
+      "Authentication-Results: mx;\r\n\t dkim=pass\r\n"
+      "\r\none\r\ntwo\rthree\r\n");
+  EXPECT_EQ(email.from, (Address{"Zoé d’Arc", "zoe@example.org"}));
+  EXPECT_THAT(email.to, ElementsAre(Address{{}, "a@example.org"}, Address{"B, b", "b@example.org"},
+                                    Address{{}, "c@xn--pple-43d.com"}));
+  EXPECT_EQ(email.subject, "Été 2024");
+  EXPECT_EQ(email.message_id, "two@x");
+  EXPECT_EQ(email.in_reply_to, "a@x");
+  EXPECT_THAT(email.references, ElementsAre("a@x", "b@x", "c@x"));
+  EXPECT_THAT(email.headers, ElementsAre(Header{"list-id", "<news.example.org>"},
+                                         Header{"Authentication-Results", "mx; dkim=pass"}));
+  EXPECT_EQ(email.body_text, "one\ntwo\nthree");
+}
+
+TEST(ParseMessage, AlwaysFindsASenderAndADate) {
+  EXPECT_EQ(parsed("From: Nobody:;\nSender: s@x.org\nReply-To: r@x.org\n\n").from.email, "s@x.org");
+  EXPECT_EQ(parsed("From: Nobody:;\n\n").from.email, "inconnu@invalid");
+
+  const std::string dated = "Date: Mon, 1 Jan 2024 10:00:00 -0500\n";
+  EXPECT_EQ(to_rfc3339_z(parsed(dated).date), "2024-01-01T15:00:00Z");
+  EXPECT_EQ(to_rfc3339_z(parsed("Received: by a\nReceived: by b; 2 Feb 2024 08:00:00 +0100\n" + dated +
+                                "Date: soon\n\n").date),
+            "2024-02-02T07:00:00Z");
+  EXPECT_EQ(parsed("Date: soon\n\n").date, now);
+}
+
+TEST(ParseMessage, ReadsEightBitHeadersAsWindows1252AndLeavesTheBodyAlone) {
+  const EmailMessage email = parsed("Subject: caf\xE9 \x81\n\ncafé");
+  EXPECT_EQ(email.subject, "café \uFFFD");
+  EXPECT_EQ(email.body_text, "café");
+}
+
+TEST(ParseMessage, DecodesTheBodyWhateverItsCharset) {
+  const struct {
+    std::string parameters, bytes, text;
+  } cases[] = {
+      {"; charset=iso-8859-2", "\xB3\xF3", "łó"},
+      {"; charset=ISO-8859-1", "\x80\xE9", "€é"},
+      {"; charset=shift_jis", "\x93\xFA\x96\x7B\x8C", "日本"},
+      {"; charset=utf-8", "d\xE9j\xE0 vu", "déjà vu"},
+      {"; charset=nonsense", "été", "été"},
+      {"", "caf\xE9", "café"},
+      {"; charset=utf-8", "l’été d\xC3", "l’été d"},
+      {"", "l’été \xF0\x9F\x98", "l’été"},
+      {"; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable", "=C3=A9t=\r\n=C3=A9 =C3=A", "été"},
+      {"; charset=utf-8\r\nContent-Transfer-Encoding: base64", "w6l0w6kgw6kgw6", "été é"},
+  };
+  for (const auto& one : cases) {
+    EXPECT_EQ(parsed(part("text/plain" + one.parameters, one.bytes)).body_text, one.text) << one.parameters;
+  }
+}
+
+TEST(ParseMessage, TurnsHtmlIntoTidyText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a     b&nbsp;&nbsp;    c", "a b\nc"},
+      {"<p>one\n         line</p><br><br><br><p>two</p>", "one line\n\ntwo"},
+      {"<title>t</title><style>a>b{}</style><!-- <p>x --><a title='>'>&Eacute;&#233;&euro; & 1<2</a>", "Éé€ & 1<2"},
+      {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table><img src=\"cut", "a b\nc"},
+  };
+  for (const auto& [html, text] : cases) EXPECT_EQ(parsed(part("text/html", html)).body_text, text);
+}
+
+TEST(ParseMessage, PrefersTheTextAlternativeAndJoinsTheReadableParts) {
+  const std::string both = multipart("alternative", {part("text/plain", "plain"), part("text/html", "rich")});
+  EXPECT_EQ(parsed(multipart("mixed", {both, part("text/plain", " footer ")})).body_text, "plain\n\nfooter");
+  EXPECT_EQ(parsed(multipart("alternative", {part("text/html", "<b>rich</b>")})).body_text, "rich");
+  EXPECT_EQ(parsed(part("multipart/mixed; boundary=never", "still readable\r\n")).body_text, "still readable");
+}
+
+TEST(ParseMessage, RecordsAnInvitationUnlessItIsInsideAnAttachedMail) {
+  auto method = [](const std::string& second) {
+    const EmailMessage email = parsed(multipart("mixed", {part("text/plain", "hello"), second}));
+    return std::string(email.header("X-Plivet-Invitation").value_or("none"));
+  };
+  EXPECT_EQ(method(part("text/calendar; method=cancel", "x")), "CANCEL");
+  EXPECT_EQ(method(part("application/ics", "x")), "REQUEST");
+  EXPECT_EQ(method(part("message/rfc822", part("text/calendar", "x"))), "none");
+}
+
+TEST(ParseMessage, AListingTrustsTheStructureOfAPreview) {
+  const std::string mixed = multipart("mixed", {part("text/plain", "hello")});
+  const std::string alternative = multipart("alternative", {part("text/plain", "hello")});
+  EXPECT_FALSE(parsed(mixed).has_attachments);
+  EXPECT_TRUE(parse::parse_listing_message(mixed, "a", "1", now)->has_attachments);
+  EXPECT_FALSE(parse::parse_listing_message(alternative, "a", "1", now)->has_attachments);
+}
+
+TEST(ParseMessage, RefusesWhatIsNoMailAndSurvivesEndlessNesting) {
+  EXPECT_EQ(parse::parse_message("", "a", "1", now), std::nullopt);
+  EXPECT_EQ(parse::parse_message("no header here", "a", "1", now), std::nullopt);
+
+  std::string groups = "To: ", multiparts, messages;
+  for (int level = 0; level < 50'000; ++level) {
+    groups += "g:";
+    multiparts += fmt::format("Content-Type: multipart/mixed; boundary=b{0}\n\n--b{0}\n", level);
+    messages += "Content-Type: message/rfc822\n\n";
+  }
+  for (const std::string& raw : {groups, multiparts, messages, part("message/rfc822", groups)}) {
+    EXPECT_TRUE(text::is_valid_utf8(parsed(raw).body_text));
+  }
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,39 @@
+#include "mail/signature/signature.hpp"
+
+#include "support/expect.hpp"
+
+namespace plivet::test {
+namespace {
+
+TEST(Signature, ReadsAsTextWithItsHiddenAddressesSpeltOut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<p>Zoé</p><p><a href='https://x.org/?a&amp;b'>Site</a></p>", "Zoé\nSite (https://x.org/?a&b)"},
+      {"<a href='https://www.x.org/'>WWW.X.org</a> <a href='mailto:z@x.org'>mail</a>", "WWW.X.org mail"},
+      {"<style>p{content:'<'}</style><br>a&nbsp;&nbsp;b \n  c<br><br><br>&#x41;", "a  b c\n\nA"},
+      {"a&nbsp;&nbsp;<a href='https://x.org'><br></a>", "a"},
+  };
+  for (const auto& [html, text] : cases) EXPECT_EQ(signature::sanitize_signature_html(html).text, text);
+}
+
+TEST(Signature, IsEmptyUnlessItHasWordsOrPictures) {
+  EXPECT_EQ(signature::sanitize_signature_html(" <img src=cid:a onerror=b()> ").html, R"(<img src="cid:a">)");
+  EXPECT_EQ(signature::sanitize_signature_html("<p> </p><script>a()</script>").html, "");
+}
+
+TEST(TextToHtml, EscapesIndentsAndLinks) {
+  EXPECT_EQ(signature::text_to_html("  1 < 2\r\nvoir HTTP://x.org/?a&\"b). https://\n"),
+            "&nbsp;&nbsp;1 &lt; 2<br>\n"
+            R"(voir <a href="HTTP://x.org/?a&amp;&quot;b">HTTP://x.org/?a&amp;&quot;b</a>). https://<br>)"
+            "\n");
+}
+
+TEST(TrailingSignature, GoesOnlyWithItsSeparatorLine) {
+  EXPECT_EQ(signature::strip_trailing_signature("Merci\n\n-- \nZoé\n ", " Zoé\n"), "Merci");
+  EXPECT_EQ(signature::strip_trailing_signature("--\nZoé", "Zoé"), "");
+  for (const char* body : {"Merci-- \nZoé", "Merci\nZoé ", "Merci\n-- \nZoé !"}) {
+    EXPECT_EQ(signature::strip_trailing_signature(body, "Zoé"), body);
+  }
+}
+
+}  // namespace
+}  // namespace plivet::test
