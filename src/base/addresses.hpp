@@ -20,6 +20,8 @@ inline constexpr std::string_view gemini_api = "https://generativelanguage.googl
 // OAuth.
 
 // Account discovery.
+inline constexpr std::string_view provider_database = "https://autoconfig.thunderbird.net";
+inline constexpr std::string_view dns_resolver = "https://cloudflare-dns.com";
 
 inline constexpr std::string_view telegram_api = "https://api.telegram.org";
 inline constexpr std::string_view speech_models =

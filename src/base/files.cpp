@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -76,6 +77,11 @@ bool create_new_file(const fs::path& path, std::string_view bytes, fs::perms mod
     throw;
   }
   return true;
+}
+
+void mark_as_downloaded(const fs::path& path) {
+  constexpr std::string_view internet_zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
+  setxattr(path.c_str(), "user.Zone.Identifier", internet_zone.data(), internet_zone.size(), 0);
 }
 
 void write_all(const Descriptor& file, std::string_view bytes) {

@@ -27,6 +27,9 @@ void replace_file(const fs::path& path, std::string_view bytes, std::optional<fs
 // Answers false, and writes nothing, if the name is taken.
 bool create_new_file(const fs::path& path, std::string_view bytes, fs::perms mode = fs::perms(0666));
 
+// Records that the file came from the Internet, where the file system can hold such a mark.
+void mark_as_downloaded(const fs::path& path);
+
 void write_all(const Descriptor& file, std::string_view bytes);
 
 }  // namespace plivet

@@ -10,5 +10,6 @@ Commands command_table();
 // Its rows, one file for each subject.
 Commands organize_commands();
 Commands ai_commands();
+Commands reader_commands();
 
 }  // namespace plivet::bridge

@@ -10,7 +10,7 @@ namespace {
 
 std::string server_path(Store& store, std::string_view account_id, std::string_view folder) {
   if (folder != ":sent") return std::string(folder);
-  return value_or_fail(store::get_text_setting(store, keys::sent_folder(account_id)),
+  return value_or_fail(store::get_text_setting(store, store::keys::sent_folder(account_id)),
                        "le dossier des mails envoyés n'est pas encore connu : relève d'abord ce compte");
 }
 

@@ -14,8 +14,14 @@ namespace plivet::html {
 
 namespace {
 
-constexpr std::size_t memory_budget = std::size_t{256} << 20;
-constexpr Duration time_budget = 2s;
+// Embedded pictures make honest mail large, so the budget grows with the text.
+std::size_t memory_budget(std::size_t text_size) {
+  return (std::size_t{128} << 20) + 6 * text_size;
+}
+
+Duration time_budget(std::size_t text_size) {
+  return 1s + 200ms * (text_size >> 20);
+}
 
 // Processor time, so that a busy machine does not turn good mail into plain text.
 std::chrono::nanoseconds thread_time() {
@@ -36,6 +42,8 @@ class BoundedParser {
     options.userdata = this;
     options.max_errors = 0;
     options.fragment_context = GUMBO_TAG_DIV;
+    max_allocated_ = memory_budget(html.size());
+    end_ = thread_time() + time_budget(html.size());
     if (setjmp(give_up_) != 0) return nullptr;
     return gumbo_parse_with_options(&options, html.data(), html.size())->root;
   }
@@ -50,14 +58,15 @@ class BoundedParser {
   bool can_afford(std::size_t size) {
     constexpr std::size_t bytes_between_time_checks = 4096;
     const std::size_t before = std::exchange(allocated_, allocated_ + size);
-    if (allocated_ > memory_budget) return false;
+    if (allocated_ > max_allocated_) return false;
     const bool due = allocated_ / bytes_between_time_checks != before / bytes_between_time_checks;
     return !due || thread_time() < end_;
   }
 
   std::pmr::monotonic_buffer_resource arena_;
   std::size_t allocated_ = 0;
-  std::chrono::nanoseconds end_ = thread_time() + time_budget;
+  std::size_t max_allocated_ = 0;
+  std::chrono::nanoseconds end_{};
   std::jmp_buf give_up_;
 };
 

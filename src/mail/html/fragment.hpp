@@ -19,8 +19,8 @@ class FragmentVisitor {
 };
 
 // Parses the HTML as a browser would the content of a div, except that there is no SVG or MathML: their
-// elements count as undefined ones. Answers false, having visited nothing, if that would take more than a
-// few seconds or too much memory.
+// elements count as undefined ones. Answers false, having visited nothing, if that would take too much
+// time or memory.
 bool visit_fragment(std::string_view html, FragmentVisitor& visitor);
 
 }  // namespace plivet::html

@@ -6,7 +6,12 @@ namespace plivet::mime {
 
 void initialise_gmime() {
   static std::once_flag once;
-  std::call_once(once, g_mime_init);
+  std::call_once(once, [] {
+    g_mime_init();
+    // An embedded mail stays bytes. They are then saved exactly as they came, and GMime, which puts no bound
+    // on the work that an address header can cause, never reads one unasked.
+    for (const char* subtype : embedded_mail_subtypes) g_mime_object_register_type("message", subtype, GMIME_TYPE_PART);
+  });
 }
 
 Object<GMimeStream> stream_of(std::string_view bytes) {

@@ -10,6 +10,8 @@
 // For the sources that call GMime; no other header includes this one.
 namespace plivet::mime {
 
+inline constexpr const char* embedded_mail_subtypes[] = {"rfc822", "rfc2822", "global", "news"};
+
 // Must come before any other call to GMime. Only the first call does anything.
 void initialise_gmime();
 

@@ -15,6 +15,14 @@ std::string unfolded(std::string_view raw_value) {
   return value;
 }
 
+// Each colon may open a group inside a group, which GMime reads by recursion without any limit.
+std::string with_bounded_nesting(std::string addresses) {
+  constexpr int max_colons = 200;
+  int colons = 0;
+  std::ranges::replace_if(addresses, [&](char c) { return c == ':' && ++colons > max_colons; }, ' ');
+  return addresses;
+}
+
 Mailbox to_mailbox(InternetAddress* entry, bool keep_punycode) {
   InternetAddressMailbox* mailbox = INTERNET_ADDRESS_MAILBOX(entry);
   const char* address = keep_punycode ? internet_address_mailbox_get_idn_addr(mailbox)
@@ -50,7 +58,7 @@ std::string Header::text() const {
 }
 
 std::vector<Mailbox> Header::mailboxes() const {
-  const std::string value = unfolded(raw_value);
+  const std::string value = with_bounded_nesting(unfolded(raw_value));
   std::vector<Mailbox> found;
   Object<InternetAddressList> list(internet_address_list_parse(nullptr, value.c_str()));
   // GMime turns "xn--" domains into Unicode, where they can pass for somebody else's.

@@ -22,11 +22,6 @@ std::string_view without_mbox_separator(std::string_view raw) {
   return halves ? halves->second : "";
 }
 
-bool uses_crlf(std::string_view raw) {
-  auto halves = text::split_first(raw, "\n");
-  return halves && halves->first.ends_with('\r');
-}
-
 std::vector<Header> headers_of(GMimeObject* object) {
   std::vector<Header> headers(g_mime_header_list_get_count(object->headers));
   for (int index = 0; Header & header : headers) {
@@ -42,7 +37,7 @@ std::vector<Header> headers_of(GMimeObject* object) {
 // Sorts the leaves into the two bodies and the attachments, after RFC 8621, section 4.1.4.
 class PartSorter {
  public:
-  PartSorter(Message& message, bool uses_crlf) : message_(message), uses_crlf_(uses_crlf) {}
+  explicit PartSorter(Message& message) : message_(message) {}
 
   void sort(GMimeObject* root) {
     Branch branch;
@@ -55,6 +50,7 @@ class PartSorter {
     bool first = false;
     bool alternative = false;
     bool related = false;
+    bool digest = false;
   };
 
   // Inside an alternative, the first text of a branch decides which body the rest of it goes to.
@@ -66,7 +62,7 @@ class PartSorter {
 
   void visit(GMimeObject* object, Place place, Branch& branch) {
     if (is_container(object)) return visit_children(object, branch);
-    const Part part(object, place.related, uses_crlf_);
+    const Part part(object, place.related, place.digest);
     message_.parts_.push_back(part);
 
     const bool in_body = belongs_to_body(part, place);
@@ -85,7 +81,7 @@ class PartSorter {
 
   void visit_children(GMimeObject* object, Branch branch) {
     Place place{.alternative = is_multipart(object, "alternative"),
-                .related = is_multipart(object, "related")};
+                .related = is_multipart(object, "related"), .digest = is_multipart(object, "digest")};
     branch.in_alternative |= place.alternative;
     const std::size_t text_start = message_.text_body_.size();
     const std::size_t html_start = message_.html_body_.size();
@@ -115,7 +111,6 @@ class PartSorter {
   }
 
   Message& message_;
-  bool uses_crlf_;
 };
 
 std::optional<Message> Message::parse(std::string_view raw) {
@@ -130,7 +125,7 @@ std::optional<Message> Message::parse(std::string_view raw) {
   message.root_.reset(root, g_object_unref);
   message.headers_ = headers_of(root);
   if (message.headers_.empty()) return std::nullopt;
-  PartSorter(message, uses_crlf(raw)).sort(root);
+  PartSorter(message).sort(root);
   return message;
 }
 

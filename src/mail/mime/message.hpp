@@ -58,13 +58,12 @@ class Part {
 
  private:
   friend class PartSorter;
-  Part(_GMimeObject* object, bool related, bool uses_crlf);
+  Part(_GMimeObject* object, bool related, bool in_digest);
 
   _GMimeObject* object_;
   std::optional<std::string> declared_type_;
   Kind kind_;
   bool related_;
-  bool uses_crlf_;
 };
 
 // One thread at a time may read a message.

@@ -1,3 +1,4 @@
+#include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/mime/charsets.hpp"
 #include "mail/mime/gmime.hpp"
@@ -12,10 +13,10 @@ std::optional<std::string> optional_text(const char* decoded) {
   return repair_decoded_text(decoded);
 }
 
-std::optional<std::string> declared_type_of(GMimeObject* object) {
+std::optional<std::string> declared_type_of(GMimeObject* object, bool in_digest) {
   GMimeHeader* header = g_mime_header_list_get_header(object->headers, "Content-Type");
-  if (!header && !GMIME_IS_MESSAGE_PART(object)) return std::nullopt;
-  const char* raw_value = header ? g_mime_header_get_raw_value(header) : nullptr;
+  if (!header) return in_digest ? std::optional<std::string>("message/rfc822") : std::nullopt;
+  const char* raw_value = g_mime_header_get_raw_value(header);
   const std::string_view value = raw_value ? raw_value : "";
   const std::string_view written = value.substr(0, value.find(';'));
   if (!text::contains(written, "/") && text::is_ascii(written) && !text::is_blank(written)) {
@@ -26,7 +27,8 @@ std::optional<std::string> declared_type_of(GMimeObject* object) {
 }
 
 Part::Kind kind_of(GMimeObject* object, std::string_view type) {
-  if (GMIME_IS_MESSAGE_PART(object)) return Part::Kind::message;
+  const auto message_subtype = text::strip_prefix(type, "message/");
+  if (message_subtype && contains(embedded_mail_subtypes, *message_subtype)) return Part::Kind::message;
   // A multipart is a leaf only when its boundary never comes, and then what it holds is the text.
   if (type == "text/plain" || type == "text/octet-stream" || GMIME_IS_MULTIPART(object))
     return Part::Kind::text;
@@ -56,12 +58,11 @@ std::string undo_transfer_encoding(std::string bytes, GMimeContentEncoding encod
 
 }  // namespace
 
-Part::Part(_GMimeObject* object, bool related, bool uses_crlf)
+Part::Part(_GMimeObject* object, bool related, bool in_digest)
     : object_(object),
-      declared_type_(declared_type_of(object)),
+      declared_type_(declared_type_of(object, in_digest)),
       kind_(kind_of(object, declared_type_.value_or("text/plain"))),
-      related_(related),
-      uses_crlf_(uses_crlf) {}
+      related_(related) {}
 
 std::optional<std::string> Part::type_parameter(const char* name) const {
   return optional_text(g_mime_object_get_content_type_parameter(object_, name));
@@ -82,17 +83,12 @@ bool Part::marked_as_attachment() const {
 }
 
 std::optional<std::string> Part::embedded_subject() const {
-  GMimeMessage* embedded = kind_ == Kind::message ? GMIME_MESSAGE_PART(object_)->message : nullptr;
-  return embedded ? optional_text(g_mime_message_get_subject(embedded)) : std::nullopt;
+  const std::optional<Message> embedded = kind_ == Kind::message ? Message::parse(content()) : std::nullopt;
+  const Header* subject = embedded ? embedded->last_header("Subject") : nullptr;
+  return subject ? std::optional(subject->text()) : std::nullopt;
 }
 
 std::string Part::content() const {
-  if (kind_ == Kind::message) {
-    GMimeMessage* embedded = GMIME_MESSAGE_PART(object_)->message;
-    if (!embedded) return "";
-    return to_bytes(GMIME_OBJECT(embedded),
-                    uses_crlf_ ? GMIME_NEWLINE_FORMAT_DOS : GMIME_NEWLINE_FORMAT_UNIX);
-  }
   if (GMIME_IS_MULTIPART(object_)) {
     const char* prologue = g_mime_multipart_get_prologue(GMIME_MULTIPART(object_));
     return prologue ? prologue : "";
