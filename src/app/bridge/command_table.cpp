@@ -8,7 +8,6 @@ Commands command_table() {
   Commands table;
   append(table, organize_commands());
   append(table, ai_commands());
-  append(table, reader_commands());
   return table;
 }
 

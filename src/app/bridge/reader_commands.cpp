@@ -7,7 +7,8 @@ namespace plivet::bridge {
 Commands reader_commands() {
   return {
       command("message_content", Async, reader::message_content, "accountId", "folder", "uid", "images"),
-      command("save_attachment", Async, reader::save_attachment, "accountId", "folder", "uid", "part", "open"),
+      command("save_attachment", Async, reader::save_attachment, "accountId", "folder", "uid", "part",
+              "open"),
   };
 }
 

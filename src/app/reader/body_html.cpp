@@ -47,7 +47,8 @@ std::string build_body_html(const mime::Message& message) {
       references.add_from(html);
       body += html;
     } else if (part.kind() == mime::Part::Kind::text) {
-      body += fmt::format(R"(<pre style="white-space:pre-wrap;font:inherit">{}</pre>)", text::escape_html(part.text()));
+      body += fmt::format(R"(<pre style="white-space:pre-wrap;font:inherit">{}</pre>)",
+                          text::escape_html(part.text()));
     } else if (references.includes(part.content_id().value_or(""))) {
       continue;
     } else if (auto picture = embeddable_picture(part)) {

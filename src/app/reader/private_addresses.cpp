@@ -58,7 +58,8 @@ std::optional<IpAddress> parse_ip(std::string_view written) {
 
 bool is_private_ip(std::string_view address) {
   const std::optional<IpAddress> ip = parse_ip(address);
-  return ip && std::ranges::any_of(private_networks, [&](const Network& network) { return network.holds(*ip); });
+  return ip &&
+         std::ranges::any_of(private_networks, [&](const Network& network) { return network.holds(*ip); });
 }
 
 bool is_blocked_url(const Url& url) {

@@ -16,7 +16,8 @@ constexpr std::size_t max_redirects = 4;
 
 // A common browser's, so that a fetch says nothing about the reader.
 constexpr std::string_view browser_user_agent =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 Safari/537.36";
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 "
+    "Safari/537.36";
 
 constexpr std::string_view tracking_patterns[] = {
     "/open.",  "/open/",     "/o.gif", "/track/open", "/wf/open", "/pixel",     "pixel.gif",
@@ -54,7 +55,8 @@ HttpRequest image_request(const Url& url) {
                   {"Accept", "image/avif,image/webp,image/png,image/svg+xml,image/*;q=0.8"}},
       .connect_limit = 5s,
       .max_bytes = max_image_bytes,
-      .allow_redirect = [](const Url& next, std::size_t visited) { return visited <= max_redirects && may_contact(next); },
+      .allow_redirect = [](const Url& next,
+                           std::size_t visited) { return visited <= max_redirects && may_contact(next); },
       .allow_address = [](std::string_view address) { return !is_private_ip(address); },
   };
 }

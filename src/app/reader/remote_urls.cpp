@@ -53,7 +53,8 @@ bool is_tiny_dimension(std::optional<std::string_view> value) {
 
 bool is_invisible(const html::Token& tag) {
   return (is_tiny_dimension(tag.attribute("width")) && is_tiny_dimension(tag.attribute("height"))) ||
-         text::contains_any(text::ascii_lower(tag.attribute("style").value_or("")), {"display:none", "display: none"});
+         text::contains_any(text::ascii_lower(tag.attribute("style").value_or("")),
+                            {"display:none", "display: none"});
 }
 
 std::vector<std::string_view> addresses_in(const html::Token& token) {
@@ -75,7 +76,8 @@ std::vector<RemoteUrl> collect_remote_urls(std::string_view html) {
   std::vector<RemoteUrl> urls;
   for (html::Scanner scanner(html); auto token = scanner.next();) {
     const std::vector<std::string_view> addresses = addresses_in(*token);
-    const bool invisible = !addresses.empty() && token->kind == html::Token::Kind::open && is_invisible(*token);
+    const bool invisible =
+        !addresses.empty() && token->kind == html::Token::Kind::open && is_invisible(*token);
     for (std::string_view address : addresses) {
       if (is_remote(text::trim(address))) urls.push_back({text::trim(address), invisible});
     }

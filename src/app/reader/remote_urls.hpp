@@ -27,7 +27,8 @@ bool has_remote_content(std::string_view html);
 // Puts a transparent pixel in place of each address.
 std::string blank_remote_urls(std::string_view html, const std::vector<RemoteUrl>& urls);
 
-// Puts in the fetched images. The pixel that stands for each other one ends in "#absent", and the page hides it.
+// Puts in the fetched images. The pixel that stands for each other one ends in "#absent", and the page hides
+// it.
 std::string replace_remote_urls(std::string_view html, const std::vector<RemoteUrl>& urls,
                                 const FetchedImages& fetched);
 

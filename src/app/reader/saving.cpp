@@ -13,8 +13,9 @@ constexpr std::size_t max_name_chars = 150;
 constexpr std::size_t max_name_bytes = 240;
 
 constexpr std::string_view openable_extensions[] = {
-    ".pdf", ".txt", ".csv", ".png", ".jpg",  ".jpeg", ".gif",  ".webp", ".bmp", ".heic", ".tif", ".tiff", ".mp3", ".wav",
-    ".m4a", ".ogg", ".mp4", ".mov", ".webm", ".docx", ".xlsx", ".pptx", ".odt", ".ods",  ".odp", ".ics",  ".eml", ".zip"};
+    ".pdf",  ".txt",  ".csv", ".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp",  ".heic",
+    ".tif",  ".tiff", ".mp3", ".wav", ".m4a", ".ogg",  ".mp4", ".mov",  ".webm", ".docx",
+    ".xlsx", ".pptx", ".odt", ".ods", ".odp", ".ics",  ".eml", ".zip"};
 
 struct FileName {
   std::string stem;
@@ -29,8 +30,8 @@ struct FileName {
 bool is_device_name(std::string_view name) {
   constexpr std::string_view devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   const std::string word = text::ascii_upper(name.substr(0, name.find('.')));
-  const bool is_port =
-      word.size() == 4 && (word.starts_with("COM") || word.starts_with("LPT")) && text::is_ascii_digit(word[3]);
+  const bool is_port = word.size() == 4 && (word.starts_with("COM") || word.starts_with("LPT")) &&
+                       text::is_ascii_digit(word[3]);
   return is_port || contains(devices, word);
 }
 
@@ -79,13 +80,14 @@ std::string save_attachment(const Services& services, std::string_view account_i
                             uint32_t uid, uint32_t part, bool open) {
   const auto attachments = parse::list_attachments(*load_raw_message(services, account_id, folder, uid));
   if (part >= attachments.size()) fail("pièce jointe introuvable dans ce mail");
-  const fs::path downloads = value_or_fail(services.platform.folders.downloads,
-                                           "dossier Téléchargements introuvable : le système n'en indique aucun");
+  const fs::path downloads =
+      value_or_fail(services.platform.folders.downloads,
+                    "dossier Téléchargements introuvable : le système n'en indique aucun");
 
   const fs::path file = save_attachment_file(downloads, attachments[part]);
   best_effort("[plivet] pièce jointe enregistrée, mais pas ouverte", [&] {
     platform::Opener& opener = services.platform.opener;
-    open && is_openable(file) ? opener.open_file(file) : opener.reveal_file(file);
+    open&& is_openable(file) ? opener.open_file(file) : opener.reveal_file(file);
   });
   return text::to_valid_utf8(file.native());
 }

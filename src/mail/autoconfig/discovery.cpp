@@ -34,7 +34,8 @@ class Lookup {
 
   std::optional<std::string> exchanger_of(const std::string& domain) const {
     if (!is_host_name(domain)) return std::nullopt;
-    const auto reply = get({.url = fmt::format("{}/dns-query?{}", addresses::dns_resolver, form_encode({{"name", domain}, {"type", "MX"}})),
+    const auto reply = get({.url = fmt::format("{}/dns-query?{}", addresses::dns_resolver,
+                                               form_encode({{"name", domain}, {"type", "MX"}})),
                             .headers = {{"accept", "application/dns-json"}}});
     return reply ? preferred_exchanger(reply->body) : std::nullopt;
   }
@@ -66,12 +67,14 @@ DiscoveryResult make_result(AccountConfig account, DiscoverySource source) {
 
 std::optional<AccountConfig> from_exchanger(const Lookup& lookup, std::string_view exchanger,
                                             std::string_view address, std::string_view domain) {
-  if (auto preset = providers::preset_for_mx_host(exchanger)) return providers::account_from_preset(*preset, address);
+  if (auto preset = providers::preset_for_mx_host(exchanger))
+    return providers::account_from_preset(*preset, address);
   const std::string hosting_domain = registrable_domain(exchanger);
   return hosting_domain == domain ? std::nullopt : lookup.in_provider_database(hosting_domain);
 }
 
-providers::ProviderPreset guessed_preset(const std::string& domain, const std::optional<std::string>& exchanger) {
+providers::ProviderPreset guessed_preset(const std::string& domain,
+                                         const std::optional<std::string>& exchanger) {
   const bool self_hosted = exchanger && host_matches(*exchanger, domain);
   return {.imap = {self_hosted ? *exchanger : "imap." + domain, 993, Security::tls},
           .smtp = {self_hosted ? *exchanger : "smtp." + domain, 465, Security::tls}};
@@ -92,15 +95,18 @@ DiscoveryResult discover(HttpClient& http, const Deadline& deadline, std::string
     return make_result(providers::account_from_preset(*builtin, address), DiscoverySource::builtin);
   }
   const Lookup lookup(http, deadline, address);
-  if (auto account = lookup.in_provider_database(domain)) return make_result(*account, DiscoverySource::ispdb);
-  if (auto account = lookup.in_own_document(domain)) return make_result(*account, DiscoverySource::domain_autoconfig);
+  if (auto account = lookup.in_provider_database(domain))
+    return make_result(*account, DiscoverySource::ispdb);
+  if (auto account = lookup.in_own_document(domain))
+    return make_result(*account, DiscoverySource::domain_autoconfig);
 
   const std::optional<std::string> exchanger = lookup.exchanger_of(domain);
   if (auto account = exchanger ? from_exchanger(lookup, *exchanger, address, domain) : std::nullopt) {
     return make_result(*account, DiscoverySource::mx_provider);
   }
-  return make_result(providers::account_from_preset(builtin.value_or(guessed_preset(domain, exchanger)), address),
-                     DiscoverySource::guess);
+  return make_result(
+      providers::account_from_preset(builtin.value_or(guessed_preset(domain, exchanger)), address),
+      DiscoverySource::guess);
 }
 
 }  // namespace plivet::autoconfig

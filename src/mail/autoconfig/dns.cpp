@@ -8,9 +8,10 @@
 namespace plivet::autoconfig {
 namespace {
 
-constexpr std::string_view two_level_suffixes[] = {
-    "co.uk",  "org.uk", "ac.uk",  "gov.uk", "com.au", "net.au", "org.au", "co.nz",  "co.jp",  "ne.jp",  "or.jp", "co.kr",
-    "com.br", "com.ar", "com.mx", "co.za",  "co.in",  "co.il",  "com.cn", "com.tw", "com.tr", "com.sg", "com.hk"};
+constexpr std::string_view two_level_suffixes[] = {"co.uk",  "org.uk", "ac.uk",  "gov.uk", "com.au", "net.au",
+                                                   "org.au", "co.nz",  "co.jp",  "ne.jp",  "or.jp",  "co.kr",
+                                                   "com.br", "com.ar", "com.mx", "co.za",  "co.in",  "co.il",
+                                                   "com.cn", "com.tw", "com.tr", "com.sg", "com.hk"};
 
 struct DnsAnswer {
   std::string data;
@@ -38,7 +39,8 @@ std::optional<Exchanger> parse_mx(std::string_view data) {
 
 bool is_label(std::string_view label) {
   return !label.empty() && text::char_count(label) <= 63 &&
-         std::ranges::all_of(text::to_chars(label), [](char32_t c) { return text::is_alphanumeric(c) || c == '-'; });
+         std::ranges::all_of(text::to_chars(label),
+                             [](char32_t c) { return text::is_alphanumeric(c) || c == '-'; });
 }
 
 }  // namespace
@@ -46,7 +48,8 @@ bool is_label(std::string_view label) {
 bool is_host_name(std::string_view name) {
   const std::vector<std::string_view> labels = text::split(name, ".");
   // A last label that starts with a digit would make the name an IP address.
-  return name.size() <= 253 && std::ranges::all_of(labels, is_label) && !text::is_ascii_digit(labels.back()[0]);
+  return name.size() <= 253 && std::ranges::all_of(labels, is_label) &&
+         !text::is_ascii_digit(labels.back()[0]);
 }
 
 std::optional<std::string> preferred_exchanger(std::string_view reply) {
@@ -60,7 +63,9 @@ std::optional<std::string> preferred_exchanger(std::string_view reply) {
 
 std::string registrable_domain(std::string_view host) {
   const std::vector<std::string_view> labels = text::split(host, ".");
-  auto last = [&](std::size_t count) { return text::join(std::span(labels).last(std::min(count, labels.size())), "."); };
+  auto last = [&](std::size_t count) {
+    return text::join(std::span(labels).last(std::min(count, labels.size())), ".");
+  };
   return contains(two_level_suffixes, last(2)) ? last(3) : last(2);
 }
 

@@ -10,7 +10,8 @@ void initialise_gmime() {
     g_mime_init();
     // An embedded mail stays bytes. They are then saved exactly as they came, and GMime, which puts no bound
     // on the work that an address header can cause, never reads one unasked.
-    for (const char* subtype : embedded_mail_subtypes) g_mime_object_register_type("message", subtype, GMIME_TYPE_PART);
+    for (const char* subtype : embedded_mail_subtypes)
+      g_mime_object_register_type("message", subtype, GMIME_TYPE_PART);
   });
 }
 

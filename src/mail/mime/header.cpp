@@ -19,7 +19,8 @@ std::string unfolded(std::string_view raw_value) {
 std::string with_bounded_nesting(std::string addresses) {
   constexpr int max_colons = 200;
   int colons = 0;
-  std::ranges::replace_if(addresses, [&](char c) { return c == ':' && ++colons > max_colons; }, ' ');
+  std::ranges::replace_if(
+      addresses, [&](char c) { return c == ':' && ++colons > max_colons; }, ' ');
   return addresses;
 }
 

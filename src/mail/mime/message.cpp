@@ -81,7 +81,8 @@ class PartSorter {
 
   void visit_children(GMimeObject* object, Branch branch) {
     Place place{.alternative = is_multipart(object, "alternative"),
-                .related = is_multipart(object, "related"), .digest = is_multipart(object, "digest")};
+                .related = is_multipart(object, "related"),
+                .digest = is_multipart(object, "digest")};
     branch.in_alternative |= place.alternative;
     const std::size_t text_start = message_.text_body_.size();
     const std::size_t html_start = message_.html_body_.size();

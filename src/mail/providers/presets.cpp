@@ -91,7 +91,8 @@ std::vector<Row> exchanger_domains() {
 
 template <class Test>
 std::optional<ProviderPreset> first_preset(const std::vector<Row>& table, Test applies_to) {
-  const Row* found = find_first(table, [&](const Row& row) { return std::ranges::any_of(text::tokens(row.domains), applies_to); });
+  const Row* found = find_first(
+      table, [&](const Row& row) { return std::ranges::any_of(text::tokens(row.domains), applies_to); });
   return found ? std::optional(found->preset) : std::nullopt;
 }
 
@@ -111,11 +112,14 @@ std::optional<ProviderPreset> builtin_preset(std::string_view domain) {
 
 std::optional<ProviderPreset> preset_for_mx_host(std::string_view host) {
   const std::string name = text::lower(host.substr(0, host.find_last_not_of('.') + 1));
-  auto preset = first_preset(exchanger_domains(), [&](std::string_view known) { return host_matches(name, known); });
+  auto preset =
+      first_preset(exchanger_domains(), [&](std::string_view known) { return host_matches(name, known); });
   if (preset) return preset;
   // These two have a domain in each country.
-  if (auto suffix = label_suffix(name, "ionos")) return with_tls("imap.ionos." + *suffix, "smtp.ionos." + *suffix);
-  if (auto suffix = label_suffix(name, "zoho")) return with_tls("imappro.zoho." + *suffix, "smtppro.zoho." + *suffix);
+  if (auto suffix = label_suffix(name, "ionos"))
+    return with_tls("imap.ionos." + *suffix, "smtp.ionos." + *suffix);
+  if (auto suffix = label_suffix(name, "zoho"))
+    return with_tls("imappro.zoho." + *suffix, "smtppro.zoho." + *suffix);
   return std::nullopt;
 }
 

@@ -28,8 +28,10 @@ TEST(Attachments, GetASafeNameATypeAndTheirBytes) {
   const struct {
     std::string part, name, mime, data;
   } cases[] = {
-      {binary_part("Application/PDF; name=Facture.pdf", "%\0\xFF"s), "Facture.pdf", "application/pdf", "%\0\xFF"s},
-      {part("a/b; name=no\r\nContent-Disposition: inline; filename*=utf-8''..%5C..%5C%C3%A9vil%3F%07.pdf", "x"),
+      {binary_part("Application/PDF; name=Facture.pdf", "%\0\xFF"s), "Facture.pdf", "application/pdf",
+       "%\0\xFF"s},
+      {part("a/b; name=no\r\nContent-Disposition: inline; filename*=utf-8''..%5C..%5C%C3%A9vil%3F%07.pdf",
+            "x"),
        "évil_.pdf", "a/b", "x"},
       {part("image/jpeg; name=\"  \"", "x"), "piece-jointe.jpg", "image/jpeg", "x"},
       {part("application", "x"), "piece-jointe", "application/octet-stream", "x"},
@@ -70,18 +72,22 @@ TEST(Attachments, ComeOutOfAWinmailDat) {
   const std::string start = "\x78\x9F\x3E\x22ky";
   const std::string named_long = le32(0x8001'0003) + std::string(16, 'g') + le32(0) + le32(1) + le32(42);
   const std::string long_name = le32(0x3707'001F) + le32(1) + le32(14) + "\xE9\0.\0d\0o\0c\0x\0\0\0pp"s;
-  const std::string stream = start + attribute(0x69002, "") + attribute(0x18010, "SHORT~1.DOC\0"s) +
-                             attribute(0x6800F, "first") + attribute(0x69005, le32(2) + named_long + long_name) +
-                             attribute(0x69002, "") + attribute(0x18010, "..\\../x?.bin\0"s) +
-                             attribute(0x6800F, "second") + attribute(0x69002, "");
-  auto unwrapped = [](std::string_view bytes) { return attached(binary_part("a/b; name=WINMAIL.DAT", bytes)); };
+  const std::string stream =
+      start + attribute(0x69002, "") + attribute(0x18010, "SHORT~1.DOC\0"s) + attribute(0x6800F, "first") +
+      attribute(0x69005, le32(2) + named_long + long_name) + attribute(0x69002, "") +
+      attribute(0x18010, "..\\../x?.bin\0"s) + attribute(0x6800F, "second") + attribute(0x69002, "");
+  auto unwrapped = [](std::string_view bytes) {
+    return attached(binary_part("a/b; name=WINMAIL.DAT", bytes));
+  };
 
   const std::vector<Attachment> files = unwrapped(stream);
   EXPECT_THAT(mapped(files, &Attachment::name), ElementsAre("é.docx", "x_.bin"));
   EXPECT_THAT(mapped(files, &Attachment::data), ElementsAre("first", "second"));
-  EXPECT_THAT(mapped(files, &Attachment::mime), ElementsAre(HasSubstr("wordprocessingml"), "application/octet-stream"));
+  EXPECT_THAT(mapped(files, &Attachment::mime),
+              ElementsAre(HasSubstr("wordprocessingml"), "application/octet-stream"));
   EXPECT_THAT(unwrapped(start), IsEmpty());
-  EXPECT_THAT(mapped(unwrapped(stream.substr(0, stream.size() - 1)), &Attachment::name), ElementsAre("WINMAIL.DAT"));
+  EXPECT_THAT(mapped(unwrapped(stream.substr(0, stream.size() - 1)), &Attachment::name),
+              ElementsAre("WINMAIL.DAT"));
 }
 
 TEST(Attachments, ThatWouldRunAreRecognised) {

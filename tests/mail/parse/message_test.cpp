@@ -45,7 +45,8 @@ TEST(ParseMessage, AlwaysFindsASenderAndADate) {
   const std::string dated = "Date: Mon, 1 Jan 2024 10:00:00 -0500\n";
   EXPECT_EQ(to_rfc3339_z(parsed(dated).date), "2024-01-01T15:00:00Z");
   EXPECT_EQ(to_rfc3339_z(parsed("Received: by a\nReceived: by b; 2 Feb 2024 08:00:00 +0100\n" + dated +
-                                "Date: soon\n\n").date),
+                                "Date: soon\n\n")
+                             .date),
             "2024-02-02T07:00:00Z");
   EXPECT_EQ(parsed("Date: soon\n\n").date, now);
 }
@@ -80,7 +81,8 @@ TEST(ParseMessage, TurnsHtmlIntoTidyText) {
   const std::pair<std::string, std::string> cases[] = {
       {"a     b&nbsp;&nbsp;    c", "a b\nc"},
       {"<p>one\n         line</p><br><br><br><p>two</p>", "one line\n\ntwo"},
-      {"<title>t</title><style>a>b{}</style><!-- <p>x --><a title='>'>&Eacute;&#233;&euro; & 1<2</a>", "Éé€ & 1<2"},
+      {"<title>t</title><style>a>b{}</style><!-- <p>x --><a title='>'>&Eacute;&#233;&euro; & 1<2</a>",
+       "Éé€ & 1<2"},
       {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table><img src=\"cut", "a b\nc"},
   };
   for (const auto& [html, text] : cases) EXPECT_EQ(parsed(part("text/html", html)).body_text, text);
@@ -90,7 +92,8 @@ TEST(ParseMessage, PrefersTheTextAlternativeAndJoinsTheReadableParts) {
   const std::string both = multipart("alternative", {part("text/plain", "plain"), part("text/html", "rich")});
   EXPECT_EQ(parsed(multipart("mixed", {both, part("text/plain", " footer ")})).body_text, "plain\n\nfooter");
   EXPECT_EQ(parsed(multipart("alternative", {part("text/html", "<b>rich</b>")})).body_text, "rich");
-  EXPECT_EQ(parsed(part("multipart/mixed; boundary=never", "still readable\r\n")).body_text, "still readable");
+  EXPECT_EQ(parsed(part("multipart/mixed; boundary=never", "still readable\r\n")).body_text,
+            "still readable");
 }
 
 TEST(ParseMessage, RecordsAnInvitationUnlessItIsInsideAnAttachedMail) {

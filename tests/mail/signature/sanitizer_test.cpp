@@ -10,13 +10,14 @@ namespace {
 using signature::sanitize_html;
 
 TEST(Sanitizer, KeepsWhatMailNeeds) {
-  for (const char* html : {
-           R"(<style>p > a { content: "&" }</style><center><font color="red" face="Arial">"é"&nbsp;&amp;</font></center>)",
-           R"(<table cellpadding="1" bgcolor="#fff"><tbody><tr><td colspan="2">x<br></td></tr></tbody></table>)",
-           R"(<img src="data:image/png;base64,AAAA" alt="&quot;"><img src="cid:logo"><img src="logo.png">)",
-           R"(<img src="data:image/svg+xml,&lt;svg&gt;&lt;/svg&gt;">)",
-           R"(<a href="tel:+33" target="_blank" rel="noopener noreferrer">x</a>)",
-       }) {
+  for (
+      const char* html : {
+          R"(<style>p > a { content: "&" }</style><center><font color="red" face="Arial">"é"&nbsp;&amp;</font></center>)",
+          R"(<table cellpadding="1" bgcolor="#fff"><tbody><tr><td colspan="2">x<br></td></tr></tbody></table>)",
+          R"(<img src="data:image/png;base64,AAAA" alt="&quot;"><img src="cid:logo"><img src="logo.png">)",
+          R"(<img src="data:image/svg+xml,&lt;svg&gt;&lt;/svg&gt;">)",
+          R"(<a href="tel:+33" target="_blank" rel="noopener noreferrer">x</a>)",
+      }) {
     EXPECT_EQ(sanitize_html(html), html);
   }
 }
@@ -24,7 +25,8 @@ TEST(Sanitizer, KeepsWhatMailNeeds) {
 TEST(Sanitizer, RemovesWhatCouldActOrDeceive) {
   const std::string bare_link = R"(<a rel="noopener noreferrer">x</a>)";
   const std::pair<std::string, std::string> cases[] = {
-      {"<html><head><title>t</title></head><body onload=a()><script>a()</script>x<!--[if mso]>y<![endif]-->", "x"},
+      {"<html><head><title>t</title></head><body onload=a()><script>a()</script>x<!--[if mso]>y<![endif]-->",
+       "x"},
       {"<p id=a onclick=a() class=b>x", R"(<p class="b">x</p>)"},
       {"<form action=/x><input name=p>x<select><option>y</select></form><template>z</template>", "xy"},
       {"<iframe src=//x><b></iframe>", "&lt;b&gt;"},
