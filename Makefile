@@ -12,7 +12,7 @@ NPM_FOLDERS := frontend tests/e2e
 CXX_FILES = $(shell find $(wildcard src tests bench) -name node_modules -prune -o -name '*.[ch]pp' -print)
 CTEST := ctest --output-on-failure --no-tests=error --parallel $(JOBS)
 
-.PHONY: all run install test sanitize lint format clean setup test-setup test-build
+.PHONY: all run install test bench sanitize lint format clean setup test-setup test-build
 .NOTPARALLEL:
 
 all: setup
@@ -30,6 +30,11 @@ test: test-build
 	$(CTEST) --test-dir build
 	npm --prefix frontend test
 	npm --prefix tests/e2e test
+
+# Runs every benchmark, one at a time, and fails if one of them missed its limit.
+bench: test-build
+	scripts/npm-install.sh bench
+	@missed=0; for program in build/bin/*_bench; do $$program || missed=1; done; exit $$missed
 
 # The C++ tests again, under AddressSanitizer and UBSan.
 sanitize: test-setup

@@ -17,7 +17,7 @@ std::size_t utf16_size(std::string_view value) {
 }
 
 std::optional<std::string> adopt_legacy_secret(platform::Keyring& keyring, const std::string& entry) {
-  auto value = best_effort([&] { return keyring.read(legacy_app_id, entry); }).value_or(std::nullopt);
+  std::optional<std::string> value = keyring.read(legacy_app_id, entry);
   if (!value) return std::nullopt;
   write_secret(keyring, entry, *value);
   best_effort([&] { keyring.remove(legacy_app_id, entry); });
