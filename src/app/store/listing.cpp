@@ -21,10 +21,11 @@ constexpr std::string_view newest_then_unseen = R"(
       SELECT * FROM (SELECT date, uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND seen = 0
                      ORDER BY date DESC, uid DESC LIMIT ?4))
     ORDER BY date DESC, uid DESC LIMIT ?4)";
-// The plus sign keeps SQLite from walking the whole folder by date.
+// Given `uid IN (…)`, SQLite would rather walk the whole folder by date.
 constexpr std::string_view among_uids = R"(
-    SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid IN (SELECT value FROM json_each(?3))
-    ORDER BY +date DESC, uid DESC)";
+    SELECT DISTINCT uid FROM json_each(?3) wanted
+    CROSS JOIN messages ON account_id = ?1 AND folder = ?2 AND uid = wanted.value
+    ORDER BY date DESC, uid DESC)";
 
 // The mails are read in the order in which they were picked, so that SQLite never sorts their texts.
 constexpr std::string_view picked_mails = R"(
