@@ -18,6 +18,9 @@ inline constexpr std::string_view anthropic_api = "https://api.anthropic.com/v1"
 inline constexpr std::string_view gemini_api = "https://generativelanguage.googleapis.com/v1beta";
 
 // OAuth.
+inline constexpr std::string_view google_token = "https://oauth2.googleapis.com/token";
+inline constexpr std::string_view microsoft_token =
+    "https://login.microsoftonline.com/common/oauth2/v2.0/token";
 
 // Account discovery.
 inline constexpr std::string_view provider_database = "https://autoconfig.thunderbird.net";

@@ -254,6 +254,14 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   return join(split(text, from), to);
 }
 
+std::string translate(std::string_view text, std::u32string_view from, std::u32string_view to) {
+  std::u32string characters = to_chars(text);
+  for (char32_t& character : characters) {
+    if (std::size_t place = from.find(character); place != from.npos) character = to.at(place);
+  }
+  return from_chars(characters);
+}
+
 std::optional<Halves> split_first(std::string_view text, std::string_view separator) {
   return split_at(text, text.find(separator), separator.size());
 }

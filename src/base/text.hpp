@@ -80,6 +80,8 @@ bool contains_any(std::string_view text, const Pieces& pieces) {
 std::optional<std::string_view> strip_prefix(std::string_view text, std::string_view prefix);
 std::optional<std::string_view> strip_suffix(std::string_view text, std::string_view suffix);
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+// Replaces each character of `from` with the one at the same place in `to`.
+std::string translate(std::string_view text, std::u32string_view from, std::u32string_view to);
 
 using Halves = std::pair<std::string_view, std::string_view>;
 std::optional<Halves> split_first(std::string_view text, std::string_view separator);

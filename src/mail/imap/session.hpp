@@ -38,6 +38,9 @@ enum class Fetch {
 struct Range {
   uint32_t first = 0;
   uint32_t last = 0;
+
+  bool empty() const { return last == 0 || first > last; }
+  bool holds(uint32_t number) const { return first <= number && number <= last; }
 };
 
 enum class Mark { seen, flagged, deleted, gmail_inbox_label };
@@ -64,6 +67,8 @@ class ImapSession {
   // Interrupts the commands from now on; at first it is the deadline under which the session was opened.
   void set_deadline(const Deadline& deadline);
   const Deadline& deadline() const { return deadline_; }
+  // False once the connection broke or a command was interrupted; a refusal leaves it true.
+  bool connected() const;
 
   // Their names in capitals. The server is asked each time.
   std::vector<std::string> capabilities();
@@ -105,15 +110,15 @@ class ImapSession {
   void uid_expunge(const Uids& uids);
   void expunge();
 
-  // Waits, passing on each message count that the server announces, until `enough` answers true (and then
-  // answers true), the time is up, or the server hangs up.
-  bool idle(Duration longest, const std::function<bool(uint32_t exists)>& enough);
+  // Waits for mail to arrive in a folder that holds `exists` mails. False when the time is up or the server
+  // hangs up.
+  bool idle(Duration longest, uint32_t exists);
 
   // Ends the session early, to free the server before slow local work. Never fails.
   void logout();
 
  private:
-  imap::OpenedFolder open(std::string_view verb, std::string_view folder);
+  imap::Connection& connection();
 
   std::unique_ptr<imap::Connection> connection_;
   Deadline deadline_;

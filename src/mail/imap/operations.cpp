@@ -1,0 +1,117 @@
+#include "mail/imap/operations.hpp"
+
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/folders/names.hpp"
+
+namespace plivet::imap {
+namespace {
+
+constexpr std::size_t mails_per_move = 200;
+constexpr std::size_t mails_per_mark = 500;
+
+void move_by_copying(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to) {
+  session.uid_copy(uids, to);
+  try {
+    session.uid_store(uids, Mark::deleted, true);
+    session.uid_expunge(uids);
+  } catch (const MailError& error) {
+    best_effort([&] { session.uid_store(uids, Mark::deleted, false); });
+    throw MailError(
+        MailError::Kind::imap,
+        fmt::format("les mails ont été copiés dans « {} » mais sont restés dans « {} » : rien n'est "
+                    "perdu, il peut y avoir des doublons à retirer ({})",
+                    folders::decode_mailbox_name(to), folders::decode_mailbox_name(from),
+                    error.detail.empty() ? error.what() : error.detail));
+  }
+}
+
+std::string searchable_message_id(std::string_view message_id) {
+  std::string bare(text::trim_chars(message_id, U"<>"));
+  std::erase_if(bare, [](char c) { return c == '\r' || c == '\n' || c == '\0' || c == '"' || c == '\\'; });
+  return bare;
+}
+
+}  // namespace
+
+RemoteFolders list_folders_with_status(ImapSession& session, bool with_status) {
+  RemoteFolders listed = folders::build_remote_folders(session.list());
+  for (RemoteFolder& folder : listed) {
+    if (!with_status || !folder.selectable) continue;
+    if (auto counts = best_effort([&] { return session.status(folder.path); })) {
+      folder.total = counts->total;
+      folder.unseen = counts->unseen;
+    } else if (session.deadline().expired()) {
+      throw MailError(MailError::Kind::timeout);
+    }
+  }
+  return listed;
+}
+
+void create_and_subscribe(ImapSession& session, std::string_view folder) {
+  session.create(folder);
+  best_effort([&] { session.subscribe(folder); });
+}
+
+uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to) {
+  if (uids.empty()) return 0;
+  auto offered = session.capabilities();
+  bool can_move = contains(offered, "MOVE");
+  if (!can_move && !contains(offered, "UIDPLUS")) {
+    throw MailError(
+        MailError::Kind::imap,
+        "ce serveur ne sait pas déplacer des mails sans risque (il lui manque les extensions IMAP MOVE "
+        "et UIDPLUS). Pour ne rien perdre, Plivet n'a rien déplacé : faites-le depuis le webmail de "
+        "votre fournisseur.");
+  }
+
+  Selection source(session, from);
+  for (const Uids& chunk : chunks(uids, mails_per_move)) {
+    can_move ? session.uid_move(chunk, to) : move_by_copying(session, from, chunk, to);
+  }
+  return static_cast<uint32_t>(uids.size());
+}
+
+void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set) {
+  for (const Uids& chunk : chunks(uids, mails_per_mark)) session.uid_store(chunk, mark, set);
+}
+
+void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& uids, Mark mark, bool set) {
+  if (uids.empty()) return;
+  Selection selection(session, folder);
+  store_mark(session, uids, mark, set);
+}
+
+std::vector<FetchedMail> fetch_mails(ImapSession& session, const Uids& uids, Fetch what) {
+  std::vector<FetchedMail> mails;
+  session.uid_fetch(uids, what, [&](FetchedMail mail) { mails.push_back(std::move(mail)); });
+  std::ranges::stable_sort(mails, std::greater(), &FetchedMail::uid);
+  return mails;
+}
+
+std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::string_view folder,
+                                                 uint32_t uid) {
+  session.examine(folder);
+  auto mails = fetch_mails(session, {uid}, Fetch::whole);
+  if (mails.empty()) return std::nullopt;
+  return std::move(mails.front().raw);
+}
+
+Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
+                            const std::vector<std::string>& message_ids) {
+  session.examine(folder);
+  Uids found;
+  for (const std::string& id : mapped(message_ids, searchable_message_id)) {
+    if (!id.empty()) append(found, session.uid_search("HEADER Message-ID " + quoted_string(id)));
+  }
+  return sorted_unique(std::move(found));
+}
+
+bool wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest) {
+  if (!contains(session.capabilities(), "IDLE")) {
+    throw MailError(MailError::Kind::imap, std::string(idle_unsupported));
+  }
+  return session.idle(longest, session.examine(folder).exists);
+}
+
+}  // namespace plivet::imap

@@ -1,0 +1,239 @@
+#include "mail/imap/session.hpp"
+
+#include <fmt/format.h>
+
+#include "base/text.hpp"
+#include "mail/imap/answers.hpp"
+#include "mail/imap/connection.hpp"
+
+namespace plivet {
+namespace {
+
+using imap::quoted_string;
+using imap::uid_set;
+
+constexpr Duration logout_limit = 5s;
+constexpr Duration end_of_idle_limit = 10s;
+
+std::string_view items_for(imap::Fetch what) {
+  switch (what) {
+    case imap::Fetch::flags:
+      return "(UID FLAGS)";
+    case imap::Fetch::headers:
+      return "(UID FLAGS BODY.PEEK[HEADER])";
+    case imap::Fetch::preview:
+      return "(UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)";
+    case imap::Fetch::whole:
+      break;
+  }
+  return "(UID FLAGS BODY.PEEK[])";
+}
+
+std::string_view item_for(imap::Mark mark) {
+  switch (mark) {
+    case imap::Mark::seen:
+      return R"(FLAGS.SILENT (\Seen))";
+    case imap::Mark::flagged:
+      return R"(FLAGS.SILENT (\Flagged))";
+    case imap::Mark::deleted:
+      return R"(FLAGS.SILENT (\Deleted))";
+    case imap::Mark::gmail_inbox_label:
+      break;
+  }
+  return R"(X-GM-LABELS (\Inbox))";
+}
+
+// `asked_for` takes a sequence number and a UID.
+template <class Test>
+void fetch_matching(imap::Connection& connection, std::string_view request, imap::Fetch what, Test asked_for,
+                    const ImapSession::OnMail& on_mail) {
+  connection.query(fmt::format("{} {}", request, items_for(what)), [&](const mailimap_msg_att& answer) {
+    auto mail = imap::fetched_body(answer, what);
+    if (mail && asked_for(imap::sequence_number_of(answer), mail->uid)) on_mail(std::move(*mail));
+  });
+}
+
+// Follows a folder's message count through the responses that come unasked.
+struct MessageCount {
+  void follow(std::string_view response) {
+    auto words = text::tokens(response);
+    auto number =
+        words.size() == 3 && words[0] == "*" ? text::parse_integer<uint32_t>(words[1]) : std::nullopt;
+    if (!number) return;
+    if (text::equals_ignore_ascii_case(words[2], "EXISTS")) {
+      grew |= *number > count;
+      count = *number;
+    } else if (text::equals_ignore_ascii_case(words[2], "EXPUNGE") && count > 0) {
+      // Else a mail that arrives after one left would not look like news.
+      --count;
+    }
+  }
+
+  uint32_t count = 0;
+  bool grew = false;
+};
+
+}  // namespace
+
+ImapSession::ImapSession(std::unique_ptr<imap::Connection> connection, const Deadline& deadline)
+    : connection_(std::move(connection)), deadline_(deadline) {
+  set_deadline(deadline);
+}
+
+ImapSession::ImapSession(ImapSession&&) noexcept = default;
+
+ImapSession::~ImapSession() {
+  logout();
+}
+
+void ImapSession::logout() {
+  auto connection = std::move(connection_);
+  if (!connection || !connection->usable()) return;
+  best_effort([&] {
+    connection->stream().set_deadline(deadline_.within(logout_limit));
+    connection->run("LOGOUT");
+  });
+}
+
+imap::Connection& ImapSession::connection() {
+  if (!connection_) throw MailError(MailError::Kind::imap, "session terminée");
+  return *connection_;
+}
+
+bool ImapSession::connected() const {
+  return connection_ && connection_->usable();
+}
+
+void ImapSession::set_deadline(const Deadline& deadline) {
+  deadline_ = deadline;
+  connection().stream().set_deadline(deadline);
+}
+
+std::vector<std::string> ImapSession::capabilities() {
+  return imap::capabilities_in(connection().query("CAPABILITY"));
+}
+
+std::vector<folders::ListedFolder> ImapSession::list() {
+  return imap::folders_in(connection().query(R"(LIST "" *)"));
+}
+
+imap::FolderCounts ImapSession::status(std::string_view folder) {
+  return imap::counts_in(
+      connection().query(fmt::format("STATUS {} (MESSAGES UNSEEN)", quoted_string(folder))));
+}
+
+void ImapSession::create(std::string_view folder) {
+  connection().run("CREATE " + quoted_string(folder));
+}
+
+void ImapSession::rename(std::string_view from, std::string_view to) {
+  connection().run(fmt::format("RENAME {} {}", quoted_string(from), quoted_string(to)));
+}
+
+void ImapSession::remove(std::string_view folder) {
+  connection().run("DELETE " + quoted_string(folder));
+}
+
+void ImapSession::subscribe(std::string_view folder) {
+  connection().run("SUBSCRIBE " + quoted_string(folder));
+}
+
+void ImapSession::unsubscribe(std::string_view folder) {
+  connection().run("UNSUBSCRIBE " + quoted_string(folder));
+}
+
+void ImapSession::append(std::string_view folder, std::string_view flags, std::string_view message) {
+  connection().begin(fmt::format("APPEND {} ({}) {{{}}}", quoted_string(folder), flags, message.size()));
+  connection().expect_continuation();
+  connection().send_line(message);
+  connection().finish();
+}
+
+imap::OpenedFolder ImapSession::examine(std::string_view folder) {
+  return imap::opened_folder_in(connection().query("EXAMINE " + quoted_string(folder)));
+}
+
+imap::OpenedFolder ImapSession::select(std::string_view folder) {
+  return imap::opened_folder_in(connection().query("SELECT " + quoted_string(folder)));
+}
+
+void ImapSession::unselect() {
+  best_effort([&] { connection().run("UNSELECT"); });
+}
+
+void ImapSession::close() {
+  connection().run("CLOSE");
+}
+
+Uids ImapSession::uid_search(std::string_view criteria) {
+  return imap::search_hits_in(connection().query(fmt::format("UID SEARCH {}", criteria)));
+}
+
+void ImapSession::fetch(imap::Range sequence_numbers, imap::Fetch what, const OnMail& on_mail) {
+  if (sequence_numbers.empty()) return;
+  auto asked_for = [&](uint32_t number, uint32_t) { return sequence_numbers.holds(number); };
+  fetch_matching(connection(), fmt::format("FETCH {}:{}", sequence_numbers.first, sequence_numbers.last),
+                 what, asked_for, on_mail);
+}
+
+void ImapSession::uid_fetch(const Uids& uids, imap::Fetch what, const OnMail& on_mail) {
+  if (uids.empty()) return;
+  Uids sorted = imap::sorted_unique(uids);
+  auto asked_for = [&](uint32_t, uint32_t uid) { return std::ranges::binary_search(sorted, uid); };
+  fetch_matching(connection(), fmt::format("UID FETCH {}", fmt::join(uids, ",")), what, asked_for, on_mail);
+}
+
+void ImapSession::uid_fetch_range(imap::Range uids, imap::Fetch what, const OnMail& on_mail) {
+  if (uids.empty()) return;
+  auto asked_for = [&](uint32_t, uint32_t uid) { return uids.holds(uid); };
+  fetch_matching(connection(), fmt::format("UID FETCH {}:{}", uids.first, uids.last), what, asked_for,
+                 on_mail);
+}
+
+void ImapSession::uid_store(const Uids& uids, imap::Mark mark, bool set) {
+  connection().run(fmt::format("UID STORE {} {}{}", uid_set(uids), set ? '+' : '-', item_for(mark)));
+}
+
+void ImapSession::uid_copy(const Uids& uids, std::string_view to) {
+  connection().run(fmt::format("UID COPY {} {}", uid_set(uids), quoted_string(to)));
+}
+
+void ImapSession::uid_move(const Uids& uids, std::string_view to) {
+  connection().run(fmt::format("UID MOVE {} {}", uid_set(uids), quoted_string(to)));
+}
+
+void ImapSession::uid_expunge(const Uids& uids) {
+  connection().run("UID EXPUNGE " + uid_set(uids));
+}
+
+void ImapSession::expunge() {
+  connection().run("EXPUNGE");
+}
+
+bool ImapSession::idle(Duration longest, uint32_t exists) {
+  imap::Connection& server = connection();
+  MessageCount mails{exists};
+  OnExit restore_deadline([&] { server.stream().set_deadline(deadline_); });
+  server.stream().set_deadline(deadline_.within(longest));
+
+  server.begin("IDLE");
+  server.expect_continuation([&](std::string_view response) { mails.follow(response); });
+  try {
+    while (!mails.grew) {
+      auto response = server.read_response();
+      if (!response) return false;
+      mails.follow(*response);
+    }
+  } catch (const MailError& error) {
+    if (error.kind != MailError::Kind::timeout || deadline_.expired()) throw;
+  }
+
+  server.stream().set_deadline(deadline_.within(end_of_idle_limit));
+  best_effort([&] {
+    server.send_line("DONE");
+    server.finish();
+  });
+  return mails.grew;
+}
+
+}  // namespace plivet
