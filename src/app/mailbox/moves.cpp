@@ -1,0 +1,26 @@
+#include "app/mailbox/moves.hpp"
+
+#include "app/mailbox/session.hpp"
+#include "app/store/marks.hpp"
+#include "app/store/remote_folders.hpp"
+#include "mail/imap/operations.hpp"
+
+namespace plivet::mailbox {
+
+uint32_t move_messages_between_folders(const Services& services, std::string_view account_id, std::string_view from,
+                                       const Uids& uids, std::string_view to) {
+  if (from == to) fail("le dossier de départ et celui d'arrivée sont les mêmes");
+  AccountSession opened = open_account_session(services, account_id);
+  uint32_t moved = imap::move_messages(opened.session, from, uids, to);
+
+  Store& store = services.store;
+  store.transaction([&] {
+    int64_t total = moved, unseen = 0;
+    for (uint32_t uid : uids) unseen += store::delete_message_row(store, account_id, from, uid);
+    store::adjust_remote_folder_counts(store, account_id, from, -total, -unseen);
+    store::adjust_remote_folder_counts(store, account_id, to, total, unseen);
+  });
+  return moved;
+}
+
+}  // namespace plivet::mailbox

@@ -1,0 +1,131 @@
+#include "app/mailbox/server_folders.hpp"
+
+#include "app/mailbox/session.hpp"
+#include "app/store/remote_folders.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/folders/names.hpp"
+#include "mail/imap/operations.hpp"
+#include "mail/providers/hosts.hpp"
+
+namespace plivet::mailbox {
+namespace {
+
+RemoteFolders list_and_cache(const Services& services, AccountSession& opened) {
+  RemoteFolders fresh = imap::list_folders_with_status(opened.session, true);
+  store::save_remote_folders(services.store, opened.account.id, fresh);
+  return fresh;
+}
+
+std::string require_name(std::string_view typed) {
+  return value_or_fail(text::non_blank(typed), "donne un nom au dossier");
+}
+
+// Some servers say only when they refuse a folder that all must lie under INBOX.
+bool asks_for_prefix(const MailError& refusal) {
+  return text::contains_any(text::lower(refusal.what()), {"namespace", "prefixed with"});
+}
+
+// The path of the folder under which `folder` is to lie, if any.
+std::optional<std::string> destination_of(const RemoteFolder& folder, const std::optional<std::string>& new_parent,
+                                          const RemoteFolders& cached) {
+  std::optional<std::string> parent = new_parent ? new_parent : folder.parent;
+  if (new_parent == "") {
+    parent.reset();
+  } else if (new_parent && !find_by(cached, &RemoteFolder::path, *new_parent)) {
+    fail("dossier parent introuvable : relis les dossiers");
+  }
+
+  if (!parent) {
+    const RemoteFolder* inbox = folders::inbox_namespace_parent(cached);
+    return inbox ? std::optional(inbox->path) : std::nullopt;
+  }
+  if (*parent == folder.path || parent->starts_with(folder.path + folder.delimiter.value_or("/"))) {
+    fail("un dossier ne peut pas aller dans un de ses sous-dossiers");
+  }
+  return parent;
+}
+
+void require_empty(ImapSession& session, std::string_view path) {
+  uint32_t mails = session.examine(path).exists;
+  best_effort([&] { session.close(); });
+  if (mails == 0) return;
+  throw MailError(
+      MailError::Kind::imap,
+      fmt::format("ce dossier contient encore {} mail(s) : déplace-les d'abord, Plivet ne supprime jamais de mail",
+                  mails));
+}
+
+}  // namespace
+
+RemoteFolders fetch_server_folders(const Services& services, std::string_view account_id) {
+  AccountSession opened = open_account_session(services, account_id);
+  return list_and_cache(services, opened);
+}
+
+std::optional<RemoteFolder> folder_with_role(const Services& services, std::string_view account_id, FolderRole role) {
+  RemoteFolders known = store::load_remote_folders(services.store, account_id);
+  if (!find_by(known, &RemoteFolder::role, role)) known = fetch_server_folders(services, account_id);
+  const RemoteFolder* folder = find_by(known, &RemoteFolder::role, role);
+  return folder ? std::optional(*folder) : std::nullopt;
+}
+
+RemoteFolders subscribe_and_refresh_folders(const Services& services, std::string_view account_id,
+                                            std::string_view path) {
+  AccountSession opened = open_account_session(services, account_id);
+  imap::create_and_subscribe(opened.session, path);
+  return list_and_cache(services, opened);
+}
+
+RemoteFolders create_remote_folder(const Services& services, std::string_view account_id,
+                                   const std::optional<std::string>& parent, std::string_view name) {
+  std::string trimmed = require_name(name);
+  const RemoteFolders cached = store::load_remote_folders(services.store, account_id);
+  const RemoteFolder* above = find_by(cached, &RemoteFolder::path, parent);
+  if (!above) above = folders::inbox_namespace_parent(cached);
+
+  AccountSession opened = open_account_session(services, account_id);
+  try {
+    imap::create_and_subscribe(opened.session, folders::child_mailbox_path(above, trimmed));
+  } catch (const MailError& refusal) {
+    const RemoteFolder* inbox = folders::find_inbox(cached);
+    if (above || !inbox || !asks_for_prefix(refusal)) throw;
+    imap::create_and_subscribe(opened.session,
+                               inbox->path + inbox->delimiter.value_or(".") + folders::encode_mailbox_name(trimmed));
+  }
+  return list_and_cache(services, opened);
+}
+
+RemoteFolders rename_remote_folder(const Services& services, std::string_view account_id, std::string_view path,
+                                   const std::optional<std::string>& new_parent, std::string_view name) {
+  std::string new_path = folders::encode_mailbox_name(require_name(name));
+  RemoteFolders cached = store::load_remote_folders(services.store, account_id);
+  const RemoteFolder* folder = find_by(cached, &RemoteFolder::path, path);
+  if (!folder) fail("dossier introuvable : relis les dossiers");
+  if (folder->role) fail("les dossiers du système (réception, envoyés, corbeille…) ne se renomment pas");
+
+  auto parent = destination_of(*folder, new_parent, cached);
+  if (parent && folder->delimiter) new_path.insert(0, *parent + *folder->delimiter);
+  if (new_path == path) return cached;
+
+  AccountSession opened = open_account_session(services, account_id);
+  opened.session.rename(path, new_path);
+  best_effort([&] { opened.session.subscribe(new_path); });
+  return list_and_cache(services, opened);
+}
+
+RemoteFolders delete_remote_folder(const Services& services, std::string_view account_id, std::string_view path) {
+  for (const RemoteFolder& folder : store::load_remote_folders(services.store, account_id)) {
+    if (folder.path == path && folder.role) {
+      fail("les dossiers du système (réception, envoyés, corbeille…) ne se retirent pas");
+    }
+  }
+
+  AccountSession opened = open_account_session(services, account_id);
+  if (!autoconfig::is_gmail(opened.account.imap.host)) require_empty(opened.session, path);
+  best_effort([&] { opened.session.unsubscribe(path); });
+  opened.session.remove(path);
+  return list_and_cache(services, opened);
+}
+
+}  // namespace plivet::mailbox

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace plivet::test {
+
+// The server's end of one connection. Once the client has gone, reads give nothing and writes do nothing.
+class PeerConnection {
+ public:
+  virtual ~PeerConnection() = default;
+  // Without its ending.
+  virtual std::optional<std::string> read_line() = 0;
+  virtual std::string read(std::size_t count) = 0;
+  virtual void write(std::string_view bytes) = 0;
+  // False if the client refused the certificate or left.
+  virtual bool start_tls() = 0;
+};
+
+// A server on loopback for protocols made of lines, which plays each connection on a thread of its own.
+//
+// From the first one on, every host name in the test program leads to loopback, except those under ".invalid",
+// and the peer's certificate is trusted. It is valid for *.example.test, *.gmail.com, *.office365.com,
+// *.mail.yahoo.com and *.bigmail.com.
+class LinePeer {
+ public:
+  // Connections are numbered from 0. Returning hangs up.
+  using Play = std::function<void(PeerConnection&, std::size_t number)>;
+
+  explicit LinePeer(Play play);
+  ~LinePeer();
+
+  uint16_t port() const;
+  std::size_t connections() const;
+
+ private:
+  struct Server;
+  std::unique_ptr<Server> server_;
+};
+
+}  // namespace plivet::test
