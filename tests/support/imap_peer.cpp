@@ -18,7 +18,9 @@ class Actor {
     if (step.starts_with("C> ")) return expect(client_.read_line(), words);
     if (step == "START TLS") return client_.start_tls();
     if (step == "HANG UP") return false;
-    if (step.starts_with("S> ")) {
+    if (step == "STOP ANSWERING") {
+      deaf_ = true;
+    } else if (step.starts_with("S> ")) {
       client_.write(words);
     } else {
       bool untagged = words.starts_with('*') || words.starts_with('+');
@@ -30,6 +32,7 @@ class Actor {
   }
 
   void see_out() {
+    while (deaf_ && client_.read_line()) continue;
     while (auto command = read_command()) {
       if (!expect(command, "LOGOUT")) return;
       perform("S: OK");
@@ -64,6 +67,7 @@ class Actor {
 
   PeerConnection& client_;
   std::string tag_;
+  bool deaf_ = false;
 };
 
 }  // namespace
@@ -73,6 +77,9 @@ std::string imap_literal(std::string_view bytes) {
 }
 
 ImapPeer::ImapPeer(std::initializer_list<std::string> dialogue, Security security)
+    : ImapPeer(Dialogue(dialogue), security) {}
+
+ImapPeer::ImapPeer(const Dialogue& dialogue, Security security)
     : ImapPeer(std::vector<Dialogue>(1, dialogue), security) {}
 
 ImapPeer::ImapPeer(std::vector<Dialogue> dialogues, Security security)
@@ -91,7 +98,8 @@ ImapPeer::~ImapPeer() {
 AccountConfig ImapPeer::account(std::string host) const {
   const std::string address = "alice@example.test";
   ServerConfig server{std::move(host), server_->port(), security_};
-  return {.id = address, .label = address, .email = address, .username = address, .imap = server, .smtp = server};
+  return {
+      .id = address, .label = address, .email = address, .username = address, .imap = server, .smtp = server};
 }
 
 void ImapPeer::await_end() const {
@@ -102,7 +110,7 @@ void ImapPeer::play(PeerConnection& client, std::size_t number) {
   if (number >= dialogues_.size() || (security_ == Security::tls && !client.start_tls())) return;
   const Dialogue& dialogue = dialogues_[number];
   Actor actor(client);
-  if (dialogue.empty() || !dialogue.front().starts_with('S')) {
+  if (dialogue.empty() || !(dialogue.front().starts_with("S:") || dialogue.front().starts_with("S>"))) {
     for (std::string_view step : {"S: * OK ready", "C: LOGIN ...", "S: OK"}) {
       if (!actor.perform(step)) return;
     }

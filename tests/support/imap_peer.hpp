@@ -16,10 +16,11 @@ namespace plivet::test {
 //   S: OK                 the completion of the last command, given its tag; likewise NO and BAD
 //   S> any bytes          sent as they are
 //   START TLS             the handshake
+//   STOP ANSWERING        ignores whatever the client says until it leaves
 //   HANG UP
 //
 // Unless the first step is the server's, it greets and accepts any LOGIN. After the last step it accepts a
-// LOGOUT and nothing else, and stays silent. The client's literals appear as "{5}\r\nhello".
+// LOGOUT and nothing else. The client's literals appear as "{5}\r\nhello".
 using Dialogue = std::vector<std::string>;
 
 // "{5}\r\nhello"
@@ -30,6 +31,7 @@ std::string imap_literal(std::string_view bytes);
 class ImapPeer {
  public:
   explicit ImapPeer(std::initializer_list<std::string> dialogue, Security security = Security::tls);
+  explicit ImapPeer(const Dialogue& dialogue, Security security = Security::tls);
   explicit ImapPeer(std::vector<Dialogue> dialogues, Security security = Security::tls);
   ~ImapPeer();
 

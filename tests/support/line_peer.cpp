@@ -25,7 +25,9 @@ GList* resolve_to_loopback(GResolver*, const gchar* name, GCancellable*, GError*
 }
 
 void install_loopback_resolver() {
-  auto set_up_class = [](gpointer type, gpointer) { G_RESOLVER_CLASS(type)->lookup_by_name = resolve_to_loopback; };
+  auto set_up_class = [](gpointer type, gpointer) {
+    G_RESOLVER_CLASS(type)->lookup_by_name = resolve_to_loopback;
+  };
   GType type = g_type_register_static_simple(G_TYPE_RESOLVER, "LoopbackResolver", sizeof(GResolverClass),
                                              set_up_class, sizeof(GResolver), nullptr, GTypeFlags{});
   g_resolver_set_default(Object<GResolver>(G_RESOLVER(g_object_new(type, nullptr))).get());
@@ -38,8 +40,8 @@ struct Identity {
     SystemClock clock;
     ProcessResult made = run_process(
         {"openssl",
-         {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-days", "2", "-subj",
-          "/CN=peer", "-keyout", key_file, "-out", certificate_file, "-addext",
+         {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-days", "2",
+          "-subj", "/CN=peer", "-keyout", key_file, "-out", certificate_file, "-addext",
           "subjectAltName=DNS:*.example.test,DNS:*.gmail.com,DNS:*.office365.com,DNS:*.mail.yahoo.com,"
           "DNS:*.bigmail.com"}},
         Deadline(clock).within(1min));
@@ -77,14 +79,14 @@ class GioConnection final : public PeerConnection {
 
   std::string read(std::size_t count) override {
     std::string bytes(count, '\0');
-    g_input_stream_read_all(g_io_stream_get_input_stream(stream_.get()), bytes.data(), count, &count, stopping_,
-                            nullptr);
+    g_input_stream_read_all(g_io_stream_get_input_stream(stream_.get()), bytes.data(), count, &count,
+                            stopping_, nullptr);
     return bytes.substr(0, count);
   }
 
   void write(std::string_view bytes) override {
-    g_output_stream_write_all(g_io_stream_get_output_stream(stream_.get()), bytes.data(), bytes.size(), nullptr,
-                              stopping_, nullptr);
+    g_output_stream_write_all(g_io_stream_get_output_stream(stream_.get()), bytes.data(), bytes.size(),
+                              nullptr, stopping_, nullptr);
   }
 
   bool start_tls() override {
@@ -112,7 +114,8 @@ struct LinePeer::Server {
 
   Play play;
   Object<GCancellable> stopping{g_cancellable_new()};
-  Object<GSocket> listener{g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr)};
+  Object<GSocket> listener{
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr)};
   std::atomic<std::size_t> connections = 0;
   TaskPool threads;
 };

@@ -21,8 +21,9 @@ class PeerConnection {
 
 // A server on loopback for protocols made of lines, which plays each connection on a thread of its own.
 //
-// From the first one on, every host name in the test program leads to loopback, except those under ".invalid",
-// and the peer's certificate is trusted. It is valid for *.example.test, *.gmail.com, *.office365.com,
+// From the first one on, every host name in the test program leads to loopback, except those under
+// ".invalid", and the peer's certificate is trusted. It is valid for *.example.test, *.gmail.com,
+// *.office365.com,
 // *.mail.yahoo.com and *.bigmail.com.
 class LinePeer {
  public:

@@ -25,7 +25,8 @@ std::string SampleMail::raw() const {
       "To: " + to,
       "Subject: " + subject,
       "Date: " + date,
-      fmt::format("Message-ID: <{}>", message_id.empty() ? hex_encode(random_bytes(8)) + "@sample.test" : message_id),
+      fmt::format("Message-ID: <{}>",
+                  message_id.empty() ? hex_encode(random_bytes(8)) + "@sample.test" : message_id),
       "MIME-Version: 1.0",
       "Content-Type: text/plain; charset=utf-8",
       "Content-Transfer-Encoding: 8bit",
@@ -65,7 +66,8 @@ AccountConfig MailServer::account(const std::string& user, Security security) co
 ImapSession& MailServer::session(const std::string& user) {
   Deadline deadline = Deadline(clock_).within(patience);
   if (!sessions_.contains(user)) {
-    sessions_.emplace(user, imap::connect_with_timeout(account(user), Credentials::password(password), deadline));
+    sessions_.emplace(user,
+                      imap::connect_with_timeout(account(user), Credentials::password(password), deadline));
   }
   sessions_.at(user).set_deadline(deadline);
   return sessions_.at(user);

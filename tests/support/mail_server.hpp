@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/process.hpp"
+#include "core/account.hpp"
 #include "mail/imap/session.hpp"
 #include "support/test_app.hpp"
 

@@ -9,8 +9,8 @@ namespace {
 
 constexpr Duration wait_after_passing_fault = 2s;
 
-void mark_on_server(const Services& services, std::string_view account_id, std::string_view folder, const Uids& uids,
-                    imap::Mark mark, bool set) {
+void mark_on_server(const Services& services, std::string_view account_id, std::string_view folder,
+                    const Uids& uids, imap::Mark mark, bool set) {
   auto attempt = [&] {
     AccountSession opened = open_account_session(services, account_id);
     imap::mark_in_folder(opened.session, folder, uids, mark, set);
@@ -25,13 +25,13 @@ void mark_on_server(const Services& services, std::string_view account_id, std::
 
 }  // namespace
 
-void mark_seen(const Services& services, std::string_view account_id, const std::optional<std::string>& folder,
-               uint32_t uid, bool seen) {
+void mark_seen(const Services& services, std::string_view account_id,
+               const std::optional<std::string>& folder, uint32_t uid, bool seen) {
   mark_seen_many(services, account_id, folder, {uid}, seen);
 }
 
-void mark_seen_many(const Services& services, std::string_view account_id, const std::optional<std::string>& folder,
-                    const Uids& uids, bool seen) {
+void mark_seen_many(const Services& services, std::string_view account_id,
+                    const std::optional<std::string>& folder, const Uids& uids, bool seen) {
   std::string path = folder.value_or("INBOX");
   services.store.transaction([&] {
     for (uint32_t uid : uids) store::set_message_seen(services.store, account_id, path, uid, seen);
@@ -39,8 +39,8 @@ void mark_seen_many(const Services& services, std::string_view account_id, const
   mark_on_server(services, account_id, path, uids, imap::Mark::seen, seen);
 }
 
-void mark_flagged(const Services& services, std::string_view account_id, const std::optional<std::string>& folder,
-                  uint32_t uid, bool flagged) {
+void mark_flagged(const Services& services, std::string_view account_id,
+                  const std::optional<std::string>& folder, uint32_t uid, bool flagged) {
   std::string path = folder.value_or("INBOX");
   store::set_message_flagged(services.store, account_id, path, uid, flagged);
   mark_on_server(services, account_id, path, {uid}, imap::Mark::flagged, flagged);

@@ -7,8 +7,8 @@
 
 namespace plivet::mailbox {
 
-uint32_t move_messages_between_folders(const Services& services, std::string_view account_id, std::string_view from,
-                                       const Uids& uids, std::string_view to) {
+uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
+                                       std::string_view from, const Uids& uids, std::string_view to) {
   if (from == to) fail("le dossier de départ et celui d'arrivée sont les mêmes");
   AccountSession opened = open_account_session(services, account_id);
   uint32_t moved = imap::move_messages(opened.session, from, uids, to);

@@ -27,7 +27,8 @@ bool asks_for_prefix(const MailError& refusal) {
 }
 
 // The path of the folder under which `folder` is to lie, if any.
-std::optional<std::string> destination_of(const RemoteFolder& folder, const std::optional<std::string>& new_parent,
+std::optional<std::string> destination_of(const RemoteFolder& folder,
+                                          const std::optional<std::string>& new_parent,
                                           const RemoteFolders& cached) {
   std::optional<std::string> parent = new_parent ? new_parent : folder.parent;
   if (new_parent == "") {
@@ -52,8 +53,9 @@ void require_empty(ImapSession& session, std::string_view path) {
   if (mails == 0) return;
   throw MailError(
       MailError::Kind::imap,
-      fmt::format("ce dossier contient encore {} mail(s) : déplace-les d'abord, Plivet ne supprime jamais de mail",
-                  mails));
+      fmt::format(
+          "ce dossier contient encore {} mail(s) : déplace-les d'abord, Plivet ne supprime jamais de mail",
+          mails));
 }
 
 }  // namespace
@@ -63,7 +65,8 @@ RemoteFolders fetch_server_folders(const Services& services, std::string_view ac
   return list_and_cache(services, opened);
 }
 
-std::optional<RemoteFolder> folder_with_role(const Services& services, std::string_view account_id, FolderRole role) {
+std::optional<RemoteFolder> folder_with_role(const Services& services, std::string_view account_id,
+                                             FolderRole role) {
   RemoteFolders known = store::load_remote_folders(services.store, account_id);
   if (!find_by(known, &RemoteFolder::role, role)) known = fetch_server_folders(services, account_id);
   const RemoteFolder* folder = find_by(known, &RemoteFolder::role, role);
@@ -90,14 +93,15 @@ RemoteFolders create_remote_folder(const Services& services, std::string_view ac
   } catch (const MailError& refusal) {
     const RemoteFolder* inbox = folders::find_inbox(cached);
     if (above || !inbox || !asks_for_prefix(refusal)) throw;
-    imap::create_and_subscribe(opened.session,
-                               inbox->path + inbox->delimiter.value_or(".") + folders::encode_mailbox_name(trimmed));
+    imap::create_and_subscribe(
+        opened.session, inbox->path + inbox->delimiter.value_or(".") + folders::encode_mailbox_name(trimmed));
   }
   return list_and_cache(services, opened);
 }
 
-RemoteFolders rename_remote_folder(const Services& services, std::string_view account_id, std::string_view path,
-                                   const std::optional<std::string>& new_parent, std::string_view name) {
+RemoteFolders rename_remote_folder(const Services& services, std::string_view account_id,
+                                   std::string_view path, const std::optional<std::string>& new_parent,
+                                   std::string_view name) {
   std::string new_path = folders::encode_mailbox_name(require_name(name));
   RemoteFolders cached = store::load_remote_folders(services.store, account_id);
   const RemoteFolder* folder = find_by(cached, &RemoteFolder::path, path);
@@ -114,7 +118,8 @@ RemoteFolders rename_remote_folder(const Services& services, std::string_view ac
   return list_and_cache(services, opened);
 }
 
-RemoteFolders delete_remote_folder(const Services& services, std::string_view account_id, std::string_view path) {
+RemoteFolders delete_remote_folder(const Services& services, std::string_view account_id,
+                                   std::string_view path) {
   for (const RemoteFolder& folder : store::load_remote_folders(services.store, account_id)) {
     if (folder.path == path && folder.role) {
       fail("les dossiers du système (réception, envoyés, corbeille…) ne se retirent pas");

@@ -9,10 +9,12 @@ namespace plivet::auth {
 namespace {
 
 [[noreturn]] void fail_as_expired(OAuthProvider provider) {
-  fail("La connexion {} a expiré : reconnecte ce compte pour relever ses mails.", oauth::display_name(provider));
+  fail("La connexion {} a expiré : reconnecte ce compte pour relever ses mails.",
+       oauth::display_name(provider));
 }
 
-OAuthTokens refresh(const Services& services, const OAuthClientConfig& client, const std::string& refresh_token) {
+OAuthTokens refresh(const Services& services, const OAuthClientConfig& client,
+                    const std::string& refresh_token) {
   FormFields form{{"grant_type", "refresh_token"}, {"refresh_token", refresh_token}};
   if (client.provider == OAuthProvider::microsoft) form.emplace_back("scope", oauth::scopes(client.provider));
   try {

@@ -12,7 +12,8 @@ void shift(std::optional<uint32_t>& count, int64_t delta) {
 }  // namespace
 
 RemoteFolders load_remote_folders(Store& store, std::string_view account_id) {
-  auto data = store.query_one<std::string>("SELECT data FROM remote_folders WHERE account_id = ?1", account_id);
+  auto data =
+      store.query_one<std::string>("SELECT data FROM remote_folders WHERE account_id = ?1", account_id);
   return json::try_read<RemoteFolders>(data.value_or("[]")).value_or(RemoteFolders());
 }
 

@@ -79,7 +79,8 @@ struct Sections {
 std::vector<std::string> capabilities_in(const mailimap& answer) {
   const mailimap_capability_data* announced = answer.imap_connection_info->imap_capability;
   std::vector<std::string> names;
-  for (const auto* capability : items_of<struct mailimap_capability>(announced ? announced->cap_list : nullptr)) {
+  for (const auto* capability :
+       items_of<struct mailimap_capability>(announced ? announced->cap_list : nullptr)) {
     bool is_mechanism = capability->cap_type == MAILIMAP_CAPABILITY_AUTH_TYPE;
     names.push_back(is_mechanism ? "AUTH=" + text::ascii_upper(capability->cap_data.cap_auth_type)
                                  : text::ascii_upper(capability->cap_data.cap_name));

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "base/text.hpp"
 #include "mail/imap/answers.hpp"
 #include "mail/imap/connection.hpp"

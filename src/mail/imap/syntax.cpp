@@ -1,5 +1,7 @@
 #include "mail/imap/syntax.hpp"
 
+#include <algorithm>
+
 #include "base/text.hpp"
 #include "mail/net/mail_error.hpp"
 
