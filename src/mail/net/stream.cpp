@@ -68,7 +68,7 @@ struct Stream::Socket {
 };
 
 Stream::Stream(const ServerConfig& server, const Deadline& deadline)
-    : host_(server.host), socket_(std::make_unique<Socket>()) {
+    : host_(server.host), socket_(std::make_unique<Socket>()), deadline_(deadline) {
   set_deadline(deadline);
   if (text::has_control(host_)) throw MailError::unreachable(host_, server.port, "nom de serveur invalide");
 
@@ -90,6 +90,7 @@ Stream::~Stream() = default;
 
 void Stream::set_deadline(const Deadline& deadline) {
   interruption_ = {};
+  deadline_ = deadline;
   socket_->interrupted.reset(g_cancellable_new());
   interruption_ =
       deadline.on_expiry([interrupted = socket_->interrupted.get()] { g_cancellable_cancel(interrupted); });

@@ -51,6 +51,7 @@ class Stream {
   std::unique_ptr<Socket> socket_;
   std::string received_;
   std::size_t position_ = 0;
+  Deadline deadline_;  // its timer runs only while it is held
   Subscription interruption_;
 };
 
