@@ -52,12 +52,10 @@ function Tile({ id, buckets }: { id: TileId; buckets: BucketLines }) {
         aria-current={current}
         onClick={() => openView(bucket ? { kind: 'bucket', bucket } : { kind: 'unread' })}
       >
-        <span className="tile-label">
-          <Icon size={15} />
-          <span className="pv-ellipsis">{label}</span>
-        </span>{' '}
-        <span className="tile-total">{bucket ? buckets[bucket].length : unread}</span>
+        <Icon size={15} />
+        <span className="pv-ellipsis">{label}</span>
       </button>
+      <span className="tile-total">{bucket ? buckets[bucket].length : unread}</span>
       {bucket && unread > 0 ? (
         <button
           type="button"

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { t } from '../i18n';
 import { bucketOf } from '../mailbox/model/buckets';
 import type { Line } from '../mailbox/model/lines';
@@ -17,10 +17,19 @@ export function Reader({ line }: { line: Line }) {
   const [showAll, setShowAll] = useState(false);
   const earlier = messages.findIndex(({ row }) => row === lead);
   const hidden = showAll || earlier <= EARLIER_SHOWN + 1 ? 0 : earlier - EARLIER_SHOWN;
+  const article = useRef<HTMLElement>(null);
+  const replying = useMailbox(({ reply }) => reply !== null);
+
+  // The composer takes most of the pane: what is left shows the mail being answered.
+  useEffect(() => {
+    const message = article.current?.querySelector<HTMLElement>('[data-lead=true]');
+    if (replying && message) article.current!.scrollTop = message.offsetTop;
+  }, [replying]);
+
   const subject = lead.email.subject || t('reader.noSubject');
 
   return (
-    <article className="reader" aria-label={subject}>
+    <article ref={article} className="reader" aria-label={subject}>
       <header>
         <h1>{subject}</h1>
         {!isRemote(view) && <MailStatusBar row={lead} />}

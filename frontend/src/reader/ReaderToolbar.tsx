@@ -28,7 +28,7 @@ export function ReaderToolbar({ line }: { line: Line }) {
             title={t(lead.replied ? 'handled.undo' : 'handled.mark')}
             onClick={() => toggleHandled(line)}
           >
-            {t('handled.short')}
+            {t(lead.replied ? 'handled.state' : 'handled.short')}
           </Button>
           <IconButton
             icon={ArrowRightLeft}

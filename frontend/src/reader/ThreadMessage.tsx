@@ -55,7 +55,7 @@ export function ThreadMessage({ row, mine, spam, lead }: Props) {
   );
 
   return (
-    <div className="message">
+    <div className="message" data-lead={lead}>
       {lead ? (
         <div className="message-head">{head}</div>
       ) : (

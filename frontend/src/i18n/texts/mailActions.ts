@@ -35,7 +35,8 @@ export const mailActions = {
   'mark.unflag': ['Retirer le drapeau', 'Remove the flag'],
   'mark.flagged': ['Drapeau', 'Flagged'],
 
-  'handled.short': ['Traité', 'Handled'],
+  'handled.short': ['Marquer traité', 'Mark handled'],
+  'handled.state': ['Traité', 'Handled'],
   'handled.mark': ['Marquer comme traité', 'Mark as handled'],
   'handled.undo': ['Marquer comme non traité', 'Mark as not handled'],
   'handled.done': ['Marqué comme traité : il quitte « À répondre ».', 'Marked as handled: it leaves “To answer”.'],

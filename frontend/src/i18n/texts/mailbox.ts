@@ -49,7 +49,7 @@ export const mailbox = {
   'inbox.status.waiting': ['Une autre relève se termine…', 'Another check is finishing…'],
   'inbox.status.connect': ['Connexion à ta boîte…', 'Connecting to your mailbox…'],
   'inbox.status.sent': ['Lecture de tes mails envoyés…', 'Reading your sent mail…'],
-  'inbox.status.inbox': ['Lecture des {n} derniers mails…', 'Reading the latest {n} mails…'],
+  'inbox.status.inbox': ['Lecture des derniers mails ({n})…', 'Reading the latest mail ({n})…'],
   'inbox.status.ai': ["Tri par l'IA : {done} sur {total}", 'AI sorting: {done} of {total}'],
   'inbox.status.folders': ['Rangement dans les dossiers…', 'Filing into folders…'],
   'inbox.status.done': ['Terminé', 'Done'],

@@ -1,0 +1,30 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { expect, test } from 'vitest';
+import type { ProviderInfo } from '../bridge';
+import { fakeHost } from '../testing/fakeHost';
+import { AiSettingsScreen } from './AiSettingsScreen';
+import { fallbackAfterSwitch } from './providers';
+
+const provider = (id: string, has_key: boolean) => ({ id, label: id, requires_key: true, has_key }) as ProviderInfo;
+
+test('a key that fails its test is never stored', async () => {
+  const host = fakeHost({
+    list_providers: () => [provider('openrouter_free', false)],
+    test_api_key: () => Promise.reject('401'),
+  });
+  render(<AiSettingsScreen />);
+  fireEvent.change(await screen.findByLabelText("Clé d'API"), { target: { value: 'wrong' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+  expect((await screen.findByRole('alert')).textContent).toContain('OpenRouter');
+  expect(host.sent('save_api_key')).toEqual([]);
+});
+
+test.each([
+  [null, true, 'old'],
+  ['new', true, 'old'],
+  ['third', true, 'third'],
+  ['new', false, null],
+  [null, false, null],
+])('switching with the fallback %s, from a provider whose key is stored: %s', (fallback, hasKey, expected) => {
+  expect(fallbackAfterSwitch(fallback, provider('old', hasKey), 'new')).toBe(expected);
+});

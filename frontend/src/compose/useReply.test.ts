@@ -1,0 +1,122 @@
+import { act, renderHook } from '@testing-library/react';
+import { beforeEach, expect, test, vi } from 'vitest';
+import { makeRow } from '../bridge/demo/rows';
+import { deferred, fakeHost } from '../testing/fakeHost';
+import { useReply, type ReplyMode } from './useReply';
+
+beforeEach(() => void vi.useFakeTimers());
+
+const wait = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+async function countDown() {
+  for (let second = 0; second < 5; second++) await wait(1000);
+}
+
+async function compose(row = makeRow(), mode: ReplyMode = 'manual') {
+  const events = { onClose: vi.fn(), onSent: vi.fn(), onDraftChanged: vi.fn(), onLateFailure: vi.fn() };
+  const { result, unmount } = renderHook(() => useReply(row, mode, events));
+  await wait();
+  return {
+    events,
+    result,
+    close: unmount,
+    type: (body: string) => act(() => result.current.change({ body })),
+    send: () => act(() => result.current.undo.start()),
+  };
+}
+
+const savedDraft = {
+  body: 'Merci !\n\n-- \nCamille',
+  ai_draft: 'Merci.',
+  instruction: 'court',
+  attachments: [],
+  cc: ['paul@example.org'],
+  bcc: [],
+};
+
+test('a restored draft is sent once, with what the model had proposed', async () => {
+  const host = fakeHost({ get_reply_draft: () => savedDraft });
+  const reply = await compose(makeRow(), 'ai');
+  reply.send();
+  await countDown();
+  reply.close();
+  await wait(10_000);
+  expect(host.sent('send_reply')).toMatchObject([
+    { body: 'Merci !', aiDraft: 'Merci.', instruction: 'court', cc: ['paul@example.org'] },
+  ]);
+  expect(host.commands()).not.toContain('draft_reply');
+  expect(host.commands()).not.toContain('save_reply_draft');
+});
+
+test('a cancelled countdown sends nothing, and closing during one sends at once', async () => {
+  const host = fakeHost();
+  const reply = await compose();
+  reply.type('Bonjour');
+  reply.send();
+  await wait(1000);
+  act(() => reply.result.current.undo.cancel());
+  await countDown();
+  expect(host.sent('send_reply')).toEqual([]);
+
+  reply.send();
+  reply.close();
+  expect(host.sent('send_reply')).toHaveLength(1);
+});
+
+test('a send that fails after closing is reported and leaves its draft', async () => {
+  const host = fakeHost({ send_reply: () => Promise.reject('refusé') });
+  const reply = await compose();
+  reply.type('Bonjour');
+  reply.send();
+  reply.close();
+  await wait();
+  expect(reply.events.onLateFailure).toHaveBeenCalledWith('refusé');
+  expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Bonjour' }]);
+  expect(host.commands()).not.toContain('delete_reply_draft');
+});
+
+test('a reply that is on its way is not offered again', async () => {
+  const delivery = deferred<null>();
+  fakeHost({ send_reply: () => delivery.promise });
+  const row = makeRow({}, { folder: 'Archive' });
+  const first = await compose(row);
+  first.type('Bonjour');
+  first.send();
+  first.close();
+
+  const second = await compose(row);
+  expect(second.result.current.locked).toBe(true);
+  delivery.resolve(null);
+  await wait();
+  expect(second.result.current).toMatchObject({ locked: false, text: { body: '' } });
+});
+
+test('copies entered before the first autosave are stored once the draft exists', async () => {
+  const host = fakeHost();
+  const reply = await compose();
+  act(() => reply.result.current.change({ cc: ['paul@example.org'] }));
+  reply.type('Bonjour');
+  await wait(1000);
+  expect(host.commands().filter((command) => /^(save|keep)_/.test(command))).toEqual([
+    'save_reply_draft',
+    'keep_reply_draft_copies',
+  ]);
+  expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: ['paul@example.org'] }]);
+});
+
+test('a reply to a mail of another folder survives closing without touching the inbox drafts', async () => {
+  const host = fakeHost();
+  const row = makeRow({}, { folder: 'Clients' });
+  const first = await compose(row);
+  first.type('Bonjour');
+  first.close();
+  expect((await compose(row)).result.current.text.body).toBe('Bonjour');
+  expect(host.commands().filter((command) => command.includes('reply_draft'))).toEqual([]);
+});
+
+test('files over the size limit are refused', async () => {
+  fakeHost();
+  const { result } = await compose();
+  await act(() => result.current.attachments.add([new File([new Uint8Array(19_000_000)], 'plans.pdf')]));
+  expect(result.current).toMatchObject({ error: expect.stringContaining('18 Mo'), attachments: { files: [] } });
+});

@@ -1,0 +1,151 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, expect, test, vi } from 'vitest';
+import type { AccountConfig, MailRow } from '../../bridge';
+import { HOME, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
+import { deferred, fakeHost } from '../../testing/fakeHost';
+import { Questions, Toasts } from '../../ui';
+import { listing, selectedLine } from '../listing';
+import { reloadMail } from '../loading';
+import { NO_CHOICE } from '../model/choices';
+import { soloConversation } from '../model/threads';
+import { mailbox, useMailbox } from '../state';
+import { emptyBin } from './bins';
+import { chooseBucket, dropOnGroup, fileInFolder } from './choices';
+import { markLinesHandled, setReminder, toggleHandled } from './marks';
+import { fileOnServer, trashLines } from './moves';
+import { openLine, openView, selectLine } from './navigation';
+import { runPass } from './passes';
+
+const accounts = [WORK, HOME].map((id) => ({ id, email: id, oauth: id === HOME ? 'google' : null }) as AccountConfig);
+const toAnswer = (row: Partial<MailRow> = {}) => makeRow({}, { ...sortedAs('meeting'), ...row });
+
+function open(rows: MailRow[], answers: Parameters<typeof fakeHost>[0] = {}) {
+  vi.useFakeTimers();
+  const host = fakeHost({
+    list_messages: ({ accountId }) => (accountId === WORK ? rows : []),
+    trash_messages: () => ({ name: 'Corbeille', path: 'Trash' }),
+    ...answers,
+  });
+  useMailbox.setState({ ...useMailbox.getInitialState(), accounts, rows }, true);
+  render(
+    <>
+      <Toasts />
+      <Questions />
+    </>,
+  );
+  return host;
+}
+
+const settle = (action: () => unknown) => act(async () => void (action(), await vi.advanceTimersByTimeAsync(0)));
+const click = (name: string) => settle(() => fireEvent.click(screen.getByRole('button', { name })));
+
+afterEach(() => void vi.runOnlyPendingTimers());
+
+test('a mail of a linked folder never gets a command that names an inbox uid', async () => {
+  const line = soloConversation(toAnswer({ uid: 7, folder: 'Clients', forced_bucket: 'filed', forced_by: 'folder' }));
+  const host = open([line.lead, toAnswer({ uid: 7 })]);
+  await settle(() => [
+    chooseBucket(line, 'spam'),
+    dropOnGroup(line, { kind: 'category', category: 'invoice' }),
+    toggleHandled(line),
+    markLinesHandled([line]),
+    setReminder(line.lead, '2030-01-01T09:00'),
+    fileOnServer(line, { path: 'Archive', name: 'Archive' }),
+  ]);
+  expect(host.commands().filter((command) => !command.startsWith('list_'))).toEqual([]);
+
+  await settle(() => fileInFolder(line, 'f2'));
+  expect(host.sent('file_in_category')).toEqual([{ accountId: WORK, folder: 'Clients', uid: 7, folderId: 'f2' }]);
+  expect(host.sent('set_mail_choice')).toEqual([]);
+});
+
+test.each([
+  ['Archive', 'Archive'],
+  ['INBOX', null],
+])('a search hit of %s is acted on in that folder', async (searched, folder) => {
+  const hits = ({ accountId }: Record<string, unknown>) => ({
+    folder: searched,
+    rows: accountId === WORK ? [makeRow({}, { uid: 9, folder: `recherche:${searched}` })] : [],
+  });
+  const host = open([], { search_server: hits });
+  await settle(() => openView({ kind: 'search', query: 'devis', folder: null }));
+  await settle(() => trashLines(listing().lines));
+  expect(host.sent('trash_messages')).toEqual([{ accountId: WORK, uids: [9], folder }]);
+});
+
+test('a choice keeps the other parts of the earlier one, and undo brings that one back', async () => {
+  const earlier = { ...NO_CHOICE, category: 'meeting', folder_id: 'f2' } as const;
+  const row = toAnswer({ choice: earlier });
+  const host = open([row]);
+  await settle(() => chooseBucket(soloConversation(row), 'spam'));
+  await click('Annuler');
+  expect(host.sent('set_mail_choice').map(({ choice }) => choice)).toEqual([{ ...earlier, bucket: 'spam' }, earlier]);
+});
+
+test('trashing selects the next mail, and is undone by Message-ID', async () => {
+  const host = open([toAnswer(), toAnswer()]);
+  const [first, second] = listing().lines;
+  selectLine(first);
+  await settle(() => trashLines([first!]));
+  expect(selectedLine()?.lead).toBe(second!.lead);
+
+  await click('Annuler');
+  const mails = [{ message_id: first!.lead.email.message_id, uid: first!.lead.uid }];
+  expect(host.sent('undo_move')).toEqual([{ accountId: WORK, folder: 'Trash', mails, to: null }]);
+});
+
+test('a mail without Message-ID moves without an undo', async () => {
+  open([makeRow({ message_id: null }, sortedAs('meeting'))]);
+  await settle(() => trashLines(listing().lines));
+  screen.getByText(/Mis à la corbeille/);
+  expect(screen.queryByRole('button', { name: 'Annuler' })).toBeNull();
+});
+
+test('a listing read during a move does not bring the mail back, but a failed move does', async () => {
+  const move = deferred<unknown>();
+  open([toAnswer()], { trash_messages: () => move.promise });
+  await settle(() => trashLines(listing().lines));
+  await settle(reloadMail);
+  expect(mailbox().rows).toHaveLength(0);
+
+  await settle(() => move.resolve(Promise.reject('serveur injoignable')));
+  expect(mailbox()).toMatchObject({ error: 'serveur injoignable', rows: { length: 1 } });
+});
+
+test('reloads asked for during a reload share one more', async () => {
+  const host = open([]);
+  await settle(() => Array.from({ length: 10 }, reloadMail));
+  expect(host.sent('list_messages').filter(({ accountId }) => accountId === WORK)).toHaveLength(2);
+});
+
+test('a mail opened in the unread view stays listed until the view changes', async () => {
+  open([toAnswer({ seen: false })]);
+  openView({ kind: 'unread' });
+  await settle(() => openLine(listing().lines[0]!));
+  expect(listing().lines).toMatchObject([{ unread: 0 }]);
+  openView({ kind: 'unread' });
+  expect(listing().lines).toEqual([]);
+});
+
+test.each([
+  ['délai dépassé', { error: `${HOME} : délai dépassé`, expiredIds: [] }],
+  ['jeton refusé : reconnecte ce compte', { error: null, expiredIds: [HOME] }],
+])('a pass reports on one account when the other fails with "%s"', async (failure, outcome) => {
+  const report = { fetched: 4, by_rules: 1, by_ai: 3, skipped: 0, newly_answered: 0, errors: [], ai_unavailable: null };
+  open([], { fetch_account: ({ accountId }) => (accountId === WORK ? report : Promise.reject(failure)) });
+  await settle(() => runPass('check'));
+  expect(mailbox()).toMatchObject({ report, pass: null, ...outcome });
+});
+
+test('the bins are emptied after confirmation, up to the uid that was counted, despite a failing account', async () => {
+  const host = open([], {
+    bin_status: () => ({ path: 'Trash', count: 2, max_uid: 41 }),
+    empty_bin: ({ accountId }) => (accountId === HOME ? 2 : Promise.reject('refusé')),
+  });
+  await settle(() => emptyBin('trash'));
+  expect(host.sent('empty_bin')).toEqual([]);
+  await click('Supprimer définitivement');
+  expect(host.sent('empty_bin').map(({ maxUid }) => maxUid)).toEqual([41, 41]);
+  screen.getByText('2 mails supprimés définitivement.');
+  expect(mailbox().error).toBe(`${WORK} : refusé`);
+});

@@ -1,0 +1,52 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { expect, onTestFinished, test } from 'vitest';
+import { makeRow } from '../bridge/demo/rows';
+import { fakeHost } from '../testing/fakeHost';
+import { Questions } from '../ui';
+import { guardLinks } from './frameLinks';
+import { checkLink, unsubscribeAddress } from './links';
+
+test.each([
+  ['www.mabanque.fr', 'https://piege.example/login', 'mismatch'],
+  ['https://mabanque.fr/compte', 'https://mabanque.fr.piege.example/', 'mismatch'],
+  ['mabanque.fr', 'https://mabanque.fr@piege.example/', 'mismatch'],
+  ['mabanque.fr', 'https://pasmabanque.fr/', 'mismatch'],
+  ['maban\u200bque.fr', 'https://piege.example/', 'mismatch'],
+  ['MaBanque.fr', 'https://clients.mabanque.fr/', 'open'],
+  ['clients.mabanque.fr', 'https://www.mabanque.fr/', 'open'],
+  ['café.fr', 'https://xn--caf-dma.fr/', 'open'],
+  ['facture.pdf', 'https://fichiers.example/1', 'open'],
+  ['Voir mon compte', 'https://piege.example/', 'open'],
+  ['mabanque.fr', 'mailto:a@piege.example', 'open'],
+  ['Cliquez', 'javascript:alert(1)', 'ignore'],
+  ['Cliquez', 'file:///etc/passwd', 'ignore'],
+])('"%s" leading to %s: %s', (text, address, kind) => expect(checkLink(address, [text], false).kind).toBe(kind));
+
+test('any web link of a spam mail asks first', () => {
+  expect(checkLink('https://www.site.example/', ['ici'], true)).toEqual({ kind: 'spam', real: 'site.example' });
+});
+
+test('a click reported by the window is checked against the link in the mail', async () => {
+  const host = fakeHost();
+  render(<Questions />);
+  const html = '<a href="https://piege.example">mabanque.fr</a><a href="https://site.example/a">Lire</a>';
+  onTestFinished(guardLinks(new DOMParser().parseFromString(html, 'text/html'), false));
+  const report = (url: string) => act(async () => host.emit('link-clicked', { url }));
+
+  await report('https://absent.example/');
+  await report('https://piege.example/');
+  screen.getByText(/affiche « mabanque.fr » mais mène en réalité vers « piege.example »/);
+  expect(host.sent('shell:open_url')).toEqual([]);
+
+  await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Ouvrir quand même' })));
+  await report('https://site.example/a');
+  expect(host.sent('shell:open_url')).toEqual([{ url: 'https://piege.example/' }, { url: 'https://site.example/a' }]);
+});
+
+test.each([
+  ['<mailto:stop@a.example>, <https://a.example/stop>', 'https://a.example/stop'],
+  ['<http://a.example/stop>, <mailto:stop@a.example>', 'mailto:stop@a.example'],
+  ['<file:///etc/passwd>', undefined],
+])('unsubscribing with %s', (header, address) => {
+  expect(unsubscribeAddress(makeRow({ headers: [['list-unsubscribe', header]] }).email)).toBe(address);
+});
