@@ -1,0 +1,115 @@
+#include "app/mirror/folders.hpp"
+
+#include "app/services/shared_state.hpp"
+#include "app/store/decisions.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/reminders.hpp"
+#include "app/store/scheduled_sends.hpp"
+#include "app/store/settings.hpp"
+#include "app/store/triage.hpp"
+#include "base/lists.hpp"
+#include "core/scheduled_item.hpp"
+#include "mail/imap/connect.hpp"
+#include "mail/imap/operations.hpp"
+#include "support/imap_peer.hpp"
+#include "support/mail_server.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct Mirror : testing::Test, MailApp {
+  std::size_t follow(std::string_view folder, uint32_t limit) {
+    std::size_t new_mails = sync::sync_folder(services, server.session(), alice, folder, limit);
+    server.session().unselect();
+    return new_mails;
+  }
+  UidSet stored(std::string_view folder) { return store::local_uids(store, alice, folder); }
+};
+
+TEST_F(Mirror, FollowsTheWindowAndLeavesOlderMailAlone) {
+  for (int count = 0; count < 5; ++count) server.deliver({.body = std::string(20'000, 'x')}, "Junk");
+  EXPECT_EQ(follow("Junk", 10), 5);
+  EXPECT_EQ(store::find_mail_row(store, alice, "Junk", 5)->email.id, "5");
+  EXPECT_LE(store::find_mail_row(store, alice, "Junk", 5)->email.body_text.size(), 16'384);
+  EXPECT_THAT(server.uids("Junk", "SEEN"), IsEmpty());
+
+  imap::move_messages(server.session(), "Junk", {1, 4}, "Trash");
+  imap::mark_in_folder(server.session(), "Junk", {2, 3}, imap::Mark::seen, true);
+  EXPECT_EQ(follow("Junk", 2), 0);
+  EXPECT_THAT(stored("Junk"), UnorderedElementsAre(1, 2, 3, 5));
+  EXPECT_FALSE(store::find_mail_row(store, alice, "Junk", 2)->seen);
+  EXPECT_TRUE(store::find_mail_row(store, alice, "Junk", 3)->seen);
+
+  imap::move_messages(server.session(), "Junk", {2, 3, 5}, "Trash");
+  follow("Junk", 2);
+  EXPECT_THAT(stored("Junk"), IsEmpty());
+  EXPECT_EQ(store::folder_state(store, alice, "Junk")->last_uid, 5);
+}
+
+TEST_F(Mirror, KeepsSentMailWholeSeenAndForGood) {
+  server.deliver({.body = std::string(17'000, 'x') + "\nCordialement"}, "Sent");
+  ASSERT_EQ(sync::find_sent_folder(server.session()), "Sent");
+  EXPECT_EQ(sync::sync_sent_folder(services, server.session(), alice, "Sent", 100), 1);
+
+  imap::move_messages(server.session(), "Sent", {1}, "Trash");
+  EXPECT_EQ(sync::sync_sent_folder(services, server.session(), alice, "Sent", 100), 0);
+  MailRow sent = store::find_mail_row(store, alice, "Sent", 1).value();
+  EXPECT_TRUE(sent.seen);
+  EXPECT_THAT(sent.email.body_text, HasSubstr("Cordialement"));
+  EXPECT_EQ(store::get_text_setting(store, store::keys::sent_folder(alice)), "Sent");
+}
+
+TEST_F(Mirror, RenumberingLeavesNothingPointingAtAnotherMail) {
+  server.deliver({.subject = "Un autre mail"});
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 1});
+  store::upsert_message(store, "INBOX", 1, false, {.account_id = alice, .subject = "L'ancien"});
+  store::save_triage(store, alice, 1, {}, std::nullopt, {});
+  store::set_mail_choice(store, alice, 1, {.bucket = Bucket::spam});
+  store::set_star(store, alice, std::nullopt, 1, true);
+  store::mark_replied(store, alice, "INBOX", 1);
+  store::save_reminder(store, {.account_id = alice, .uid = 1, .at = "2026-04-01T08:00"});
+  store::count_ai_failures(store, alice, {1});
+  services.state.messages.insert({alice, "INBOX", 1}, std::make_shared<std::string>("raw"));
+  for (const char* job : {R"({"kind":"reply","folder":"INBOX","uid":1,"body":"Oui"})",
+                          R"({"kind":"mail","body":"Lis","forward":["INBOX",1]})",
+                          R"({"kind":"reply","folder":"Junk","uid":1,"body":"Non"})", "broken"}) {
+    store.execute(R"(INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview)
+                     VALUES (?1, '', ?2, '', '', ''))",
+                  alice, job);
+  }
+
+  EXPECT_EQ(follow("INBOX", 10), 1);
+
+  MailRow row = store::find_mail_row(store, alice, "INBOX", 1).value();
+  EXPECT_EQ(row.email.subject, "Un autre mail");
+  EXPECT_FALSE(row.classification || row.forced_bucket || row.starred || row.replied);
+  EXPECT_THAT(store::list_reminders(store), IsEmpty());
+  EXPECT_THAT(store::load_ai_failures(store, alice), IsEmpty());
+  EXPECT_FALSE(services.state.messages.find({alice, "INBOX", 1}));
+  EXPECT_FALSE(store::folder_state(store, alice, "INBOX"));
+  EXPECT_THAT(
+      store.query<std::string>("SELECT job FROM scheduled_sends WHERE attempts = ?1 AND error NOT NULL",
+                               most_send_attempts),
+      ElementsAre(R"({"kind":"reply","folder":"INBOX","uid":0,"body":"Oui"})",
+                  R"({"kind":"mail","body":"Lis","forward":["INBOX",0]})"));
+}
+
+TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {
+  ImapPeer peer{
+      R"(C: EXAMINE "INBOX")", "S: * 3 EXISTS", "S: OK", "C: FETCH 3:3 (UID FLAGS)",
+      "S: * 1 FETCH (UID 10 FLAGS ())", "S: * 3 FETCH (UID 30 FLAGS ())", "S: OK",
+      R"(C: EXAMINE "INBOX")", "S: * 3 EXISTS", "S: OK", "C: FETCH 3:3 (UID FLAGS)", "S: OK",
+  };
+  TestApp app;
+  for (uint32_t uid : {10U, 20U, 30U}) store::upsert_message(app.store, "INBOX", uid, false, {.account_id = alice});
+  ImapSession session =
+      imap::connect_with_timeout(peer.account(), Credentials::password("secret"), app.services.lifetime);
+
+  for (int round = 0; round < 2; ++round) {
+    sync::sync_folder(app.services, session, alice, "INBOX", 1);
+    EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), SizeIs(3));
+  }
+}
+
+}  // namespace
+}  // namespace plivet::test

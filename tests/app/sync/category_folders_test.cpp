@@ -1,0 +1,105 @@
+#include "app/sync/category_folders.hpp"
+
+#include "app/mailbox/server_folders.hpp"
+#include "app/store/decisions.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/links.hpp"
+#include "sorting.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct CategoryFolders : ServedInbox {
+  std::string category(std::string_view path) { return store::resolve_folder_path(store, path).id; }
+  void place(uint32_t uid, const std::string& folder_id, Bucket bucket = Bucket::filed) {
+    sync::set_mail_choice(store, alice, uid, {.bucket = bucket, .folder_id = folder_id});
+  }
+  void make_on_server(std::initializer_list<const char*> paths) {
+    for (const char* path : paths) server.session().create(path);
+    mailbox::fetch_server_folders(services, alice);
+  }
+  std::size_t stored_in(std::string_view folder) { return store::local_uids(store, alice, folder).size(); }
+};
+
+TEST_F(CategoryFolders, FiledMailMovesOnceTheUserAllowsIt) {
+  deliver_many(5);
+  const std::string summer = category("Clients / Été");
+  for (uint32_t uid : {1U, 2U, 3U}) place(uid, summer);
+  store::set_star(store, alice, std::nullopt, 3, true);
+  place(4, summer, Bucket::answer);
+  place(5, "deleted");
+
+  sync();
+  EXPECT_THAT(server.uids("INBOX"), SizeIs(5));
+  EXPECT_EQ(json::write(links::folders_to_server(store)),
+            R"({"enabled":false,"pending":[["alice@example.test","Clients / Été",2]]})");
+
+  links::set_folders_to_server(store, true);
+  EXPECT_THAT(sync().errors, IsEmpty());
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(3, 4, 5));
+  EXPECT_EQ(stored_in("Clients/&AMk-t&AOk-"), 2);
+  EXPECT_EQ(stored_in("INBOX"), 3);
+}
+
+TEST_F(CategoryFolders, ThreeHundredMailsMoveAtATime) {
+  deliver_many(310);
+  fetch();
+  const std::string first = category("Achats");
+  const std::string second = category("Banque");
+  store.transaction([&] {
+    for (uint32_t uid = 1; uid <= 310; ++uid) place(uid, uid <= 200 ? first : second);
+  });
+  links::set_folders_to_server(store, true);
+
+  EXPECT_EQ(links::file_filed_now(services, alice), 300);
+  EXPECT_EQ(stored_in("Banque"), 100);
+  EXPECT_EQ(links::file_filed_now(services, alice), 10);
+}
+
+TEST_F(CategoryFolders, AreLinkedByNameAndNeverToASpecialFolder) {
+  make_on_server({"INBOX/clients", "Pro/Achats"});
+  const std::string clients = category("Clients");
+  for (const char* name : {"Inbox", "Trash", "Pro"}) category(name);
+  EXPECT_THAT(links::linked_folders(store, alice), ElementsAre(LinkedFolder{clients, "INBOX/clients"}));
+
+  EXPECT_EQ(links::ensure_category_folder(services, alice, " Clients  / Acme"), "INBOX/clients/Acme");
+  EXPECT_EQ(links::ensure_category_folder(services, alice, "Pro"), "Pro");
+  EXPECT_THAT(server.uids("Pro"), IsEmpty());
+  EXPECT_EQ(failure_of([&] { links::ensure_category_folder(services, alice, "  /  "); }), "catégorie sans nom");
+}
+
+TEST_F(CategoryFolders, AreReadEveryQuarterOfAnHourAndAFailureShowsWhenNothingCame) {
+  category("Achats");
+  category("Banque");
+  make_on_server({"Achats", "Banque"});
+  sync();
+  server.session().remove("Achats");
+  server.deliver({}, "Banque");
+
+  clock.advance(900s);
+  sync();
+  EXPECT_EQ(stored_in("Banque"), 0);
+  clock.advance(1s);
+  EXPECT_THAT(sync().errors, IsEmpty());
+  EXPECT_EQ(stored_in("Banque"), 1);
+  clock.advance(901s);
+  EXPECT_THAT(sync().errors, ElementsAre(StartsWith("dossiers des catégories : « Achats » : ")));
+}
+
+TEST_F(CategoryFolders, OneMailGoesToACategoryAndBack) {
+  deliver_many(1);
+  fetch();
+  EXPECT_EQ(failure_of([&] { links::file_in_category(services, alice, "INBOX", 1, "gone"); }),
+            "catégorie introuvable");
+
+  const std::string bank = category("Banque");
+  links::file_in_category(services, alice, "INBOX", 1, bank);
+  links::file_in_category(services, alice, "Banque", 1, bank);
+  EXPECT_EQ(stored_in("Banque"), 1);
+  links::file_in_category(services, alice, "Banque", 1, std::nullopt);
+  EXPECT_EQ(stored_in("Banque"), 0);
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(2));
+}
+
+}  // namespace
+}  // namespace plivet::test

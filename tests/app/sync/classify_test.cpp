@@ -1,0 +1,165 @@
+#include "app/store/decisions.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/settings.hpp"
+#include "sorting.hpp"
+
+namespace plivet::test {
+namespace {
+
+EmailMessage mail(std::string from, std::string subject) {
+  return {.from = {.email = std::move(from)}, .subject = std::move(subject)};
+}
+
+TEST_F(StoredInbox, ASendersHistoryDecidesOnlyWhatRepeats) {
+  using enum Category;
+  struct Case {
+    const char* sender;
+    std::vector<Category> history;
+    bool decides;
+    bool corrected = false;
+  };
+  const Case cases[] = {
+      {"Ann@a.example", {spam, spam}, true},
+      {"noreply@b.example", {personal, invoice, invoice, invoice}, true},
+      {"ann@c.example", {invoice, invoice}, false},
+      {"noreply@d.example", {invoice}, false},
+      {"noreply@e.example", {newsletter, invoice, invoice}, false},
+      {"noreply@f.example", {quote_request, quote_request}, false},
+      {"ann@g.example", {spam, spam}, false, true},
+  };
+  for (const Case& one : cases) {
+    for (Category category : one.history) {
+      store::save_triage(store, alice, add(mail(one.sender, "Avant")),
+                         {.category = category, .importance = Importance::high}, std::nullopt, {});
+    }
+    if (one.corrected) sync::set_mail_choice(store, alice, last_uid, {.bucket = Bucket::check});
+    add(mail(one.sender, "Encore"));
+    EXPECT_EQ(triage().by_rules, one.decides) << one.sender;
+    if (!one.decides) continue;
+    Classification verdict = row(last_uid).classification.value();
+    EXPECT_EQ(verdict.category, one.history.back());
+    EXPECT_EQ(verdict.importance, Importance::high);
+    EXPECT_THAT(verdict.reasons, ElementsAre("Comme les derniers mails de cet expéditeur"));
+  }
+}
+
+TEST_F(StoredInbox, OnlyAStrangersEarliestMailIsAFirstContact) {
+  add(mail("Paul@Client.example", "Un"));
+  add(mail("paul@client.example", "Deux"));
+  add(mail("noreply@robot.example", "Trois"));
+  store.execute("INSERT INTO messages (account_id, folder, uid, seen, date, email) VALUES (?1, 'INBOX', 9, 1, '', '{')",
+                alice);
+  sync::triage_account(services, alice, ScriptedModel::provider_id, 3, false);
+  for (uint32_t uid = 1; uid <= 3; ++uid) EXPECT_EQ(contains(row(uid).signals, Signal::first_contact), uid == 1);
+}
+
+TEST_F(StoredInbox, ALaterSentMailAnswersByItsSubject) {
+  struct Case {
+    const char* received;
+    const char* sent;
+    const char* to;
+    bool answered;
+    bool sent_first = false;
+  };
+  const Case cases[] = {
+      {"Toiture", "RE: toiture", "Paul@client.example", true},
+      {"Cuisine", "RE: Cuisine", "secretariat@client.example", true},
+      {"Question sur AB-2024", "Commande AB-2024", "paul@client.example", true},
+      {"Garage", "Fwd: Garage", "associe@ici.example", true},
+      {"Jardin", "Re: Jardin", "associe@ici.example", false},
+      {"Portail", "Portail", "paul@client.example", false, true},
+      {"Ok", "Re: Ok", "paul@client.example", false},
+  };
+  store::set_setting(store, store::keys::sent_folder(alice), std::string("Sent"));
+  model.always(ScriptedModel::sorts({{"", "follow_up_reminder", "critical", true}}));
+  for (const Case& one : cases) {
+    auto send = [&] { add({.to = {{.email = one.to}}, .subject = one.sent}, "Sent"); };
+    if (one.sent_first) send();
+    const uint32_t uid = add({.from = {.email = "paul@client.example"},
+                              .subject = one.received,
+                              .headers = {{"reply-to", "Accueil <Secretariat@client.example>"}}});
+    triage();
+    if (!one.sent_first) send();
+    EXPECT_EQ(triage().newly_answered, one.answered) << one.received;
+    EXPECT_EQ(row(uid).needs_reply, !one.answered) << one.received;
+  }
+  EXPECT_EQ(row(1).classification->category, Category::conversation_follow_up);
+  EXPECT_EQ(row(1).classification->importance, Importance::normal);
+
+  // Nor can the model, asked again, make an answered mail urgent.
+  EXPECT_EQ(triage(true).by_ai, std::size(cases));
+  EXPECT_FALSE(row(1).needs_reply);
+  EXPECT_EQ(row(1).classification->importance, Importance::normal);
+}
+
+TEST_F(StoredInbox, TheModelIsToldOfTheUsersCorrections) {
+  add({.from = {"Paul", "paul@client.example"}, .subject = std::string(90, 'a') + "coupé"});
+  sync::set_mail_choice(store, alice, 1, {Bucket::spam, Category::cold_outreach});
+  add_many(1);
+  triage();
+  EXPECT_THAT(model.requests().at(0).system,
+              HasSubstr(fmt::format(R"(From Paul <paul@client.example>, subject "{}" -> category cold_outreach; spam)",
+                                    std::string(90, 'a'))));
+}
+
+struct Labels : StoredInbox {
+  Labels() {
+    store::create_folder(store, "Sans description", std::nullopt);
+    store::set_folder_description(store, clients, "Nos clients");
+    model.always([this](const ModelRequest& request) {
+      if (!request.system.starts_with("You file emails")) return ScriptedModel::sorts({{"", "personal"}})(request);
+      asked.lock()->push_back(request);
+      return labeller(request);
+    });
+  }
+
+  // The size of each labelling request of one pass.
+  std::vector<std::size_t> labelled() {
+    asked.lock()->clear();
+    report = triage();
+    return mapped(asked.copy(), [](const ModelRequest& request) { return request.mails().size(); });
+  }
+
+  std::string clients = store::resolve_folder_path(store, "Pro / Clients").id;
+  ScriptedModel::Script labeller = ScriptedModel::sorts({{"Salut", "c1"}});
+  Guarded<std::vector<ModelRequest>> asked;
+  PassReport report;
+};
+
+TEST_F(Labels, AreAskedOnceForEachMailThatTheUserHasNotFiled) {
+  add_many(41);
+  sync::set_mail_choice(store, alice, add({.from = {"Zoé", "zoe@z.example"}, .subject = "Contrat"}),
+                        {.folder_id = clients});
+  sync::set_mail_choice(store, alice, add(mail("max@z.example", "Salut")), {.category = Category::press});
+  store::set_sender_rule(store, "paul@client.example", {.bucket = Bucket::filed});
+
+  EXPECT_THAT(labelled(), ElementsAre(40, 1));
+  EXPECT_THAT(asked.copy().at(0).system,
+              HasSubstr("- c1: Pro / Clients — Nos clients Mails que l'utilisateur y a rangés lui-même : "
+                        "« Contrat » (Zoé).\n\n"));
+  EXPECT_EQ(row(1).folder_id, clients);
+  EXPECT_THAT(labelled(), IsEmpty());
+  add_many(1);
+  EXPECT_THAT(labelled(), ElementsAre(1));
+
+  sync::set_mail_choice(store, alice, 1, {.category = Category::invoice});
+  EXPECT_FALSE(row(1).folder_id);
+}
+
+TEST_F(Labels, AreRedoneAfterANewDescriptionUntilThatSucceeds) {
+  add_many(2);
+  labelled();
+  store::set_folder_description(store, clients, "Nos gros clients");
+  labeller = [](const ModelRequest&) { return ScriptedModel::says("Désolé."); };
+  EXPECT_THAT(labelled(), ElementsAre(2));
+  EXPECT_THAT(report.errors, ElementsAre("réponse inattendue du fournisseur : Désolé."));
+  EXPECT_EQ(row(1).folder_id, clients);
+
+  labeller = ScriptedModel::sorts({});
+  EXPECT_THAT(labelled(), ElementsAre(2));
+  EXPECT_FALSE(row(1).folder_id);
+  EXPECT_THAT(labelled(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace plivet::test

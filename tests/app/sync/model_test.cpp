@@ -1,0 +1,105 @@
+#include <future>
+
+#include "ai/error.hpp"
+#include "sorting.hpp"
+
+namespace plivet::test {
+namespace {
+
+using Model = StoredInbox;
+
+TEST_F(Model, HalfAnAnswerIsKeptAndTheRestAskedLast) {
+  add_many(13);
+  model.once(ScriptedModel::says_cut_short(
+      R"({"results":[{"category":"spam","id":1},{"category":"press","id":2},{"categ)"));
+
+  EXPECT_EQ(triage().by_ai, 13);
+  EXPECT_THAT(batch_sizes(), ElementsAre(10, 3, 8));
+  EXPECT_THAT(stages(), ElementsAre("ai 0/13", "ai 2/13", "ai 5/13", "done 13/13"));
+  EXPECT_EQ(row(13).classification->category, Category::spam);
+  EXPECT_EQ(row(12).classification->category, Category::press);
+}
+
+TEST_F(Model, AFailingBatchIsHalvedTwiceAndLosesNothing) {
+  const std::pair<HttpResponse, std::string> failures[] = {
+      {ScriptedModel::says("Désolé."), "réponse inattendue du fournisseur : Désolé."},
+      {{.status = 500, .body = "panne"}, "500"},
+      {{.status = 200}, "réponse inattendue du fournisseur"},
+  };
+  for (const auto& [response, words] : failures) {
+    const auto earlier = std::ssize(batch_sizes());
+    add_many(10);
+    model.always(response);
+    PassReport report = triage();
+    EXPECT_THAT(report.errors, testing::AllOf(SizeIs(4), testing::Each(HasSubstr(words))));
+    const auto sizes = batch_sizes();
+    EXPECT_THAT(std::vector(sizes.begin() + earlier, sizes.end()), ElementsAre(10, 5, 2, 3, 5, 2, 3));
+    EXPECT_EQ(stages().back(), "done 10/10");
+
+    model.always(ScriptedModel::sorts({{"", "personal"}}));
+    EXPECT_EQ(triage().by_ai, 10);
+  }
+}
+
+TEST_F(Model, AMailLeftOutInThreePassesIsSentOnlyByForce) {
+  add_many(1);
+  model.always(ScriptedModel::sorts({}));
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_THAT(triage().errors, ElementsAre("1 mail(s) ignoré(s) par le modèle"));
+  }
+  EXPECT_THAT(triage().errors, IsEmpty());
+  EXPECT_THAT(model.requests(), SizeIs(9));
+
+  model.always(ScriptedModel::sorts({{"", "personal"}}));
+  EXPECT_EQ(triage(true).by_ai, 1);
+}
+
+TEST_F(Model, AThrottledRequestWaitsEightSeconds) {
+  add_many(1);
+  model.once({.status = 429, .body = "slow down"});
+  auto pass = std::async(std::launch::async, [&] { return triage(); });
+  clock.await_timer(8s);
+  EXPECT_THAT(model.requests(), SizeIs(1));
+  clock.run_out(8s);
+  EXPECT_EQ(pass.get().by_ai, 1);
+}
+
+TEST_F(Model, ASpentQuotaPausesSortingUntilItsReset) {
+  for (std::optional<Instant> reset : {std::optional(clock.now() + 5h), std::optional<Instant>()}) {
+    const Instant end = reset.value_or(clock.now() + 1h);
+    const std::size_t earlier = model.requests().size();
+    add_many(11);
+    model.once(ScriptedModel::quota_spent(reset));
+    EXPECT_EQ(triage().ai_unavailable, ai::rate_limit_text(reset, clock));
+    EXPECT_EQ(stages().back(), "done 0/11");
+
+    clock.set(to_rfc3339(end - 1s));
+    EXPECT_EQ(triage().ai_unavailable, ai::rate_limit_text(end, clock));
+    EXPECT_THAT(model.requests(), SizeIs(earlier + 1));
+    clock.set(to_rfc3339(end));
+    EXPECT_EQ(triage().by_ai, 11);
+  }
+  EXPECT_THAT(store::load_ai_failures(store, alice), IsEmpty());
+}
+
+TEST_F(Model, WithoutAProviderTheRulesStillSort) {
+  add({.from = {.email = "noreply@energie.example"}, .subject = "Votre facture"});
+  add_many(1);
+  PassReport report = sync::triage_account(services, alice, "nowhere", 50, false);
+  EXPECT_EQ(report.by_rules, 1);
+  EXPECT_THAT(report.ai_unavailable.value_or(""), HasSubstr("nowhere"));
+  EXPECT_THAT(stages(), IsEmpty());
+}
+
+TEST_F(Model, QuittingWhileItIsSilentIsNotHeldAgainstTheMail) {
+  add_many(1);
+  web.hang_on("/chat/completions");
+  auto pass = std::async(std::launch::async, [&] { return triage(); });
+  wait_until([&] { return !web.requests().empty(); });
+  services.lifetime.cancel();
+  EXPECT_THROW(pass.get(), AiError);
+  EXPECT_THAT(store::load_ai_failures(store, alice), IsEmpty());
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,200 @@
+#include <future>
+
+#include "app/store/decisions.hpp"
+#include "app/store/presets.hpp"
+#include "app/store/settings.hpp"
+#include "mail/imap/operations.hpp"
+#include "sorting.hpp"
+#include "support/imap_peer.hpp"
+
+namespace plivet::test {
+namespace {
+
+TEST_F(ServedInbox, AMixedInboxLandsInItsFourBuckets) {
+  server.deliver({.from = alice, .to = "lea@atelier.example", .subject = "Planning", .message_id = "p@a"}, "Sent");
+  model.always(ScriptedModel::sorts({{"Demande de devis", "quote_request", "high", true},
+                                     {"Héritage", "spam", "low"},
+                                     {"Photos", "personal", "low"}}));
+  const std::pair<SampleMail, Bucket> cases[] = {
+      {{.subject = "Demande de devis", .body = "Pouvez-vous chiffrer la toiture ?"}, Bucket::answer},
+      {{.from = "lea@atelier.example", .subject = "Re: Planning", .more_headers = {"In-Reply-To: <p@a>"}},
+       Bucket::answer},
+      {{.from = "noreply@energie.example", .subject = "Facture impayée"}, Bucket::check},
+      {{.from = "inconnu@ailleurs.example", .subject = "Photos de l'été"}, Bucket::check},
+      {{.from = "lea@atelier.example", .subject = "Photos du chantier"}, Bucket::filed},
+      {{.from = "info@boutique.example",
+        .subject = "Soldes d'été",
+        .more_headers = {"List-Unsubscribe: <https://boutique.example/stop>"}},
+       Bucket::filed},
+      {{.from = "Crédit Agricole <alerte@ca-verif.example>", .subject = "Compte bloqué"}, Bucket::spam},
+      {{.from = "noreply@loterie.example", .subject = "Héritage à réclamer"}, Bucket::spam},
+  };
+  for (const auto& [mail, expected] : cases) server.deliver(mail);
+
+  EXPECT_EQ(json::write(sync()), R"({"fetched":8,"by_rules":4,"by_ai":4,"skipped":0,"newly_answered":0,)"
+                                 R"("errors":[],"ai_unavailable":null})");
+  uint32_t uid = 0;
+  for (const auto& [mail, expected] : cases) EXPECT_EQ(id_of(bucket(++uid)), id_of(expected)) << mail.subject;
+  EXPECT_EQ(row(1).summary, "Résumé : Demande de devis");
+  EXPECT_THAT(stages(), ElementsAre("connect 0/0", "sent 0/0", "inbox 0/0", "inbox 0/8", "ai 0/4", "done 4/4",
+                                    "folders 0/0"));
+  EXPECT_THAT(server.uids("INBOX", "SEEN"), IsEmpty());
+}
+
+TEST_F(ServedInbox, AChoiceBeatsASenderRuleWhichBeatsAPreset) {
+  store::save_preset(
+      store, {.name = "Tout", .conditions = {{ConditionType::subject_contains, "bonjour"}}, .bucket = Bucket::filed});
+  store::set_sender_rule(store, "Paul@Client.example", {.bucket = Bucket::spam});
+  sync::set_mail_choice(store, alice, server.deliver({}), {.bucket = Bucket::answer});
+  server.deliver({});
+  server.deliver({.from = "zoe@client.example"});
+
+  EXPECT_EQ(sync().skipped, 2);
+  EXPECT_THAT(batch_sizes(), ElementsAre(1));
+  EXPECT_THAT((std::vector{bucket(1), bucket(2), bucket(3)}), ElementsAre(Bucket::answer, Bucket::spam, Bucket::filed));
+}
+
+TEST_F(ServedInbox, MailLeftWithoutAVerdictIsSortedByTheNextPassageWithTheModel) {
+  deliver_many(3);
+  store::update_assistant_settings(store, [](AssistantSettings& settings) { settings.schedule_enabled = true; });
+  EXPECT_EQ(sync().fetched, 3);
+  EXPECT_THAT(stages(), ElementsAre("connect 0/0", "sent 0/0", "inbox 0/0", "inbox 0/3"));
+
+  PassReport insisted = sync::sync_account(services, alice, ScriptedModel::provider_id, 2, true);
+  EXPECT_EQ(insisted.fetched, 0);
+  EXPECT_EQ(insisted.by_ai, 2);
+  EXPECT_THAT(unsorted(), ElementsAre(1));
+}
+
+TEST_F(ServedInbox, MailBeyondAThousandWaitsForTheNextPassage) {
+  deliver_many(1);
+  fetch();
+  deliver_many(1003);
+
+  PassReport first = fetch();
+  EXPECT_EQ(first.fetched, 1000);
+  EXPECT_THAT(first.errors, ElementsAre("3 mail(s) plus anciens seront relevés au prochain passage"));
+  PassReport second = fetch();
+  EXPECT_EQ(second.fetched, 3);
+  EXPECT_THAT(second.errors, IsEmpty());
+  EXPECT_THAT(store::local_uids(store, alice, "INBOX"), SizeIs(1004));
+}
+
+TEST_F(ServedInbox, MarksAndRemovalsFollowTheServerBeyondTheWindow) {
+  server.deliver({});
+  server.deliver({}, "INBOX", "\\Flagged");
+  deliver_many(3);
+  EXPECT_EQ(fetch(0).fetched, 1);
+  fetch(1);
+  EXPECT_TRUE(row(2).flagged);
+
+  imap::mark_in_folder(server.session(), "INBOX", {1}, imap::Mark::seen, true);
+  imap::mark_in_folder(server.session(), "INBOX", {2}, imap::Mark::flagged, false);
+  imap::move_messages(server.session(), "INBOX", {3, 5}, "Trash");
+  EXPECT_EQ(fetch(1).fetched, 0);
+  EXPECT_TRUE(row(1).seen);
+  EXPECT_FALSE(row(2).flagged);
+  EXPECT_THAT(store::local_uids(store, alice, "INBOX"), UnorderedElementsAre(1, 2, 4));
+}
+
+TEST_F(ServedInbox, APassageWithNothingNewWritesNothing) {
+  server.deliver({}, "Sent");
+  server.deliver({}, "INBOX", "\\Flagged");
+  server.deliver({.from = "zoe@client.example"});
+  store::set_sender_rule(store, "zoe@client.example", {.bucket = Bucket::filed});
+  sync();
+
+  auto rows_written = [&] { return store.query<int>("SELECT total_changes()").at(0); };
+  const int before = rows_written();
+  sync();
+  EXPECT_EQ(rows_written(), before);
+}
+
+TEST_F(ServedInbox, ASecondPassageWaitsItsTurn) {
+  EXPECT_EQ(failure_of([&] { sync::fetch_account(services, "nobody", "", 50); }), "compte introuvable");
+  std::unique_lock turn(sync::account_lock(services, alice));
+  auto waiting = std::async(std::launch::async, [&] { return fetch(); });
+  wait_until([&] { return !stages().empty(); });
+  EXPECT_THAT(stages(), ElementsAre("waiting 0/0"));
+  EXPECT_FALSE(sync::is_passage_running(services, bob));
+  turn.unlock();
+  EXPECT_THAT(waiting.get().errors, IsEmpty());
+}
+
+const Dialogue no_folders = {R"(C: LIST "" *)", "S: OK"};
+const Dialogue empty_inbox = {R"(C: EXAMINE "INBOX")", "S: * 0 EXISTS", "S: OK", "C: UID SEARCH FLAGGED", "S: OK"};
+
+Dialogue joined(std::initializer_list<Dialogue> pieces) {
+  Dialogue whole;
+  for (const Dialogue& piece : pieces) append(whole, piece);
+  return whole;
+}
+
+TEST(SilentServer, EndsThePassageEvenInAStepThatMayFail) {
+  ImapPeer peer({joined({no_folders, empty_inbox, {R"(C: EXAMINE "INBOX")", "STOP ANSWERING"}})});
+  TestApp app;
+  store_account(app, peer.account());
+  auto passage = std::async(std::launch::async, [&] { sync::fetch_account(app.services, alice, "", 50); });
+  peer.await_end();
+  app.clock.run_out(240s);
+
+  EXPECT_EQ(failure_of([&] { passage.get(); }),
+            "le serveur ne répond plus : relève interrompue, nouvel essai au prochain passage");
+  EXPECT_FALSE(sync::is_passage_running(app.services, alice));
+}
+
+TEST(SilentServer, FailsTheCheckAfterTwentySeconds) {
+  ImapPeer peer{"S: * OK ready", "C: LOGIN ...", "STOP ANSWERING"};
+  TestApp app;
+  store_account(app, peer.account());
+  auto check = std::async(std::launch::async, [&] { sync::check_account(app.services, alice); });
+  peer.await_end();
+  app.clock.run_out(20s);
+  EXPECT_EQ(failure_of([&] { check.get(); }), "le serveur ne répond pas (20 s)");
+}
+
+TEST(Gmail, FilteredMailReturnsToTheInboxOnce) {
+  const std::string query = "-in:inbox -in:sent -in:drafts -in:chats -in:spam -in:trash";
+  auto all_mail = [](int validity, int next) -> Dialogue {
+    return {R"(C: LIST "" *)", R"(S: * LIST (\All) "/" "Tous")", "S: OK", "C: STATUS ...", "S: NO",
+            R"(C: SELECT "Tous")", fmt::format("S: * OK [UIDVALIDITY {}] .", validity),
+            fmt::format("S: * OK [UIDNEXT {}] .", next), "S: OK"};
+  };
+  const std::string last_week = fmt::format(R"(C: UID SEARCH X-GM-RAW "{} newer_than:7d")", query);
+  struct Case {
+    Dialogue dialogue;
+    const char* mark;
+    std::size_t notes = 0;
+  };
+  const Case cases[] = {
+      {joined({all_mail(7, 501),
+               {last_week, "S: * SEARCH 498 499", "S: OK", R"(C: UID STORE 498:499 +X-GM-LABELS (\Inbox))", "S: OK"}}),
+       "[7,500]"},
+      {all_mail(7, 501), "[7,500]"},
+      {joined({all_mail(7, 520),
+               {fmt::format(R"(C: UID SEARCH UID 501:* X-GM-RAW "{}")", query), "S: * SEARCH 500", "S: OK"}}),
+       "[7,519]"},
+      {joined({all_mail(8, 4), {last_week, "S: NO refused"}}), "[7,519]", 1},
+  };
+
+  TestApp app;
+  auto fetch_from = [&](const char* host, const Dialogue& gmail_step) {
+    app.store.execute("DELETE FROM folder_state");
+    ImapPeer peer({joined({gmail_step, no_folders, empty_inbox, {R"(C: EXAMINE "INBOX")", "S: OK"}})});
+    store_account(app, peer.account(host));
+    return sync::fetch_account(app.services, alice, "", 50).errors;
+  };
+  for (const Case& step : cases) {
+    auto notes = fetch_from("imap.gmail.com", joined({step.dialogue, {"C: UNSELECT", "S: OK"}}));
+    EXPECT_THAT(notes, SizeIs(step.notes));
+    EXPECT_THAT(notes, testing::Each(StartsWith("mails sortis de la réception par un filtre Gmail : ")));
+    EXPECT_EQ(store::setting_json(app.store, store::keys::gmail_unskip(alice)), step.mark);
+  }
+
+  EXPECT_THAT(fetch_from("imap.bigmail.com", {}), IsEmpty());
+  store::set_setting(app.store, store::keys::respect_gmail_filters, true);
+  EXPECT_THAT(fetch_from("imap.gmail.com", {}), IsEmpty());
+}
+
+}  // namespace
+}  // namespace plivet::test
