@@ -7,6 +7,7 @@ namespace plivet::bridge {
 Commands command_table() {
   Commands table;
   append(table, organize_commands());
+  append(table, sorting_commands());
   append(table, ai_commands());
   return table;
 }

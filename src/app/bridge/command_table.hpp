@@ -9,6 +9,7 @@ Commands command_table();
 
 // Its rows, one file for each subject.
 Commands organize_commands();
+Commands sorting_commands();
 Commands ai_commands();
 Commands reader_commands();
 

@@ -96,12 +96,22 @@ TEST_F(Mirror, RenumberingLeavesNothingPointingAtAnotherMail) {
 
 TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {
   ImapPeer peer{
-      R"(C: EXAMINE "INBOX")", "S: * 3 EXISTS", "S: OK", "C: FETCH 3:3 (UID FLAGS)",
-      "S: * 1 FETCH (UID 10 FLAGS ())", "S: * 3 FETCH (UID 30 FLAGS ())", "S: OK",
-      R"(C: EXAMINE "INBOX")", "S: * 3 EXISTS", "S: OK", "C: FETCH 3:3 (UID FLAGS)", "S: OK",
+      R"(C: EXAMINE "INBOX")",
+      "S: * 3 EXISTS",
+      "S: OK",
+      "C: FETCH 3:3 (UID FLAGS)",
+      "S: * 1 FETCH (UID 10 FLAGS ())",
+      "S: * 3 FETCH (UID 30 FLAGS ())",
+      "S: OK",
+      R"(C: EXAMINE "INBOX")",
+      "S: * 3 EXISTS",
+      "S: OK",
+      "C: FETCH 3:3 (UID FLAGS)",
+      "S: OK",
   };
   TestApp app;
-  for (uint32_t uid : {10U, 20U, 30U}) store::upsert_message(app.store, "INBOX", uid, false, {.account_id = alice});
+  for (uint32_t uid : {10U, 20U, 30U})
+    store::upsert_message(app.store, "INBOX", uid, false, {.account_id = alice});
   ImapSession session =
       imap::connect_with_timeout(peer.account(), Credentials::password("secret"), app.services.lifetime);
 

@@ -65,7 +65,8 @@ TEST_F(CategoryFolders, AreLinkedByNameAndNeverToASpecialFolder) {
   EXPECT_EQ(links::ensure_category_folder(services, alice, " Clients  / Acme"), "INBOX/clients/Acme");
   EXPECT_EQ(links::ensure_category_folder(services, alice, "Pro"), "Pro");
   EXPECT_THAT(server.uids("Pro"), IsEmpty());
-  EXPECT_EQ(failure_of([&] { links::ensure_category_folder(services, alice, "  /  "); }), "catégorie sans nom");
+  EXPECT_EQ(failure_of([&] { links::ensure_category_folder(services, alice, "  /  "); }),
+            "catégorie sans nom");
 }
 
 TEST_F(CategoryFolders, AreReadEveryQuarterOfAnHourAndAFailureShowsWhenNothingCame) {

@@ -47,10 +47,12 @@ TEST_F(StoredInbox, OnlyAStrangersEarliestMailIsAFirstContact) {
   add(mail("Paul@Client.example", "Un"));
   add(mail("paul@client.example", "Deux"));
   add(mail("noreply@robot.example", "Trois"));
-  store.execute("INSERT INTO messages (account_id, folder, uid, seen, date, email) VALUES (?1, 'INBOX', 9, 1, '', '{')",
-                alice);
+  store.execute(
+      "INSERT INTO messages (account_id, folder, uid, seen, date, email) VALUES (?1, 'INBOX', 9, 1, '', '{')",
+      alice);
   sync::triage_account(services, alice, ScriptedModel::provider_id, 3, false);
-  for (uint32_t uid = 1; uid <= 3; ++uid) EXPECT_EQ(contains(row(uid).signals, Signal::first_contact), uid == 1);
+  for (uint32_t uid = 1; uid <= 3; ++uid)
+    EXPECT_EQ(contains(row(uid).signals, Signal::first_contact), uid == 1);
 }
 
 TEST_F(StoredInbox, ALaterSentMailAnswersByItsSubject) {
@@ -98,8 +100,9 @@ TEST_F(StoredInbox, TheModelIsToldOfTheUsersCorrections) {
   add_many(1);
   triage();
   EXPECT_THAT(model.requests().at(0).system,
-              HasSubstr(fmt::format(R"(From Paul <paul@client.example>, subject "{}" -> category cold_outreach; spam)",
-                                    std::string(90, 'a'))));
+              HasSubstr(fmt::format(
+                  R"(From Paul <paul@client.example>, subject "{}" -> category cold_outreach; spam)",
+                  std::string(90, 'a'))));
 }
 
 struct Labels : StoredInbox {
@@ -107,7 +110,8 @@ struct Labels : StoredInbox {
     store::create_folder(store, "Sans description", std::nullopt);
     store::set_folder_description(store, clients, "Nos clients");
     model.always([this](const ModelRequest& request) {
-      if (!request.system.starts_with("You file emails")) return ScriptedModel::sorts({{"", "personal"}})(request);
+      if (!request.system.starts_with("You file emails"))
+        return ScriptedModel::sorts({{"", "personal"}})(request);
       asked.lock()->push_back(request);
       return labeller(request);
     });

@@ -11,7 +11,8 @@ namespace plivet::test {
 namespace {
 
 TEST_F(ServedInbox, AMixedInboxLandsInItsFourBuckets) {
-  server.deliver({.from = alice, .to = "lea@atelier.example", .subject = "Planning", .message_id = "p@a"}, "Sent");
+  server.deliver({.from = alice, .to = "lea@atelier.example", .subject = "Planning", .message_id = "p@a"},
+                 "Sent");
   model.always(ScriptedModel::sorts({{"Demande de devis", "quote_request", "high", true},
                                      {"Héritage", "spam", "low"},
                                      {"Photos", "personal", "low"}}));
@@ -42,8 +43,9 @@ TEST_F(ServedInbox, AMixedInboxLandsInItsFourBuckets) {
 }
 
 TEST_F(ServedInbox, AChoiceBeatsASenderRuleWhichBeatsAPreset) {
-  store::save_preset(
-      store, {.name = "Tout", .conditions = {{ConditionType::subject_contains, "bonjour"}}, .bucket = Bucket::filed});
+  store::save_preset(store, {.name = "Tout",
+                             .conditions = {{ConditionType::subject_contains, "bonjour"}},
+                             .bucket = Bucket::filed});
   store::set_sender_rule(store, "Paul@Client.example", {.bucket = Bucket::spam});
   sync::set_mail_choice(store, alice, server.deliver({}), {.bucket = Bucket::answer});
   server.deliver({});
@@ -51,12 +53,14 @@ TEST_F(ServedInbox, AChoiceBeatsASenderRuleWhichBeatsAPreset) {
 
   EXPECT_EQ(sync().skipped, 2);
   EXPECT_THAT(batch_sizes(), ElementsAre(1));
-  EXPECT_THAT((std::vector{bucket(1), bucket(2), bucket(3)}), ElementsAre(Bucket::answer, Bucket::spam, Bucket::filed));
+  EXPECT_THAT((std::vector{bucket(1), bucket(2), bucket(3)}),
+              ElementsAre(Bucket::answer, Bucket::spam, Bucket::filed));
 }
 
 TEST_F(ServedInbox, MailLeftWithoutAVerdictIsSortedByTheNextPassageWithTheModel) {
   deliver_many(3);
-  store::update_assistant_settings(store, [](AssistantSettings& settings) { settings.schedule_enabled = true; });
+  store::update_assistant_settings(store,
+                                   [](AssistantSettings& settings) { settings.schedule_enabled = true; });
   EXPECT_EQ(sync().fetched, 3);
   EXPECT_THAT(stages(), ElementsAre("connect 0/0", "sent 0/0", "inbox 0/0", "inbox 0/3"));
 
@@ -122,7 +126,8 @@ TEST_F(ServedInbox, ASecondPassageWaitsItsTurn) {
 }
 
 const Dialogue no_folders = {R"(C: LIST "" *)", "S: OK"};
-const Dialogue empty_inbox = {R"(C: EXAMINE "INBOX")", "S: * 0 EXISTS", "S: OK", "C: UID SEARCH FLAGGED", "S: OK"};
+const Dialogue empty_inbox = {R"(C: EXAMINE "INBOX")", "S: * 0 EXISTS", "S: OK", "C: UID SEARCH FLAGGED",
+                              "S: OK"};
 
 Dialogue joined(std::initializer_list<Dialogue> pieces) {
   Dialogue whole;
@@ -156,9 +161,15 @@ TEST(SilentServer, FailsTheCheckAfterTwentySeconds) {
 TEST(Gmail, FilteredMailReturnsToTheInboxOnce) {
   const std::string query = "-in:inbox -in:sent -in:drafts -in:chats -in:spam -in:trash";
   auto all_mail = [](int validity, int next) -> Dialogue {
-    return {R"(C: LIST "" *)", R"(S: * LIST (\All) "/" "Tous")", "S: OK", "C: STATUS ...", "S: NO",
-            R"(C: SELECT "Tous")", fmt::format("S: * OK [UIDVALIDITY {}] .", validity),
-            fmt::format("S: * OK [UIDNEXT {}] .", next), "S: OK"};
+    return {R"(C: LIST "" *)",
+            R"(S: * LIST (\All) "/" "Tous")",
+            "S: OK",
+            "C: STATUS ...",
+            "S: NO",
+            R"(C: SELECT "Tous")",
+            fmt::format("S: * OK [UIDVALIDITY {}] .", validity),
+            fmt::format("S: * OK [UIDNEXT {}] .", next),
+            "S: OK"};
   };
   const std::string last_week = fmt::format(R"(C: UID SEARCH X-GM-RAW "{} newer_than:7d")", query);
   struct Case {
@@ -168,7 +179,8 @@ TEST(Gmail, FilteredMailReturnsToTheInboxOnce) {
   };
   const Case cases[] = {
       {joined({all_mail(7, 501),
-               {last_week, "S: * SEARCH 498 499", "S: OK", R"(C: UID STORE 498:499 +X-GM-LABELS (\Inbox))", "S: OK"}}),
+               {last_week, "S: * SEARCH 498 499", "S: OK", R"(C: UID STORE 498:499 +X-GM-LABELS (\Inbox))",
+                "S: OK"}}),
        "[7,500]"},
       {all_mail(7, 501), "[7,500]"},
       {joined({all_mail(7, 520),

@@ -45,7 +45,8 @@ struct ServedInbox : Sorting<MailApp> {
     return sync::fetch_account(services, alice, ScriptedModel::provider_id, limit);
   }
   void deliver_many(int count) {
-    for (int number = 0; number < count; ++number) server.session().append("INBOX", "\\Seen", SampleMail().raw());
+    for (int number = 0; number < count; ++number)
+      server.session().append("INBOX", "\\Seen", SampleMail().raw());
   }
 };
 
@@ -62,7 +63,8 @@ struct StoredInbox : Sorting<TestApp> {
     return last_uid;
   }
   void add_many(int count) {
-    for (int number = 0; number < count; ++number) add({.from = {.email = "paul@client.example"}, .subject = "Salut"});
+    for (int number = 0; number < count; ++number)
+      add({.from = {.email = "paul@client.example"}, .subject = "Salut"});
   }
   PassReport triage(bool force = false) {
     return sync::triage_account(services, alice, ScriptedModel::provider_id, 500, force);

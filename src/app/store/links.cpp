@@ -1,0 +1,31 @@
+#include "app/store/links.hpp"
+
+#include "app/store/folders.hpp"
+#include "app/store/remote_folders.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "core/email.hpp"
+#include "mail/folders/remote_folders.hpp"
+
+namespace plivet::links {
+
+std::string path_key(std::string_view path) {
+  std::string key = text::lower(text::join(mapped(text::split(path, " / "), text::trim), " / "));
+  return std::string(text::strip_prefix(key, "inbox / ").value_or(key));
+}
+
+std::vector<LinkedFolder> linked_folders(Store& store, std::string_view account_id) {
+  std::map<std::string, std::string> category_of_key;
+  for (const auto& [id, path] : store::folder_paths(store)) category_of_key.emplace(path_key(path), id);
+
+  const RemoteFolders on_server = store::load_remote_folders(store, account_id);
+  std::vector<LinkedFolder> linked;
+  for (const RemoteFolder& folder : on_server) {
+    if (folder.role || !folder.selectable || is_inbox(folder.path)) continue;
+    auto category = category_of_key.find(path_key(folders::display_path(folder, on_server)));
+    if (category != category_of_key.end()) linked.push_back({category->second, folder.path});
+  }
+  return linked;
+}
+
+}  // namespace plivet::links
