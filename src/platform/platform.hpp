@@ -69,12 +69,21 @@ class Window {
   virtual void emit(std::string_view event, std::string payload) = 0;
 };
 
+class Installer {
+ public:
+  virtual ~Installer() = default;
+  // Puts a verified update package in this program's place, and ends the process with code 0 to start it again
+  // with the same arguments. It comes back only by failing.
+  virtual void install(std::string_view package) = 0;
+};
+
 struct Platform {
   Folders folders;
   Keyring& keyring;
   Notifier& notifier;
   Opener& opener;
   Window& window;
+  Installer& installer;
 };
 
 }  // namespace plivet::platform

@@ -67,4 +67,13 @@ class RecordingWindow final : public platform::Window {
   Guarded<std::map<std::string, std::vector<std::string>>> events_;
 };
 
+class RecordingInstaller final : public platform::Installer {
+ public:
+  void install(std::string_view package) override { installed_.lock()->emplace_back(package); }
+  std::vector<std::string> installed() const { return installed_.copy(); }
+
+ private:
+  Guarded<std::vector<std::string>> installed_;
+};
+
 }  // namespace plivet::test

@@ -22,6 +22,7 @@ struct TestApp {
   RecordingNotifier notifier;
   RecordingOpener opener;
   RecordingWindow window;
+  RecordingInstaller installer;
   platform::Platform platform{
       .folders = {.roaming_data = profile.path() / "roaming",
                   .local_data = profile.path() / "local",
@@ -33,6 +34,7 @@ struct TestApp {
       .notifier = notifier,
       .opener = opener,
       .window = window,
+      .installer = installer,
   };
   MakerSettings maker;
   Store store{profile.path() / "plivet.db", clock};

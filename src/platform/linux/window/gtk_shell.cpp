@@ -1,0 +1,92 @@
+#include "platform/linux/window/gtk_shell.hpp"
+
+#include "platform/linux/window/icon.hpp"
+#include "platform/linux/window/main_loop.hpp"
+#include "platform/linux/window/notifications.hpp"
+
+namespace plivet::platform {
+
+bool GtkShell::become_only_instance(const std::string& application_id, std::function<void()> on_second_start) {
+  // Desktops match a window with its desktop entry by this name.
+  g_set_prgname(application_id.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) fail("aucun écran n'est disponible");
+
+  application_.reset(gtk_application_new(application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  GApplication* application = G_APPLICATION(application_.get());
+  connect(application, "activate", std::move(on_second_start));
+  checked(g_application_register, application, nullptr);
+  if (!g_application_get_is_remote(application)) return true;
+
+  g_application_activate(application);
+  checked(g_dbus_connection_flush_sync, g_application_get_dbus_connection(application), nullptr);
+  gdk_notify_startup_complete();
+  return false;
+}
+
+WebKitWebView* GtkShell::create_view(WebKitWebContext* context) {
+  return WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+}
+
+void GtkShell::open_window(const WindowSettings& settings, WindowHandlers handlers) {
+  handlers_ = std::move(handlers);
+  origin_ = settings.origin;
+  view_ = create_view(create_web_context(settings, handlers_).get());
+  if (!view_) fail("la vue web n'a pas pu être créée");
+  show_application(view_, settings, handlers_);
+
+  g_set_application_name(settings.title.c_str());
+  window_ = GTK_WINDOW(gtk_application_window_new(application_.get()));
+  set_title(settings.title);
+  gtk_window_set_default_size(window_, settings.size.width, settings.size.height);
+  gtk_window_set_icon(window_, decode_icon(settings.icon, 128).get());
+  gtk_widget_set_size_request(GTK_WIDGET(view_), settings.minimum_size.width, settings.minimum_size.height);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  connect<GdkEvent*>(window_, "delete-event", [this](GdkEvent*) -> gboolean {
+    guarded(handlers_.on_close_request);
+    return true;
+  });
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void GtkShell::set_title(const std::string& title) {
+  gtk_window_set_title(window_, title.c_str());
+}
+
+void GtkShell::hide() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+void GtkShell::show_tray(Tray tray) {
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_.get()))) {
+    tray_.emplace(bus, std::move(tray));
+  }
+}
+
+void GtkShell::run() {
+  gtk_main();
+}
+
+void GtkShell::quit() {
+  gtk_main_quit();
+}
+
+void GtkShell::raise() {
+  post([this] {
+    if (!window_) return;
+    gtk_window_deiconify(window_);
+    gtk_window_present(window_);
+  });
+}
+
+void GtkShell::emit(std::string_view event, std::string payload) {
+  post([this, event = std::string(event), payload = std::move(payload)] {
+    if (view_) dispatch_event(view_, origin_, event, payload);
+  });
+}
+
+void GtkShell::show(Notification notification) {
+  run_on_main_thread([&] { show_notification(notification); });
+}
+
+}  // namespace plivet::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/linux/window/tray_icon.hpp"
+#include "platform/linux/window/web_view.hpp"
+
+namespace plivet::platform {
+
+// The shell on GTK 3 and WebKitGTK. It lives until the process ends.
+class GtkShell : public Shell {
+ public:
+  bool become_only_instance(const std::string& application_id, std::function<void()> on_second_start) override;
+  void open_window(const WindowSettings& settings, WindowHandlers handlers) override;
+  void set_title(const std::string& title) override;
+  void hide() override;
+  void show_tray(Tray tray) override;
+  bool tray_is_shown() const override { return tray_ && tray_->is_shown(); }
+  void run() override;
+  void quit() override;
+
+  void raise() override;
+  void emit(std::string_view event, std::string payload) override;
+  void show(Notification notification) override;
+
+ protected:
+  virtual WebKitWebView* create_view(WebKitWebContext* context);
+
+ private:
+  Object<GtkApplication> application_;
+  WindowHandlers handlers_;
+  std::string origin_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::optional<TrayIcon> tray_;
+};
+
+}  // namespace plivet::platform

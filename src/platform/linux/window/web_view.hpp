@@ -1,0 +1,20 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "platform/linux/glib.hpp"
+#include "platform/shell.hpp"
+
+namespace plivet::platform {
+
+// A sandboxed context that serves the application's scheme. Here and below, `handlers` must outlive the result.
+Object<WebKitWebContext> create_web_context(const WindowSettings& settings, const WindowHandlers& handlers);
+
+// Puts a view under the handlers' control, and opens the application's page.
+void show_application(WebKitWebView* view, const WindowSettings& settings, const WindowHandlers& handlers);
+
+// Does nothing unless the page is of this origin.
+void dispatch_event(WebKitWebView* view, const std::string& origin, const std::string& event,
+                    const std::string& payload);
+
+}  // namespace plivet::platform
