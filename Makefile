@@ -16,7 +16,7 @@ CTEST := ctest --output-on-failure --no-tests=error --parallel $(JOBS)
 .NOTPARALLEL:
 
 all: setup
-	cmake --preset release --log-level WARNING -DPLIVET_TESTS=OFF
+	cmake --preset release --log-level WARNING -DPLIVET_TESTS=OFF --install-prefix "$(PREFIX)"
 	cmake --build build --parallel $(JOBS)
 
 run: all
@@ -24,7 +24,7 @@ run: all
 	build/bin/plivet
 
 install: all
-	cmake --install build --strip --prefix "$(PREFIX)"
+	cmake --install build --strip
 
 test: test-build
 	$(CTEST) --test-dir build

@@ -3,7 +3,7 @@ set(PLIVET_GOOGLE_CLIENT_ID "" CACHE STRING "OAuth client id registered with Goo
 set(PLIVET_GOOGLE_CLIENT_SECRET "" CACHE STRING "OAuth client secret registered with Google")
 set(PLIVET_MICROSOFT_CLIENT_ID "" CACHE STRING "OAuth client id registered with Microsoft")
 set(PLIVET_UPDATE_MANIFEST_URL "" CACHE STRING "Address of the JSON manifest of the latest version")
-set(PLIVET_UPDATE_PUBLIC_KEY "" CACHE STRING "minisign public key that signs update packages")
+set(PLIVET_UPDATE_PUBLIC_KEY "" CACHE STRING "Base64 of the minisign public key file that signs update packages")
 set(PLIVET_PRODUCT_PAGE_URL "" CACHE STRING "Page where Plivet is downloaded")
 set(PLIVET_PAIRING_RELAY_URL "" CACHE STRING "Relay for quick Telegram pairing")
 set(PLIVET_DICTATION_ENGINE_URL "" CACHE STRING "Archive that holds the speech-to-text engine")

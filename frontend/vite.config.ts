@@ -3,6 +3,7 @@ import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
   plugins: [react()],
+  server: { port: 1420, strictPort: true },
   build: {
     target: 'safari16',
     cssCodeSplit: false,

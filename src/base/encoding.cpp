@@ -5,14 +5,6 @@
 namespace plivet {
 namespace {
 
-const unsigned char* unsigned_bytes(std::string_view bytes) {
-  return reinterpret_cast<const unsigned char*>(bytes.data());
-}
-
-unsigned char* unsigned_buffer(std::string& bytes) {
-  return reinterpret_cast<unsigned char*>(bytes.data());
-}
-
 std::string encode_base64(std::string_view bytes, int variant) {
   std::string text(sodium_base64_encoded_len(bytes.size(), variant) - 1, '\0');
   sodium_bin2base64(text.data(), text.size() + 1, unsigned_bytes(bytes), bytes.size(), variant);

@@ -8,6 +8,14 @@
 // Bytes travel in std::string, like text.
 namespace plivet {
 
+// As C libraries take them.
+inline const unsigned char* unsigned_bytes(std::string_view bytes) {
+  return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+inline unsigned char* unsigned_buffer(std::string& bytes) {
+  return reinterpret_cast<unsigned char*>(bytes.data());
+}
+
 // Standard alphabet, padded. Decoding is strict.
 std::string base64_encode(std::string_view bytes);
 std::optional<std::string> base64_decode(std::string_view text);

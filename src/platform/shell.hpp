@@ -56,13 +56,16 @@ struct Tray {
 };
 
 // The desktop: one window with a web view, a tray icon and notifications. An event reaches the page as a
-// CustomEvent on `window`, named "native:" and the event. The calls below belong to the main thread.
+// CustomEvent on `window`, named "native:" and the event. 
 class Shell : public Window, public Notifier {
  public:
+  virtual void set_title(std::string title) = 0;
+
+  // The calls from here on belong to the main thread.
+
   // Answers false if the application runs already, after calling that instance's `on_second_start`.
   virtual bool become_only_instance(const std::string& application_id, std::function<void()> on_second_start) = 0;
   virtual void open_window(const WindowSettings& settings, WindowHandlers handlers) = 0;
-  virtual void set_title(const std::string& title) = 0;
   virtual void hide() = 0;
   virtual void show_tray(Tray tray) = 0;
   // Not every desktop has a place for the icon.

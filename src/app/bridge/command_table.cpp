@@ -9,6 +9,7 @@ Commands command_table() {
   append(table, organize_commands());
   append(table, sorting_commands());
   append(table, ai_commands());
+  append(table, update_commands());
   return table;
 }
 

@@ -12,5 +12,6 @@ Commands organize_commands();
 Commands sorting_commands();
 Commands ai_commands();
 Commands reader_commands();
+Commands update_commands();
 
 }  // namespace plivet::bridge

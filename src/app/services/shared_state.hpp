@@ -3,6 +3,7 @@
 #include "app/services/account_locks.hpp"
 #include "app/services/image_cache.hpp"
 #include "app/services/message_cache.hpp"
+#include "app/services/pending_update.hpp"
 #include "base/tasks.hpp"
 
 namespace plivet {
@@ -12,6 +13,7 @@ struct SharedState {
   AccountLocks account_locks;
   MessageCache messages;
   ImageCache images;
+  PendingUpdate pending_update;
 };
 
 }  // namespace plivet

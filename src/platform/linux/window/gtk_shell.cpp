@@ -36,7 +36,7 @@ void GtkShell::open_window(const WindowSettings& settings, WindowHandlers handle
 
   g_set_application_name(settings.title.c_str());
   window_ = GTK_WINDOW(gtk_application_window_new(application_.get()));
-  set_title(settings.title);
+  gtk_window_set_title(window_, settings.title.c_str());
   gtk_window_set_default_size(window_, settings.size.width, settings.size.height);
   gtk_window_set_icon(window_, decode_icon(settings.icon, 128).get());
   gtk_widget_set_size_request(GTK_WIDGET(view_), settings.minimum_size.width, settings.minimum_size.height);
@@ -47,10 +47,6 @@ void GtkShell::open_window(const WindowSettings& settings, WindowHandlers handle
   });
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
-}
-
-void GtkShell::set_title(const std::string& title) {
-  gtk_window_set_title(window_, title.c_str());
 }
 
 void GtkShell::hide() {
@@ -69,6 +65,10 @@ void GtkShell::run() {
 
 void GtkShell::quit() {
   gtk_main_quit();
+}
+
+void GtkShell::set_title(std::string title) {
+  post([this, title = std::move(title)] { gtk_window_set_title(window_, title.c_str()); });
 }
 
 void GtkShell::raise() {

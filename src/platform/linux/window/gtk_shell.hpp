@@ -10,13 +10,13 @@ class GtkShell : public Shell {
  public:
   bool become_only_instance(const std::string& application_id, std::function<void()> on_second_start) override;
   void open_window(const WindowSettings& settings, WindowHandlers handlers) override;
-  void set_title(const std::string& title) override;
   void hide() override;
   void show_tray(Tray tray) override;
   bool tray_is_shown() const override { return tray_ && tray_->is_shown(); }
   void run() override;
   void quit() override;
 
+  void set_title(std::string title) override;
   void raise() override;
   void emit(std::string_view event, std::string payload) override;
   void show(Notification notification) override;

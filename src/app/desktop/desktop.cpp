@@ -1,0 +1,120 @@
+#include "app/desktop/desktop.hpp"
+
+#include "app/desktop/navigation.hpp"
+#include "app/desktop/page_bridge.hpp"
+#include "app/store/identity.hpp"
+#include "app/store/settings.hpp"
+
+namespace plivet::desktop {
+namespace {
+
+constexpr const char* product_name = "Plivet";
+
+struct ClickedLink {
+  std::string url;
+};
+PLIVET_RECORD(ClickedLink, url)
+
+void explain_tray_once(const Services& services) {
+  if (store::get_bool_setting(services.store, store::keys::tray_noticed)) return;
+  best_effort([&] { store::set_setting(services.store, store::keys::tray_noticed, true); });
+  try {
+    services.platform.notifier.show({
+        .title = "Plivet continue de trier tes mails",
+        .body = "Il est en bas à droite, près de l'horloge. Clic droit sur son icône pour le quitter.",
+    });
+  } catch (const Error& error) {
+    log_line("[zone de notification] {}", error.what());
+  }
+}
+
+// The window comes first, so that the page loads while the store opens. No handler runs before `run`.
+class Desktop {
+ public:
+  Desktop(platform::Shell& shell, const Environment& environment, const Frontend& frontend)
+      : shell_(shell), environment_(environment), frontend_(frontend) {
+    open_window();
+    show_tray();
+    application_.emplace(environment, Application::Role::owner);
+    bridge_.emplace(shell, application_->services(), token_);
+    application_->start_background_work();
+  }
+
+ private:
+  platform::WindowSettings window_settings() const {
+    const auto& local_data = environment_.platform.folders.local_data;
+    return {
+        .title = product_name,
+        .size = {1200, 800},
+        .minimum_size = {900, 600},
+        .icon = icon_,
+        .scheme = own_scheme,
+        .origin = std::string(frontend_.origin),
+        .script = PageBridge::script(token_),
+        .storage_folder = local_data ? std::optional(*local_data / app_id / "webview") : std::nullopt,
+    };
+  }
+
+  platform::WindowHandlers window_handlers() {
+    platform::Opener& opener = environment_.platform.opener;
+    return {
+        .serve = [this](std::string_view path) { return frontend_.serve(path); },
+        .may_load = [&opener](const std::string& url) { return navigation_filter(opener, url); },
+        // The page cannot hear clicks in a mail's frame, and it must check such a link before it is opened.
+        .on_window_link = [this](const std::string& url) { services().emit("link-clicked", ClickedLink{url}); },
+        .on_window_script = [&opener](const std::string& url) { open_external(opener, url); },
+        .on_message = [this](std::string_view message, platform::Reply reply) { bridge_->receive(message, std::move(reply)); },
+        .on_close_request = [this] { close_to_tray(); },
+    };
+  }
+
+  void open_window() {
+    constexpr int attempts = 16;
+    for (int attempt = 1; attempt < attempts; ++attempt) {
+      auto open = [&] { shell_.open_window(window_settings(), window_handlers()); };
+      if (best_effort(fmt::format("[fenêtre] essai {}", attempt), open)) return;
+      Deadline(environment_.clock).sleep(800ms);
+    }
+    shell_.open_window(window_settings(), window_handlers());
+  }
+
+  void show_tray() {
+    auto raise = [this] { shell_.raise(); };
+    shell_.show_tray({
+        .title = product_name,
+        .tooltip = "Plivet — trie tes mails tant que l'ordinateur est allumé",
+        .icon = icon_,
+        .on_click = raise,
+        .menu = {{"Ouvrir Plivet", raise}, {"Quitter Plivet", [this] { shell_.quit(); }}},
+    });
+  }
+
+  void close_to_tray() {
+    // Without an icon, a hidden Plivet could not be quit.
+    if (!shell_.tray_is_shown()) return shell_.quit();
+    shell_.hide();
+    services().tasks.spawn([services = services()] { explain_tray_once(services); });
+  }
+
+  const Services& services() const { return application_->services(); }
+
+  platform::Shell& shell_;
+  const Environment& environment_;
+  const Frontend& frontend_;
+  const std::string icon_ = frontend_.file("/icon.svg").value_or("");
+  const std::string token_ = PageBridge::new_token();
+  std::optional<Application> application_;
+  std::optional<PageBridge> bridge_;
+};
+
+}  // namespace
+
+void run_app(platform::Shell& shell, const Environment& environment, const Frontend& frontend) {
+  if (!shell.become_only_instance(app_id, [&shell] { shell.raise(); })) return;
+  Desktop desktop(shell, environment, frontend);
+  shell.run();
+  // Every change is in the database already, and waiting for a task, or a keyring's prompt, could take minutes.
+  std::_Exit(0);
+}
+
+}  // namespace plivet::desktop

@@ -1,0 +1,52 @@
+#include "app/desktop/page_bridge.hpp"
+
+#include "app/bridge/command_table.hpp"
+#include "app/desktop/navigation.hpp"
+#include "app/desktop/texts.hpp"
+#include "base/encoding.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::desktop {
+namespace {
+
+void open_url(const Services& services, const std::string& url) {
+  open_for_page(services.platform.opener, url);
+}
+
+bridge::Commands page_commands(platform::Shell& shell) {
+  auto set_title = [&shell](const Services&, const bridge::Arguments& arguments) {
+    shell.set_title(arguments.read<std::string>("title"));
+    return std::string("null");
+  };
+  bridge::Commands commands = bridge::command_table();
+  append(commands, {
+                       bridge::command("shell:version", bridge::Async, app_version),
+                       bridge::command("shell:open_url", bridge::Async, open_url, "url"),
+                       {"shell:set_title", bridge::Sync, {"title"}, set_title},
+                   });
+  return commands;
+}
+
+}  // namespace
+
+PageBridge::PageBridge(platform::Shell& shell, const Services& services, std::string token)
+    : token_(std::move(token)), dispatcher_(services, page_commands(shell)) {}
+
+std::string PageBridge::new_token() {
+  return hex_encode(random_bytes(32));
+}
+
+std::string PageBridge::script(std::string_view token) {
+  return fmt::format("({})('{}');", texts::bridge_js, token);
+}
+
+void PageBridge::receive(std::string_view message, platform::Reply reply) {
+  std::optional<std::string_view> request = text::strip_prefix(message, token_ + '\n');
+  std::optional<text::Halves> halves = request ? text::split_last(*request, "\n") : std::nullopt;
+  if (!halves) return reply(false, "This page is not allowed to call commands");
+  dispatcher_.invoke(halves->first, std::string(halves->second),
+                     [reply = std::move(reply)](bridge::Answer answer) { reply(answer.ok, std::move(answer.text)); });
+}
+
+}  // namespace plivet::desktop

@@ -1,0 +1,45 @@
+#include "app/startup/application.hpp"
+
+#include "app/services/app_folders.hpp"
+#include "app/services/store_watcher.hpp"
+#include "app/startup/leftovers.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/legacy_database.hpp"
+
+namespace plivet {
+namespace {
+
+fs::path prepare_database(const platform::Folders& folders, Application::Role role) {
+  fs::path folder = value_or_fail(data_folder(folders), "APPDATA absent");
+  std::error_code error;
+  fs::create_directories(folder, error);
+  // It holds the user's mail.
+  if (!error) fs::permissions(folder, fs::perms::owner_all, error);
+  if (error) fail("{}", error.message());
+
+  fs::path database = folder / "plivet.db";
+  if (role == Application::Role::owner) store::copy_legacy_database(database);
+  return database;
+}
+
+}  // namespace
+
+Application::Application(const Environment& environment, Role role)
+    : store_(prepare_database(environment.platform.folders, role), environment.clock),
+      runtime_(store_, environment.clock, environment.http, environment.platform, environment.maker) {
+  if (role == Role::owner) {
+    best_effort("[démarrage] catégorie Important", [&] { store::ensure_important_folder(store_); });
+  }
+}
+
+Application::~Application() {
+  services().lifetime.cancel();
+}
+
+void Application::start_background_work() {
+  auto start = [this](void (*work)(const Services&)) { background_.spawn([this, work] { work(services()); }); };
+  start(store_watcher);
+  remove_signal_leftovers(services().platform.folders);
+}
+
+}  // namespace plivet
