@@ -17,7 +17,8 @@ int run_desktop(Process& process) {
   bool started = best_effort("impossible de démarrer l'application", [&] {
     std::unique_ptr<platform::Shell> shell = platform::load_shell();
     platform::Platform platform = process.system.with_desktop(*shell, *shell);
-    desktop::run_app(*shell, {process.clock, process.http, platform, process.maker}, desktop::embedded_frontend);
+    desktop::run_app(*shell, {process.clock, process.http, platform, process.maker},
+                     desktop::embedded_frontend);
   });
   return started ? 0 : 1;
 }

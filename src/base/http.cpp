@@ -57,4 +57,17 @@ HttpResponse HttpClient::send(HttpRequest request, const Deadline& deadline) {
   }
 }
 
+std::string status_text(int status) {
+  static constexpr std::pair<int, std::string_view> reasons[] = {
+      {400, "Bad Request"},         {401, "Unauthorized"},          {403, "Forbidden"},
+      {404, "Not Found"},           {408, "Request Timeout"},       {410, "Gone"},
+      {429, "Too Many Requests"},   {500, "Internal Server Error"}, {502, "Bad Gateway"},
+      {503, "Service Unavailable"}, {504, "Gateway Timeout"},
+  };
+  for (const auto& [code, reason] : reasons) {
+    if (code == status) return fmt::format("{} {}", status, reason);
+  }
+  return std::to_string(status);
+}
+
 }  // namespace plivet

@@ -49,14 +49,16 @@ bool is_signed(std::string_view message, std::string_view signature, const Tagge
 
 }  // namespace
 
-void verify_minisign(std::string_view bytes, std::string_view signature_file, std::string_view public_key_file) {
+void verify_minisign(std::string_view bytes, std::string_view signature_file,
+                     std::string_view public_key_file) {
   if (sodium_init() < 0) fail("libsodium could not start");
   Tagged key = decode_tagged(line_of(public_key_file, 1), crypto_sign_PUBLICKEYBYTES);
   Tagged signature = decode_tagged(line_of(signature_file, 1), crypto_sign_BYTES);
   std::string_view comment = text::strip_prefix(line_of(signature_file, 2), "trusted comment: ").value_or("");
   std::string comment_signature = decode(line_of(signature_file, 3), crypto_sign_BYTES);
 
-  if (signature.key_id != key.key_id) fail("The signature was created with a different key than the one provided");
+  if (signature.key_id != key.key_id)
+    fail("The signature was created with a different key than the one provided");
   // "ED" signs a digest of the file; the older "Ed" signs the file itself.
   bool content_is_signed = signature.algorithm == "ED" ? is_signed(blake2b(bytes), signature.value, key)
                                                        : is_signed(bytes, signature.value, key);

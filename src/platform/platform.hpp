@@ -72,8 +72,8 @@ class Window {
 class Installer {
  public:
   virtual ~Installer() = default;
-  // Puts a verified update package in this program's place, and ends the process with code 0 to start it again
-  // with the same arguments. It comes back only by failing.
+  // Puts a verified update package in this program's place, and ends the process with code 0 to start it
+  // again with the same arguments. It comes back only by failing.
   virtual void install(std::string_view package) = 0;
 };
 

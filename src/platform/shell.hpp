@@ -16,7 +16,8 @@ struct WindowSettings {
   std::string icon;  // an image file's bytes; one that cannot be read is left out
   // Requests of this scheme go to WindowHandlers::serve.
   std::string scheme;
-  // Of the application's own page, which the window opens. No other gets the script, events or the microphone.
+  // Of the application's own page, which the window opens. No other gets the script, events or the
+  // microphone.
   std::string origin;
   // Runs in the top frame before the page's own scripts.
   std::string script;
@@ -56,7 +57,7 @@ struct Tray {
 };
 
 // The desktop: one window with a web view, a tray icon and notifications. An event reaches the page as a
-// CustomEvent on `window`, named "native:" and the event. 
+// CustomEvent on `window`, named "native:" and the event.
 class Shell : public Window, public Notifier {
  public:
   virtual void set_title(std::string title) = 0;
@@ -64,7 +65,8 @@ class Shell : public Window, public Notifier {
   // The calls from here on belong to the main thread.
 
   // Answers false if the application runs already, after calling that instance's `on_second_start`.
-  virtual bool become_only_instance(const std::string& application_id, std::function<void()> on_second_start) = 0;
+  virtual bool become_only_instance(const std::string& application_id,
+                                    std::function<void()> on_second_start) = 0;
   virtual void open_window(const WindowSettings& settings, WindowHandlers handlers) = 0;
   virtual void hide() = 0;
   virtual void show_tray(Tray tray) = 0;

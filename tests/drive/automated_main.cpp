@@ -20,12 +20,13 @@ void offer_to_driver(WebKitAutomationSession* session, WebKitWebView* view) {
 
 class AutomatedShell final : public platform::GtkShell {
   WebKitWebView* create_view(WebKitWebContext* context) override {
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation", true, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "is-controlled-by-automation", true, nullptr));
     webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), true);
     webkit_web_context_set_automation_allowed(context, true);
     platform::connect<WebKitAutomationSession*>(
-        context, "automation-started", [view](WebKitAutomationSession* session) { offer_to_driver(session, view); });
+        context, "automation-started",
+        [view](WebKitAutomationSession* session) { offer_to_driver(session, view); });
     return view;
   }
 };

@@ -6,9 +6,9 @@
 namespace plivet {
 
 PLIVET_RECORD(MakerSettings, (google_client_id, defaulted), (google_client_secret, defaulted),
-              (microsoft_client_id, defaulted), (update_manifest_url, defaulted), (update_public_key, defaulted),
-              (product_page_url, defaulted), (pairing_relay_url, defaulted), (dictation_engine_url, defaulted),
-              (dictation_engine_sha256, defaulted))
+              (microsoft_client_id, defaulted), (update_manifest_url, defaulted),
+              (update_public_key, defaulted), (product_page_url, defaulted), (pairing_relay_url, defaulted),
+              (dictation_engine_url, defaulted), (dictation_engine_sha256, defaulted))
 
 test::Options::Options(int argc, char** argv) {
   for (int index = 1; index < argc; ++index) {

@@ -21,8 +21,8 @@ void Reporter::emit(std::string_view event, std::string payload) {
 }
 
 void Reporter::show(platform::Notification notification) {
-  write_line(fmt::format(R"({{"notification":{{"title":{},"body":{},"buttons":{}}}}})", json::write(notification.title),
-                         json::write(notification.body),
+  write_line(fmt::format(R"({{"notification":{{"title":{},"body":{},"buttons":{}}}}})",
+                         json::write(notification.title), json::write(notification.body),
                          json::write(mapped(notification.buttons, &platform::Notification::Button::label))));
 }
 

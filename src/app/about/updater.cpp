@@ -82,7 +82,8 @@ void verify(const DownloadedUpdate& update, const MakerSettings& maker) {
 }
 
 std::optional<DownloadedUpdate> fetch_update(const Services& services) {
-  if (services.maker.update_public_key.empty()) fail("cette version n'a pas de clé pour vérifier une mise à jour");
+  if (services.maker.update_public_key.empty())
+    fail("cette version n'a pas de clé pour vérifier une mise à jour");
   std::optional<Release> release = fetch_release(services);
   if (!release) return std::nullopt;
   std::string version(without_leading_v(release->version));
@@ -105,8 +106,10 @@ std::optional<std::string> download_update(const Services& services) {
     if (!update) return std::nullopt;
     return pending.lock()->emplace(std::move(*update)).version;
   } catch (const Error& error) {
-    fail("Mise à jour automatique impossible pour l'instant ({}). Tu peux télécharger la nouvelle version sur le site.",
-         error.what());
+    fail(
+        "Mise à jour automatique impossible pour l'instant ({}). Tu peux télécharger la nouvelle version sur "
+        "le site.",
+        error.what());
   }
 }
 

@@ -4,8 +4,8 @@
 
 namespace plivet::about {
 
-// Fetches the newer release for this platform, with `update-progress` events, and keeps it if the maker signed
-// it. Answers its version, or nothing when there is none.
+// Fetches the newer release for this platform, with `update-progress` events, and keeps it if the maker
+// signed it. Answers its version, or nothing when there is none.
 std::optional<std::string> download_update(const Services& services);
 
 // Installs what was kept and starts Plivet again. After a failure nothing is kept any more.

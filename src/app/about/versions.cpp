@@ -46,9 +46,11 @@ std::string_view without_leading_v(std::string_view version) {
 
 std::vector<uint64_t> version_parts(std::string_view version) {
   std::string dotted(without_leading_v(text::trim(version)));
-  std::replace_if(dotted.begin(), dotted.end(), [](char c) { return c == '-' || c == '+'; }, '.');
-  auto parts = mapped(text::split(dotted, "."),
-                      [](std::string_view piece) { return text::parse_integer<uint64_t>(piece).value_or(0); });
+  std::replace_if(
+      dotted.begin(), dotted.end(), [](char c) { return c == '-' || c == '+'; }, '.');
+  auto parts = mapped(text::split(dotted, "."), [](std::string_view piece) {
+    return text::parse_integer<uint64_t>(piece).value_or(0);
+  });
   keep_first(parts, 3);
   return parts;
 }

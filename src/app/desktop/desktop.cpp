@@ -51,7 +51,7 @@ class Desktop {
         .scheme = own_scheme,
         .origin = std::string(frontend_.origin),
         .script = PageBridge::script(token_),
-        .storage_folder = local_data ? std::optional(*local_data / app_id / "webview") : std::nullopt,
+        .storage_folder = local_data ? std::optional(*local_data / store::app_id / "webview") : std::nullopt,
     };
   }
 
@@ -61,9 +61,11 @@ class Desktop {
         .serve = [this](std::string_view path) { return frontend_.serve(path); },
         .may_load = [&opener](const std::string& url) { return navigation_filter(opener, url); },
         // The page cannot hear clicks in a mail's frame, and it must check such a link before it is opened.
-        .on_window_link = [this](const std::string& url) { services().emit("link-clicked", ClickedLink{url}); },
+        .on_window_link =
+            [this](const std::string& url) { services().emit("link-clicked", ClickedLink{url}); },
         .on_window_script = [&opener](const std::string& url) { open_external(opener, url); },
-        .on_message = [this](std::string_view message, platform::Reply reply) { bridge_->receive(message, std::move(reply)); },
+        .on_message = [this](std::string_view message,
+                             platform::Reply reply) { bridge_->receive(message, std::move(reply)); },
         .on_close_request = [this] { close_to_tray(); },
     };
   }
@@ -110,10 +112,11 @@ class Desktop {
 }  // namespace
 
 void run_app(platform::Shell& shell, const Environment& environment, const Frontend& frontend) {
-  if (!shell.become_only_instance(app_id, [&shell] { shell.raise(); })) return;
+  if (!shell.become_only_instance(store::app_id, [&shell] { shell.raise(); })) return;
   Desktop desktop(shell, environment, frontend);
   shell.run();
-  // Every change is in the database already, and waiting for a task, or a keyring's prompt, could take minutes.
+  // Every change is in the database already, and waiting for a task, or a keyring's prompt, could take
+  // minutes.
   std::_Exit(0);
 }
 

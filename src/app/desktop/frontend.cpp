@@ -27,7 +27,8 @@ std::string content_type_of(std::string_view key) {
 }
 
 std::optional<std::string> decompress(std::string_view compressed) {
-  Handle<BrotliDecoderState, BrotliDecoderDestroyInstance> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  Handle<BrotliDecoderState, BrotliDecoderDestroyInstance> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   const uint8_t* input = unsigned_bytes(compressed);
   std::size_t remaining = compressed.size();
   std::string bytes;

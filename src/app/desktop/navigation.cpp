@@ -9,8 +9,9 @@ namespace plivet::desktop {
 namespace {
 
 bool starts_with_any(std::string_view url, std::initializer_list<std::string_view> prefixes) {
-  return std::any_of(prefixes.begin(), prefixes.end(),
-                     [&](std::string_view prefix) { return text::starts_with_ignore_ascii_case(url, prefix); });
+  return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view prefix) {
+    return text::starts_with_ignore_ascii_case(url, prefix);
+  });
 }
 
 bool is_web_address(std::string_view url) {
@@ -36,7 +37,8 @@ void open_external(platform::Opener& opener, const std::string& url) {
 }
 
 void open_for_page(platform::Opener& opener, const std::string& url) {
-  if (!is_web_address(url) && !starts_with_any(url, {"mailto:", "tel:"})) fail("Not allowed to open url {}", url);
+  if (!is_web_address(url) && !starts_with_any(url, {"mailto:", "tel:"}))
+    fail("Not allowed to open url {}", url);
   opener.open_url(url);
 }
 

@@ -45,8 +45,9 @@ void PageBridge::receive(std::string_view message, platform::Reply reply) {
   std::optional<std::string_view> request = text::strip_prefix(message, token_ + '\n');
   std::optional<text::Halves> halves = request ? text::split_last(*request, "\n") : std::nullopt;
   if (!halves) return reply(false, "This page is not allowed to call commands");
-  dispatcher_.invoke(halves->first, std::string(halves->second),
-                     [reply = std::move(reply)](bridge::Answer answer) { reply(answer.ok, std::move(answer.text)); });
+  dispatcher_.invoke(
+      halves->first, std::string(halves->second),
+      [reply = std::move(reply)](bridge::Answer answer) { reply(answer.ok, std::move(answer.text)); });
 }
 
 }  // namespace plivet::desktop

@@ -8,7 +8,7 @@ namespace plivet {
 
 // Holds the database.
 inline std::optional<fs::path> data_folder(const platform::Folders& folders) {
-  return folders.roaming_data ? std::optional(*folders.roaming_data / app_id) : std::nullopt;
+  return folders.roaming_data ? std::optional(*folders.roaming_data / store::app_id) : std::nullopt;
 }
 
 // Holds what can be made or downloaded again.

@@ -17,7 +17,7 @@ fs::path prepare_database(const platform::Folders& folders, Application::Role ro
   if (!error) fs::permissions(folder, fs::perms::owner_all, error);
   if (error) fail("{}", error.message());
 
-  fs::path database = folder / "plivet.db";
+  fs::path database = folder / store::database_name;
   if (role == Application::Role::owner) store::copy_legacy_database(database);
   return database;
 }
@@ -37,7 +37,9 @@ Application::~Application() {
 }
 
 void Application::start_background_work() {
-  auto start = [this](void (*work)(const Services&)) { background_.spawn([this, work] { work(services()); }); };
+  auto start = [this](void (*work)(const Services&)) {
+    background_.spawn([this, work] { work(services()); });
+  };
   start(store_watcher);
   remove_signal_leftovers(services().platform.folders);
 }

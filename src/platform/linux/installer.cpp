@@ -25,7 +25,8 @@ bool runs_on_this_machine(std::string_view program) {
 
 std::string program_in(std::string_view package) {
   if (runs_on_this_machine(package)) return std::string(package);
-  for (ArchivedFile& file : best_effort([&] { return read_archive(package); }).value_or(std::vector<ArchivedFile>())) {
+  for (ArchivedFile& file :
+       best_effort([&] { return read_archive(package); }).value_or(std::vector<ArchivedFile>())) {
     if (file.path.filename() == "plivet" && runs_on_this_machine(file.bytes)) return std::move(file.bytes);
   }
   fail("invalid updater binary format");

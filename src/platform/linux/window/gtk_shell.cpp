@@ -1,15 +1,20 @@
 #include "platform/linux/window/gtk_shell.hpp"
 
+#include <clocale>
+
 #include "platform/linux/window/icon.hpp"
 #include "platform/linux/window/main_loop.hpp"
 #include "platform/linux/window/notifications.hpp"
 
 namespace plivet::platform {
 
-bool GtkShell::become_only_instance(const std::string& application_id, std::function<void()> on_second_start) {
+bool GtkShell::become_only_instance(const std::string& application_id,
+                                    std::function<void()> on_second_start) {
   // Desktops match a window with its desktop entry by this name.
   g_set_prgname(application_id.c_str());
   if (!gtk_init_check(nullptr, nullptr)) fail("aucun écran n'est disponible");
+  // GTK has adopted the user's locale, but C libraries must go on writing numbers with a point.
+  std::setlocale(LC_NUMERIC, "C");
 
   application_.reset(gtk_application_new(application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   GApplication* application = G_APPLICATION(application_.get());

@@ -8,7 +8,8 @@ namespace plivet::platform {
 // The shell on GTK 3 and WebKitGTK. It lives until the process ends.
 class GtkShell : public Shell {
  public:
-  bool become_only_instance(const std::string& application_id, std::function<void()> on_second_start) override;
+  bool become_only_instance(const std::string& application_id,
+                            std::function<void()> on_second_start) override;
   void open_window(const WindowSettings& settings, WindowHandlers handlers) override;
   void hide() override;
   void show_tray(Tray tray) override;

@@ -25,7 +25,8 @@ template <class... Arguments, class Handler>
 void connect(gpointer object, const char* signal, Handler handler) {
   auto call = [](gpointer, Arguments... arguments, gpointer data) {
     auto outcome = guarded([&] { return (*static_cast<Handler*>(data))(arguments...); });
-    if constexpr (!std::is_same_v<decltype(outcome), bool>) return outcome.value_or(typename decltype(outcome)::value_type{});
+    if constexpr (!std::is_same_v<decltype(outcome), bool>)
+      return outcome.value_or(typename decltype(outcome)::value_type{});
   };
   g_signal_connect_data(
       object, signal, G_CALLBACK(+call), new Handler(std::move(handler)),

@@ -34,7 +34,8 @@ void show_notification(const Notification& notification) {
   Object<NotifyNotification> shown(
       notify_notification_new(notification.title.c_str(), body_of(notification).get(), g_get_prgname()));
   notify_notification_set_hint(shown.get(), "desktop-entry", g_variant_new_string(g_get_prgname()));
-  if (notification.on_click) add_action(shown.get(), "default", {g_get_application_name(), notification.on_click});
+  if (notification.on_click)
+    add_action(shown.get(), "default", {g_get_application_name(), notification.on_click});
   for (std::size_t index = 0; index < notification.buttons.size(); ++index) {
     add_action(shown.get(), std::to_string(index), notification.buttons[index]);
   }

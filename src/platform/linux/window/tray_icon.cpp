@@ -45,7 +45,8 @@ void TrayIcon::publish_menu() {
   for (const Notification::Button& entry : tray_.menu) {
     Object<DbusmenuMenuitem> item(dbusmenu_menuitem_new());
     dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_LABEL, entry.label.c_str());
-    connect<guint>(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, [&entry](guint) { entry.on_press(); });
+    connect<guint>(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
+                   [&entry](guint) { entry.on_press(); });
     dbusmenu_menuitem_child_append(root.get(), item.get());
   }
   menu_.reset(dbusmenu_server_new(menu_path));
@@ -77,9 +78,11 @@ void TrayIcon::follow_watcher() {
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     static_cast<TrayIcon*>(self)->shown_ = true;
   };
-  auto vanished = [](GDBusConnection*, const char*, gpointer self) { static_cast<TrayIcon*>(self)->shown_ = false; };
-  watch_ = g_bus_watch_name_on_connection(bus_, watcher, G_BUS_NAME_WATCHER_FLAGS_NONE, appeared, vanished, this,
-                                          nullptr);
+  auto vanished = [](GDBusConnection*, const char*, gpointer self) {
+    static_cast<TrayIcon*>(self)->shown_ = false;
+  };
+  watch_ = g_bus_watch_name_on_connection(bus_, watcher, G_BUS_NAME_WATCHER_FLAGS_NONE, appeared, vanished,
+                                          this, nullptr);
 }
 
 GVariant* TrayIcon::property(std::string_view name) const {

@@ -66,9 +66,11 @@ void open_bridge(WebKitWebView* view, const WindowSettings& settings, const Wind
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "native", nullptr);
 
   // WebKit's own list of allowed addresses cannot name a port.
-  std::string source = fmt::format("if (location.href.startsWith('{}/')) {{\n{}\n}}", settings.origin, settings.script);
-  Handle<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  std::string source =
+      fmt::format("if (location.href.startsWith('{}/')) {{\n{}\n}}", settings.origin, settings.script);
+  Handle<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
 }
 
@@ -80,8 +82,8 @@ bool allows(const WindowHandlers& handlers, WebKitPolicyDecision* decision, WebK
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     return webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   }
-  std::string url =
-      target_of(webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  std::string url = target_of(
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return handlers.may_load(url);
   handlers.on_window_link(url);
   return false;
@@ -89,7 +91,8 @@ bool allows(const WindowHandlers& handlers, WebKitPolicyDecision* decision, WebK
 
 void filter_navigation(WebKitWebView* view, const WindowHandlers& handlers) {
   connect<WebKitPolicyDecision*, WebKitPolicyDecisionType>(
-      view, "decide-policy", [&handlers](WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+      view, "decide-policy",
+      [&handlers](WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         bool allowed = guarded([&] { return allows(handlers, decision, type); }).value_or(false);
         allowed ? webkit_policy_decision_use(decision) : webkit_policy_decision_ignore(decision);
         return true;
@@ -110,11 +113,13 @@ bool asks_for_microphone_only(WebKitPermissionRequest* request) {
 
 void grant_only_microphone(WebKitWebView* view, const std::string& origin) {
   webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), true);
-  connect<WebKitPermissionRequest*>(view, "permission-request", [view, origin](WebKitPermissionRequest* request) -> gboolean {
-    bool granted = asks_for_microphone_only(request) && g_str_has_prefix(webkit_web_view_get_uri(view), (origin + "/").c_str());
-    granted ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
-    return true;
-  });
+  connect<WebKitPermissionRequest*>(
+      view, "permission-request", [view, origin](WebKitPermissionRequest* request) -> gboolean {
+        bool granted = asks_for_microphone_only(request) &&
+                       g_str_has_prefix(webkit_web_view_get_uri(view), (origin + "/").c_str());
+        granted ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
+        return true;
+      });
 }
 
 // Going back, reloading, opening and downloading are a browser's business.
@@ -132,7 +137,8 @@ void keep_only_editing_menu(WebKitWebView* view) {
       view, "context-menu", [](WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*) -> gboolean {
         for (guint position = webkit_context_menu_get_n_items(menu); position-- > 0;) {
           WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, position);
-          if (!contains(kept, webkit_context_menu_item_get_stock_action(item))) webkit_context_menu_remove(menu, item);
+          if (!contains(kept, webkit_context_menu_item_get_stock_action(item)))
+            webkit_context_menu_remove(menu, item);
         }
         return webkit_context_menu_get_n_items(menu) == 0;
       });
@@ -153,9 +159,11 @@ Object<WebKitWebContext> create_web_context(const WindowSettings& settings, cons
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   const char* scheme = settings.scheme.c_str();
-  webkit_web_context_register_uri_scheme(context.get(), scheme, serve, const_cast<WindowHandlers*>(&handlers), nullptr);
+  webkit_web_context_register_uri_scheme(context.get(), scheme, serve, const_cast<WindowHandlers*>(&handlers),
+                                         nullptr);
   // The microphone and the clipboard are only offered to a secure origin.
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context.get()), scheme);
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context.get()), scheme);
   return context;
 }
 
@@ -173,10 +181,11 @@ void dispatch_event(WebKitWebView* view, const std::string& origin, const std::s
       if (location.href.startsWith(origin + '/')) {
         dispatchEvent(new CustomEvent('native:' + event, { detail: JSON.parse(payload) }));
       })";
-  GVariant* arguments = g_variant_new_parsed("{'origin': <%s>, 'event': <%s>, 'payload': <%s>}", origin.c_str(),
-                                             event.c_str(), payload.c_str());
+  GVariant* arguments = g_variant_new_parsed("{'origin': <%s>, 'event': <%s>, 'payload': <%s>}",
+                                             origin.c_str(), event.c_str(), payload.c_str());
   Variant owned(g_variant_ref_sink(arguments));
-  webkit_web_view_call_async_javascript_function(view, body, -1, owned.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view, body, -1, owned.get(), nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
 }
 
 }  // namespace plivet::platform

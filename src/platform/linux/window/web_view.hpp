@@ -7,7 +7,8 @@
 
 namespace plivet::platform {
 
-// A sandboxed context that serves the application's scheme. Here and below, `handlers` must outlive the result.
+// A sandboxed context that serves the application's scheme. Here and below, `handlers` must outlive the
+// result.
 Object<WebKitWebContext> create_web_context(const WindowSettings& settings, const WindowHandlers& handlers);
 
 // Puts a view under the handlers' control, and opens the application's page.

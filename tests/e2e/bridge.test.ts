@@ -1,0 +1,150 @@
+import { expect } from 'vitest';
+import { App, test, until, type Page } from './harness';
+
+type Heard = Window & { heard?: unknown[] };
+
+/** Starts listening to an event, and answers a way to read the payloads so far. */
+async function listen(page: Page, event: string) {
+  await page.evaluate((event) => {
+    const heard: unknown[] = ((window as Heard).heard = []);
+    window.__PLIVET__!.listen(event, (payload) => heard.push(payload));
+  }, event);
+  return () => page.evaluate(() => (window as Heard).heard);
+}
+
+/** Runs in a page or a frame: posts a request as the bridge does, but without its token. */
+async function postWithoutToken() {
+  const native = (window as any).webkit.messageHandlers.native;
+  const attempts = ['\nshell:version\n{}', 'guess\nshell:version\n{}', { command: 'shell:version' }];
+  const answers = await Promise.all(
+    attempts.map((message) => native.postMessage(message).catch((error: Error) => error.message)),
+  );
+  return { bridge: typeof window.__PLIVET__, answers: [...new Set(answers)] };
+}
+const refused = { bridge: 'undefined', answers: ['This page is not allowed to call commands'] };
+
+test('the embedded page calls commands and hears events', async ({ machine }) => {
+  const { page } = await App.open(machine);
+  expect(await page.invoke('shell:version')).toMatch(/^\d+\.\d+\.\d+$/);
+
+  await page.invoke('shell:set_title', { title: 'Boîte (3)' });
+  await until('the title', () => machine.run('xdotool', 'search', '--name', 'Boîte \\(3\\)'));
+
+  const heard = await listen(page, 'store-changed');
+  // The watcher's first reading only sets its starting point.
+  await until('the event', async () => {
+    await machine.sql(`INSERT OR REPLACE INTO settings VALUES ('test', random())`);
+    return (await heard())?.length;
+  });
+  expect(await heard()).toContain(null);
+});
+
+test('wrong requests are rejected with plain texts', async ({ machine }) => {
+  const { page } = await App.open(machine);
+  const cases: [string, object, string][] = [
+    ['shell:hide', {}, 'Command shell:hide not found'],
+    ['shell:set_title', {}, 'command shell:set_title missing required key title'],
+    [
+      'shell:set_title',
+      { title: 1 },
+      'invalid args `title` for command `shell:set_title`: invalid type: integer `1`, expected a string',
+    ],
+    ['shell:open_url', { url: 'file:///etc/passwd' }, 'Not allowed to open url file:///etc/passwd'],
+  ];
+  for (const [command, args, text] of cases) await expect(page.invoke(command, args)).rejects.toEqual(new Error(text));
+});
+
+test('a slow command delays neither the window nor other commands', async ({ machine, services }) => {
+  const maker = { update_manifest_url: 'https://maker.test/latest.json' };
+  const { page } = await App.open(machine, { services, maker });
+  services.on('latest.json', () => new Promise(() => {}));
+  await page.evaluate(() => void window.__PLIVET__!.invoke('check_update').catch(() => {}));
+  await until('the slow request', () => services.requests.length);
+
+  services.on('latest.json', { body: { version: '0.0.1' } });
+  const started = await Promise.all([page.invoke('check_update'), page.invoke('shell:set_title', { title: 'Vif' })]);
+  expect(started[0]).toMatchObject({ latest: '0.0.1' });
+});
+
+test('neither a frame nor a foreign page can call a command', async ({ machine, services }) => {
+  const { page } = await App.open(machine);
+  const fromFrame = await page.evaluate(async (source) => {
+    const frame = document.body.appendChild(Object.assign(document.createElement('iframe'), { srcdoc: '<p>cadre' }));
+    await new Promise((loaded) => (frame.onload = loaded));
+    const inner = frame.contentWindow as any;
+    const answer = await inner.webkit.messageHandlers.native.postMessage(source).catch((error: Error) => error.message);
+    return { bridge: typeof inner.__PLIVET__, answers: [answer] };
+  }, '\nshell:version\n{}');
+  expect(fromFrame).toEqual(refused);
+
+  services.on('/page', { headers: { 'Content-Type': 'text/html' }, body: '<p>ailleurs' });
+  for (const url of [`${services.url}/page`, 'data:text/html,<p>ailleurs', 'plivet://app.evil/']) {
+    await page.goTo(url);
+    expect(await page.url()).toBe(url);
+    expect(await page.evaluate(postWithoutToken)).toEqual(refused);
+  }
+});
+
+test('the content policy stops inline scripts and remote content', async ({ machine, services }) => {
+  const { page } = await App.open(machine);
+  const violated = await page.evaluate(async (remote) => {
+    const violations: string[] = [];
+    addEventListener('securitypolicyviolation', (violation) => violations.push(violation.effectiveDirective));
+    document.head.append(Object.assign(document.createElement('script'), { text: 'document.body.remove()' }));
+    new Image().src = remote;
+    await fetch(remote).catch(() => {});
+    while (violations.length < 3) await new Promise(requestAnimationFrame);
+    return violations.sort();
+  }, services.url);
+  expect(violated).toEqual(['connect-src', 'img-src', 'script-src-elem']);
+  expect(services.requests).toEqual([]);
+});
+
+test('outside addresses go to the default programs, and a mail link goes to the page', async ({ machine }) => {
+  const app = await App.open(machine);
+  const { page } = app;
+  const heard = await listen(page, 'link-clicked');
+  await page.evaluate(async () => {
+    document.body.innerHTML = `<a href="file:///etc/passwd">file</a> <a href="https://example.test/plain">plain</a>
+      <a href="tel:+33100" target="_blank">blank</a> <button>script</button>
+      <iframe sandbox="allow-same-origin allow-popups"
+        srcdoc='<a href="https://example.test/mail" target="_blank" style="position: fixed; inset: 0">mail</a>'></iframe>`;
+    document.querySelector('button')!.onclick = () => window.open('https://example.test/script');
+    await new Promise((loaded) => (document.querySelector('iframe')!.onload = loaded));
+  });
+
+  await (await page.find({ css: 'iframe' })).pressAt(0, 0);
+  await expect.poll(heard).toEqual([{ url: 'https://example.test/mail' }]);
+  for (const text of ['file', 'plain', 'script', 'blank']) await page.click({ text });
+  await expect
+    .poll(() => app.opened())
+    .toEqual(['https://example.test/plain', 'https://example.test/script', 'tel:+33100']);
+  expect(await page.url()).toBe('plivet://app/');
+});
+
+test('the page may use the microphone but not the camera', async ({ machine }) => {
+  const app = await App.open(machine);
+  await app.page.evaluate(() => {
+    const ask = (wanted: MediaStreamConstraints) =>
+      navigator.mediaDevices.getUserMedia(wanted).then(
+        () => 'granted',
+        (error: Error) => error.name,
+      );
+    onclick = async () => {
+      const title = `${await ask({ audio: true, video: true })} ${await ask({ audio: true })}`;
+      await window.__PLIVET__!.invoke('shell:set_title', { title });
+    };
+  });
+  // WebKit grants everything while a driver is connected.
+  await app.driver.stop();
+  await machine.run('xdotool', 'mousemove', '700', '500', 'click', '1');
+  await expect.poll(() => machine.run('wmctrl', '-l')).toContain('NotAllowedError granted');
+});
+
+test('the page can read a chosen file', async ({ machine }) => {
+  const { page } = await App.open(machine);
+  await machine.run('sh', '-c', 'printf bonjour > note.txt');
+  await page.evaluate(() => void (document.body.innerHTML = '<input type="file">'));
+  await (await page.find({ css: 'input' })).type(`${machine.home}/note.txt`);
+  expect(await page.evaluate(() => document.querySelector('input')!.files![0]!.text())).toBe('bonjour');
+});

@@ -1,0 +1,91 @@
+import { statSync } from 'node:fs';
+import { dirname } from 'node:path';
+import { expect } from 'vitest';
+import { binary, test, until, type Machine } from './harness';
+
+// These run the executable that ships.
+
+const onTray = (machine: Machine, path: string, method: string, ...args: string[]) =>
+  machine.callOnBus('com.brenholt.plivet', path, method, ...args);
+
+const activeTitle = (machine: Machine) => machine.run('xdotool', 'getactivewindow', 'getwindowname').catch(() => '');
+const shown = (machine: Machine) => until('the window', async () => (await activeTitle(machine)).includes('Plivet'));
+const gone = (machine: Machine) => until('the window to go', async () => (await activeTitle(machine)) === '');
+
+async function start(machine: Machine) {
+  await machine.startDisplay();
+  const plivet = machine.spawn(binary('plivet'));
+  await shown(machine);
+  await until('the tray icon', () => onTray(machine, '/MenuBar', 'com.canonical.dbusmenu.AboutToShow', '0'));
+  return plivet;
+}
+
+async function closeWindow(machine: Machine) {
+  await machine.run('wmctrl', '-c', ':ACTIVE:');
+  await gone(machine);
+}
+
+async function chooseInTray(machine: Machine, label: string) {
+  const layout = await onTray(machine, '/MenuBar', 'com.canonical.dbusmenu.GetLayout', '0', '-1', "['label']");
+  const id = layout.match(new RegExp(`(\\d+), \\{'label': <'${label}'>`))![1]!;
+  // Quitting may leave no time for an answer.
+  await onTray(machine, '/MenuBar', 'com.canonical.dbusmenu.Event', id, 'clicked', '<0>', '0').catch(() => {});
+}
+
+test('closing hides the window and says so once; the tray brings it back, and quits', async ({ machine }) => {
+  await machine.startTray();
+  await machine.startNotifications();
+  const plivet = await start(machine);
+  expect(await machine.run('xdotool', 'getactivewindow', 'getwindowgeometry')).toContain('1200x800');
+  expect(statSync(dirname(machine.database)).mode & 0o777).toBe(0o700);
+
+  await closeWindow(machine);
+  const notice = { title: 'Plivet continue de trier tes mails', body: expect.stringContaining('en bas à droite') };
+  await expect.poll(() => machine.notifications()).toEqual([notice]);
+  await onTray(machine, '/StatusNotifierItem', 'org.kde.StatusNotifierItem.Activate', '0', '0');
+  await shown(machine);
+
+  await closeWindow(machine);
+  await chooseInTray(machine, 'Ouvrir Plivet');
+  await shown(machine);
+  expect(await machine.notifications()).toEqual([notice]);
+
+  const item = await onTray(
+    machine,
+    '/StatusNotifierItem',
+    'org.freedesktop.DBus.Properties.GetAll',
+    'org.kde.StatusNotifierItem',
+  );
+  expect(item).toContain('(64, 64,');
+  await chooseInTray(machine, 'Quitter Plivet');
+  expect(await plivet.exited).toBe(0);
+});
+
+test('a second start raises the first; without a tray, closing quits', async ({ machine }) => {
+  const plivet = await start(machine);
+  await machine.run('xdotool', 'getactivewindow', 'windowminimize');
+  await gone(machine);
+
+  expect(await machine.spawn(binary('plivet'), ['--MCP', 'other']).exited).toBe(0);
+  await shown(machine);
+
+  await closeWindow(machine);
+  expect(await plivet.exited).toBe(0);
+});
+
+test('a start that cannot work says why', async ({ machine }) => {
+  const failure = async (env = {}) => {
+    const plivet = machine.spawn(binary('plivet'), [], env);
+    expect(await plivet.exited).toBe(1);
+    return () => plivet.errors;
+  };
+  await expect.poll(await failure()).toContain("impossible de démarrer l'application : aucun écran");
+  await machine.startDisplay();
+  await expect
+    .poll(await failure({ APPDATA: '/dev/null', LANGUAGE: 'en' }))
+    .toContain("impossible de démarrer l'application : Not a directory");
+});
+
+test('the executable needs no window library until it opens one', async ({ machine }) => {
+  expect(await machine.run('ldd', binary('plivet'))).not.toMatch(/gtk|webkit/);
+});
