@@ -8,9 +8,11 @@ import { binary, test, until, type Machine } from './harness';
 const onTray = (machine: Machine, path: string, method: string, ...args: string[]) =>
   machine.callOnBus('com.brenholt.plivet', path, method, ...args);
 
-const activeTitle = (machine: Machine) => machine.run('xdotool', 'getactivewindow', 'getwindowname').catch(() => '');
-const shown = (machine: Machine) => until('the window', async () => (await activeTitle(machine)).includes('Plivet'));
-const gone = (machine: Machine) => until('the window to go', async () => (await activeTitle(machine)) === '');
+const xdotool = (machine: Machine, ...args: string[]) => machine.run('xdotool', ...args).catch(() => '');
+const shown = (machine: Machine) =>
+  until('the window', async () => (await xdotool(machine, 'getwindowfocus', 'getwindowname')).includes('Plivet'));
+const gone = (machine: Machine) =>
+  until('the window to go', async () => !(await xdotool(machine, 'search', '--onlyvisible', '--name', 'Plivet')));
 
 async function start(machine: Machine) {
   await machine.startDisplay();
@@ -21,7 +23,7 @@ async function start(machine: Machine) {
 }
 
 async function closeWindow(machine: Machine) {
-  await machine.run('wmctrl', '-c', ':ACTIVE:');
+  await machine.run('wmctrl', '-c', 'Plivet');
   await gone(machine);
 }
 
@@ -36,7 +38,7 @@ test('closing hides the window and says so once; the tray brings it back, and qu
   await machine.startTray();
   await machine.startNotifications();
   const plivet = await start(machine);
-  expect(await machine.run('xdotool', 'getactivewindow', 'getwindowgeometry')).toContain('1200x800');
+  expect(await machine.run('xdotool', 'getwindowfocus', 'getwindowgeometry')).toContain('1200x800');
   expect(statSync(dirname(machine.database)).mode & 0o777).toBe(0o700);
 
   await closeWindow(machine);
@@ -63,7 +65,7 @@ test('closing hides the window and says so once; the tray brings it back, and qu
 
 test('a second start raises the first; without a tray, closing quits', async ({ machine }) => {
   const plivet = await start(machine);
-  await machine.run('xdotool', 'getactivewindow', 'windowminimize');
+  await machine.run('xdotool', 'getwindowfocus', 'windowminimize');
   await gone(machine);
 
   expect(await machine.spawn(binary('plivet'), ['--MCP', 'other']).exited).toBe(0);
