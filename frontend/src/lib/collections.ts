@@ -25,11 +25,16 @@ export function movedTo<T>(items: readonly T[], item: T, target: T): T[] {
   return others;
 }
 
-/** Keeps the last result for as long as the arguments stay the same objects. */
-export function memoizeLast<Args extends unknown[], Result>(compute: (...args: Args) => Result) {
+const sameObjects = (args: unknown[], lastArgs: unknown[]) => args.every((arg, i) => Object.is(arg, lastArgs[i]));
+
+/** Keeps the last result for as long as the arguments stay the same: by default, the same objects. */
+export function memoizeLast<Args extends unknown[], Result>(
+  compute: (...args: Args) => Result,
+  same: (args: Args, lastArgs: Args) => boolean = sameObjects,
+) {
   let last: { args: Args; result: Result } | undefined;
   return (...args: Args): Result => {
-    if (!last || args.some((arg, i) => !Object.is(arg, last?.args[i]))) last = { args, result: compute(...args) };
+    if (!last || !same(args, last.args)) last = { args, result: compute(...args) };
     return last.result;
   };
 }

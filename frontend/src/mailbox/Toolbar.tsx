@@ -4,8 +4,9 @@ import { Button, Form, IconButton, openMenu, TextInput, type MenuItems } from '.
 import { searchServer, setQuery } from './actions/navigation';
 import { resortAll, runPass } from './actions/passes';
 import { setLayout, useLayout } from './layout';
+import { prepareSearch } from './model/search';
 import { SEARCH_FIELD_ID } from './shortcuts';
-import { useMailbox } from './state';
+import { mailbox, useMailbox } from './state';
 
 function SearchField() {
   const query = useMailbox((state) => state.query);
@@ -20,6 +21,7 @@ function SearchField() {
         autoComplete="off"
         value={query}
         onChange={setQuery}
+        onFocus={() => prepareSearch(mailbox().rows)}
         onKeyDown={(event) => {
           if (event.key !== 'Escape') return;
           setQuery('');

@@ -17,7 +17,7 @@ import {
 import { sortIntoBuckets, UNREAD_BUCKETS, type BucketLines, type Line } from './model/lines';
 import { rowKey } from './model/mail';
 import { filterLines } from './model/search';
-import { receivedRows, soloConversation } from './model/threads';
+import { soloConversation } from './model/threads';
 import { isRemote, mailbox, useMailbox, type MailboxState, type MailboxView } from './state';
 
 const NONE: string[] = [];
@@ -26,8 +26,12 @@ const sortedOnce = memoizeLast(sortIntoBuckets);
 export const bucketLines = ({ rows, sent }: MailboxState, layout = useLayout.getState()) =>
   sortedOnce(rows, sent, layout.threads);
 
-const indexByRow = (lines: Line[]) =>
-  new Map(lines.flatMap((line) => receivedRows(line).map((row) => [rowKey(row), line])));
+function indexByRow(lines: Line[]) {
+  const index = new Map<string, Line>();
+  for (const line of lines) for (const { row, mine } of line.messages) if (!mine) index.set(rowKey(row), line);
+  return index;
+}
+
 const inboxIndex = memoizeLast((buckets: BucketLines) => indexByRow(Object.values(buckets).flat()));
 const flatIndex = memoizeLast(indexByRow);
 

@@ -86,7 +86,7 @@ export const accounts = {
     'Mail that a filter takes out of the inbox stays where the filter put it.',
   ],
   'gmailFilters.ignoredLead': [
-    "Plivet trie aussi les mails qu'un filtre sort de la boîte de réception.",
-    'Plivet also sorts the mail that a filter takes out of the inbox.',
+    "Plivet ramène dans la boîte de réception, pour les trier, les mails qu'un filtre en a sortis.",
+    'Plivet brings mail that a filter took out of the inbox back into it, to sort it.',
   ],
 } satisfies Texts;

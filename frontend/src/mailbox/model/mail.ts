@@ -5,8 +5,9 @@ export const INBOX = 'INBOX';
 
 export const inboxKey = (accountId: string, uid: number) => `${accountId}:${uid}`;
 
-export const rowKey = ({ email, folder, uid }: MailRow) =>
-  folder ? `${email.account_id}:${folder}:${uid}` : inboxKey(email.account_id, uid);
+export const rowKey = memoizeEach(({ email, folder, uid }: MailRow) =>
+  folder ? `${email.account_id}:${folder}:${uid}` : inboxKey(email.account_id, uid),
+);
 
 /**
  * Choices, handled marks, reminders, reply drafts and `file_messages` name a mail by its inbox uid alone.

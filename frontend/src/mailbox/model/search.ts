@@ -1,4 +1,4 @@
-import type { EmailMessage } from '../../bridge';
+import type { EmailMessage, MailRow } from '../../bridge';
 import { memoizeEach } from '../../lib/collections';
 import type { Line } from './lines';
 
@@ -7,6 +7,14 @@ const fold = (text: string) => text.normalize('NFD').replace(/\p{M}/gu, '').toLo
 const searchText = memoizeEach(({ from, to, subject, body_text }: EmailMessage) =>
   fold([...[from, ...to].flatMap(({ name, email }) => [name, email]), subject, body_text].join(' ')),
 );
+
+const ROWS_PER_SLICE = 100;
+
+/** Folds the rows' texts a slice at a time, so that the first key typed does not wait for all of them. */
+export function prepareSearch(rows: MailRow[], from = 0) {
+  for (const { email } of rows.slice(from, from + ROWS_PER_SLICE)) searchText(email);
+  if (from + ROWS_PER_SLICE < rows.length) setTimeout(() => prepareSearch(rows, from + ROWS_PER_SLICE));
+}
 
 /** The lines with a mail that holds every word of the query, whatever its accents and case. */
 export function filterLines(lines: Line[], query: string): Line[] {

@@ -1,5 +1,5 @@
 import type { EmailMessage, MailRow } from '../../bridge';
-import { groupBy, memoizeEach } from '../../lib/collections';
+import { groupBy, memoizeEach, memoizeLast } from '../../lib/collections';
 import { DAY } from '../../lib/dates';
 import { timeOf } from './mail';
 
@@ -35,6 +35,7 @@ const readSubject = memoizeEach(({ subject }: EmailMessage) => ({
 
 /** A message in a union-find forest. */
 interface Member extends Message {
+  position: number;
   time: number;
   parent: Member | null;
 }
@@ -120,25 +121,45 @@ export const soloConversation = (row: MailRow): Conversation => ({
   unread: row.seen ? 0 : 1,
 });
 
-/** The conversations that hold a received mail, the one with the newest message first. */
-export function groupThreads(received: MailRow[], sent: MailRow[]): Conversation[] {
-  const toMember =
-    (mine: boolean) =>
-    (row: MailRow): Member => ({ row, mine, time: timeOf(row), parent: null });
-  const members = [...received.map(toMember(false)), ...sent.map(toMember(true))].sort((a, b) => a.time - b.time);
+/** The conversations that hold a received mail, newest first, each as positions in `rows` in date order. */
+function findThreads(rows: MailRow[], receivedCount: number): number[][] {
+  const members = rows
+    .map((row, position): Member => ({
+      row,
+      position,
+      mine: position >= receivedCount,
+      time: timeOf(row),
+      parent: null,
+    }))
+    .sort((a, b) => a.time - b.time);
   for (const ofAccount of groupBy(members, ({ row }) => row.email.account_id).values()) linkAccount(ofAccount);
 
-  const conversations: Conversation[] = [];
-  for (const messages of groupBy(members, rootOf).values()) {
-    const rows = receivedRows({ messages });
-    const lead = rows.at(-1);
-    if (lead)
-      conversations.push({
-        lead,
-        messages,
-        last: messages.at(-1)!.row,
-        unread: rows.filter((row) => !row.seen).length,
-      });
-  }
-  return conversations.sort((a, b) => timeOf(b.last) - timeOf(a.last));
+  return [...groupBy(members, rootOf).values()]
+    .filter((thread) => thread.some(({ mine }) => !mine))
+    .sort((a, b) => b.at(-1)!.time - a.at(-1)!.time)
+    .map((thread) => thread.map(({ position }) => position));
+}
+
+// Marking or sorting a mail makes a new row around the same message, which cannot change the threads.
+const threadsOf = memoizeLast(
+  findThreads,
+  ([rows, count], [lastRows, lastCount]) =>
+    count === lastCount &&
+    rows.length === lastRows.length &&
+    rows.every(({ email }, i) => email === lastRows[i]!.email),
+);
+
+/** The conversations that hold a received mail, the one with the newest message first. */
+export function groupThreads(received: MailRow[], sent: MailRow[]): Conversation[] {
+  const rows = [...received, ...sent];
+  return threadsOf(rows, received.length).map((positions) => {
+    const messages = positions.map((position) => ({ row: rows[position]!, mine: position >= received.length }));
+    const theirs = receivedRows({ messages });
+    return {
+      lead: theirs.at(-1)!,
+      messages,
+      last: messages.at(-1)!.row,
+      unread: theirs.filter((row) => !row.seen).length,
+    };
+  });
 }

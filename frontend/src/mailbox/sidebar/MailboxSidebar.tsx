@@ -1,4 +1,4 @@
-import { CalendarClock, Layers, PenLine, SquarePen } from 'lucide-react';
+import { CalendarClock, Inbox, Layers, PenLine, SquarePen } from 'lucide-react';
 import { Fragment } from 'react';
 import { t } from '../../i18n';
 import { sum } from '../../lib/collections';
@@ -23,10 +23,11 @@ export function MailboxSidebar() {
 
   const inInbox = view.kind === 'bucket' || view.kind === 'unread';
   const several = accounts.length > 1;
+  const everything = several ? ALL_ACCOUNTS : accountId;
   const unseenOf = (id: string) => folderWithRole(serverFolders[id], 'inbox')?.unseen ?? 0;
 
   function openReplies() {
-    if (several) void selectAccount(ALL_ACCOUNTS);
+    void selectAccount(everything);
     openView({ kind: 'replies' });
   }
 
@@ -35,16 +36,14 @@ export function MailboxSidebar() {
       <Button variant="primary" icon={SquarePen} title={t('compose.newHint')} onClick={writeNewMail}>
         {t('compose.new')}
       </Button>
-      {several && (
-        <NavItem
-          icon={<Layers size={16} />}
-          label={t('mailbox.all')}
-          unseen
-          count={sum(accounts, ({ id }) => unseenOf(id))}
-          current={inInbox && accountId === ALL_ACCOUNTS}
-          onClick={() => selectAccount(ALL_ACCOUNTS)}
-        />
-      )}
+      <NavItem
+        icon={several ? <Layers size={16} /> : <Inbox size={16} />}
+        label={t(several ? 'mailbox.all' : 'role.inbox')}
+        unseen
+        count={sum(accounts, ({ id }) => unseenOf(id))}
+        current={inInbox && accountId === everything}
+        onClick={() => selectAccount(everything)}
+      />
       <NavItem
         icon={<PenLine size={16} />}
         label={t('drafts.ready')}
@@ -77,7 +76,11 @@ export function MailboxSidebar() {
       <h3 className="pv-eyebrow">{t(several ? 'mailbox.accounts' : 'mailbox.account')}</h3>
       {accounts.map((account) => (
         <Fragment key={account.id}>
-          <AccountEntry account={account} unseen={unseenOf(account.id)} current={inInbox && account.id === accountId} />
+          <AccountEntry
+            account={account}
+            unseen={several ? unseenOf(account.id) : 0}
+            current={several && inInbox && account.id === accountId}
+          />
           {account.id === accountId && (
             <ServerFolderTree accountId={account.id} hiddenRoles={several ? [] : SHARED_ROLES} />
           )}
