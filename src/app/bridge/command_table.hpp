@@ -13,5 +13,6 @@ Commands sorting_commands();
 Commands ai_commands();
 Commands reader_commands();
 Commands update_commands();
+Commands filing_commands();
 
 }  // namespace plivet::bridge

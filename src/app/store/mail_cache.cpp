@@ -119,6 +119,26 @@ void save_folder_state(Store& store, std::string_view account_id, std::string_vi
                 account_id, folder, state.uid_validity, state.last_uid);
 }
 
+void delete_messages_up_to(Store& store, std::string_view account_id, std::string_view folder,
+                           uint32_t max_uid) {
+  store.execute("DELETE FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid <= ?3", account_id,
+                folder, max_uid);
+}
+
+void rekey_local_rows(Store& store, std::string_view account_id, std::string_view folder, uint32_t old_uid,
+                      uint32_t new_uid) {
+  if (old_uid == new_uid) return;
+  store.transaction([&] {
+    for (std::string_view table : tables_keyed_by_uid) {
+      if (table == "messages") continue;
+      store.execute(
+          fmt::format("UPDATE OR REPLACE {} SET uid = ?4 WHERE account_id = ?1 AND folder = ?2 AND uid = ?3",
+                      table),
+          account_id, folder, old_uid, new_uid);
+    }
+  });
+}
+
 void forget_folder(Store& store, std::string_view account_id, std::string_view folder) {
   store.transaction([&] {
     for (std::string_view table : tables_keyed_by_uid) {

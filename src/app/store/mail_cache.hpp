@@ -54,6 +54,13 @@ std::size_t drop_vanished(Store& store, std::string_view account_id, std::string
 std::optional<FolderState> folder_state(Store& store, std::string_view account_id, std::string_view folder);
 void save_folder_state(Store& store, std::string_view account_id, std::string_view folder, FolderState state);
 
+void delete_messages_up_to(Store& store, std::string_view account_id, std::string_view folder,
+                           uint32_t max_uid);
+
+// For a mail that left the folder and came back: its verdict and the user's decisions follow it.
+void rekey_local_rows(Store& store, std::string_view account_id, std::string_view folder, uint32_t old_uid,
+                      uint32_t new_uid);
+
 // For when the folder's UIDs have come to name other mails: deletes, all or none, whatever is attached to a
 // UID. A reply or a forward scheduled for one of them keeps its text but is given up.
 void forget_folder(Store& store, std::string_view account_id, std::string_view folder);

@@ -1,0 +1,68 @@
+#include "app/filing/bins.hpp"
+
+#include "app/mailbox/moves.hpp"
+#include "app/mailbox/server_folders.hpp"
+#include "app/mailbox/session.hpp"
+#include "app/store/mail_cache.hpp"
+#include "app/store/remote_folders.hpp"
+#include "base/lists.hpp"
+
+namespace plivet::filing {
+namespace {
+
+constexpr std::size_t uids_per_command = 500;
+
+std::string resolve_bin_folder(const Services& services, std::string_view account_id,
+                               std::string_view role_id) {
+  const std::optional<FolderRole> role = from_id<FolderRole>(role_id);
+  if (role != FolderRole::trash && role != FolderRole::junk)
+    fail("seuls la corbeille et le spam peuvent être vidés");
+
+  RemoteFolders all = store::load_remote_folders(services.store, account_id);
+  if (!find_by(all, &RemoteFolder::role, role)) all = mailbox::fetch_server_folders(services, account_id);
+  const RemoteFolder* bin =
+      find_first(all, [&](const RemoteFolder& folder) { return folder.role == role && folder.selectable; });
+  if (!bin) fail("{} introuvable sur ce compte", role == FolderRole::trash ? "corbeille" : "dossier spam");
+  return bin->path;
+}
+
+uint32_t delete_up_to(ImapSession session, std::string_view folder, uint32_t max_uid) {
+  const bool expunges_by_uid = contains(session.capabilities(), "UIDPLUS");
+  const imap::Selection selection(session, folder);
+  const Uids doomed = filtered(session.uid_search("ALL"), [&](uint32_t uid) { return uid <= max_uid; });
+  for (const Uids& chunk : chunks(doomed, uids_per_command)) {
+    session.uid_store(chunk, imap::Mark::deleted, true);
+    if (expunges_by_uid) session.uid_expunge(chunk);
+  }
+  if (!expunges_by_uid && !doomed.empty()) session.expunge();
+  return doomed.size();
+}
+
+}  // namespace
+
+BinStatus bin_status(const Services& services, std::string_view account_id, std::string_view role) {
+  std::string path = resolve_bin_folder(services, account_id, role);
+  ImapSession session = mailbox::open_account_session(services, account_id).session;
+  session.examine(path);
+  Uids uids = session.uid_search("ALL");
+  return {path, static_cast<uint32_t>(uids.size()), uids.empty() ? 0 : uids.back()};
+}
+
+uint32_t empty_bin(const Services& services, std::string_view account_id, std::string_view role,
+                   uint32_t max_uid) {
+  std::string path = resolve_bin_folder(services, account_id, role);
+  if (max_uid == 0) return 0;
+
+  uint32_t deleted = delete_up_to(mailbox::open_account_session(services, account_id).session, path, max_uid);
+  store::delete_messages_up_to(services.store, account_id, path, max_uid);
+  best_effort("[vider] compteurs non relus", [&] { mailbox::fetch_server_folders(services, account_id); });
+  return deleted;
+}
+
+uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,
+                          const Uids& uids) {
+  std::string path = resolve_bin_folder(services, account_id, role);
+  return mailbox::move_messages_between_folders(services, account_id, path, uids, inbox_folder);
+}
+
+}  // namespace plivet::filing

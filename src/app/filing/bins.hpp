@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/services/services.hpp"
+#include "mail/imap/syntax.hpp"
+
+// An account's two bins. `role` is "trash" or "junk".
+namespace plivet::filing {
+
+struct BinStatus {
+  std::string path;
+  uint32_t count = 0;
+  uint32_t max_uid = 0;
+};
+PLIVET_RECORD(BinStatus, path, count, max_uid)
+
+BinStatus bin_status(const Services& services, std::string_view account_id, std::string_view role);
+
+// Deletes mail for good, up to the `max_uid` of the status that the user was shown, so that what arrived
+// since is spared. Answers how many went.
+uint32_t empty_bin(const Services& services, std::string_view account_id, std::string_view role,
+                   uint32_t max_uid);
+
+uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,
+                          const Uids& uids);
+
+}  // namespace plivet::filing

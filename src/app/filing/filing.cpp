@@ -1,0 +1,79 @@
+#include "app/filing/filing.hpp"
+
+#include "app/filing/hints.hpp"
+#include "app/filing/keys.hpp"
+#include "app/mailbox/moves.hpp"
+#include "app/mailbox/server_folders.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/remote_folders.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::filing {
+namespace {
+
+// A folder, with the list in which its parents are.
+struct Destination {
+  RemoteFolder folder;
+  RemoteFolders all;
+};
+
+Destination existing_destination(Store& store, std::string_view account_id, std::string_view path) {
+  RemoteFolders all = store::load_remote_folders(store, account_id);
+  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
+  if (!folder) fail("dossier introuvable : relis les dossiers");
+  return {*folder, all};
+}
+
+Destination new_destination(const Services& services, std::string_view account_id, std::string_view name) {
+  RemoteFolders all = mailbox::create_remote_folder(services, account_id, std::nullopt, name);
+  const RemoteFolder* made = find_first(all, [&](const RemoteFolder& folder) {
+    return !folder.role && folder.name == text::trim(name) && (!folder.parent || is_inbox(*folder.parent));
+  });
+  if (!made) fail("dossier créé mais introuvable : relis les dossiers");
+  return {*made, all};
+}
+
+// A mail that cannot be read only teaches nothing.
+std::vector<std::string> inbox_senders(Store& store, std::string_view account_id, const Uids& uids) {
+  std::vector<std::string> senders;
+  for (uint32_t uid : uids) {
+    best_effort([&] {
+      if (auto mail = store::find_mail_row(store, account_id, inbox_folder, uid))
+        senders.push_back(mail->email.from.email);
+    });
+  }
+  return senders;
+}
+
+}  // namespace
+
+FolderRef move_to_trash(const Services& services, std::string_view account_id, const Uids& uids,
+                        std::string_view from) {
+  RemoteFolder trash = value_or_fail(mailbox::folder_with_role(services, account_id, FolderRole::trash),
+                                     "corbeille introuvable sur ce compte");
+  if (trash.path == from) fail("ces mails sont déjà dans la corbeille");
+  mailbox::move_messages_between_folders(services, account_id, from, uids, trash.path);
+  return {trash.name, trash.path};
+}
+
+FolderRef trash_messages(const Services& services, std::string_view account_id, const Uids& uids,
+                         const std::optional<std::string>& folder) {
+  return move_to_trash(services, account_id, uids, folder ? *folder : inbox_folder);
+}
+
+FolderRef file_messages(const Services& services, std::string_view account_id, const Uids& uids,
+                        const std::optional<std::string>& path, const std::optional<std::string>& create) {
+  if (!path && !create) fail("aucun dossier choisi");
+  auto [target, all] = path ? existing_destination(services.store, account_id, *path)
+                            : new_destination(services, account_id, *create);
+  if (!target.selectable) all = mailbox::subscribe_and_refresh_folders(services, account_id, target.path);
+
+  // Before the move, which drops the local rows.
+  std::vector<std::string> senders = inbox_senders(services.store, account_id, uids);
+  mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, target.path);
+  remember_filing(services.store, account_id, senders, target.path);
+  return {folder_display_path(target, all), target.path};
+}
+
+}  // namespace plivet::filing

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/services/services.hpp"
+#include "mail/imap/syntax.hpp"
+
+namespace plivet::filing {
+
+// The server folder that received mail: what to tell the user, and where `undo_move` finds it again.
+struct FolderRef {
+  std::string name;
+  std::string path;
+};
+PLIVET_RECORD(FolderRef, name, path)
+
+FolderRef move_to_trash(const Services& services, std::string_view account_id, const Uids& uids,
+                        std::string_view from);
+
+// The same from the inbox, unless a folder is named.
+FolderRef trash_messages(const Services& services, std::string_view account_id, const Uids& uids,
+                         const std::optional<std::string>& folder);
+
+// Moves inbox mail to the folder at `path`, or else to a new one named `create`, and remembers that this is
+// where its senders' mail goes.
+FolderRef file_messages(const Services& services, std::string_view account_id, const Uids& uids,
+                        const std::optional<std::string>& path, const std::optional<std::string>& create);
+
+}  // namespace plivet::filing

@@ -1,0 +1,81 @@
+#include "app/filing/undo.hpp"
+
+#include "app/mailbox/session.hpp"
+#include "app/mirror/fetch.hpp"
+#include "app/store/remote_folders.hpp"
+#include "app/store/store.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/imap/operations.hpp"
+
+namespace plivet::filing {
+namespace {
+
+// The mails to take back, by Message-ID.
+class Wanted {
+ public:
+  explicit Wanted(const std::vector<Undone>& mails) : ids_(mapped(mails, &Undone::message_id)) {
+    for (const Undone& mail : mails) former_uids_[key_of(mail.message_id)] = mail.uid;
+  }
+
+  const std::vector<std::string>& ids() const { return ids_; }
+
+  std::optional<uint32_t> former_uid(const ParsedMail& mail) const {
+    auto found =
+        mail.email.message_id ? former_uids_.find(key_of(*mail.email.message_id)) : former_uids_.end();
+    return found == former_uids_.end() ? std::nullopt : std::optional(found->second);
+  }
+
+ private:
+  static std::string key_of(std::string_view id) {
+    return std::string(text::trim_chars(text::trim(id), U"<>"));
+  }
+
+  std::vector<std::string> ids_;
+  std::map<std::string, uint32_t> former_uids_;
+};
+
+// Highest UID first. The server searches by substring, so "1@x" also finds "11@x": each hit is checked.
+std::vector<ParsedMail> find_mails(const Services& services, mailbox::AccountSession& opened,
+                                   std::string_view folder, const Wanted& wanted, imap::Fetch what) {
+  Uids hits = imap::find_uid_by_message_id(opened.session, folder, wanted.ids());
+  auto mails = sync::parse_fetched(imap::fetch_mails(opened.session, hits, what), opened.account.id,
+                                   services.clock.now());
+  return filtered(std::move(mails),
+                  [&](const ParsedMail& mail) { return wanted.former_uid(mail).has_value(); });
+}
+
+void store_returned(Store& store, std::string_view folder, const ParsedMail& mail, uint32_t former_uid) {
+  store.transaction([&] {
+    store::upsert_message(store, folder, mail.uid, mail.seen, mail.email);
+    store::rekey_local_rows(store, mail.email.account_id, folder, former_uid, mail.uid);
+  });
+}
+
+}  // namespace
+
+uint32_t undo_move(const Services& services, std::string_view account_id, std::string_view folder,
+                   const std::vector<Undone>& mails, const std::optional<std::string>& to) {
+  const std::string_view target = to ? *to : inbox_folder;
+  if (mails.empty() || folder == target) return 0;
+
+  const Wanted wanted(mails);
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  Uids found = mapped(find_mails(services, opened, folder, wanted, imap::Fetch::headers), &ParsedMail::uid);
+  if (found.empty()) fail("mails introuvables : ils ont peut-être déjà été déplacés");
+  const uint32_t moved = imap::move_messages(opened.session, folder, found, target);
+
+  std::vector<ParsedMail> returned = find_mails(services, opened, target, wanted, imap::Fetch::preview);
+  opened.session.logout();
+  // Older copies of these mails may have been in the target all along.
+  keep_first(returned, moved);
+
+  for (const ParsedMail& mail : returned)
+    store_returned(services.store, target, mail, *wanted.former_uid(mail));
+  const int64_t unseen = std::ranges::count(returned, false, &ParsedMail::seen);
+  store::adjust_remote_folder_counts(services.store, account_id, folder, -int64_t{moved}, -unseen);
+  store::adjust_remote_folder_counts(services.store, account_id, target, moved, unseen);
+  return moved;
+}
+
+}  // namespace plivet::filing

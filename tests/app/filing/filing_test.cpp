@@ -1,0 +1,166 @@
+#include "app/filing/filing.hpp"
+
+#include "app/filing/bins.hpp"
+#include "app/filing/hints.hpp"
+#include "app/filing/undo.hpp"
+#include "app/mailbox/server_folders.hpp"
+#include "app/mirror/folders.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/remote_folders.hpp"
+#include "base/lists.hpp"
+#include "support/imap_peer.hpp"
+#include "support/mail_server.hpp"
+
+namespace plivet::test {
+namespace {
+
+using ::testing::Pair;
+
+struct Filing : ::testing::Test, MailApp {
+  void synchronise(std::string_view folder = inbox_folder) {
+    sync::sync_folder(services, server.session(), alice, folder, 100);
+    server.session().unselect();
+    mailbox::fetch_server_folders(services, alice);
+  }
+  Uids stored(std::string_view folder) { return store::listed_uids(store, alice, folder, 100); }
+  RemoteFolder cached(std::string_view path) {
+    RemoteFolders all = store::load_remote_folders(store, alice);
+    return *find_by(all, &RemoteFolder::path, path);
+  }
+};
+
+TEST_F(Filing, MovesMailToANewFolderAndRemembersItsSenders) {
+  server.deliver({.from = "Paul@Client.example"});
+  server.deliver({.from = "lea@gmail.com"});
+  server.deliver({.from = "other@else.example"});
+  synchronise();
+
+  auto target = filing::file_messages(services, alice, {1, 2}, std::nullopt, " Reçus ");
+  EXPECT_EQ(json::write(target), R"({"name":"Reçus","path":"Re&AOc-us"})");
+  EXPECT_THAT(server.uids(target.path), SizeIs(2));
+  EXPECT_THAT(stored("INBOX"), ElementsAre(3));
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender,
+              ElementsAre(Pair("@client.example", target.path), Pair("lea@gmail.com", target.path)));
+}
+
+TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
+  server.deliver({});
+  server.session().create("Gone");
+  synchronise();
+  server.session().remove("Gone");
+  auto filing_to = [&](std::optional<std::string> path) {
+    return failure_of([&] { filing::file_messages(services, alice, {1}, path, std::nullopt); });
+  };
+
+  EXPECT_EQ(filing_to(std::nullopt), "aucun dossier choisi");
+  EXPECT_EQ(filing_to("gone"), "dossier introuvable : relis les dossiers");
+  EXPECT_EQ(filing_to("INBOX"), "le dossier de départ et celui d'arrivée sont les mêmes");
+  EXPECT_THAT(filing_to("Gone"), StartsWith("erreur IMAP : "));
+  EXPECT_EQ(failure_of([&] { filing::move_to_trash(services, alice, {1}, "Trash"); }),
+            "ces mails sont déjà dans la corbeille");
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(1));
+  EXPECT_THAT(stored("INBOX"), ElementsAre(1));
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
+}
+
+TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  const std::pair<const char*, const char*> known[] = {
+      {"triage (account_id, folder, uid, classification, signals, summary)", "'{}', '[]', 'Résumé'"},
+      {"user_choices (account_id, folder, uid, bucket)", "'answer'"},
+      {"reply_drafts (account_id, folder, uid, body)", "'Merci'"},
+      {"reminders (account_id, folder, uid, at)", "'2026-03-11T09:00'"},
+      {"stars (account_id, folder, uid)", ""},
+  };
+  for (auto [table, values] : known) {
+    store.execute(
+        fmt::format("INSERT INTO {} VALUES (?1, 'INBOX', 1{}{})", table, *values ? ", " : "", values), alice);
+  }
+
+  auto trash = filing::trash_messages(services, alice, {1}, std::nullopt);
+  EXPECT_THAT(stored("INBOX"), IsEmpty());
+  EXPECT_EQ(filing::undo_move(services, alice, trash.path, {{"<1@x>", 1}}, std::nullopt), 1U);
+
+  MailRow back = store::find_mail_row(store, alice, "INBOX", 2).value();
+  EXPECT_EQ(back.summary, "Résumé");
+  EXPECT_EQ(back.choice.bucket, Bucket::answer);
+  EXPECT_TRUE(back.starred);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM reply_drafts UNION ALL SELECT uid FROM reminders"),
+              ElementsAre(2, 2));
+  EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(2));
+  EXPECT_EQ(cached("INBOX").unseen, 1U);
+  EXPECT_EQ(cached("Trash").total, 0U);
+}
+
+TEST_F(Filing, UndoTakesOnlyTheMailWhoseIdIsEqual) {
+  server.deliver({.message_id = "11@x"}, "Trash");
+  server.deliver({.message_id = "1@x"}, "Trash");
+  auto undo = [&](std::string id) {
+    return filing::undo_move(services, alice, "Trash", {{id, 7}}, std::nullopt);
+  };
+
+  EXPECT_EQ(failure_of([&] { undo("<@>"); }), "mails introuvables : ils ont peut-être déjà été déplacés");
+  EXPECT_EQ(undo("1@x"), 1U);
+  EXPECT_THAT(server.uids("Trash"), ElementsAre(1));
+}
+
+TEST_F(Filing, EmptyingSparesWhatArrivedAfterTheCount) {
+  server.deliver({}, "Junk");
+  server.deliver({}, "Junk");
+  auto status = filing::bin_status(services, alice, "junk");
+  EXPECT_EQ(json::write(status), R"({"path":"Junk","count":2,"max_uid":2})");
+  server.deliver({}, "Junk");
+  synchronise("Junk");
+
+  EXPECT_EQ(failure_of([&] { filing::empty_bin(services, alice, "inbox", 9); }),
+            "seuls la corbeille et le spam peuvent être vidés");
+  EXPECT_EQ(filing::empty_bin(services, alice, "junk", status.max_uid), 2U);
+  EXPECT_THAT(server.uids("Junk"), ElementsAre(3));
+  EXPECT_THAT(stored("Junk"), ElementsAre(3));
+  EXPECT_EQ(cached("Junk").total, 1U);
+
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "junk", {3}), 1U);
+  EXPECT_THAT(server.uids("INBOX"), SizeIs(1));
+  EXPECT_THAT(stored("Junk"), IsEmpty());
+}
+
+TEST(Bins, WithoutUidplusOneExpungeEndsTheJobAndAFailureKeepsTheLocalRows) {
+  ImapPeer peer({"C: CAPABILITY", "S: * CAPABILITY IMAP4rev1", "S: OK", R"(C: SELECT "Trash")",
+                 "S: * 3 EXISTS", "S: OK", "C: UID SEARCH ALL", "S: * SEARCH 10 11 40", "S: OK",
+                 R"(C: UID STORE 10:11 +FLAGS.SILENT (\Deleted))", "S: OK", "C: EXPUNGE", "S: NO disk broken",
+                 "C: UNSELECT", "S: OK"});
+  TestApp app;
+  const std::string id = store_account(app, peer.account()).id;
+  store::save_remote_folders(app.store, id, {{.path = "Trash", .role = FolderRole::trash}});
+  store::upsert_message(app.store, "Trash", 10, true, {.account_id = id});
+
+  EXPECT_THAT(failure_of([&] { filing::empty_bin(app.services, id, "trash", 12); }),
+              HasSubstr("disk broken"));
+  EXPECT_THAT(store::listed_uids(app.store, id, "Trash", 10), ElementsAre(10));
+}
+
+TEST_F(Filing, LearnsEvidentFoldersWeeklyWithoutOverridingTheUser) {
+  server.session().create("A");
+  server.session().create("B");
+  const std::tuple<const char*, const char*, int> filed[] = {
+      {"x@clear.example", "A", 3},  {"y@clear.example", "B", 1}, {"x@clear.example", "Trash", 3},
+      {"x@split.example", "A", 2},  {"x@split.example", "B", 1}, {"x@once.example", "A", 1},
+      {"x@chosen.example", "A", 2},
+  };
+  for (auto [sender, folder, count] : filed) {
+    for (int i = 0; i < count; ++i) server.deliver({.from = sender}, folder);
+  }
+  filing::remember_filing(store, alice, {"x@chosen.example"}, "B");
+
+  EXPECT_TRUE(filing::learn_filing(services, alice));
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender,
+              ElementsAre(Pair("@chosen.example", "B"), Pair("@clear.example", "A")));
+  clock.advance(6 * 24h);
+  EXPECT_FALSE(filing::learn_filing(services, alice));
+  clock.advance(24h);
+  EXPECT_TRUE(filing::learn_filing(services, alice));
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,50 @@
+#include "app/filing/suggestions.hpp"
+
+#include "app/filing/hints.hpp"
+#include "app/filing/keys.hpp"
+#include "app/store/remote_folders.hpp"
+#include "app/store/triage.hpp"
+#include "support/mail_server.hpp"
+
+namespace plivet::test {
+namespace {
+
+TEST(FilingKeys, FoldNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Reçus", "recu"}, {"_NEWSLETTERS", "newsletter"}, {"Factures 2023", "factures2023"}, {"Año", "año"},
+      {"Sss", ""},
+  };
+  for (auto [name, key] : cases) EXPECT_EQ(filing::fold_name(name), key);
+}
+
+TEST(FilingSuggestions, ComeFromTheSenderThenTheCategory) {
+  TestApp app;
+  store_account(app, {.id = alice, .email = alice});
+  store::save_remote_folders(app.store, alice,
+                             {{.path = "Pub", .name = "Pub", .role = FolderRole::junk},
+                              {.path = "P", .name = "Perso"},
+                              {.path = "P/N", .name = "Newsletters", .parent = "P"},
+                              {.path = "Newsletter", .name = "Newsletter"},
+                              {.path = "Promos", .name = "Promos"}});
+  filing::remember_filing(app.store, alice, {"a@known.example"}, "P/N");
+  filing::remember_filing(app.store, alice, {"a@stale.example"}, "Removed");
+
+  const std::pair<const char*, Category> mails[] = {{"b@known.example", Category::invoice},
+                                                    {"a@stale.example", Category::newsletter},
+                                                    {"a@new.example", Category::invoice},
+                                                    {"a@new.example", Category::personal}};
+  uint32_t uid = 0;
+  for (auto [sender, category] : mails) {
+    store::upsert_message(app.store, inbox_folder, ++uid, false,
+                          {.account_id = alice, .from = {.email = sender}});
+    store::save_triage(app.store, alice, uid, {.category = category}, std::nullopt, {});
+  }
+
+  EXPECT_EQ(json::write(filing::suggest_filing(app.store, alice, {3, 1, 99, 4, 2})),
+            R"([{"uid":3,"path":null,"name":"_FACTURES","reason":"category"},)"
+            R"({"uid":1,"path":"P/N","name":"Perso / Newsletters","reason":"sender"},)"
+            R"({"uid":2,"path":"Promos","name":"Promos","reason":"category"}])");
+}
+
+}  // namespace
+}  // namespace plivet::test
