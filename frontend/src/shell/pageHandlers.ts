@@ -7,7 +7,7 @@ const STORE_SETTLE_MS = 800;
 /** Makes the page behave as an application: no browser menu, and no navigating to a dropped file. */
 export function tameBrowser() {
   window.addEventListener('contextmenu', (event) => isTextField(event.target) || event.preventDefault());
-  for (const name of ['dragover', 'drop'] as const) {
+  for (const name of ['dragenter', 'dragover', 'drop'] as const) {
     window.addEventListener(name, (event) => {
       const types = event.dataTransfer?.types ?? [];
       if (types.includes('Files') || !isTextField(event.target)) event.preventDefault();

@@ -22,13 +22,17 @@ export function useDropTarget(handlers: DropHandlers) {
   const acceptedType = (event: DragEvent) =>
     (event.dataTransfer.types as (keyof DropHandlers)[]).find((type) => handlers[type]);
 
+  function accept(event: DragEvent) {
+    if (!acceptedType(event)) return;
+    event.preventDefault();
+    setHovered(true);
+  }
+
   return {
     'data-drop': hovered || undefined,
-    onDragOver(event: DragEvent) {
-      if (!acceptedType(event)) return;
-      event.preventDefault();
-      setHovered(true);
-    },
+    // WebKit refuses the drop when the pointer's last move entered an element that did not accept it.
+    onDragEnter: accept,
+    onDragOver: accept,
     onDragLeave(event: DragEvent) {
       if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setHovered(false);
     },
