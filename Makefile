@@ -2,6 +2,7 @@
 
 PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
 export PATH := $(CURDIR)/build/node/node_modules/.bin:$(PATH)
 # Lets every checkout share one compiler cache.
@@ -12,7 +13,7 @@ NPM_FOLDERS := frontend tests/e2e
 CXX_FILES = $(shell find $(wildcard src tests bench) -name node_modules -prune -o -name '*.[ch]pp' -print)
 CTEST := ctest --output-on-failure --no-tests=error --parallel $(JOBS)
 
-.PHONY: all run install test bench sanitize lint format clean setup test-setup test-build
+.PHONY: all run install test bench sanitize fuzz lint format clean setup test-setup test-build
 .NOTPARALLEL:
 
 all: setup
@@ -41,6 +42,13 @@ sanitize: test-setup
 	cmake --preset asan --log-level WARNING
 	cmake --build build/asan --parallel $(JOBS) --target unit_tests
 	$(CTEST) --test-dir build/asan
+
+# The mail parser, the sanitiser and the TNEF reader under libFuzzer, for FUZZ_SECONDS each.
+fuzz: test-setup
+	scripts/npm-install.sh bench
+	cmake --preset fuzz --log-level WARNING
+	cmake --build build/fuzz --parallel $(JOBS) --target parser_fuzzer sanitizer_fuzzer tnef_fuzzer
+	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 lint: test-build
 	@clang-format --dry-run --Werror $(CXX_FILES)

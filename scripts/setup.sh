@@ -17,7 +17,7 @@ run_packages=(
   fonts-dejavu-core librsvg2-common gstreamer1.0-libav gstreamer1.0-plugins-good
 )
 test_packages=(
-  libgtest-dev libgmock-dev libcpp-httplib-dev clang-format clang-tidy shellcheck git
+  libgtest-dev libgmock-dev libcpp-httplib-dev clang libclang-rt-dev clang-format clang-tidy shellcheck git
   dovecot-imapd dovecot-lmtpd dovecot-submissiond python3-aiosmtpd openssl
   xvfb openbox wmctrl xdotool webkit2gtk-driver dunst dbus-tests libglib2.0-bin minisign sqlite3 zip
 )

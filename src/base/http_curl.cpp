@@ -118,7 +118,7 @@ class Transfer {
 
   void receive(std::string_view bytes) {
     if (request_.on_body && status() / 100 == 2) return request_.on_body(bytes, announced_length());
-    if (response_.body.size() + bytes.size() > request_.max_bytes) {
+    if (std::max(response_.body.size() + bytes.size(), announced_length().value_or(0)) > request_.max_bytes) {
       throw HttpError(HttpError::Kind::too_large, "réponse trop volumineuse");
     }
     response_.body += bytes;
