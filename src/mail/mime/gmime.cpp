@@ -2,11 +2,19 @@
 
 #include <mutex>
 
+#ifdef PLIVET_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace plivet::mime {
 
 void initialise_gmime() {
   static std::once_flag once;
   std::call_once(once, [] {
+#ifdef PLIVET_LEAK_CHECK
+    // GMime loses a few bytes, once, for each type that is registered again.
+    const __lsan::ScopedDisabler known_leak;
+#endif
     g_mime_init();
     // An embedded mail stays bytes. They are then saved exactly as they came, and GMime, which puts no bound
     // on the work that an address header can cause, never reads one unasked.

@@ -72,9 +72,8 @@ TEST_F(Display, BoundsAPictureThatIsNamedEndlessly) {
 }
 
 TEST_F(Display, BlanksEveryRemoteAddressUntilImagesAreAskedFor) {
-  const std::string pattern =
-      R"(<style>a{{background:URL( '{0}' )}}</style><img src="{0}"><p background="{0}" )"
-      R"(style="background:url(&quot;{0}&quot;)">url(https://text.example/)</p>)";
+  const std::string pattern = R"html(<style>a{{background:URL( '{0}' )}}</style><img src="{0}">
+      <p background="{0}" style="background:url(&quot;{0}&quot;)">url(https://text.example/)</p>)html";
   for (const char* address : {"HTTP://cdn.example/a?b&amp;c", "//cdn.example/a"}) {
     const MessageContent content = show(part("text/html", fmt::format(fmt::runtime(pattern), address)));
     EXPECT_EQ(content.html, fmt::format(fmt::runtime(pattern), pixel));

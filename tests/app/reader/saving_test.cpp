@@ -13,7 +13,7 @@ namespace {
 TEST(SavedFile, GetsAPortableNameAndNeverReplacesAnother) {
   const TemporaryFolder folder;
   const std::string long_stem(146, 'a');
-  const std::string wide_stem = text::join(std::vector(78, "語"), "");
+  const std::string wide_stem = text::join(std::vector<std::string>(78, "語"), "");
   const std::pair<std::string, std::string> cases[] = {
       {"  ..rapport.pdf.. ", "rapport.pdf"},
       {"rapport.pdf", "rapport (2).pdf"},
