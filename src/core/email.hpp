@@ -11,10 +11,9 @@ inline constexpr std::string_view inbox_folder = "INBOX";
 // Servers spell it in any case.
 bool is_inbox(std::string_view folder);
 
-// The name under which the store keeps what a search of this folder found on the server. No server folder can
-// bear it.
+// The name under which the store keeps what a search of this folder found on the server.
 inline std::string search_label(std::string_view folder) {
-  return std::string("\nrecherche:").append(folder);
+  return std::string("recherche:").append(folder);
 }
 
 struct Address {

@@ -12,6 +12,7 @@ Commands command_table() {
   append(table, update_commands());
   append(table, filing_commands());
   append(table, reader_commands());
+  append(table, mailbox_commands());
   return table;
 }
 

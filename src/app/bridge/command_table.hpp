@@ -11,6 +11,7 @@ Commands command_table();
 Commands organize_commands();
 Commands sorting_commands();
 Commands ai_commands();
+Commands mailbox_commands();
 Commands reader_commands();
 Commands update_commands();
 Commands filing_commands();

@@ -2,6 +2,7 @@
 
 #include "app/mailbox/session.hpp"
 #include "app/store/marks.hpp"
+#include "core/email.hpp"
 #include "mail/imap/operations.hpp"
 
 namespace plivet::mailbox {
@@ -32,7 +33,7 @@ void mark_seen(const Services& services, std::string_view account_id,
 
 void mark_seen_many(const Services& services, std::string_view account_id,
                     const std::optional<std::string>& folder, const Uids& uids, bool seen) {
-  std::string path = folder.value_or("INBOX");
+  std::string path = folder.value_or(std::string(inbox_folder));
   services.store.transaction([&] {
     for (uint32_t uid : uids) store::set_message_seen(services.store, account_id, path, uid, seen);
   });
@@ -41,7 +42,7 @@ void mark_seen_many(const Services& services, std::string_view account_id,
 
 void mark_flagged(const Services& services, std::string_view account_id,
                   const std::optional<std::string>& folder, uint32_t uid, bool flagged) {
-  std::string path = folder.value_or("INBOX");
+  std::string path = folder.value_or(std::string(inbox_folder));
   store::set_message_flagged(services.store, account_id, path, uid, flagged);
   mark_on_server(services, account_id, path, {uid}, imap::Mark::flagged, flagged);
 }

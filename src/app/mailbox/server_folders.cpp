@@ -118,6 +118,11 @@ RemoteFolders rename_remote_folder(const Services& services, std::string_view ac
   return list_and_cache(services, opened);
 }
 
+RemoteFolders rename_in_place(const Services& services, std::string_view account_id, std::string_view path,
+                              std::string_view name) {
+  return rename_remote_folder(services, account_id, path, std::nullopt, name);
+}
+
 RemoteFolders delete_remote_folder(const Services& services, std::string_view account_id,
                                    std::string_view path) {
   for (const RemoteFolder& folder : store::load_remote_folders(services.store, account_id)) {

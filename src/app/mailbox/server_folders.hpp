@@ -25,6 +25,8 @@ RemoteFolders create_remote_folder(const Services& services, std::string_view ac
 RemoteFolders rename_remote_folder(const Services& services, std::string_view account_id,
                                    std::string_view path, const std::optional<std::string>& new_parent,
                                    std::string_view name);
+RemoteFolders rename_in_place(const Services& services, std::string_view account_id, std::string_view path,
+                              std::string_view name);
 
 // Refuses a folder that holds mail, except on Gmail, where only a label goes.
 RemoteFolders delete_remote_folder(const Services& services, std::string_view account_id,

@@ -2,7 +2,6 @@
 
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
-#include "mail/parse/message.hpp"
 
 namespace plivet::sync {
 namespace {
@@ -38,10 +37,10 @@ NewestMails fetch_headers(ImapSession& session, std::string_view folder, uint32_
 }
 
 std::vector<ParsedMail> parse_fetched(const std::vector<FetchedMail>& mails, std::string_view account_id,
-                                      Instant now) {
+                                      Instant now, decltype(&parse::parse_message) parse_one) {
   std::vector<ParsedMail> parsed;
   for (const FetchedMail& mail : mails) {
-    if (auto email = parse::parse_message(mail.raw, account_id, std::to_string(mail.uid), now)) {
+    if (auto email = parse_one(mail.raw, account_id, std::to_string(mail.uid), now)) {
       parsed.push_back({mail.uid, mail.seen, std::move(*email)});
     }
   }

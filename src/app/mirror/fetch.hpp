@@ -2,6 +2,7 @@
 
 #include "app/store/mail_cache.hpp"
 #include "mail/imap/session.hpp"
+#include "mail/parse/message.hpp"
 
 // Reads from the server, changing nothing there or in the store. All throw MailError.
 namespace plivet::sync {
@@ -22,6 +23,7 @@ NewestMails fetch_headers(ImapSession& session, std::string_view folder, uint32_
 
 // The mails that parse, in order, each with its UID as its id.
 std::vector<ParsedMail> parse_fetched(const std::vector<FetchedMail>& mails, std::string_view account_id,
-                                      Instant now);
+                                      Instant now,
+                                      decltype(&parse::parse_message) parse_one = parse::parse_message);
 
 }  // namespace plivet::sync

@@ -2,6 +2,7 @@
 
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "core/email.hpp"
 #include "mail/folders/names.hpp"
 #include "mail/folders/roles.hpp"
 
@@ -36,8 +37,8 @@ auto sort_key(const RemoteFolder& folder) {
   return std::pair(rank, text::lower(folder.path));
 }
 
-bool is_inbox(const RemoteFolder& folder) {
-  return text::equals_ignore_ascii_case(folder.path, "INBOX");
+bool names_inbox(const RemoteFolder& folder) {
+  return is_inbox(folder.path);
 }
 
 }  // namespace
@@ -64,15 +65,15 @@ std::string child_mailbox_path(const RemoteFolder* parent, std::string_view name
 }
 
 const RemoteFolder* find_inbox(const RemoteFolders& all) {
-  return find_first(all, is_inbox);
+  return find_first(all, names_inbox);
 }
 
 const RemoteFolder* inbox_namespace_parent(const RemoteFolders& all) {
   const RemoteFolder* inbox = find_inbox(all);
-  if (!inbox || !inbox->delimiter || std::ranges::all_of(all, is_inbox)) return nullptr;
+  if (!inbox || !inbox->delimiter || std::ranges::all_of(all, names_inbox)) return nullptr;
   std::string prefix = "INBOX" + *inbox->delimiter;
   bool all_under_it = std::ranges::all_of(all, [&](const RemoteFolder& folder) {
-    return is_inbox(folder) || text::starts_with_ignore_ascii_case(folder.path, prefix);
+    return names_inbox(folder) || text::starts_with_ignore_ascii_case(folder.path, prefix);
   });
   return all_under_it ? inbox : nullptr;
 }

@@ -1,0 +1,90 @@
+#include "app/mailbox/listings.hpp"
+
+#include "app/mailbox/session.hpp"
+#include "app/mirror/folders.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/links.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/remote_folders.hpp"
+#include "app/store/settings.hpp"
+#include "base/lists.hpp"
+
+namespace plivet::mailbox {
+namespace {
+
+constexpr uint32_t sent_mails_at_first = 100;
+
+void discover_sent_mail(const Services& services, std::string_view account_id) {
+  AccountConfig account = store::require_account(services.store, account_id);
+  ImapSession session =
+      imap::connect_with_timeout(account, auth::account_credentials(services, account), services.lifetime);
+  if (auto path = sync::find_sent_folder(session)) {
+    sync::sync_sent_folder(services, session, account_id, *path, sent_mails_at_first);
+  }
+}
+
+sync::NewestMails fetch_newest(const Services& services, std::string_view account_id, std::string_view folder,
+                               uint32_t count, imap::Fetch what) {
+  AccountSession opened = open_account_session(services, account_id);
+  return sync::fetch_headers(opened.session, folder, count, what);
+}
+
+// The inbox is left to the sorting passage. Getting no mail from a folder that holds some proves nothing.
+void forget_departed(Store& store, std::string_view account_id, std::string_view path,
+                     const sync::NewestMails& newest) {
+  if (path == inbox_folder || (newest.mails.empty() && newest.exists > 0)) return;
+  uint32_t lowest = newest.mails.empty() ? 0 : newest.mails.back().uid;
+  store::drop_vanished(store, account_id, path, mapped(newest.mails, &FetchedMail::uid), lowest);
+}
+
+}  // namespace
+
+std::vector<MailRow> list_messages(Store& store, std::string_view account_id, uint32_t limit) {
+  std::vector<MailRow> rows = store::list_mail_rows(store, account_id, inbox_folder, limit);
+  for (const LinkedFolder& linked : links::linked_folders(store, account_id)) {
+    for (MailRow& row : store::list_mail_rows(store, account_id, linked.path, limit)) {
+      row.folder_id = linked.folder_id;
+      row.folder_by = FolderBy::folder;
+      row.forced_bucket = Bucket::filed;
+      row.forced_by = ForcedBy::folder;
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+std::vector<MailRow> list_sent(const Services& services, std::string_view account_id, uint32_t limit) {
+  auto sent_folder = [&] {
+    return store::get_text_setting(services.store, store::keys::sent_folder(account_id));
+  };
+  if (!sent_folder()) discover_sent_mail(services, account_id);
+  auto path = sent_folder();
+  return path ? store::list_mail_rows(services.store, account_id, *path, limit) : std::vector<MailRow>();
+}
+
+std::vector<ParsedMail> list_server_messages(const Services& services, std::string_view account_id,
+                                             std::string_view folder, uint32_t count) {
+  sync::NewestMails newest = fetch_newest(services, account_id, folder, count, imap::Fetch::headers);
+  auto unseen_here = static_cast<uint32_t>(std::ranges::count(newest.mails, false, &FetchedMail::seen));
+  store::update_remote_folder(services.store, account_id, folder, [&](RemoteFolder& cached) {
+    bool saw_them_all = newest.exists <= count;
+    cached.total = newest.exists;
+    cached.unseen = std::min(newest.exists, saw_them_all ? unseen_here : cached.unseen.value_or(0));
+  });
+  return sync::parse_fetched(newest.mails, account_id, services.clock.now());
+}
+
+std::vector<MailRow> open_server_folder(const Services& services, std::string_view account_id,
+                                        std::string_view path, uint32_t limit) {
+  sync::NewestMails newest = fetch_newest(services, account_id, path, limit, imap::Fetch::preview);
+  auto parsed =
+      sync::parse_fetched(newest.mails, account_id, services.clock.now(), parse::parse_listing_message);
+  Store& store = services.store;
+  store.transaction([&] {
+    store::upsert_messages(store, path, parsed);
+    if (limit > 0) forget_departed(store, account_id, path, newest);
+  });
+  return store::list_mail_rows(store, account_id, path, limit);
+}
+
+}  // namespace plivet::mailbox

@@ -1,0 +1,56 @@
+#include "app/mailbox/search.hpp"
+
+#include "app/mailbox/server_folders.hpp"
+#include "app/mailbox/session.hpp"
+#include "app/mirror/fetch.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/listing.hpp"
+#include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
+#include "mail/imap/search.hpp"
+#include "mail/providers/hosts.hpp"
+
+namespace plivet::mailbox {
+namespace {
+
+std::string all_mail_folder(const Services& services, std::string_view account_id) {
+  auto folder = folder_with_role(services, account_id, FolderRole::all);
+  return folder ? folder->path : std::string(inbox_folder);
+}
+
+std::vector<FetchedMail> fetch_hits(AccountSession opened, std::string_view folder, std::string_view query,
+                                    uint32_t limit) {
+  opened.session.examine(folder);
+  Uids hits = imap::search_text(opened.session, query, autoconfig::is_gmail(opened.account.imap.host));
+  std::ranges::reverse(hits);
+  keep_first(hits, limit);
+  return imap::fetch_mails(opened.session, hits, imap::Fetch::preview);
+}
+
+// One transaction, so that two searches of a folder cannot take each other's rows away.
+std::vector<MailRow> store_and_list(Store& store, std::string_view account_id, std::string_view label,
+                                    const std::vector<ParsedMail>& hits) {
+  return store.transaction([&] {
+    Uids uids = mapped(hits, &ParsedMail::uid);
+    store::drop_vanished(store, account_id, label, uids, 0);
+    store::upsert_messages(store, label, hits);
+    std::vector<MailRow> rows = store::find_mail_rows(store, account_id, label, uids);
+    std::ranges::sort(rows, std::greater(), &MailRow::uid);
+    return rows;
+  });
+}
+
+}  // namespace
+
+SearchResult search_server_messages(const Services& services, std::string_view account_id,
+                                    const std::optional<std::string>& folder, std::string_view query,
+                                    uint32_t limit) {
+  bool gmail = autoconfig::is_gmail(store::require_account(services.store, account_id).imap.host);
+  std::string path =
+      gmail ? all_mail_folder(services, account_id) : folder.value_or(std::string(inbox_folder));
+  auto fetched = fetch_hits(open_account_session(services, account_id), path, query, limit);
+  auto hits = sync::parse_fetched(fetched, account_id, services.clock.now(), parse::parse_listing_message);
+  return {path, store_and_list(services.store, account_id, search_label(path), hits)};
+}
+
+}  // namespace plivet::mailbox
