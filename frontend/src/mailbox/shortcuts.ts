@@ -14,9 +14,10 @@ const focusSearch = () => document.getElementById(SEARCH_FIELD_ID)?.focus();
 const check = () => runPass('check');
 const inSortedInbox = () => !isRemote(mailbox().view);
 
+// Not while a reply is open: a key meant for its field, locked for a moment, must not file or trash the mail.
 const onSelected = (action: (line: Line) => unknown) => () => {
   const line = selectedLine();
-  if (line && mailbox().markedKeys.length < 2) action(line);
+  if (line && !mailbox().reply && mailbox().markedKeys.length < 2) action(line);
 };
 
 function trashSelection() {
