@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/error.hpp"
 #include "corpus.hpp"
 #include "harness.hpp"

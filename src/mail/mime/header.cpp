@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "base/text.hpp"
 #include "mail/mime/charsets.hpp"
 #include "mail/mime/gmime.hpp"
@@ -15,13 +13,23 @@ std::string unfolded(std::string_view raw_value) {
   return value;
 }
 
-// Each colon may open a group inside a group, which GMime reads by recursion without any limit.
-std::string with_bounded_nesting(std::string addresses) {
-  constexpr int max_colons = 200;
-  int colons = 0;
-  std::ranges::replace_if(
-      addresses, [&](char c) { return c == ':' && ++colons > max_colons; }, ' ');
-  return addresses;
+// On a hostile address list GMime recurses without limit or takes quadratic time, so it is given a long one
+// in pieces, cut between two addresses where possible.
+std::string_view first_addresses(std::string_view list) {
+  constexpr std::size_t max_piece_bytes = 2048;
+  if (list.size() <= max_piece_bytes) return list;
+  std::size_t end = max_piece_bytes;
+  bool quoted = false;
+  for (std::size_t index = 0; index < max_piece_bytes; ++index) {
+    if (list[index] == '\\') {
+      ++index;
+    } else if (list[index] == '"') {
+      quoted = !quoted;
+    } else if (list[index] == ',' && !quoted) {
+      end = index + 1;
+    }
+  }
+  return list.substr(0, end);
 }
 
 Mailbox to_mailbox(InternetAddress* entry, bool keep_punycode) {
@@ -59,11 +67,16 @@ std::string Header::text() const {
 }
 
 std::vector<Mailbox> Header::mailboxes() const {
-  const std::string value = with_bounded_nesting(unfolded(raw_value));
-  std::vector<Mailbox> found;
-  Object<InternetAddressList> list(internet_address_list_parse(nullptr, value.c_str()));
+  const std::string value = unfolded(raw_value);
   // GMime turns "xn--" domains into Unicode, where they can pass for somebody else's.
-  if (list) collect_mailboxes(list.get(), text::contains(text::ascii_lower(value), "xn--"), found);
+  const bool keep_punycode = text::contains(text::ascii_lower(value), "xn--");
+  std::vector<Mailbox> found;
+  for (std::string_view rest = value; !rest.empty();) {
+    const std::string piece(first_addresses(rest));
+    rest.remove_prefix(piece.size());
+    Object<InternetAddressList> list(internet_address_list_parse(nullptr, piece.c_str()));
+    if (list) collect_mailboxes(list.get(), keep_punycode, found);
+  }
   return found;
 }
 

@@ -38,6 +38,16 @@ TEST(ParseMessage, ReadsTheEnvelopeFromTheLastHeaderOfEachName) {
   EXPECT_EQ(email.body_text, "one\ntwo\nthree");
 }
 
+TEST(ParseMessage, LosesNoAddressOfALongList) {
+  std::string header = "To: Team: ";
+  std::vector<Address> everyone;
+  for (int index = 0; index < 500; ++index) {
+    header += fmt::format("\"Doe, {0}\" <doe{0}@example.org>{1}\n ", index, index == 300 ? ";," : ",");
+    everyone.push_back({fmt::format("Doe, {}", index), fmt::format("doe{}@example.org", index)});
+  }
+  EXPECT_EQ(parsed(header).to, everyone);
+}
+
 TEST(ParseMessage, AlwaysFindsASenderAndADate) {
   EXPECT_EQ(parsed("From: Nobody:;\nSender: s@x.org\nReply-To: r@x.org\n\n").from.email, "s@x.org");
   EXPECT_EQ(parsed("From: Nobody:;\n\n").from.email, "inconnu@invalid");
@@ -118,13 +128,14 @@ TEST(ParseMessage, RefusesWhatIsNoMailAndSurvivesEndlessNesting) {
   EXPECT_EQ(parse::parse_message("", "a", "1", now), std::nullopt);
   EXPECT_EQ(parse::parse_message("no header here", "a", "1", now), std::nullopt);
 
-  std::string groups = "To: ", multiparts, messages;
+  std::string groups = "To: ", words = "To: ", multiparts, messages;
   for (int level = 0; level < 50'000; ++level) {
     groups += "g:";
+    words += "a,";
     multiparts += fmt::format("Content-Type: multipart/mixed; boundary=b{0}\n\n--b{0}\n", level);
     messages += "Content-Type: message/rfc822\n\n";
   }
-  for (const std::string& raw : {groups, multiparts, messages, part("message/rfc822", groups)}) {
+  for (const std::string& raw : {groups, words, multiparts, messages, part("message/rfc822", groups)}) {
     EXPECT_TRUE(text::is_valid_utf8(parsed(raw).body_text));
   }
 }
