@@ -21,16 +21,20 @@ Commands compose_commands() {
       command("known_contacts", Sync, compose::known_contacts),
 
       command("reply_preview", Sync, compose::reply_preview, "accountId", "uid", "folder"),
-      command("draft_reply", Async, compose::draft_reply, "accountId", "uid", "providerId", "instruction", "folder"),
-      command("send_reply", Async, compose::send_reply, "accountId", "uid", "body", "aiDraft", "instruction", "replyAll", "files", "folder", "signature", "cc", "bcc"),
+      command("draft_reply", Async, compose::draft_reply, "accountId", "uid", "providerId", "instruction",
+              "folder"),
+      command("send_reply", Async, compose::send_reply, "accountId", "uid", "body", "aiDraft", "instruction",
+              "replyAll", "files", "folder", "signature", "cc", "bcc"),
       command("mark_handled", Sync, compose::mark_handled, "accountId", "uid", "handled"),
 
       command("list_reply_drafts", Sync, compose::list_reply_drafts),
       command("get_reply_draft", Sync, reply_drafts::find, "accountId", "uid"),
-      command("save_reply_draft", Sync, compose::store_reply_draft, "accountId", "uid", "body", "aiDraft", "instruction"),
+      command("save_reply_draft", Sync, compose::store_reply_draft, "accountId", "uid", "body", "aiDraft",
+              "instruction"),
       command("delete_reply_draft", Sync, reply_drafts::remove, "accountId", "uid"),
       command("reply_draft_files", Sync, compose::reply_draft_files, "accountId", "uid"),
-      command("keep_reply_draft_attachments", Sync, compose::keep_draft_attachments, "accountId", "uid", "paths"),
+      command("keep_reply_draft_attachments", Sync, compose::keep_draft_attachments, "accountId", "uid",
+              "paths"),
       command("keep_reply_draft_copies", Sync, compose::keep_draft_copies, "accountId", "uid", "cc", "bcc"),
 
       command("get_signature", Sync, store::signature_settings, "accountId"),
@@ -40,7 +44,8 @@ Commands compose_commands() {
 
       // A reopened draft is fetched from the server before its mail is stored.
       command("schedule_mail", Async, scheduled::schedule_mail, "mail", "sendAt"),
-      command("schedule_reply", Sync, scheduled::schedule_reply, "accountId", "uid", "body", "aiDraft", "instruction", "replyAll", "files", "folder", "signature", "sendAt", "cc", "bcc"),
+      command("schedule_reply", Sync, scheduled::schedule_reply, "accountId", "uid", "body", "aiDraft",
+              "instruction", "replyAll", "files", "folder", "signature", "sendAt", "cc", "bcc"),
       command("list_scheduled", Sync, store::list_scheduled_sends),
       command("cancel_scheduled", Sync, scheduled::cancel_scheduled, "id"),
       command("send_scheduled_now", Async, scheduled::send_scheduled_now, "id"),

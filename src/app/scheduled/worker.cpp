@@ -34,7 +34,7 @@ std::optional<Failure> attempt(const Services& services, int64_t id, const std::
 }
 
 // Releases the row. Answers how many attempts now count against it.
-uint32_t record_failure(const Services& services, int64_t id, const Failure& failure) {
+int record_failure(const Services& services, int64_t id, const Failure& failure) {
   return store::record_send_failure(services.store, id, failure.text, services.clock.now() + retry_delay,
                                     failure.may_have_left);
 }
@@ -49,15 +49,15 @@ void notify(const Services& services, std::string body) {
 // The user hears of the first failure and of the last.
 void report(const Services& services, int64_t id, const Failure& failure) {
   log_line("[programmés] {} : {}", id, failure.text);
-  uint32_t attempts =
-      best_effort([&] { return record_failure(services, id, failure); }).value_or(store::max_send_attempts);
+  int attempts =
+      best_effort([&] { return record_failure(services, id, failure); }).value_or(most_send_attempts);
   if (failure.may_have_left) {
     notify(services, fmt::format("L'envoi n'a pas été confirmé ({}). Ouvre « Programmés » pour le relancer.",
                                  failure.text));
   } else if (attempts == 1) {
     notify(services,
            fmt::format("Le mail n'est pas parti ({}). Plivet réessaie dans 5 minutes.", failure.text));
-  } else if (attempts >= store::max_send_attempts) {
+  } else if (attempts >= most_send_attempts) {
     notify(services,
            fmt::format("Le mail n'est pas parti ({}). Ouvre « Programmés » pour le relancer.", failure.text));
   }

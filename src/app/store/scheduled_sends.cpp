@@ -36,7 +36,7 @@ std::vector<int64_t> due_sends(Store& store, Instant now) {
   return store.query<int64_t>(R"(
       SELECT id FROM scheduled_sends
       WHERE send_at <= ?1 AND claimed_at IS NULL AND attempts < ?2 ORDER BY send_at, id)",
-                              to_rfc3339_z(now), max_send_attempts);
+                              to_rfc3339_z(now), most_send_attempts);
 }
 
 std::optional<std::string> claim_send(Store& store, int64_t id, Instant now) {
@@ -50,16 +50,14 @@ std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now)
   return store.query_one<std::string>(R"(
       UPDATE scheduled_sends SET claimed_at = datetime(?2)
       WHERE id = ?1 AND claimed_at IS NULL AND send_at <= ?2 AND attempts < ?3 RETURNING job)",
-                                      id, to_rfc3339_z(now), max_send_attempts);
+                                      id, to_rfc3339_z(now), most_send_attempts);
 }
 
-uint32_t record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at,
-                             bool give_up) {
-  auto attempts =
-      store.query_one<uint32_t>(R"(
+int record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at, bool give_up) {
+  auto attempts = store.query_one<int>(R"(
       UPDATE scheduled_sends SET attempts = max(attempts + 1, ?4), error = ?2, claimed_at = NULL, send_at = ?3
       WHERE id = ?1 RETURNING attempts)",
-                                id, error, to_rfc3339_z(retry_at), give_up ? max_send_attempts : 0);
+                                       id, error, to_rfc3339_z(retry_at), give_up ? most_send_attempts : 0);
   return value_or_fail(attempts, "envoi programmé introuvable");
 }
 
@@ -67,7 +65,7 @@ int give_up_claimed_sends(Store& store, std::string_view error) {
   return store.execute(R"(
       UPDATE scheduled_sends SET attempts = max(attempts, ?2), error = ?1, claimed_at = NULL
       WHERE claimed_at IS NOT NULL)",
-                       error, max_send_attempts);
+                       error, most_send_attempts);
 }
 
 }  // namespace plivet::store

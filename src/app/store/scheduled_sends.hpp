@@ -17,9 +17,6 @@ bool has_scheduled_send(Store& store, int64_t id);
 // Deletes it, unless it was claimed at `live_since` or later.
 bool cancel_scheduled_send(Store& store, int64_t id, Instant live_since);
 
-// A send with this many failed attempts is given up: it is never due again.
-inline constexpr uint32_t max_send_attempts = 5;
-
 // Earliest first.
 std::vector<int64_t> due_sends(Store& store, Instant now);
 
@@ -29,8 +26,7 @@ std::optional<std::string> claim_send(Store& store, int64_t id, Instant now);
 std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now);
 
 // Releases the claim. Answers the count of attempts.
-uint32_t record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at,
-                             bool give_up);
+int record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at, bool give_up);
 // Releases every claim and gives those sends up. Answers how many there were.
 int give_up_claimed_sends(Store& store, std::string_view error);
 

@@ -67,6 +67,7 @@ std::string Header::text() const {
 }
 
 std::vector<Mailbox> Header::mailboxes() const {
+  initialise_gmime();
   const std::string value = unfolded(raw_value);
   // GMime turns "xn--" domains into Unicode, where they can pass for somebody else's.
   const bool keep_punycode = text::contains(text::ascii_lower(value), "xn--");

@@ -10,16 +10,20 @@ namespace {
 
 using namespace compose;
 
-constexpr const char* too_heavy = "Les pièces jointes dépassent 18 Mo au total : la plupart des messageries les refuseraient.";
+constexpr const char* too_heavy =
+    "Les pièces jointes dépassent 18 Mo au total : la plupart des messageries les refuseraient.";
 
 TEST(Recipients, AreCutOnlyOutsideQuotesAndBrackets) {
   EXPECT_THAT(parse_recipients(" ,;\n"), IsEmpty());
-  EXPECT_THAT(parse_recipients("a@x, \"Dupont, Jean\" <j@x>;Zoé <z@x>\r\na@x;"), ElementsAre("a@x", "\"Dupont, Jean\" <j@x>", "Zoé <z@x>", "a@x"));
+  EXPECT_THAT(parse_recipients("a@x, \"Dupont, Jean\" <j@x>;Zoé <z@x>\r\na@x;"),
+              ElementsAre("a@x", "\"Dupont, Jean\" <j@x>", "Zoé <z@x>", "a@x"));
 }
 
 TEST(Recipients, AreRefusedByTheWholeEntry) {
-  for (std::string entry : {"jean", "@x", "a@", "a b@x", "Jean <>", "Jean <a@x, b@x", "a@x\rDATA", "<a@x\nRSET>"}) {
-    EXPECT_EQ(failure_of([&] { parse_recipients("ok@x, " + entry); }), "Adresse invalide : « " + entry + " ».");
+  for (std::string entry :
+       {"jean", "@x", "a@", "a b@x", "Jean <>", "Jean <a@x, b@x", "a@x\rDATA", "<a@x\nRSET>"}) {
+    EXPECT_EQ(failure_of([&] { parse_recipients("ok@x, " + entry); }),
+              "Adresse invalide : « " + entry + " ».");
   }
   EXPECT_THAT(failure_of([] { parse_address_list({"a@x\r\nBcc:b@x"}); }), StartsWith("Adresse invalide"));
 }
@@ -36,8 +40,11 @@ TEST(Recipients, AreCopiedOnlyOnce) {
 }
 
 TEST(Attachments, TakeTheirNameAndTypeFromThePath) {
-  const std::pair<const char*, const char*> names[] = {
-      {R"(C:\Docs\devis.pdf)", "devis.pdf"}, {" /tmp/photos/ ", "photos"}, {"C:notes", "notes"}, {"/tmp/..", "piece-jointe"}, {"/", "piece-jointe"}};
+  const std::pair<const char*, const char*> names[] = {{R"(C:\Docs\devis.pdf)", "devis.pdf"},
+                                                       {" /tmp/photos/ ", "photos"},
+                                                       {"C:notes", "notes"},
+                                                       {"/tmp/..", "piece-jointe"},
+                                                       {"/", "piece-jointe"}};
   for (auto [path, name] : names) EXPECT_EQ(attachment_name(path), name);
   EXPECT_EQ(mime_for_extension("Photo.JPEG"), "image/jpeg");
   EXPECT_EQ(mime_for_extension("pdf"), "application/octet-stream");
@@ -48,7 +55,8 @@ TEST(CheckCompose, CountsPathsAndFilesTogetherAgainstTheLimit) {
   const fs::path big = folder.path() / "big.zip";
   put_file(big, std::string(max_attachment_bytes - 3, 'x'));
   Compose mail{.bcc = "a@x", .files = {{"three.txt", "YWJj"}}, .paths = {big}};
-  EXPECT_THAT(mapped(check_compose(mail).attachments, &Attachment::name), ElementsAre("big.zip", "three.txt"));
+  EXPECT_THAT(mapped(check_compose(mail).attachments, &Attachment::name),
+              ElementsAre("big.zip", "three.txt"));
 
   mail.files.push_back({"one.txt", "YQ=="});
   EXPECT_EQ(failure_of([&] { check_compose(mail); }), too_heavy);

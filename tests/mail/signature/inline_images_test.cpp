@@ -16,8 +16,11 @@ TEST(InlineDataImages, TakesEachPictureOutOnce) {
   EXPECT_THAT(images[1].content_id, StartsWith("signature2.jpg."));
   EXPECT_EQ(images[1].media_type, "image/jpeg");
   EXPECT_EQ(images[1].bytes, "JPG");
-  EXPECT_EQ(html, fmt::format(R"(<img src="cid:{0}"><IMG SRC="cid:{1}"><img src="cid:{0}"><img src="data:image/gif;base64,R0lG)",
-                              images[0].content_id, images[1].content_id));
+  EXPECT_EQ(
+      html,
+      fmt::format(
+          R"(<img src="cid:{0}"><IMG SRC="cid:{1}"><img src="cid:{0}"><img src="data:image/gif;base64,R0lG)",
+          images[0].content_id, images[1].content_id));
 }
 
 TEST(InlineDataImages, LeavesWhatIsNoUsablePicture) {

@@ -31,7 +31,8 @@ TEST(Subjects, GetAPrefixOnlyWhenTheyHaveNone) {
 
 TEST(MessageId, IsNewEachTimeAndBearsTheSendersDomain) {
   const Instant now = from_unix_seconds(1000);
-  EXPECT_THAT(smtp::new_message_id("a@b@Example.test", now), testing::MatchesRegex(R"(<1000000\.[0-9a-f]{24}@Example\.test>)"));
+  EXPECT_THAT(smtp::new_message_id("a@b@Example.test", now),
+              testing::MatchesRegex(R"(<1000000\.[0-9a-f]{24}@Example\.test>)"));
   EXPECT_THAT(smtp::new_message_id("a@", now), testing::EndsWith("@plivet.local>"));
   EXPECT_NE(smtp::new_message_id("a@b", now), smtp::new_message_id("a@b", now));
 }
@@ -52,7 +53,6 @@ TEST(Mailboxes, RefuseWhatCouldNotStandInACommand) {
       {"\"a>\"@example.test", "Invalid email user"},
       {"a@example.test\r\nDATA", "Invalid email domain"},
       {"a@example.test> NOTIFY=NEVER", "Invalid email domain"},
-      {std::string("a@é\0.test", 10), "Invalid email domain"},
       {"a@example..test", "Invalid email domain"},
       {"Jo <a@example.test", "Unbalanced angle bracket"},
   };

@@ -24,13 +24,15 @@ mime::Message read_back(const smtp::Headers& headers, const smtp::Body& body) {
 }
 
 std::vector<std::string> texts_of(const smtp::Body& body) {
-  return mapped(read_back(some_headers(), body).parts(), [](const mime::Part& part) { return text::replace_all(part.content(), "\r\n", "\n"); });
+  return mapped(read_back(some_headers(), body).parts(),
+                [](const mime::Part& part) { return text::replace_all(part.content(), "\r\n", "\n"); });
 }
 
 std::vector<std::string> content_types(std::string_view raw) {
   std::vector<std::string> types;
   for (std::string_view line : text::lines(raw)) {
-    if (auto value = text::strip_prefix(line, "Content-Type: ")) types.emplace_back(value->substr(0, value->find(';')));
+    if (auto value = text::strip_prefix(line, "Content-Type: "))
+      types.emplace_back(value->substr(0, value->find(';')));
   }
   return types;
 }
@@ -72,27 +74,34 @@ TEST(BuildBody, NeedsARecipient) {
 
 TEST(BuildBody, PutsTheSignatureOnceBetweenTheWordsAndTheForwardedMail) {
   const smtp::Signature signature{"<b>Alice</b>", " Alice\n"};
-  EXPECT_THAT(texts_of({.text = "a < b\n\n-- \nAlice\n", .signature = signature, .forward_block = "De : <x>"}),
-              ElementsAre("a < b\n\n-- \nAlice\n\nDe : <x>",
-                          testing::EndsWith(R"(color:#1d2433"><div>a &lt; b</div><br><div class="plivet-signature">)"
-                                            R"(<b>Alice</b></div><br><div style="color:#4a5468">De : &lt;x&gt;</div>)"
-                                            "</div></body></html>")));
-  EXPECT_THAT(texts_of({.signature = signature}), ElementsAre("-- \nAlice", HasSubstr(R"(#1d2433"><div class="plivet-signature">)")));
-  EXPECT_THAT(texts_of({.text = "Voir. \n", .signature = {{" ", "\n"}}, .forward_block = "De : x\n"}), ElementsAre("Voir.\n\nDe : x\n"));
+  EXPECT_THAT(
+      texts_of({.text = "a < b\n\n-- \nAlice\n", .signature = signature, .forward_block = "De : <x>"}),
+      ElementsAre("a < b\n\n-- \nAlice\n\nDe : <x>",
+                  testing::EndsWith(R"(color:#1d2433"><div>a &lt; b</div><br><div class="plivet-signature">)"
+                                    R"(<b>Alice</b></div><br><div style="color:#4a5468">De : &lt;x&gt;</div>)"
+                                    "</div></body></html>")));
+  EXPECT_THAT(texts_of({.signature = signature}),
+              ElementsAre("-- \nAlice", HasSubstr(R"(#1d2433"><div class="plivet-signature">)")));
+  EXPECT_THAT(texts_of({.text = "Voir. \n", .signature = {{" ", "\n"}}, .forward_block = "De : x\n"}),
+              ElementsAre("Voir.\n\nDe : x\n"));
 }
 
 TEST(BuildBody, NestsTheSignaturesPicturesAndThenTheAttachments) {
   const smtp::Body body{
       .text = "Bonjour",
       .signature = {{R"(<img src="data:image/gif;base64,R0lG">)", "Alice"}},
-      .attachments = {{"devis.pdf", "application/pdf", "%PDF"}, {"été", "", "?"}, {"mail.eml", "message/rfc822", "To: a\n"}},
+      .attachments = {{"devis.pdf", "application/pdf", "%PDF"},
+                      {"été", "", "?"},
+                      {"mail.eml", "message/rfc822", "To: a\n"}},
   };
   std::string raw = smtp::build_body(some_headers(), body).sending_form;
-  EXPECT_THAT(content_types(raw), ElementsAre("multipart/mixed", "multipart/alternative", "text/plain", "multipart/related", "text/html",
-                                              "image/gif", "application/pdf", "application/octet-stream", "application/octet-stream"));
+  EXPECT_THAT(
+      content_types(raw),
+      ElementsAre("multipart/mixed", "multipart/alternative", "text/plain", "multipart/related", "text/html",
+                  "image/gif", "application/pdf", "application/octet-stream", "application/octet-stream"));
   EXPECT_THAT(raw, HasSubstr("MIME-Version: 1.0\r\n"));
   EXPECT_THAT(raw, HasSubstr("Content-Disposition: attachment; filename=\"devis.pdf\"\r\n"));
-  EXPECT_THAT(raw, HasSubstr("filename*=utf-8''%C3%A9t%C3%A9"));
+  EXPECT_THAT(raw, HasSubstr("filename*=UTF-8''%C3%A9t%C3%A9"));
 
   mime::Message message = mime::Message::parse(raw).value();
   std::string id(text::trim_chars(message.parts().at(2).content_id().value(), U"<>"));
@@ -101,8 +110,9 @@ TEST(BuildBody, NestsTheSignaturesPicturesAndThenTheAttachments) {
 }
 
 TEST(BuildBody, CarriesEveryAttachmentByteForByte) {
-  for (const std::string& bytes : {std::string(), std::string("a\nb\n"), std::string("a\rb"), std::string("a\r\nb\r\n"),
-                                   std::string("no end "), std::string("a\0b", 3), std::string(2000, 'x'), random_bytes(5000)}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("a\nb\n"), std::string("a\rb"), std::string("a\r\nb\r\n"),
+        std::string("no end "), std::string("a\0b", 3), std::string(2000, 'x'), random_bytes(5000)}) {
     mime::Message message = read_back(some_headers(), {.attachments = {{"notes.txt", "text/plain", bytes}}});
     EXPECT_EQ(message.parts().at(1).content(), bytes);
   }
@@ -115,15 +125,17 @@ TEST(BuildBody, EncodesTextThatWouldNotTravel) {
       {"Привет\nмир\n", "base64"},
   };
   for (const auto& [written, encoding] : cases) {
-    EXPECT_THAT(smtp::build_body(some_headers(), {.text = written}).sending_form, HasSubstr("Encoding: " + encoding));
+    EXPECT_THAT(smtp::build_body(some_headers(), {.text = written}).sending_form,
+                HasSubstr("Encoding: " + encoding));
     EXPECT_THAT(texts_of({.text = written}), ElementsAre(written));
   }
 }
 
 TEST(BuildBody, LetsNoTextAddAHeaderOrBreakALine) {
-  for (const std::string& hostile : {std::string("x\r\nEvil: 1\r\n\r\n"), std::string("x\nEvil: 1"), std::string("é\rEvil: 1"),
-                                     std::string("x\0\nEvil: 1", 10), std::string("=?utf-8?q?x=0D=0AEvil:_1?="),
-                                     std::string("\xff\"\\"), std::string(3000, 'x'), "é" + std::string(3000, 'x')}) {
+  for (const std::string& hostile :
+       {std::string("x\r\nEvil: 1\r\n\r\n"), std::string("x\nEvil: 1"), std::string("é\rEvil: 1"),
+        std::string("x\0\nEvil: 1", 10), std::string("=?utf-8?q?x=0D=0AEvil:_1?="), std::string("\xff\"\\"),
+        std::string(3000, 'x'), "é" + std::string(3000, 'x')}) {
     SCOPED_TRACE(hostile.substr(0, 30));
     smtp::Headers headers = some_headers();
     headers.subject = hostile;
@@ -137,7 +149,8 @@ TEST(BuildBody, LetsNoTextAddAHeaderOrBreakALine) {
     const std::string raw = smtp::build_body(headers, body).sending_form;
 
     for (std::string_view line : text::split(raw, "\r\n")) {
-      EXPECT_FALSE(line.starts_with("Evil") || text::has_line_break_or_nul(line) || !text::is_ascii(line)) << line;
+      EXPECT_FALSE(line.starts_with("Evil") || text::has_line_break_or_nul(line) || !text::is_ascii(line))
+          << line;
       EXPECT_LE(line.size(), 998U) << line.substr(0, 40);
     }
     mime::Message message = mime::Message::parse(raw).value();
