@@ -1,0 +1,168 @@
+#include "app/compose/replies.hpp"
+
+#include "app/compose/ai_drafts.hpp"
+#include "app/compose/reply_drafts.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
+#include "app/store/reply_memory.hpp"
+#include "app/store/settings.hpp"
+#include "base/text.hpp"
+#include "support/mail_server.hpp"
+#include "support/scripted_model.hpp"
+#include "support/smtp_peer.hpp"
+
+namespace plivet::test {
+namespace {
+
+const std::string paul = "paul@client.example";
+
+struct Replies : testing::Test, TestApp {
+  SmtpPeer peer{{}};
+  AccountConfig account = store_account(*this, peer.account());
+  EmailMessage mail{
+      .account_id = alice,
+      .message_id = "m@client.example",
+      .references = {"r@client.example"},
+      .from = {"Paul", "Paul@client.example"},
+      .to = {{"Alice", "Alice+pro@example.test"}, {"Zoé", "Zoe@client.example"}},
+      .cc = {{{}, "zoe@client.example"}, {{}, paul}, {{}, "marc@client.example"}},
+      .subject = "Devis",
+      .date = clock.now(),
+      .body_text = "Combien ?",
+  };
+
+  void keep(uint32_t uid, std::string_view folder = "INBOX") { store::upsert_message(store, folder, uid, false, mail); }
+
+  void reply(uint32_t uid, compose::ReplyText text = {"Cent euros."}) {
+    compose::send_reply_mail(services, {.account_id = alice, .uid = uid, .text = std::move(text)});
+  }
+};
+
+TEST_F(Replies, GoToAllInTheirThreadAndLeaveTheirTraces) {
+  keep(7);
+  compose::store_reply_draft(store, alice, 7, "Cent", {}, {});
+  compose::send_reply(services, alice, 7, "Cent euros.", "Cent.", "  ", true, {{{"devis.pdf", "JVBERg=="}}}, {}, {},
+                      {{"MARC@client.example"}}, {{"eve@example.test"}});
+
+  const std::string sent = peer.messages().at(0);
+  EXPECT_THAT(text::lines(sent), testing::IsSupersetOf({"Subject: Re: Devis", "To: Paul <Paul@client.example>",
+                                                        "Cc: zoe@client.example, marc@client.example", "In-Reply-To: <m@client.example>",
+                                                        "References: <r@client.example> <m@client.example>", "%PDF"}));
+  EXPECT_THAT(sent, Not(HasSubstr("eve@")));
+  EXPECT_THAT(peer.commands(), Contains("RCPT TO:<eve@example.test>"));
+
+  EXPECT_TRUE(store::load_stored_mail(store, alice, {}, 7).replied);
+  EXPECT_FALSE(reply_drafts::find(store, alice, 7));
+  PastReply remembered = store::past_replies(store, paul, {}, 3).at(0);
+  EXPECT_EQ(remembered.sent, "Cent euros.");
+  EXPECT_EQ(remembered.instruction, std::nullopt);
+  EXPECT_TRUE(remembered.corrected);
+}
+
+TEST_F(Replies, FollowReplyToAndReachAnInboxMailThatOnlyASearchFound) {
+  mail.headers = {{"Reply-To", "desk@client.example"}};
+  mail.message_id.reset();
+  keep(7, search_label("INBOX"));
+  reply(7);
+  EXPECT_THAT(text::lines(peer.messages().at(0)), Contains("To: desk@client.example"));
+  EXPECT_THAT(peer.messages().at(0), Not(HasSubstr("References")));
+}
+
+TEST_F(Replies, AreRefusedBeforeAnythingLeaves) {
+  mail.from.email = "x@client.example>\r\nRCPT TO:<eve@example.test";
+  keep(7);
+  EXPECT_EQ(failure_of([&] { reply(8, {" \n"}); }), "la réponse est vide");
+  EXPECT_EQ(failure_of([&] { reply(8); }), "mail introuvable");
+  EXPECT_THAT(failure_of([&] { reply(7); }), StartsWith("envoi impossible : adresse invalide"));
+  EXPECT_THAT(peer.commands(), IsEmpty());
+}
+
+TEST_F(Replies, CountAsSentWhateverTheDatabaseDoesAfterwards) {
+  keep(7);
+  store.run_script(R"(
+      CREATE TRIGGER full BEFORE INSERT ON replies BEGIN SELECT raise(FAIL, 'disk full'); END;
+      DROP TABLE reply_drafts)");
+  reply(7);
+  EXPECT_THAT(peer.messages(), SizeIs(1));
+  EXPECT_THAT(store::past_replies(store, paul, {}, 3), SizeIs(1));
+}
+
+TEST_F(Replies, DraftsKeepWhatALaterSaveDoesNotMention) {
+  put_file(profile.path() / "a.txt", "abc");
+  const std::string kept = profile.path() / "a.txt";
+  compose::store_reply_draft(store, alice, 7, "Un", "IA", "bref");
+  reply_drafts::set_attachments(store, alice, 7, {"/dropped", kept});
+  compose::keep_draft_attachments(store, alice, 7, {kept, "/etc/passwd"});
+  compose::keep_draft_copies(store, alice, 7, {" a@x "}, {});
+  EXPECT_EQ(failure_of([&] { compose::keep_draft_copies(store, alice, 7, {}, {"b c@x"}); }), "Adresse invalide : « b c@x ».");
+  compose::store_reply_draft(store, alice, 7, " Deux ", {}, "long");
+
+  EXPECT_THAT(json::write(reply_drafts::find(store, alice, 7)),
+              HasSubstr(R"("body":" Deux ","ai_draft":"IA","instruction":"long","attachments":[")" + kept + R"("],"cc":["a@x"],"bcc":[],)"));
+  EXPECT_EQ(json::write(compose::reply_draft_files(store, alice, 7)), R"([{"path":")" + kept + R"(","name":"a.txt","size":3,"data":"YWJj"}])");
+  EXPECT_FALSE(reply_drafts::find(store, bob, 7));
+
+  compose::store_reply_draft(store, alice, 7, " \n", {}, {});
+  EXPECT_FALSE(reply_drafts::find(store, alice, 7));
+}
+
+TEST_F(Replies, DraftsAreListedWhileTheirMailAwaitsAnAnswer) {
+  keep(1);
+  keep(2);
+  for (uint32_t uid : {1, 2, 3}) compose::store_reply_draft(store, alice, uid, "Texte", {}, {});
+  compose::mark_handled(store, alice, 2, true);
+  EXPECT_THAT(compose::list_reply_drafts(store), SizeIs(1));
+  EXPECT_FALSE(reply_drafts::find(store, alice, 3));
+  compose::mark_handled(store, alice, 2, false);
+  EXPECT_THAT(compose::list_reply_drafts(store), SizeIs(2));
+}
+
+TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
+  mail.body_text = std::string(3999, 'x') + "éz";
+  keep(7);
+  keep(8);
+  mail.subject = "Premier contact";
+  mail.date -= 48h;
+  keep(3);
+  store.execute("INSERT INTO triage (account_id, folder, uid, classification, signals) VALUES (?1, 'INBOX', 7, ?2, '[]')", alice,
+                json::write(Classification{.category = Category::cold_outreach}));
+  store::set_setting(store, store::keys::writing, WritingSettings{" Tutoie. ", {{"cold_outreach", "Sois sec."}}});
+  store::remember_reply(store, {.sender = "x@y", .category = Category::cold_outreach, .subject = "Offre", .ai_draft = "Non ", .sent = "Non"});
+  store::remember_reply(store, {.sender = "x@y", .category = Category::invoice, .sent = "Payé"});
+  for (std::string sent : {"1", "2", "3"}) store::remember_reply(store, {.sender = paul, .subject = "S", .sent = sent});
+  store::remember_reply(store, {.sender = paul, .subject = "S", .instruction = "vite", .ai_draft = "IA", .sent = "4"});
+
+  ScriptedModel model(*this);
+  model.always(ScriptedModel::says("```text\nNon merci.\n```\n"));
+  EXPECT_EQ(compose::draft_reply(services, alice, 7, model.provider_id, " refuse ", {}), "Non merci.");
+
+  const ModelRequest request = model.requests().at(0);
+  EXPECT_THAT(request.system, StartsWith("You write email replies on behalf of the user, Alice.\n"));
+  EXPECT_THAT(request.system, HasSubstr("otherwise):\nTutoie.\nFor this kind of email: Sois sec.\n"
+                                        "Earlier emails from this sender (context only):\n- 08/03/2026 — Premier contact\nReplies"));
+  EXPECT_THAT(request.system, HasSubstr("blindly:\n<past_reply to this same sender, re: « S », user instruction: « vite », corrected by the user>\n4\n</past_reply>\n"));
+  EXPECT_THAT(request.system, HasSubstr(">\n2\n</past_reply>\n<past_reply to another sender, same kind of email, re: « Offre »>\nNon\n</past_reply>\n"
+                                        "Reply type « Démarchage — refus poli » : "));
+  EXPECT_THAT(request.system, testing::EndsWith("(they take priority): refuse\nReturn only the body of the reply, without subject line, quotes of the original or comments."));
+  EXPECT_EQ(request.user, "<email>\nFrom: Paul <Paul@client.example>\nDate: 2026-03-10T09:00:00+00:00\nSubject: Devis\n\n" + std::string(3999, 'x') + "é\n</email>");
+}
+
+TEST_F(Replies, AnEmptyDraftIsAnErrorAndAnUnreachableServerIsNot) {
+  keep(7, "Clients");
+  ScriptedModel model(*this);
+  model.once(ScriptedModel::says("```"));
+  model.once(ScriptedModel::says_cut_short("```"));
+  auto draft = [&] { compose::draft_reply(services, alice, 7, model.provider_id, {}, "Clients"); };
+  EXPECT_EQ(failure_of(draft), "réponse inattendue du fournisseur : brouillon vide");
+  EXPECT_THAT(failure_of(draft), StartsWith("réponse du modèle coupée avant la fin"));
+  EXPECT_THAT(model.requests().at(0).user, HasSubstr("Combien ?"));
+}
+
+TEST(SenderDisplayName, IsTheLabelElseMadeFromTheAddress) {
+  EXPECT_EQ(compose::sender_display_name({.label = "Atelier", .email = "a@x"}), "Atelier");
+  EXPECT_EQ(compose::sender_display_name({.label = "a@x", .email = "émile.du-pont_42@x"}), "Émile Du Pont");
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,156 @@
+#include "app/compose/sending.hpp"
+
+#include <future>
+
+#include "app/compose/attachments.hpp"
+#include "app/compose/identity.hpp"
+#include "app/compose/server_drafts.hpp"
+#include "app/mailbox/server_folders.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/remote_folders.hpp"
+#include "base/encoding.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/parse/message.hpp"
+#include "support/mail_server.hpp"
+#include "support/smtp_peer.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct Sending : testing::Test, MailApp {
+  Compose mail{.account_id = alice, .to = bob, .subject = " Devis ", .body = "Bonjour"};
+
+  // Answers the recipients once the follow-up has ended.
+  std::string send() {
+    std::string recipients = compose::compose_send(services, mail);
+    pass_sent_copy_waits(clock);
+    services.tasks.wait_idle();
+    return recipients;
+  }
+
+  std::string only_mail(std::string_view folder, const std::string& user = alice) {
+    std::vector<FetchedMail> mails = server.mails(folder, user);
+    if (mails.size() != 1) fail("{} holds {} mails", folder, mails.size());
+    return mails.front().raw;
+  }
+
+  EmailMessage parsed(std::string_view raw) { return parse::parse_message(raw, alice, "1", clock.now()).value(); }
+
+  uint32_t cached_total(std::string_view path) {
+    RemoteFolders folders = store::load_remote_folders(store, alice);
+    return find_by(folders, &RemoteFolder::path, path)->total.value();
+  }
+};
+
+TEST_F(Sending, DeliversTheMailWholeAndFilesOneCopy) {
+  mailbox::fetch_server_folders(services, alice);
+  compose::set_sender_name(store, alice, " Alice Étoile ");
+  compose::set_signature(store, alice, "<b>Atelier Étoile</b>", true, false);
+  const std::vector<std::string> files{random_bytes(600'000), "un\n.\ndeux\n", ".\r\n"};
+  for (const std::string& bytes : files) mail.files.push_back({"pièce.txt", base64_encode(bytes)});
+  mail.to = "Zoé <" + alice + ">";
+  mail.bcc = bob;
+
+  EXPECT_EQ(send(), "Zoé <alice@example.test>, bob@example.test");
+
+  const std::string received = only_mail("INBOX", bob);
+  EXPECT_THAT(received, Not(HasSubstr("Bcc:")));
+  EXPECT_TRUE(mapped(parse::list_attachments(received), &Attachment::data) == files);
+  EXPECT_EQ(parsed(received).from, (Address{"Alice Étoile", alice}));
+  EXPECT_EQ(parsed(received).subject, "Devis");
+  EXPECT_THAT(text::lines(text::trim(parsed(received).body_text)), ElementsAre("Bonjour", "", "-- ", "Atelier Étoile"));
+
+  EXPECT_THAT(only_mail("Sent"), HasSubstr("\r\nBcc: bob@example.test\r\n"));
+  EXPECT_THAT(server.uids("Sent", "SEEN"), SizeIs(1));
+  EXPECT_EQ(store::list_mail_rows(store, alice, "Sent", 10).at(0).email.message_id, parsed(received).message_id);
+  EXPECT_EQ(cached_total("Sent"), 1U);
+  EXPECT_THAT(window.events("mail-filed"), ElementsAre("\"alice@example.test\""));
+}
+
+TEST_F(Sending, AddsNoCopyWhenTheServerFilesOneItself) {
+  compose::compose_send(services, mail);
+  clock.await_timer(1500ms);
+  server.deliver_raw(only_mail("INBOX", bob), "Sent");
+  clock.run_out(1500ms);
+  services.tasks.wait_idle();
+  EXPECT_THAT(server.uids("Sent"), SizeIs(1));
+  EXPECT_THAT(store::list_mail_rows(store, alice, "Sent", 10), SizeIs(1));
+}
+
+TEST_F(Sending, SucceedsEvenIfTheCopyRunsOutOfTime) {
+  auto sent = std::async(std::launch::async, [&] { compose::send_mail_with_copy(services, compose::check_compose(mail)); });
+  clock.await_timer(1500ms);
+  clock.advance(20s);
+  sent.get();
+  EXPECT_THAT(server.uids("INBOX", "ALL", bob), SizeIs(1));
+}
+
+TEST_F(Sending, ForwardsTheTextAndTheFilesAndLeavesTheOriginalUnread) {
+  smtp::Headers original{.from = {"Paul", "paul@client.example"},
+                         .to = {{"Alice", alice}},
+                         .subject = "Facture",
+                         .message_id = "<f@client.example>",
+                         .date = parse_rfc3339("2026-03-02T09:30:00+02:00").value()};
+  uint32_t uid = server.deliver_raw(smtp::build_body(original, {.text = "Ci-joint.", .attachments = {{"f.pdf", "application/pdf", "%PDF"}}}).sending_form);
+  compose::set_signature(store, alice, "Atelier", true, false);
+  mail.subject = "";
+  mail.forward = {"INBOX", uid};
+  mail.files = {{"note.txt", "YQ=="}};
+  send();
+
+  const std::string received = only_mail("INBOX", bob);
+  EXPECT_EQ(parsed(received).subject, "Fwd: Facture");
+  EXPECT_THAT(text::lines(parsed(received).body_text),
+              ElementsAre("Bonjour", "", "---------- Message transféré ----------", "De : Paul <paul@client.example>",
+                          "Date : 02/03/2026 07:30", "Objet : Facture", "À : alice@example.test", "", "Ci-joint."));
+  EXPECT_THAT(mapped(parse::list_attachments(received), &Attachment::name), ElementsAre("f.pdf", "note.txt"));
+  EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(uid));
+
+  mail.files = {{"big.zip", base64_encode(std::string(compose::max_attachment_bytes, 'x'))}};
+  EXPECT_THAT(failure_of([&] { send(); }), StartsWith("Les pièces jointes dépassent 18 Mo"));
+  mail.files.clear();
+  for (uint32_t gone : {0U, uid + 1}) {
+    mail.forward->uid = gone;
+    EXPECT_EQ(failure_of([&] { send(); }), "mail à transférer introuvable : il a peut-être été déplacé");
+  }
+}
+
+TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {
+  compose::set_signature(store, alice, R"(Atelier<img src="data:image/png;base64,UE5H">)", true, true);
+  Compose first{.account_id = alice, .bcc = bob, .body = "Bon", .files = {{"plan.txt", base64_encode("a\nb")}}};
+  EXPECT_EQ(compose::compose_draft(services, first), "Drafts");
+
+  // The composer shows the draft's text, signature included, and nothing else of it.
+  mail.to = alice;
+  mail.body = parsed(only_mail("Drafts")).body_text;
+  mail.draft = {"Drafts", server.uids("Drafts", "DRAFT SEEN").at(0)};
+  compose::compose_draft(services, mail);
+  EXPECT_EQ(cached_total("Drafts"), 1U);
+  EXPECT_EQ(cached_total("Trash"), 1U);
+  EXPECT_THAT(failure_of([&] { send(); }), StartsWith("ce mail n'est plus sur le serveur"));
+
+  mail.draft->uid = server.uids("Drafts").at(0);
+  mail.cc = "nobody@example.test";
+  EXPECT_THAT(failure_of([&] { send(); }), HasSubstr("nobody@example.test"));
+  EXPECT_THAT(server.uids("Drafts"), SizeIs(1));
+
+  mail.cc = "";
+  send();
+  const std::string received = only_mail("INBOX", bob);
+  EXPECT_THAT(mapped(parse::list_attachments(received), &Attachment::data), ElementsAre("a\nb"));
+  EXPECT_THAT(text::lines(text::trim(parsed(received).body_text)), ElementsAre("Bon", "", "-- ", "Atelier"));
+  EXPECT_THAT(server.uids("Drafts"), IsEmpty());
+  EXPECT_THAT(server.uids("Trash"), SizeIs(2));
+}
+
+TEST_F(Sending, NeverBinsAMailThatIsNoDraft) {
+  mail.draft = {"INBOX", server.deliver({})};
+  compose::compose_draft(services, mail);
+  EXPECT_EQ(failure_of([&] { compose::discard_draft(services, alice, "INBOX", mail.draft->uid); }), "seuls les brouillons se retirent ainsi");
+  EXPECT_THAT(server.uids("INBOX"), SizeIs(1));
+}
+
+}  // namespace
+}  // namespace plivet::test

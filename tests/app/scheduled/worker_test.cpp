@@ -1,0 +1,162 @@
+#include "app/scheduled/worker.hpp"
+
+#include <atomic>
+
+#include "app/scheduled/scheduling.hpp"
+#include "app/store/scheduled_sends.hpp"
+#include "base/lists.hpp"
+#include "support/mail_server.hpp"
+#include "support/smtp_peer.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct Worker : testing::Test {
+  std::optional<SmtpPeer> peer;
+  TestApp app;
+  const Services& services = app.services;
+
+  void serve(SmtpPeer::Script script = {}) { store_account(app, peer.emplace(std::move(script)).account()); }
+
+  void schedule(std::string subject, Duration delay = 0s) {
+    scheduled::schedule_job(services, app.clock.now() + delay, scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = std::move(subject)});
+  }
+
+  // Both return once the worker has finished a check.
+  static void start(TestApp& on) {
+    on.services.tasks.spawn([&on] { scheduled::run_worker(on.services); });
+    on.clock.await_timer(20s);
+  }
+  void check_after(Duration delay) {
+    app.clock.advance(delay);
+    app.clock.await_timer(20s);
+  }
+
+  std::string send_now(int64_t id) {
+    return failure_of([&] { scheduled::send_scheduled_now(services, id); });
+  }
+  std::vector<ScheduledItem> listed() { return store::list_scheduled_sends(app.store); }
+  std::vector<std::string> notices() { return mapped(app.notifier.shown(), &platform::Notification::body); }
+};
+
+TEST_F(Worker, SendsWhatIsOverdueAtOnceAndTheRestOnTime) {
+  serve();
+  schedule("later", 30s);
+  schedule("second");
+  schedule("first", -1h);
+  start(app);
+  EXPECT_THAT(peer->messages(), ElementsAre(HasSubstr("first"), HasSubstr("second")));
+  check_after(20s);
+  EXPECT_THAT(listed(), SizeIs(1));
+  check_after(20s);
+  EXPECT_THAT(listed(), IsEmpty());
+  EXPECT_THAT(app.window.events("scheduled-changed"), SizeIs(3));
+  EXPECT_EQ(send_now(1), "cet envoi est déjà parti");
+}
+
+TEST_F(Worker, TriesFiveTimesAndTellsOfTheFirstAndTheLast) {
+  serve({.answers = {{".", "451 later"}}});
+  schedule("Devis", -1h);
+  start(app);
+  EXPECT_EQ(listed().at(0).send_at, "2026-03-10T09:05:00Z");
+  for (int check = 0; check < 6; ++check) check_after(5min);
+
+  const std::string error = "envoi impossible : transient error (451): later";
+  EXPECT_THAT(peer->messages(), SizeIs(5));
+  EXPECT_EQ(listed().at(0).error, error);
+  EXPECT_THAT(notices(), ElementsAre("Le mail n'est pas parti (" + error + "). Plivet réessaie dans 5 minutes.",
+                                     "Le mail n'est pas parti (" + error + "). Ouvre « Programmés » pour le relancer."));
+  EXPECT_EQ(send_now(1), error);
+  serve();
+  EXPECT_EQ(send_now(1), "(no failure)");
+  EXPECT_THAT(listed(), IsEmpty());
+}
+
+TEST_F(Worker, ReportsAJobThatCannotBeRead) {
+  serve();
+  for (const char* job : {R"({"kind":"mail","account_id":"a","to":[],"subject":""})",
+                          R"({"kind":"reply","account_id":"a","folder":"","uid":1,"body":"","files":[["a.pdf","","?"]]})"}) {
+    store::insert_scheduled_send(app.store, {.send_at = "2026-01-01T00:00:00Z"}, job);
+  }
+  start(app);
+  EXPECT_THAT(listed().at(0).error.value(), StartsWith("envoi programmé illisible : missing field `body`"));
+  EXPECT_EQ(listed().at(1).error, "pièce jointe illisible : a.pdf");
+  EXPECT_THAT(send_now(1), StartsWith("missing field `body`"));
+  scheduled::cancel_scheduled(services, 1);
+}
+
+TEST_F(Worker, AMailThatIsLeavingCanBeNeitherSentAgainNorCancelled) {
+  Guarded<std::vector<std::string>> refusals;
+  serve({.on_message = [&] { *refusals.lock() = {send_now(1), failure_of([&] { scheduled::cancel_scheduled(services, 1); })}; }});
+  schedule("Devis");
+  start(app);
+  EXPECT_THAT(refusals.copy(), ElementsAre("cet envoi est déjà en train de partir", "cet envoi est déjà parti, ou en train de partir"));
+  EXPECT_THAT(peer->messages(), SizeIs(1));
+}
+
+TEST_F(Worker, RacingWithTheUserSendsEachMailOnce) {
+  constexpr int count = 20;
+  serve();
+  start(app);
+  for (int id = 1; id <= count; ++id) schedule(fmt::format("Mail {}", id));
+  {
+    TaskPool clicks;
+    app.clock.advance(20s);
+    for (int id = 1; id <= count; ++id) clicks.spawn([this, id] { send_now(id); });
+  }
+  app.clock.await_timer(20s);
+  EXPECT_THAT(listed(), IsEmpty());
+  for (int id = 1; id <= count; ++id) {
+    EXPECT_THAT(peer->messages(), Contains(HasSubstr(fmt::format("Subject: Mail {}\r\n", id))).Times(1));
+  }
+}
+
+TEST_F(Worker, NeverRetriesAMailWhoseFateIsUnknown) {
+  // While the worker sends the first mail, the user tries the second, which the worker has listed as due too.
+  std::atomic<bool> tried = false;
+  serve({.answers = {{".", SmtpPeer::hang_up}}, .on_message = [&] {
+           if (!tried.exchange(true)) send_now(2);
+         }});
+  schedule("first");
+  schedule("second");
+  start(app);
+  check_after(1h);
+  EXPECT_THAT(peer->messages(), SizeIs(2));
+  for (int row : {0, 1}) EXPECT_THAT(listed().at(row).error.value(), HasSubstr("peut-être parti"));
+  EXPECT_THAT(notices(), ElementsAre(StartsWith("L'envoi n'a pas été confirmé")));
+}
+
+TEST_F(Worker, NeverResendsAMailThatItCouldNotStrikeOffTheList) {
+  serve();
+  schedule("by hand", 1h);
+  schedule("by the worker");
+  app.store.run_script("CREATE TRIGGER full BEFORE DELETE ON scheduled_sends BEGIN SELECT raise(FAIL, 'disk full'); END");
+  EXPECT_EQ(send_now(1), "(no failure)");
+  start(app);
+  check_after(2h);
+  EXPECT_THAT(peer->messages(), SizeIs(2));
+
+  // By now both claims are stale.
+  app.store.run_script("DROP TRIGGER full");
+  scheduled::cancel_scheduled(services, 1);
+}
+
+TEST_F(Worker, GivesUpAtStartUpWhatADeadProcessWasSending) {
+  // The next process finds the table as it stood while the server held the message.
+  TestApp next;
+  serve({.on_message = [&] { app.store.execute("VACUUM INTO ?1", (next.profile.path() / "crash.db").string()); }});
+  schedule("Devis");
+  start(app);
+  store_account(next, peer->account());
+  next.store.execute("ATTACH ?1 AS crash", (next.profile.path() / "crash.db").string());
+  next.store.execute("INSERT INTO scheduled_sends SELECT * FROM crash.scheduled_sends");
+
+  start(next);
+  EXPECT_THAT(peer->messages(), SizeIs(1));
+  EXPECT_THAT(store::list_scheduled_sends(next.store).at(0).error.value(), HasSubstr("peut-être parti"));
+  scheduled::send_scheduled_now(next.services, 1);
+  EXPECT_THAT(peer->messages(), SizeIs(2));
+}
+
+}  // namespace
+}  // namespace plivet::test

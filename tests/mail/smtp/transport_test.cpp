@@ -1,0 +1,125 @@
+#include "mail/smtp/transport.hpp"
+
+#include <future>
+
+#include "base/encoding.hpp"
+#include "base/text.hpp"
+#include "support/mail_server.hpp"
+#include "support/smtp_peer.hpp"
+
+namespace plivet::test {
+namespace {
+
+using testing::Each;
+
+const Credentials password = Credentials::password("secret");
+
+struct Transport : testing::Test {
+  FakeClock clock;
+  smtp::Message message{
+      .sender = alice,
+      .recipients = {bob, "carol@example.test"},
+      .sending_form = "Subject: Points\r\n\r\n.\r\n..deux\r\n",
+  };
+
+  std::string send(const AccountConfig& account, const Credentials& credentials = password) {
+    return failure_of([&] { smtp::send_message(account, credentials, message, Deadline(clock)); });
+  }
+};
+
+TEST_F(Transport, DeliversThroughARealServerInBothModesAndWithAToken) {
+  MailServer server;
+  message.recipients = {bob};
+  EXPECT_EQ(send(server.account(alice, Security::tls)), "(no failure)");
+  EXPECT_EQ(send(server.account(alice, Security::start_tls)), "(no failure)");
+  EXPECT_EQ(send(server.account(), Credentials::oauth("token-alice")), "(no failure)");
+
+  message.recipients = {bob, "nobody@example.test"};
+  EXPECT_THAT(send(server.account()), testing::MatchesRegex("envoi impossible : permanent error .550.*refusé : nobody@example.test."));
+
+  std::vector<FetchedMail> mails = server.mails("INBOX", bob);
+  ASSERT_THAT(mails, SizeIs(3));
+  for (const FetchedMail& mail : mails) EXPECT_THAT(mail.raw, testing::EndsWith(message.sending_form));
+}
+
+TEST_F(Transport, FallsBackOnLogin) {
+  SmtpPeer peer({.extensions = {"AUTH=login XOAUTH2"},
+                 .answers = {{"AUTH LOGIN", "334 user"}, {base64_encode(alice), "334 password"}, {base64_encode("secret"), "235 ok"}}});
+  EXPECT_EQ(send(peer.account()), "(no failure)");
+  EXPECT_THAT(peer.messages(), ElementsAre(message.sending_form));
+}
+
+TEST_F(Transport, GivesNothingToAServerThatCannotSignItIn) {
+  const std::pair<const char*, Credentials> cases[] = {
+      {"SIZE 1000", password}, {"AUTH XOAUTH2 CRAM-MD5", password}, {"AUTH PLAIN LOGIN", Credentials::oauth("token")}};
+  for (const auto& [extension, credentials] : cases) {
+    SmtpPeer peer({.extensions = {extension}});
+    EXPECT_EQ(send(peer.account(), credentials), "envoi impossible : internal client error: No compatible authentication mechanism was found");
+    EXPECT_THAT(peer.commands(), Each(StartsWith("EHLO")));
+  }
+}
+
+TEST_F(Transport, SaysNothingSecretInTheClearWhateverTheServerDoes) {
+  const std::vector<std::string> tempting{"STARTTLS", "AUTH PLAIN LOGIN"};
+  const std::pair<SmtpPeer::Script, const char*> cases[] = {
+      {{.clear_extensions = {"AUTH PLAIN LOGIN"}}, "STARTTLS is not supported on this server"},
+      {{.clear_extensions = tempting, .answers = {{"STARTTLS", "454 not now"}}}, "transient error (454): not now"},
+      {{.clear_extensions = tempting, .answers = {{"STARTTLS", "250 ok"}}}, "response error"},
+      {{.answers = {{"EHLO", "502 say HELO"}}}, "permanent error (502)"},
+      // What was announced before the handshake, or slipped in behind the go-ahead, counts for nothing.
+      {{.clear_extensions = tempting, .extensions = {}, .answers = {{"STARTTLS", "220 go\r\n250-peer\r\n250 AUTH PLAIN\r\n235 ok"}}},
+       "No compatible authentication mechanism"},
+  };
+  for (auto [script, expected] : cases) {
+    script.security = Security::start_tls;
+    SmtpPeer peer(script);
+    EXPECT_THAT(send(peer.account()), HasSubstr(expected));
+    EXPECT_THAT(peer.commands(), Each(testing::AnyOf(StartsWith("EHLO"), "STARTTLS")));
+  }
+
+  SmtpPeer honest({.security = Security::start_tls, .clear_extensions = tempting});
+  EXPECT_EQ(send(honest.account()), "(no failure)");
+  EXPECT_THAT(honest.clear_commands(), ElementsAre(StartsWith("EHLO"), "STARTTLS"));
+}
+
+TEST_F(Transport, ChecksTheCertificateExceptOnThisComputer) {
+  SmtpPeer peer({});
+  EXPECT_THAT(send(peer.account("smtp.elsewhere.test")), StartsWith("envoi impossible : tls error: "));
+  EXPECT_THAT(peer.commands(), IsEmpty());
+  EXPECT_EQ(send(peer.account("127.0.0.1")), "(no failure)");
+}
+
+TEST_F(Transport, ReportsARefusedSignInWithoutTheSecret) {
+  SmtpPeer peer({.answers = {{"AUTH PLAIN", "535-wrong\r\n535 password secret"}, {"AUTH XOAUTH2", "334 e30="}, {"", "535 expired"}}});
+  EXPECT_EQ(send(peer.account()), "envoi impossible : permanent error (535): wrong password ***");
+  EXPECT_EQ(send(peer.account(), Credentials::oauth("token")), "envoi impossible : permanent error (535): expired");
+  EXPECT_THAT(send(peer.account("127.0.0.1")), StartsWith("Proton Mail Bridge ne répond pas sur 127.0.0.1:"));
+}
+
+TEST_F(Transport, StopsBeforeTheMessageWhenOneRecipientIsRefused) {
+  SmtpPeer peer({.answers = {{"RCPT TO:<carol", "452 full"}}});
+  EXPECT_EQ(send(peer.account()), "envoi impossible : transient error (452): full (destinataire refusé : carol@example.test)");
+  EXPECT_THAT(peer.commands(), Not(Contains("DATA")));
+}
+
+TEST_F(Transport, TellsAMailThatMayHaveLeftFromOneThatHasNot) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"DATA", SmtpPeer::hang_up, false}, {".", "554 spam", false}, {".", SmtpPeer::hang_up, true}, {".", "what?", true}};
+  for (auto [line, answer, may_have_left] : cases) {
+    SmtpPeer peer({.answers = {{line, answer}}});
+    std::string failure = send(peer.account());
+    EXPECT_THAT(failure, StartsWith("envoi impossible : "));
+    EXPECT_EQ(text::contains(failure, "peut-être parti"), may_have_left) << failure;
+  }
+}
+
+TEST_F(Transport, GivesUpAfterAMinuteOfSilence) {
+  SmtpPeer peer({.answers = {{"MAIL", SmtpPeer::silence}}});
+  auto outcome = std::async(std::launch::async, [&] { return send(peer.account()); });
+  wait_until([&] { return peer.commands().size() == 3; });
+  clock.advance(60s);
+  EXPECT_EQ(outcome.get(), "envoi impossible : network error: timed out");
+}
+
+}  // namespace
+}  // namespace plivet::test
