@@ -13,6 +13,7 @@ Commands command_table() {
   append(table, filing_commands());
   append(table, reader_commands());
   append(table, mailbox_commands());
+  append(table, compose_commands());
   return table;
 }
 

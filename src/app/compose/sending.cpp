@@ -3,7 +3,7 @@
 #include "app/compose/recipients.hpp"
 #include "app/compose/server_drafts.hpp"
 #include "app/mailbox/session.hpp"
-#include "app/mirror/sent_folder.hpp"
+#include "app/mirror/folders.hpp"
 #include "app/store/remote_folders.hpp"
 #include "mail/imap/operations.hpp"
 #include "mail/smtp/transport.hpp"
