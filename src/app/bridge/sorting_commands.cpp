@@ -11,6 +11,8 @@ Commands sorting_commands() {
       command("fetch_account", Async, sync::fetch_account, "accountId", "providerId", "limit"),
       command("triage_account", Async, sync::triage_account, "accountId", "providerId", "limit", "force"),
       command("check_account", Async, sync::check_account, "accountId"),
+      command("gmail_filters_respected", Sync, sync::gmail_filters_respected),
+      command("set_gmail_filters_respected", Sync, sync::set_gmail_filters_respected, "respected"),
 
       command("set_mail_choice", Sync, sync::set_mail_choice, "accountId", "uid", "choice"),
       command("set_sender_rule", Sync, store::set_sender_rule, "sender", "choice"),

@@ -73,13 +73,6 @@ void send_if_due(const Services& services, int64_t id) {
   emit_changed(services);
 }
 
-void send_due_rows(const Services& services) {
-  for (int64_t id : store::due_sends(services.store, services.clock.now())) {
-    if (services.lifetime.expired()) return;
-    best_effort([&] { send_if_due(services, id); });
-  }
-}
-
 // No other process sends scheduled mail, so a claim found at start-up is that of a process that died.
 void give_up_interrupted_sends(const Services& services) {
   if (store::give_up_claimed_sends(services.store, interrupted) > 0) emit_changed(services);
@@ -87,10 +80,17 @@ void give_up_interrupted_sends(const Services& services) {
 
 }  // namespace
 
+void send_due_mail(const Services& services) {
+  for (int64_t id : store::due_sends(services.store, services.clock.now())) {
+    if (services.lifetime.expired()) return;
+    best_effort([&] { send_if_due(services, id); });
+  }
+}
+
 void run_worker(const Services& services) {
   best_effort("[programmés] envois interrompus", [&] { give_up_interrupted_sends(services); });
   do {
-    best_effort([&] { send_due_rows(services); });
+    best_effort([&] { send_due_mail(services); });
   } while (services.lifetime.sleep(check_period));
 }
 

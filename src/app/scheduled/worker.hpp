@@ -6,6 +6,9 @@
 // have left is given up, with an error that says so: only the user can send it again.
 namespace plivet::scheduled {
 
+// One check: sends what is due, one mail after the other.
+void send_due_mail(const Services& services);
+
 // Sends what falls due, until the program ends. Only the desktop process runs it, once.
 void run_worker(const Services& services);
 

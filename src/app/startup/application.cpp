@@ -1,5 +1,6 @@
 #include "app/startup/application.hpp"
 
+#include "app/scheduled/worker.hpp"
 #include "app/services/app_folders.hpp"
 #include "app/services/store_watcher.hpp"
 #include "app/startup/leftovers.hpp"
@@ -40,6 +41,7 @@ void Application::start_background_work() {
   auto start = [this](void (*work)(const Services&)) {
     background_.spawn([this, work] { work(services()); });
   };
+  start(scheduled::run_worker);
   start(store_watcher);
   remove_signal_leftovers(services().platform.folders);
 }

@@ -92,6 +92,8 @@ std::vector<FetchedMail> fetch_mails(ImapSession& session, const Uids& uids, Fet
 std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::string_view folder,
                                                  uint32_t uid) {
   session.examine(folder);
+  // No mail has this UID, and servers refuse to be asked for it.
+  if (uid == 0) return std::nullopt;
   auto mails = fetch_mails(session, {uid}, Fetch::whole);
   if (mails.empty()) return std::nullopt;
   return std::move(mails.front().raw);

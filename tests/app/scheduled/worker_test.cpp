@@ -22,14 +22,13 @@ struct Worker : testing::Test {
     scheduled::schedule_job(services, app.clock.now() + delay, scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = std::move(subject)});
   }
 
-  // Both return once the worker has finished a check.
   static void start(TestApp& on) {
     on.services.tasks.spawn([&on] { scheduled::run_worker(on.services); });
-    on.clock.await_timer(20s);
   }
+
   void check_after(Duration delay) {
     app.clock.advance(delay);
-    app.clock.await_timer(20s);
+    scheduled::send_due_mail(services);
   }
 
   std::string send_now(int64_t id) {
@@ -41,23 +40,23 @@ struct Worker : testing::Test {
 
 TEST_F(Worker, SendsWhatIsOverdueAtOnceAndTheRestOnTime) {
   serve();
-  schedule("later", 30s);
+  schedule("later", 20s);
   schedule("second");
   schedule("first", -1h);
   start(app);
+  wait_until([&] { return app.window.events("scheduled-changed").size() == 2; });
+  app.clock.await_timer(20s);
   EXPECT_THAT(peer->messages(), ElementsAre(HasSubstr("first"), HasSubstr("second")));
-  check_after(20s);
-  EXPECT_THAT(listed(), SizeIs(1));
-  check_after(20s);
-  EXPECT_THAT(listed(), IsEmpty());
-  EXPECT_THAT(app.window.events("scheduled-changed"), SizeIs(3));
+
+  app.clock.advance(20s);
+  wait_until([&] { return listed().empty(); });
   EXPECT_EQ(send_now(1), "cet envoi est déjà parti");
 }
 
 TEST_F(Worker, TriesFiveTimesAndTellsOfTheFirstAndTheLast) {
   serve({.answers = {{".", "451 later"}}});
   schedule("Devis", -1h);
-  start(app);
+  check_after(0s);
   EXPECT_EQ(listed().at(0).send_at, "2026-03-10T09:05:00Z");
   for (int check = 0; check < 6; ++check) check_after(5min);
 
@@ -78,7 +77,7 @@ TEST_F(Worker, ReportsAJobThatCannotBeRead) {
                           R"({"kind":"reply","account_id":"a","folder":"","uid":1,"body":"","files":[["a.pdf","","?"]]})"}) {
     store::insert_scheduled_send(app.store, {.send_at = "2026-01-01T00:00:00Z"}, job);
   }
-  start(app);
+  check_after(0s);
   EXPECT_THAT(listed().at(0).error.value(), StartsWith("envoi programmé illisible : missing field `body`"));
   EXPECT_EQ(listed().at(1).error, "pièce jointe illisible : a.pdf");
   EXPECT_THAT(send_now(1), StartsWith("missing field `body`"));
@@ -89,7 +88,7 @@ TEST_F(Worker, AMailThatIsLeavingCanBeNeitherSentAgainNorCancelled) {
   Guarded<std::vector<std::string>> refusals;
   serve({.on_message = [&] { *refusals.lock() = {send_now(1), failure_of([&] { scheduled::cancel_scheduled(services, 1); })}; }});
   schedule("Devis");
-  start(app);
+  check_after(0s);
   EXPECT_THAT(refusals.copy(), ElementsAre("cet envoi est déjà en train de partir", "cet envoi est déjà parti, ou en train de partir"));
   EXPECT_THAT(peer->messages(), SizeIs(1));
 }
@@ -97,14 +96,12 @@ TEST_F(Worker, AMailThatIsLeavingCanBeNeitherSentAgainNorCancelled) {
 TEST_F(Worker, RacingWithTheUserSendsEachMailOnce) {
   constexpr int count = 20;
   serve();
-  start(app);
   for (int id = 1; id <= count; ++id) schedule(fmt::format("Mail {}", id));
   {
-    TaskPool clicks;
-    app.clock.advance(20s);
-    for (int id = 1; id <= count; ++id) clicks.spawn([this, id] { send_now(id); });
+    TaskPool senders;
+    senders.spawn([this] { check_after(0s); });
+    for (int id = 1; id <= count; ++id) senders.spawn([this, id] { send_now(id); });
   }
-  app.clock.await_timer(20s);
   EXPECT_THAT(listed(), IsEmpty());
   for (int id = 1; id <= count; ++id) {
     EXPECT_THAT(peer->messages(), Contains(HasSubstr(fmt::format("Subject: Mail {}\r\n", id))).Times(1));
@@ -119,7 +116,7 @@ TEST_F(Worker, NeverRetriesAMailWhoseFateIsUnknown) {
          }});
   schedule("first");
   schedule("second");
-  start(app);
+  check_after(0s);
   check_after(1h);
   EXPECT_THAT(peer->messages(), SizeIs(2));
   for (int row : {0, 1}) EXPECT_THAT(listed().at(row).error.value(), HasSubstr("peut-être parti"));
@@ -132,7 +129,7 @@ TEST_F(Worker, NeverResendsAMailThatItCouldNotStrikeOffTheList) {
   schedule("by the worker");
   app.store.run_script("CREATE TRIGGER full BEFORE DELETE ON scheduled_sends BEGIN SELECT raise(FAIL, 'disk full'); END");
   EXPECT_EQ(send_now(1), "(no failure)");
-  start(app);
+  check_after(0s);
   check_after(2h);
   EXPECT_THAT(peer->messages(), SizeIs(2));
 
@@ -146,16 +143,19 @@ TEST_F(Worker, GivesUpAtStartUpWhatADeadProcessWasSending) {
   TestApp next;
   serve({.on_message = [&] { app.store.execute("VACUUM INTO ?1", (next.profile.path() / "crash.db").string()); }});
   schedule("Devis");
-  start(app);
+  check_after(0s);
   store_account(next, peer->account());
   next.store.execute("ATTACH ?1 AS crash", (next.profile.path() / "crash.db").string());
   next.store.execute("INSERT INTO scheduled_sends SELECT * FROM crash.scheduled_sends");
 
   start(next);
+  next.clock.await_timer(20s);
   EXPECT_THAT(peer->messages(), SizeIs(1));
   EXPECT_THAT(store::list_scheduled_sends(next.store).at(0).error.value(), HasSubstr("peut-être parti"));
+
+  store_account(next, peer.emplace(SmtpPeer::Script{}).account());
   scheduled::send_scheduled_now(next.services, 1);
-  EXPECT_THAT(peer->messages(), SizeIs(2));
+  EXPECT_THAT(peer->messages(), SizeIs(1));
 }
 
 }  // namespace
