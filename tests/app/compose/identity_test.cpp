@@ -15,9 +15,11 @@ struct Identity : testing::Test, TestApp {
 
 TEST_F(Identity, TheSignatureIsSanitisedAndUsedAsTheSettingsOrTheUserSay) {
   EXPECT_FALSE(compose::signature_for(store, "a", false, true));
-  EXPECT_EQ(compose::set_signature(store, "a", "<b>Alice</b><script>x()</script>", false, true).html, "<b>Alice</b>");
-  EXPECT_THAT(failure_of([&] { compose::set_signature(store, "a", std::string((3 << 20) + 1, 'x'), true, true); }),
-              StartsWith("La signature est trop lourde"));
+  EXPECT_EQ(compose::set_signature(store, "a", "<b>Alice</b><script>x()</script>", false, true).html,
+            "<b>Alice</b>");
+  EXPECT_THAT(
+      failure_of([&] { compose::set_signature(store, "a", std::string((3 << 20) + 1, 'x'), true, true); }),
+      StartsWith("La signature est trop lourde"));
 
   EXPECT_EQ(compose::signature_for(store, "a", true, {}).value().text, "Alice");
   EXPECT_FALSE(compose::signature_for(store, "a", false, {}));
@@ -29,7 +31,8 @@ TEST_F(Identity, TheSenderNameIsCutAndABlankOneRemoved) {
   compose::set_sender_name(store, "a", " é" + std::string(99, 'x'));
   EXPECT_EQ(store::require_account(store, "a").sender_name, "é" + std::string(79, 'x'));
   compose::set_sender_name(store, "a", "  ");
-  EXPECT_THAT(store.query<std::string>("SELECT config FROM accounts"), ElementsAre(Not(HasSubstr("sender_name"))));
+  EXPECT_THAT(store.query<std::string>("SELECT config FROM accounts"),
+              ElementsAre(Not(HasSubstr("sender_name"))));
 }
 
 TEST_F(Identity, ContactsAreThoseOfTheInboxAndOfSentByFrequency) {
@@ -48,7 +51,8 @@ TEST_F(Identity, ContactsAreThoseOfTheInboxAndOfSentByFrequency) {
   keep("INBOX", {{}, "unreadable@x"});
   store.execute("UPDATE messages SET email = '{' WHERE uid = ?1", uid);
 
-  EXPECT_THAT(compose::known_contacts(store), ElementsAre(Address{{}, "marc@x"}, Address{"Zoé", "zoe@x"}, Address{{}, "yann@x"}));
+  EXPECT_THAT(compose::known_contacts(store),
+              ElementsAre(Address{{}, "marc@x"}, Address{"Zoé", "zoe@x"}, Address{{}, "yann@x"}));
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ struct Replies : testing::Test, TestApp {
       .body_text = "Combien ?",
   };
 
-  void keep(uint32_t uid, std::string_view folder = "INBOX") { store::upsert_message(store, folder, uid, false, mail); }
+  void keep(uint32_t uid, std::string_view folder = "INBOX") {
+    store::upsert_message(store, folder, uid, false, mail);
+  }
 
   void reply(uint32_t uid, compose::ReplyText text = {"Cent euros."}) {
     compose::send_reply_mail(services, {.account_id = alice, .uid = uid, .text = std::move(text)});
@@ -42,13 +44,15 @@ struct Replies : testing::Test, TestApp {
 TEST_F(Replies, GoToAllInTheirThreadAndLeaveTheirTraces) {
   keep(7);
   compose::store_reply_draft(store, alice, 7, "Cent", {}, {});
-  compose::send_reply(services, alice, 7, "Cent euros.", "Cent.", "  ", true, {{{"devis.pdf", "JVBERg=="}}}, {}, {},
-                      {{"MARC@client.example"}}, {{"eve@example.test"}});
+  compose::send_reply(services, alice, 7, "Cent euros.", "Cent.", "  ", true, {{{"devis.pdf", "JVBERg=="}}},
+                      {}, {}, {{"MARC@client.example"}}, {{"eve@example.test"}});
 
   const std::string sent = peer.messages().at(0);
-  EXPECT_THAT(text::lines(sent), testing::IsSupersetOf({"Subject: Re: Devis", "To: Paul <Paul@client.example>",
-                                                        "Cc: zoe@client.example, marc@client.example", "In-Reply-To: <m@client.example>",
-                                                        "References: <r@client.example> <m@client.example>", "%PDF"}));
+  EXPECT_THAT(
+      text::lines(sent),
+      testing::IsSupersetOf({"Subject: Re: Devis", "To: Paul <Paul@client.example>",
+                             "Cc: zoe@client.example, marc@client.example", "In-Reply-To: <m@client.example>",
+                             "References: <r@client.example> <m@client.example>", "%PDF"}));
   EXPECT_THAT(sent, Not(HasSubstr("eve@")));
   EXPECT_THAT(peer.commands(), Contains("RCPT TO:<eve@example.test>"));
 
@@ -95,12 +99,15 @@ TEST_F(Replies, DraftsKeepWhatALaterSaveDoesNotMention) {
   reply_drafts::set_attachments(store, alice, 7, {"/dropped", kept});
   compose::keep_draft_attachments(store, alice, 7, {kept, "/etc/passwd"});
   compose::keep_draft_copies(store, alice, 7, {" a@x "}, {});
-  EXPECT_EQ(failure_of([&] { compose::keep_draft_copies(store, alice, 7, {}, {"b c@x"}); }), "Adresse invalide : « b c@x ».");
+  EXPECT_EQ(failure_of([&] { compose::keep_draft_copies(store, alice, 7, {}, {"b c@x"}); }),
+            "Adresse invalide : « b c@x ».");
   compose::store_reply_draft(store, alice, 7, " Deux ", {}, "long");
 
   EXPECT_THAT(json::write(reply_drafts::find(store, alice, 7)),
-              HasSubstr(R"("body":" Deux ","ai_draft":"IA","instruction":"long","attachments":[")" + kept + R"("],"cc":["a@x"],"bcc":[],)"));
-  EXPECT_EQ(json::write(compose::reply_draft_files(store, alice, 7)), R"([{"path":")" + kept + R"(","name":"a.txt","size":3,"data":"YWJj"}])");
+              HasSubstr(R"("body":" Deux ","ai_draft":"IA","instruction":"long","attachments":[")" + kept +
+                        R"("],"cc":["a@x"],"bcc":[],)"));
+  EXPECT_EQ(json::write(compose::reply_draft_files(store, alice, 7)),
+            R"([{"path":")" + kept + R"(","name":"a.txt","size":3,"data":"YWJj"}])");
   EXPECT_FALSE(reply_drafts::find(store, bob, 7));
 
   compose::store_reply_draft(store, alice, 7, " \n", {}, {});
@@ -125,13 +132,22 @@ TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
   mail.subject = "Premier contact";
   mail.date -= 48h;
   keep(3);
-  store.execute("INSERT INTO triage (account_id, folder, uid, classification, signals) VALUES (?1, 'INBOX', 7, ?2, '[]')", alice,
-                json::write(Classification{.category = Category::cold_outreach}));
-  store::set_setting(store, store::keys::writing, WritingSettings{" Tutoie. ", {{"cold_outreach", "Sois sec."}}});
-  store::remember_reply(store, {.sender = "x@y", .category = Category::cold_outreach, .subject = "Offre", .ai_draft = "Non ", .sent = "Non"});
+  store.execute(
+      "INSERT INTO triage (account_id, folder, uid, classification, signals) VALUES (?1, 'INBOX', 7, ?2, "
+      "'[]')",
+      alice, json::write(Classification{.category = Category::cold_outreach}));
+  store::set_setting(store, store::keys::writing,
+                     WritingSettings{" Tutoie. ", {{"cold_outreach", "Sois sec."}}});
+  store::remember_reply(store, {.sender = "x@y",
+                                .category = Category::cold_outreach,
+                                .subject = "Offre",
+                                .ai_draft = "Non ",
+                                .sent = "Non"});
   store::remember_reply(store, {.sender = "x@y", .category = Category::invoice, .sent = "Payé"});
-  for (std::string sent : {"1", "2", "3"}) store::remember_reply(store, {.sender = paul, .subject = "S", .sent = sent});
-  store::remember_reply(store, {.sender = paul, .subject = "S", .instruction = "vite", .ai_draft = "IA", .sent = "4"});
+  for (std::string sent : {"1", "2", "3"})
+    store::remember_reply(store, {.sender = paul, .subject = "S", .sent = sent});
+  store::remember_reply(
+      store, {.sender = paul, .subject = "S", .instruction = "vite", .ai_draft = "IA", .sent = "4"});
 
   ScriptedModel model(*this);
   model.always(ScriptedModel::says("```text\nNon merci.\n```\n"));
@@ -139,13 +155,21 @@ TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
 
   const ModelRequest request = model.requests().at(0);
   EXPECT_THAT(request.system, StartsWith("You write email replies on behalf of the user, Alice.\n"));
-  EXPECT_THAT(request.system, HasSubstr("otherwise):\nTutoie.\nFor this kind of email: Sois sec.\n"
-                                        "Earlier emails from this sender (context only):\n- 08/03/2026 — Premier contact\nReplies"));
-  EXPECT_THAT(request.system, HasSubstr("blindly:\n<past_reply to this same sender, re: « S », user instruction: « vite », corrected by the user>\n4\n</past_reply>\n"));
-  EXPECT_THAT(request.system, HasSubstr(">\n2\n</past_reply>\n<past_reply to another sender, same kind of email, re: « Offre »>\nNon\n</past_reply>\n"
+  EXPECT_THAT(
+      request.system,
+      HasSubstr("otherwise):\nTutoie.\nFor this kind of email: Sois sec.\n"
+                "Earlier emails from this sender (context only):\n- 08/03/2026 — Premier contact\nReplies"));
+  EXPECT_THAT(request.system, HasSubstr("blindly:\n<past_reply to this same sender, re: « S », user "
+                                        "instruction: « vite », corrected by the user>\n4\n</past_reply>\n"));
+  EXPECT_THAT(request.system, HasSubstr(">\n2\n</past_reply>\n<past_reply to another sender, same kind of "
+                                        "email, re: « Offre »>\nNon\n</past_reply>\n"
                                         "Reply type « Démarchage — refus poli » : "));
-  EXPECT_THAT(request.system, testing::EndsWith("(they take priority): refuse\nReturn only the body of the reply, without subject line, quotes of the original or comments."));
-  EXPECT_EQ(request.user, "<email>\nFrom: Paul <Paul@client.example>\nDate: 2026-03-10T09:00:00+00:00\nSubject: Devis\n\n" + std::string(3999, 'x') + "é\n</email>");
+  EXPECT_THAT(request.system,
+              testing::EndsWith("(they take priority): refuse\nReturn only the body of the reply, without "
+                                "subject line, quotes of the original or comments."));
+  EXPECT_EQ(request.user,
+            "<email>\nFrom: Paul <Paul@client.example>\nDate: 2026-03-10T09:00:00+00:00\nSubject: Devis\n\n" +
+                std::string(3999, 'x') + "é\n</email>");
 }
 
 TEST_F(Replies, AnEmptyDraftIsAnErrorAndAnUnreachableServerIsNot) {

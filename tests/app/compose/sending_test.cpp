@@ -36,7 +36,9 @@ struct Sending : testing::Test, MailApp {
     return mails.front().raw;
   }
 
-  EmailMessage parsed(std::string_view raw) { return parse::parse_message(raw, alice, "1", clock.now()).value(); }
+  EmailMessage parsed(std::string_view raw) {
+    return parse::parse_message(raw, alice, "1", clock.now()).value();
+  }
 
   uint32_t cached_total(std::string_view path) {
     RemoteFolders folders = store::load_remote_folders(store, alice);
@@ -60,11 +62,13 @@ TEST_F(Sending, DeliversTheMailWholeAndFilesOneCopy) {
   EXPECT_TRUE(mapped(parse::list_attachments(received), &Attachment::data) == files);
   EXPECT_EQ(parsed(received).from, (Address{"Alice Étoile", alice}));
   EXPECT_EQ(parsed(received).subject, "Devis");
-  EXPECT_THAT(text::lines(text::trim(parsed(received).body_text)), ElementsAre("Bonjour", "", "-- ", "Atelier Étoile"));
+  EXPECT_THAT(text::lines(text::trim(parsed(received).body_text)),
+              ElementsAre("Bonjour", "", "-- ", "Atelier Étoile"));
 
   EXPECT_THAT(only_mail("Sent"), HasSubstr("\r\nBcc: bob@example.test\r\n"));
   EXPECT_THAT(server.uids("Sent", "SEEN"), SizeIs(1));
-  EXPECT_EQ(store::list_mail_rows(store, alice, "Sent", 10).at(0).email.message_id, parsed(received).message_id);
+  EXPECT_EQ(store::list_mail_rows(store, alice, "Sent", 10).at(0).email.message_id,
+            parsed(received).message_id);
   EXPECT_EQ(cached_total("Sent"), 1U);
   EXPECT_THAT(window.events("mail-filed"), ElementsAre("\"alice@example.test\""));
 }
@@ -80,7 +84,8 @@ TEST_F(Sending, AddsNoCopyWhenTheServerFilesOneItself) {
 }
 
 TEST_F(Sending, SucceedsEvenIfTheCopyRunsOutOfTime) {
-  auto sent = std::async(std::launch::async, [&] { compose::send_mail_with_copy(services, compose::check_compose(mail)); });
+  auto sent = std::async(std::launch::async,
+                         [&] { compose::send_mail_with_copy(services, compose::check_compose(mail)); });
   clock.await_timer(1500ms);
   clock.advance(20s);
   sent.get();
@@ -93,7 +98,9 @@ TEST_F(Sending, ForwardsTheTextAndTheFilesAndLeavesTheOriginalUnread) {
                          .subject = "Facture",
                          .message_id = "<f@client.example>",
                          .date = parse_rfc3339("2026-03-02T09:30:00+02:00").value()};
-  uint32_t uid = server.deliver_raw(smtp::build_body(original, {.text = "Ci-joint.", .attachments = {{"f.pdf", "application/pdf", "%PDF"}}}).sending_form);
+  uint32_t uid = server.deliver_raw(
+      smtp::build_body(original, {.text = "Ci-joint.", .attachments = {{"f.pdf", "application/pdf", "%PDF"}}})
+          .sending_form);
   compose::set_signature(store, alice, "Atelier", true, false);
   mail.subject = "";
   mail.forward = {"INBOX", uid};
@@ -102,9 +109,10 @@ TEST_F(Sending, ForwardsTheTextAndTheFilesAndLeavesTheOriginalUnread) {
 
   const std::string received = only_mail("INBOX", bob);
   EXPECT_EQ(parsed(received).subject, "Fwd: Facture");
-  EXPECT_THAT(text::lines(parsed(received).body_text),
-              ElementsAre("Bonjour", "", "---------- Message transféré ----------", "De : Paul <paul@client.example>",
-                          "Date : 02/03/2026 07:30", "Objet : Facture", "À : alice@example.test", "", "Ci-joint."));
+  EXPECT_THAT(
+      text::lines(parsed(received).body_text),
+      ElementsAre("Bonjour", "", "---------- Message transféré ----------", "De : Paul <paul@client.example>",
+                  "Date : 02/03/2026 07:30", "Objet : Facture", "À : alice@example.test", "", "Ci-joint."));
   EXPECT_THAT(mapped(parse::list_attachments(received), &Attachment::name), ElementsAre("f.pdf", "note.txt"));
   EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(uid));
 
@@ -119,7 +127,8 @@ TEST_F(Sending, ForwardsTheTextAndTheFilesAndLeavesTheOriginalUnread) {
 
 TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {
   compose::set_signature(store, alice, R"(Atelier<img src="data:image/png;base64,UE5H">)", true, true);
-  Compose first{.account_id = alice, .bcc = bob, .body = "Bon", .files = {{"plan.txt", base64_encode("a\nb")}}};
+  Compose first{
+      .account_id = alice, .bcc = bob, .body = "Bon", .files = {{"plan.txt", base64_encode("a\nb")}}};
   EXPECT_EQ(compose::compose_draft(services, first), "Drafts");
 
   // The composer shows the draft's text, signature included, and nothing else of it.
@@ -148,7 +157,8 @@ TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {
 TEST_F(Sending, NeverBinsAMailThatIsNoDraft) {
   mail.draft = {"INBOX", server.deliver({})};
   compose::compose_draft(services, mail);
-  EXPECT_EQ(failure_of([&] { compose::discard_draft(services, alice, "INBOX", mail.draft->uid); }), "seuls les brouillons se retirent ainsi");
+  EXPECT_EQ(failure_of([&] { compose::discard_draft(services, alice, "INBOX", mail.draft->uid); }),
+            "seuls les brouillons se retirent ainsi");
   EXPECT_THAT(server.uids("INBOX"), SizeIs(1));
 }
 

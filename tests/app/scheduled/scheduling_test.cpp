@@ -20,21 +20,29 @@ std::string stored_job(Store& store) {
 
 TEST(Scheduling, StoresAMailInItsLastingForm) {
   TestApp app;
-  Compose mail{.account_id = "a", .to = "b@x", .bcc = "c@x", .subject = "Devis", .body = " Un\n\n deux ",
-               .files = {{"a.txt", "YQ=="}}, .forward = {{"INBOX", 42}}};
+  Compose mail{.account_id = "a",
+               .to = "b@x",
+               .bcc = "c@x",
+               .subject = "Devis",
+               .body = " Un\n\n deux ",
+               .files = {{"a.txt", "YQ=="}},
+               .forward = {{"INBOX", 42}}};
   EXPECT_EQ(failure_of([&] { scheduled::schedule_mail(app.services, {}, " "); }), "heure d'envoi manquante");
   EXPECT_EQ(scheduled::schedule_mail(app.services, mail, "2026-03-30T08:05"),
-            "Programmé pour lundi 30 mars à 08:05 : « Devis » à b@x, c@x. Plivet l'enverra à cette heure-là s'il est ouvert (sinon dès sa réouverture).");
+            "Programmé pour lundi 30 mars à 08:05 : « Devis » à b@x, c@x. Plivet l'enverra à cette heure-là "
+            "s'il est ouvert (sinon dès sa réouverture).");
 
-  EXPECT_EQ(stored_job(app.store),
-            R"({"kind":"mail","account_id":"a","to":["b@x"],"cc":[],"bcc":["c@x"],"subject":"Devis","body":" Un\n\n deux ",)"
-            R"("forward":["INBOX",42],"signature":null,"files":[{"name":"a.txt","mime":"text/plain","data":"YQ=="}],"urgent":false})");
+  EXPECT_EQ(
+      stored_job(app.store),
+      R"({"kind":"mail","account_id":"a","to":["b@x"],"cc":[],"bcc":["c@x"],"subject":"Devis","body":" Un\n\n deux ",)"
+      R"("forward":["INBOX",42],"signature":null,"files":[{"name":"a.txt","mime":"text/plain","data":"YQ=="}],"urgent":false})");
   ScheduledItem item = store::list_scheduled_sends(app.store).at(0);
   EXPECT_EQ(item.send_at, "2026-03-30T06:05:00Z");
   EXPECT_EQ(item.preview, "Un deux");
 
   scheduled::cancel_scheduled(app.services, item.id);
-  EXPECT_EQ(failure_of([&] { scheduled::cancel_scheduled(app.services, item.id); }), "cet envoi est déjà parti, ou en train de partir");
+  EXPECT_EQ(failure_of([&] { scheduled::cancel_scheduled(app.services, item.id); }),
+            "cet envoi est déjà parti, ou en train de partir");
   EXPECT_THAT(app.window.events("scheduled-changed"), SizeIs(2));
 }
 
@@ -43,19 +51,28 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThread) {
   TestApp app;
   store_account(app, peer.account());
   auto schedule = [&] {
-    scheduled::schedule_reply(app.services, alice, 7, "Oui", "IA", {}, true, {}, {}, false, "2026-03-11T08:00", {}, {});
+    scheduled::schedule_reply(app.services, alice, 7, "Oui", "IA", {}, true, {}, {}, false,
+                              "2026-03-11T08:00", {}, {});
   };
   reply_drafts::save(app.store, alice, 7, "Oui", {}, {});
   EXPECT_EQ(failure_of(schedule), "mail introuvable");
   EXPECT_TRUE(reply_drafts::find(app.store, alice, 7));
 
-  store::upsert_message(app.store, "INBOX", 7, true, {.account_id = alice, .message_id = "m@x", .from = {{}, "p@x"}, .cc = {{{}, "z@x"}}, .subject = "Devis"});
+  store::upsert_message(app.store, "INBOX", 7, true,
+                        {.account_id = alice,
+                         .message_id = "m@x",
+                         .from = {{}, "p@x"},
+                         .cc = {{{}, "z@x"}},
+                         .subject = "Devis"});
   schedule();
   EXPECT_FALSE(reply_drafts::find(app.store, alice, 7));
-  EXPECT_EQ(stored_job(app.store), R"({"kind":"reply","account_id":"alice@example.test","folder":"INBOX","uid":7,"body":"Oui",)"
-                                   R"("ai_draft":"IA","instruction":null,"cc":["z@x"],"bcc":[],"signature":false,"files":[]})");
-  EXPECT_THAT(json::write(store::list_scheduled_sends(app.store)),
-              HasSubstr(R"("kind":"reply","recipients":"p@x, z@x","subject":"Re: Devis","preview":"Oui","folder":"INBOX","uid":7)"));
+  EXPECT_EQ(stored_job(app.store),
+            R"({"kind":"reply","account_id":"alice@example.test","folder":"INBOX","uid":7,"body":"Oui",)"
+            R"("ai_draft":"IA","instruction":null,"cc":["z@x"],"bcc":[],"signature":false,"files":[]})");
+  EXPECT_THAT(
+      json::write(store::list_scheduled_sends(app.store)),
+      HasSubstr(
+          R"("kind":"reply","recipients":"p@x, z@x","subject":"Re: Devis","preview":"Oui","folder":"INBOX","uid":7)"));
 
   scheduled::send_scheduled_now(app.services, 1);
   EXPECT_THAT(peer.messages(), ElementsAre(HasSubstr("Cc: z@x\r\nIn-Reply-To: <m@x>\r\n")));
@@ -63,14 +80,17 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThread) {
 
 TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
   MailApp app;
-  compose::save_draft_to_server(app.services, {.account_id = alice, .bcc = {bob}, .attachments = {{"plan.pdf", "application/pdf", "%PDF\n"}},
+  compose::save_draft_to_server(app.services, {.account_id = alice,
+                                               .bcc = {bob},
+                                               .attachments = {{"plan.pdf", "application/pdf", "%PDF\n"}},
                                                .reply_ids = {{"m@x", {"r@x", "m@x"}}}});
   const ForwardOf draft{"Drafts", app.server.uids("Drafts").at(0)};
   const Compose mail{.account_id = alice, .to = alice, .subject = "Re: Plan", .draft = draft};
   scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00");
   compose::discard_draft(app.services, alice, draft.folder, draft.uid);
 
-  EXPECT_THAT(failure_of([&] { scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00"); }), StartsWith("ce mail n'est plus sur le serveur"));
+  EXPECT_THAT(failure_of([&] { scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00"); }),
+              StartsWith("ce mail n'est plus sur le serveur"));
   EXPECT_THAT(store::list_scheduled_sends(app.store), SizeIs(1));
 
   auto sent = std::async(std::launch::async, [&] { scheduled::send_scheduled_now(app.services, 1); });

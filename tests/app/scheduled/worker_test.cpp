@@ -19,7 +19,9 @@ struct Worker : testing::Test {
   void serve(SmtpPeer::Script script = {}) { store_account(app, peer.emplace(std::move(script)).account()); }
 
   void schedule(std::string subject, Duration delay = 0s) {
-    scheduled::schedule_job(services, app.clock.now() + delay, scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = std::move(subject)});
+    scheduled::schedule_job(
+        services, app.clock.now() + delay,
+        scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = std::move(subject)});
   }
 
   static void start(TestApp& on) {
@@ -63,8 +65,9 @@ TEST_F(Worker, TriesFiveTimesAndTellsOfTheFirstAndTheLast) {
   const std::string error = "envoi impossible : transient error (451): later";
   EXPECT_THAT(peer->messages(), SizeIs(5));
   EXPECT_EQ(listed().at(0).error, error);
-  EXPECT_THAT(notices(), ElementsAre("Le mail n'est pas parti (" + error + "). Plivet réessaie dans 5 minutes.",
-                                     "Le mail n'est pas parti (" + error + "). Ouvre « Programmés » pour le relancer."));
+  EXPECT_THAT(notices(),
+              ElementsAre("Le mail n'est pas parti (" + error + "). Plivet réessaie dans 5 minutes.",
+                          "Le mail n'est pas parti (" + error + "). Ouvre « Programmés » pour le relancer."));
   EXPECT_EQ(send_now(1), error);
   serve();
   EXPECT_EQ(send_now(1), "(no failure)");
@@ -73,8 +76,9 @@ TEST_F(Worker, TriesFiveTimesAndTellsOfTheFirstAndTheLast) {
 
 TEST_F(Worker, ReportsAJobThatCannotBeRead) {
   serve();
-  for (const char* job : {R"({"kind":"mail","account_id":"a","to":[],"subject":""})",
-                          R"({"kind":"reply","account_id":"a","folder":"","uid":1,"body":"","files":[["a.pdf","","?"]]})"}) {
+  for (const char* job :
+       {R"({"kind":"mail","account_id":"a","to":[],"subject":""})",
+        R"({"kind":"reply","account_id":"a","folder":"","uid":1,"body":"","files":[["a.pdf","","?"]]})"}) {
     store::insert_scheduled_send(app.store, {.send_at = "2026-01-01T00:00:00Z"}, job);
   }
   check_after(0s);
@@ -86,10 +90,13 @@ TEST_F(Worker, ReportsAJobThatCannotBeRead) {
 
 TEST_F(Worker, AMailThatIsLeavingCanBeNeitherSentAgainNorCancelled) {
   Guarded<std::vector<std::string>> refusals;
-  serve({.on_message = [&] { *refusals.lock() = {send_now(1), failure_of([&] { scheduled::cancel_scheduled(services, 1); })}; }});
+  serve({.on_message = [&] {
+    *refusals.lock() = {send_now(1), failure_of([&] { scheduled::cancel_scheduled(services, 1); })};
+  }});
   schedule("Devis");
   check_after(0s);
-  EXPECT_THAT(refusals.copy(), ElementsAre("cet envoi est déjà en train de partir", "cet envoi est déjà parti, ou en train de partir"));
+  EXPECT_THAT(refusals.copy(), ElementsAre("cet envoi est déjà en train de partir",
+                                           "cet envoi est déjà parti, ou en train de partir"));
   EXPECT_THAT(peer->messages(), SizeIs(1));
 }
 
@@ -127,7 +134,8 @@ TEST_F(Worker, NeverResendsAMailThatItCouldNotStrikeOffTheList) {
   serve();
   schedule("by hand", 1h);
   schedule("by the worker");
-  app.store.run_script("CREATE TRIGGER full BEFORE DELETE ON scheduled_sends BEGIN SELECT raise(FAIL, 'disk full'); END");
+  app.store.run_script(
+      "CREATE TRIGGER full BEFORE DELETE ON scheduled_sends BEGIN SELECT raise(FAIL, 'disk full'); END");
   EXPECT_EQ(send_now(1), "(no failure)");
   check_after(0s);
   check_after(2h);
@@ -141,7 +149,9 @@ TEST_F(Worker, NeverResendsAMailThatItCouldNotStrikeOffTheList) {
 TEST_F(Worker, GivesUpAtStartUpWhatADeadProcessWasSending) {
   // The next process finds the table as it stood while the server held the message.
   TestApp next;
-  serve({.on_message = [&] { app.store.execute("VACUUM INTO ?1", (next.profile.path() / "crash.db").string()); }});
+  serve({.on_message = [&] {
+    app.store.execute("VACUUM INTO ?1", (next.profile.path() / "crash.db").string());
+  }});
   schedule("Devis");
   check_after(0s);
   store_account(next, peer->account());

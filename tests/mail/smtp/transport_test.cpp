@@ -35,7 +35,9 @@ TEST_F(Transport, DeliversThroughARealServerInBothModesAndWithAToken) {
   EXPECT_EQ(send(server.account(), Credentials::oauth("token-alice")), "(no failure)");
 
   message.recipients = {bob, "nobody@example.test"};
-  EXPECT_THAT(send(server.account()), testing::MatchesRegex("envoi impossible : permanent error .550.*refusé : nobody@example.test."));
+  EXPECT_THAT(
+      send(server.account()),
+      testing::MatchesRegex("envoi impossible : permanent error .550.*refusé : nobody@example.test."));
 
   std::vector<FetchedMail> mails = server.mails("INBOX", bob);
   ASSERT_THAT(mails, SizeIs(3));
@@ -44,17 +46,21 @@ TEST_F(Transport, DeliversThroughARealServerInBothModesAndWithAToken) {
 
 TEST_F(Transport, FallsBackOnLogin) {
   SmtpPeer peer({.extensions = {"AUTH=login XOAUTH2"},
-                 .answers = {{"AUTH LOGIN", "334 user"}, {base64_encode(alice), "334 password"}, {base64_encode("secret"), "235 ok"}}});
+                 .answers = {{"AUTH LOGIN", "334 user"},
+                             {base64_encode(alice), "334 password"},
+                             {base64_encode("secret"), "235 ok"}}});
   EXPECT_EQ(send(peer.account()), "(no failure)");
   EXPECT_THAT(peer.messages(), ElementsAre(message.sending_form));
 }
 
 TEST_F(Transport, GivesNothingToAServerThatCannotSignItIn) {
-  const std::pair<const char*, Credentials> cases[] = {
-      {"SIZE 1000", password}, {"AUTH XOAUTH2 CRAM-MD5", password}, {"AUTH PLAIN LOGIN", Credentials::oauth("token")}};
+  const std::pair<const char*, Credentials> cases[] = {{"SIZE 1000", password},
+                                                       {"AUTH XOAUTH2 CRAM-MD5", password},
+                                                       {"AUTH PLAIN LOGIN", Credentials::oauth("token")}};
   for (const auto& [extension, credentials] : cases) {
     SmtpPeer peer({.extensions = {extension}});
-    EXPECT_EQ(send(peer.account(), credentials), "envoi impossible : internal client error: No compatible authentication mechanism was found");
+    EXPECT_EQ(send(peer.account(), credentials),
+              "envoi impossible : internal client error: No compatible authentication mechanism was found");
     EXPECT_THAT(peer.commands(), Each(StartsWith("EHLO")));
   }
 }
@@ -63,11 +69,14 @@ TEST_F(Transport, SaysNothingSecretInTheClearWhateverTheServerDoes) {
   const std::vector<std::string> tempting{"STARTTLS", "AUTH PLAIN LOGIN"};
   const std::pair<SmtpPeer::Script, const char*> cases[] = {
       {{.clear_extensions = {"AUTH PLAIN LOGIN"}}, "STARTTLS is not supported on this server"},
-      {{.clear_extensions = tempting, .answers = {{"STARTTLS", "454 not now"}}}, "transient error (454): not now"},
+      {{.clear_extensions = tempting, .answers = {{"STARTTLS", "454 not now"}}},
+       "transient error (454): not now"},
       {{.clear_extensions = tempting, .answers = {{"STARTTLS", "250 ok"}}}, "response error"},
       {{.answers = {{"EHLO", "502 say HELO"}}}, "permanent error (502)"},
       // What was announced before the handshake, or slipped in behind the go-ahead, counts for nothing.
-      {{.clear_extensions = tempting, .extensions = {}, .answers = {{"STARTTLS", "220 go\r\n250-peer\r\n250 AUTH PLAIN\r\n235 ok"}}},
+      {{.clear_extensions = tempting,
+        .extensions = {},
+        .answers = {{"STARTTLS", "220 go\r\n250-peer\r\n250 AUTH PLAIN\r\n235 ok"}}},
        "No compatible authentication mechanism"},
   };
   for (auto [script, expected] : cases) {
@@ -90,21 +99,27 @@ TEST_F(Transport, ChecksTheCertificateExceptOnThisComputer) {
 }
 
 TEST_F(Transport, ReportsARefusedSignInWithoutTheSecret) {
-  SmtpPeer peer({.answers = {{"AUTH PLAIN", "535-wrong\r\n535 password secret"}, {"AUTH XOAUTH2", "334 e30="}, {"", "535 expired"}}});
+  SmtpPeer peer({.answers = {{"AUTH PLAIN", "535-wrong\r\n535 password secret"},
+                             {"AUTH XOAUTH2", "334 e30="},
+                             {"", "535 expired"}}});
   EXPECT_EQ(send(peer.account()), "envoi impossible : permanent error (535): wrong password ***");
-  EXPECT_EQ(send(peer.account(), Credentials::oauth("token")), "envoi impossible : permanent error (535): expired");
+  EXPECT_EQ(send(peer.account(), Credentials::oauth("token")),
+            "envoi impossible : permanent error (535): expired");
   EXPECT_THAT(send(peer.account("127.0.0.1")), StartsWith("Proton Mail Bridge ne répond pas sur 127.0.0.1:"));
 }
 
 TEST_F(Transport, StopsBeforeTheMessageWhenOneRecipientIsRefused) {
   SmtpPeer peer({.answers = {{"RCPT TO:<carol", "452 full"}}});
-  EXPECT_EQ(send(peer.account()), "envoi impossible : transient error (452): full (destinataire refusé : carol@example.test)");
+  EXPECT_EQ(send(peer.account()),
+            "envoi impossible : transient error (452): full (destinataire refusé : carol@example.test)");
   EXPECT_THAT(peer.commands(), Not(Contains("DATA")));
 }
 
 TEST_F(Transport, TellsAMailThatMayHaveLeftFromOneThatHasNot) {
-  const std::tuple<const char*, const char*, bool> cases[] = {
-      {"DATA", SmtpPeer::hang_up, false}, {".", "554 spam", false}, {".", SmtpPeer::hang_up, true}, {".", "what?", true}};
+  const std::tuple<const char*, const char*, bool> cases[] = {{"DATA", SmtpPeer::hang_up, false},
+                                                              {".", "554 spam", false},
+                                                              {".", SmtpPeer::hang_up, true},
+                                                              {".", "what?", true}};
   for (auto [line, answer, may_have_left] : cases) {
     SmtpPeer peer({.answers = {{line, answer}}});
     std::string failure = send(peer.account());
