@@ -1,5 +1,9 @@
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect } from 'vitest';
 import { App, test, until, type Page } from './harness';
+
+const maker = { update_manifest_url: 'https://maker.test/latest.json' };
 
 type Heard = Window & { heard?: unknown[] };
 
@@ -39,6 +43,13 @@ test('the embedded page calls commands and hears events', async ({ machine }) =>
   expect(await heard()).toContain(null);
 });
 
+test('a long answer arrives whole', async ({ machine, services }) => {
+  const notes = 'Été « 2026 » 🎉\n'.repeat(100_000);
+  services.on('latest.json', { body: { version: '0.0.1', notes } });
+  const { page } = await App.open(machine, { services, maker });
+  expect((await page.invoke<{ notes: string }>('check_update')).notes === notes).toBe(true);
+});
+
 test('wrong requests are rejected with plain texts', async ({ machine }) => {
   const { page } = await App.open(machine);
   const cases: [string, object, string][] = [
@@ -55,15 +66,19 @@ test('wrong requests are rejected with plain texts', async ({ machine }) => {
 });
 
 test('a slow command delays neither the window nor other commands', async ({ machine, services }) => {
-  const maker = { update_manifest_url: 'https://maker.test/latest.json' };
   const { page } = await App.open(machine, { services, maker });
-  services.on('latest.json', () => new Promise(() => {}));
-  await page.evaluate(() => void window.__PLIVET__!.invoke('check_update').catch(() => {}));
+  let release = () => {};
+  services.on('latest.json', () => new Promise((answer) => (release = () => answer({ body: { version: '0.0.1' } }))));
+  await page.evaluate(() => void Object.assign(window, { slow: window.__PLIVET__!.invoke('check_update') }));
   await until('the slow request', () => services.requests.length);
 
-  services.on('latest.json', { body: { version: '0.0.1' } });
-  const started = await Promise.all([page.invoke('check_update'), page.invoke('shell:set_title', { title: 'Vif' })]);
-  expect(started[0]).toMatchObject({ latest: '0.0.1' });
+  services.on('latest.json', { body: { version: '0.0.2' } });
+  expect(await page.invoke('check_update')).toMatchObject({ latest: '0.0.2' });
+  await page.invoke('shell:set_title', { title: 'Vif' });
+  await expect.poll(() => machine.run('wmctrl', '-l')).toContain('Vif');
+
+  release();
+  expect(await page.evaluate(() => (window as any).slow)).toMatchObject({ latest: '0.0.1' });
 });
 
 test('neither a frame nor a foreign page can call a command', async ({ machine, services }) => {
@@ -141,10 +156,20 @@ test('the page may use the microphone but not the camera', async ({ machine }) =
   await expect.poll(() => machine.run('wmctrl', '-l')).toContain('NotAllowedError granted');
 });
 
-test('the page can read a chosen file', async ({ machine }) => {
+test('the page can read a chosen file and play it', async ({ machine }) => {
   const { page } = await App.open(machine);
-  await machine.run('sh', '-c', 'printf bonjour > note.txt');
+  // Two seconds of silence: 8,000 one-byte samples a second.
+  const header = '52494646a43e000057415645666d74201000000001000100401f0000401f00000100080064617461803e0000';
+  const sound = join(machine.home, 'silence.wav');
+  writeFileSync(sound, Buffer.concat([Buffer.from(header, 'hex'), Buffer.alloc(16_000, 128)]));
+
   await page.evaluate(() => void (document.body.innerHTML = '<input type="file">'));
-  await (await page.find({ css: 'input' })).type(`${machine.home}/note.txt`);
-  expect(await page.evaluate(() => document.querySelector('input')!.files![0]!.text())).toBe('bonjour');
+  await (await page.find({ css: 'input' })).type(sound);
+  const seconds = await page.evaluate(async () => {
+    const bytes = await document.querySelector('input')!.files![0]!.arrayBuffer();
+    const audio = new Audio(URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' })));
+    await new Promise((ready, failed) => Object.assign(audio, { oncanplay: ready, onerror: failed }));
+    return audio.duration;
+  });
+  expect(seconds).toBe(2);
 });

@@ -36,7 +36,7 @@ class Desktop {
     open_window();
     show_tray();
     application_.emplace(environment, Application::Role::owner);
-    bridge_.emplace(shell, application_->services(), token_);
+    bridge_.emplace(shell, application_->services(), frontend, token_);
     application_->start_background_work();
   }
 
@@ -58,7 +58,7 @@ class Desktop {
   platform::WindowHandlers window_handlers() {
     platform::Opener& opener = environment_.platform.opener;
     return {
-        .serve = [this](std::string_view path) { return frontend_.serve(path); },
+        .serve = [this](std::string_view path) { return bridge_->serve(path); },
         .may_load = [&opener](const std::string& url) { return navigation_filter(opener, url); },
         // The page cannot hear clicks in a mail's frame, and it must check such a link before it is opened.
         .on_window_link =

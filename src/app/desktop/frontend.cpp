@@ -56,7 +56,9 @@ platform::Resource Frontend::serve(std::string_view path) const {
     if (!bytes) continue;
     platform::Resource resource{std::move(*bytes), content_type_of(key)};
     if (key.ends_with(".html")) {
-      resource.content_policy = fmt::format("{}; script-src 'self' {}", content_policy, script_hashes);
+      // WebKit plays no media from a scheme like ours: the page fetches a file and plays it as a blob.
+      resource.content_policy =
+          fmt::format("{}; media-src 'self' blob:; script-src 'self' {}", content_policy, script_hashes);
     }
     return resource;
   }

@@ -7,6 +7,7 @@
 namespace plivet::desktop {
 
 inline constexpr const char* own_scheme = "plivet";
+inline constexpr const char* own_origin = "plivet://app";
 
 struct EmbeddedFile {
   std::string_view key;  // its path in the built front end, from "/"
@@ -19,7 +20,7 @@ struct Frontend {
   // A content-policy source for each script file, separated by spaces.
   std::string_view script_hashes;
   // A development build names its development server instead.
-  std::string_view origin = "plivet://app";
+  std::string_view origin = own_origin;
 
   // Decompressed at each call. Nothing if there is no such file or it is damaged.
   std::optional<std::string> file(std::string_view key) const;

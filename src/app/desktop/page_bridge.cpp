@@ -30,8 +30,9 @@ bridge::Commands page_commands(platform::Shell& shell) {
 
 }  // namespace
 
-PageBridge::PageBridge(platform::Shell& shell, const Services& services, std::string token)
-    : token_(std::move(token)), dispatcher_(services, page_commands(shell)) {}
+PageBridge::PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend,
+                       std::string token)
+    : frontend_(frontend), token_(std::move(token)), dispatcher_(services, page_commands(shell)) {}
 
 std::string PageBridge::new_token() {
   return hex_encode(random_bytes(32));
@@ -45,9 +46,26 @@ void PageBridge::receive(std::string_view message, platform::Reply reply) {
   std::optional<std::string_view> request = text::strip_prefix(message, token_ + '\n');
   std::optional<text::Halves> halves = request ? text::split_last(*request, "\n") : std::nullopt;
   if (!halves) return reply(false, "This page is not allowed to call commands");
-  dispatcher_.invoke(
-      halves->first, std::string(halves->second),
-      [reply = std::move(reply)](bridge::Answer answer) { reply(answer.ok, std::move(answer.text)); });
+  dispatcher_.invoke(halves->first, std::string(halves->second),
+                     [this, reply = std::move(reply)](bridge::Answer answer) {
+                       reply(answer.ok, answer.ok ? park_if_long(std::move(answer.text)) : answer.text);
+                     });
+}
+
+platform::Resource PageBridge::serve(std::string_view path) {
+  if (auto parked = parked_answers_.lock()->extract(std::string(path)))
+    return {std::move(parked.mapped()), "application/json"};
+  return frontend_.serve(path);
+}
+
+// A reply passes through a JavaScript heap in this process, where eight listings of 20 MB left 300 MB of
+// garbage. Fetching is as fast and leaves none, but the development server's page cannot fetch from us.
+std::string PageBridge::park_if_long(std::string answer) {
+  constexpr std::size_t longest_reply = std::size_t{128} << 10;
+  if (answer.size() <= longest_reply || frontend_.origin != own_origin) return answer;
+  std::string path = "/answers/" + new_token();
+  parked_answers_.lock()->emplace(path, std::move(answer));
+  return path;
 }
 
 }  // namespace plivet::desktop

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/bridge/dispatcher.hpp"
-#include "platform/shell.hpp"
+#include "app/desktop/frontend.hpp"
 
 namespace plivet::desktop {
 
@@ -11,16 +11,23 @@ namespace plivet::desktop {
 // answered, and only the top frame of our own origin is given the script that holds it.
 class PageBridge {
  public:
-  PageBridge(platform::Shell& shell, const Services& services, std::string token);
+  PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend, std::string token);
 
   static std::string new_token();
   static std::string script(std::string_view token);
 
-  // A message is three lines: the token, the command's name and its arguments.
+  // A message is three lines: the token, the command's name and its arguments. The reply is the answer's JSON
+  // or, for a long answer, the path from which to fetch it once.
   void receive(std::string_view message, platform::Reply reply);
+  // A long answer, or else a file of the front end.
+  platform::Resource serve(std::string_view path);
 
  private:
+  std::string park_if_long(std::string answer);
+
+  const Frontend& frontend_;
   std::string token_;
+  Guarded<std::map<std::string, std::string>> parked_answers_;
   bridge::Dispatcher dispatcher_;
 };
 

@@ -2,9 +2,20 @@
 (token) => {
   const native = window.webkit.messageHandlers.native;
 
+  const read = async (reply) =>
+    reply.startsWith('/') ? (await fetch(reply, { cache: 'no-store' })).json() : JSON.parse(reply);
+
+  // A short answer must not overtake a long one that is still being fetched.
+  let earlier = Promise.resolve();
+  function inOrder(reply) {
+    const answer = earlier.then(() => read(reply));
+    earlier = Promise.allSettled([answer]).then(() => {});
+    return answer;
+  }
+
   async function invoke(command, args = {}) {
     try {
-      return JSON.parse(await native.postMessage(`${token}\n${command}\n${JSON.stringify(args)}`));
+      return await inOrder(await native.postMessage(`${token}\n${command}\n${JSON.stringify(args)}`));
     } catch (error) {
       throw error.message;
     }

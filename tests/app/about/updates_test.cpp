@@ -1,0 +1,140 @@
+#include "app/about/update_check.hpp"
+#include "app/about/updater.hpp"
+#include "base/encoding.hpp"
+#include "base/process.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+constexpr std::string_view nothing_ready = "aucune mise à jour prête : vérifie d'abord les mises à jour";
+constexpr std::string_view unreachable =
+    "Impossible de joindre le site de Plivet. Vérifie ta connexion et réessaie.";
+
+class Updates : public ::testing::Test, protected TestApp {
+ protected:
+  Updates() {
+    maker.update_manifest_url = "https://maker.test/latest.json";
+    maker.product_page_url = "https://maker.test/plivet";
+    maker.update_public_key = base64_encode(new_key("maker"));
+    web.on("/package", {.status = 200, .body = package});
+  }
+
+  void minisign(std::vector<std::string> arguments) {
+    ProcessResult result = run_process({"minisign", std::move(arguments), profile.path()}, services.lifetime);
+    if (result.exit_code != 0) fail("{}", result.errors);
+  }
+
+  std::string new_key(const std::string& name) {
+    minisign({"-G", "-W", "-s", name, "-p", name + ".pub"});
+    return read_file(profile.path() / (name + ".pub"));
+  }
+
+  std::string sign(std::string_view bytes, const std::string& key = "maker",
+                   const std::string& action = "-S") {
+    put_file(profile.path() / "signed", bytes);
+    minisign({action, "-s", key, "-m", "signed"});
+    return read_file(profile.path() / "signed.minisig");
+  }
+
+  void publish(std::string manifest) { web.on("/latest.json", {.status = 200, .body = std::move(manifest)}); }
+
+  void release(std::string_view version, std::string_view signature) {
+    publish(fmt::format(R"({{"version":"{}","url":"https://maker.test/package","signature":"{}"}})", version,
+                        base64_encode(signature)));
+  }
+
+  std::string check_failure() {
+    return failure_of([&] { about::check_update(services); });
+  }
+  std::string download_failure() {
+    return failure_of([&] { about::download_update(services); });
+  }
+  std::string install_failure() {
+    return failure_of([&] { about::install_update(services); });
+  }
+
+  const std::string package = random_bytes(100'000);
+};
+
+TEST_F(Updates, CheckComparesThePublishedVersion) {
+  publish(R"({"version":"v99.1","notes":" Neuf ","platforms":{}})");
+  EXPECT_EQ(json::write(about::check_update(services)),
+            fmt::format(R"({{"current":"{}","latest":"99.1","available":true,"notes":" Neuf ",)"
+                        R"("download_url":"https://maker.test/plivet/#telecharger"}})",
+                        app_version()));
+  EXPECT_EQ(web.requests().at(0).header("User-Agent"), user_agent());
+
+  publish(fmt::format(R"({{"version":"{}-beta","notes":"  "}})", app_version()));
+  about::UpdateInfo same = about::check_update(services);
+  EXPECT_FALSE(same.available);
+  EXPECT_EQ(same.notes, std::nullopt);
+}
+
+TEST_F(Updates, CheckSaysWhatWentWrong) {
+  EXPECT_EQ(check_failure(), unreachable);
+  publish("<html>");
+  EXPECT_EQ(check_failure(), "Réponse du site illisible : error decoding response body");
+
+  web.hang_on("/latest.json");
+  std::jthread time([&] { clock.run_out(15s); });
+  EXPECT_EQ(check_failure(), unreachable);
+}
+
+TEST_F(Updates, ASignedPackageIsDownloadedOnceAndInstalledOnce) {
+  release("v99.0.0", sign(package));
+  EXPECT_EQ(about::download_update(services), "99.0.0");
+  EXPECT_EQ(about::download_update(services), "99.0.0");
+  EXPECT_THAT(web.requests(), SizeIs(2));
+  EXPECT_EQ(window.events("update-progress").back(), R"({"done":100000,"total":100000})");
+
+  about::install_update(services);
+  EXPECT_TRUE(installer.installed() == std::vector{package});
+  EXPECT_EQ(install_failure(), nothing_ready);
+
+  release("99.0.1", sign(package, "maker", "-Sl"));
+  EXPECT_EQ(about::download_update(services), "99.0.1") << "minisign's older format";
+}
+
+TEST_F(Updates, WhatTheMakerDidNotSignIsRefused) {
+  new_key("stranger");
+  const std::pair<std::string, std::string_view> cases[] = {
+      {sign(package + "!"), "The signature verification failed"},
+      {text::replace_all(sign(package), "file:signed", "file:forged"), "The signature verification failed"},
+      {sign(package, "stranger"), "The signature was created with a different key than the one provided"},
+      {"", "Invalid encoding in minisign data"},
+  };
+  for (const auto& [signature, reason] : cases) {
+    release("99.0.0", signature);
+    EXPECT_EQ(download_failure(),
+              fmt::format("Mise à jour automatique impossible pour l'instant ({}). Tu peux "
+                          "télécharger la nouvelle version sur le site.",
+                          reason));
+    EXPECT_EQ(install_failure(), nothing_ready);
+  }
+}
+
+TEST_F(Updates, NothingIsKeptWithoutANewerPackageForThisPlatform) {
+  release(app_version(), sign(package));
+  EXPECT_EQ(about::download_update(services), std::nullopt);
+  publish(
+      R"({"version":"99.0.0","platforms":{"windows-x86_64":{"url":"https://maker.test/package","signature":""}}})");
+  EXPECT_EQ(about::download_update(services), std::nullopt);
+  EXPECT_THAT(web.requests("/package"), IsEmpty());
+
+  release("99.0.0", sign(package));
+  web.on("/package", {.status = 404});
+  EXPECT_THAT(download_failure(), HasSubstr("(Download request failed with status: 404 Not Found)"));
+  EXPECT_EQ(install_failure(), nothing_ready);
+}
+
+TEST_F(Updates, ABuildWithoutKeyOrManifestSaysSoAndAsksNobody) {
+  maker.update_public_key.clear();
+  EXPECT_THAT(download_failure(), HasSubstr("pas de clé"));
+  maker.update_manifest_url.clear();
+  EXPECT_THAT(check_failure(), HasSubstr("pas de source de mises à jour"));
+  EXPECT_THAT(web.requests(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace plivet::test
