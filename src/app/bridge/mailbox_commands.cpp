@@ -3,6 +3,7 @@
 #include "app/mailbox/marks.hpp"
 #include "app/mailbox/search.hpp"
 #include "app/mailbox/server_folders.hpp"
+#include "app/store/listing.hpp"
 
 namespace plivet::bridge {
 
@@ -10,6 +11,7 @@ Commands mailbox_commands() {
   return {
       command("list_messages", Async, mailbox::list_messages, "accountId", "limit"),
       command("list_sent", Async, mailbox::list_sent, "accountId", "limit"),
+      command("cached_server_folder", Sync, store::list_mail_rows, "accountId", "path", "limit"),
       command("open_server_folder", Async, mailbox::open_server_folder, "accountId", "path", "limit"),
       command("search_server", Async, mailbox::search_server_messages, "accountId", "folder", "query",
               "limit"),
