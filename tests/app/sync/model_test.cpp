@@ -24,7 +24,7 @@ TEST_F(Model, AFailingBatchIsHalvedTwiceAndLosesNothing) {
   const std::pair<HttpResponse, std::string> failures[] = {
       {ScriptedModel::says("Désolé."), "réponse inattendue du fournisseur : Désolé."},
       {{.status = 500, .body = "panne"}, "500"},
-      {{.status = 200}, "réponse inattendue du fournisseur"},
+      {{.status = 200}, "requête réseau impossible"},
   };
   for (const auto& [response, words] : failures) {
     const auto earlier = std::ssize(batch_sizes());
@@ -89,6 +89,18 @@ TEST_F(Model, WithoutAProviderTheRulesStillSort) {
   EXPECT_EQ(report.by_rules, 1);
   EXPECT_THAT(report.ai_unavailable.value_or(""), HasSubstr("nowhere"));
   EXPECT_THAT(stages(), IsEmpty());
+}
+
+TEST_F(Model, SilenceIsReportedAfterThreeAttempts) {
+  add_many(1);
+  web.hang_on("/chat/completions");
+  auto pass = std::async(std::launch::async, [&] { return triage(); });
+  for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+    wait_until([&] { return web.requests().size() == attempt; });
+    clock.run_out(90s);
+  }
+  EXPECT_THAT(pass.get().errors, ElementsAre(StartsWith("requête réseau impossible")));
+  EXPECT_THAT(unsorted(), ElementsAre(1));
 }
 
 TEST_F(Model, QuittingWhileItIsSilentIsNotHeldAgainstTheMail) {

@@ -27,7 +27,7 @@ TEST_F(ServedInbox, AMixedInboxLandsInItsFourBuckets) {
         .subject = "Soldes d'été",
         .more_headers = {"List-Unsubscribe: <https://boutique.example/stop>"}},
        Bucket::filed},
-      {{.from = "Crédit Agricole <alerte@ca-verif.example>", .subject = "Compte bloqué"}, Bucket::spam},
+      {{.from = "Belfius Banque <alerte@verif.example>", .subject = "Compte bloqué"}, Bucket::spam},
       {{.from = "noreply@loterie.example", .subject = "Héritage à réclamer"}, Bucket::spam},
   };
   for (const auto& [mail, expected] : cases) server.deliver(mail);
