@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/services/services.hpp"
+#include "app/store/accounts.hpp"
+
+namespace plivet::accounts {
+
+std::vector<store::AccountOverview> accounts_overview(Store& store);
+
+// Forgets the account's secrets, then the account and its stored mail. Nothing changes on the server.
+void remove_account(const Services& services, std::string_view account_id);
+
+}  // namespace plivet::accounts

@@ -1,0 +1,79 @@
+#include "app/accounts/sign_in.hpp"
+
+#include "app/store/accounts.hpp"
+#include "app/store/secrets.hpp"
+#include "base/text.hpp"
+#include "mail/imap/connect.hpp"
+#include "mail/oauth/authorize.hpp"
+#include "mail/providers/accounts.hpp"
+
+namespace plivet::accounts {
+namespace {
+
+std::string for_log(const std::optional<std::string>& value) {
+  return value ? fmt::format("Some({})", json::write(*value)) : "None";
+}
+
+OAuthTokens obtain_tokens(const Services& services, OAuthProvider provider, const std::optional<std::string>& login_hint) {
+  OAuthTokens tokens = oauth::authorize(
+      oauth::require_client_config(provider, services.maker), login_hint,
+      [&](const std::string& url) { services.platform.opener.open_url(url); }, services.http, services.clock,
+      services.lifetime);
+  log_line("[oauth] jetons reçus (adresse : {}, permissions : {}, renouvellement : {})", for_log(tokens.email),
+           for_log(tokens.scope), tokens.refresh_token.has_value());
+  return tokens;
+}
+
+// The label and the sender name are the user's, and outlive a new sign-in.
+AccountConfig save_keeping_names(Store& store, AccountConfig account) {
+  return store.transaction([&] {
+    if (!best_effort([&] { store::require_account(store, account.id); })) {
+      store::save_account(store, account);
+      return account;
+    }
+    store::update_account(store, account.id, [&](AccountConfig& stored) {
+      account.label = stored.label;
+      account.sender_name = stored.sender_name;
+      stored = account;
+    });
+    return account;
+  });
+}
+
+}  // namespace
+
+std::vector<OAuthProvider> oauth_providers(const Services& services) {
+  std::vector<OAuthProvider> available;
+  for (OAuthProvider provider : all_values<OAuthProvider>()) {
+    if (oauth::client_config(provider, services.maker)) available.push_back(provider);
+  }
+  return available;
+}
+
+AccountConfig oauth_connect(const Services& services, OAuthProvider provider,
+                            const std::optional<std::string>& login_hint) {
+  try {
+    AccountConfig account = sign_in(services, provider, login_hint, autoconfig::oauth_account);
+    log_line("[oauth] {} : compte {} enregistré", id_of(provider), account.email);
+    return account;
+  } catch (const std::exception& error) {
+    log_line("[oauth] {} : échec — {}", id_of(provider), error.what());
+    throw;
+  }
+}
+
+AccountConfig sign_in(const Services& services, OAuthProvider provider, const std::optional<std::string>& login_hint,
+                      const AccountBuilder& build_account) {
+  OAuthTokens tokens = obtain_tokens(services, provider, login_hint);
+  std::string address =
+      value_or_fail(tokens.email ? tokens.email : login_hint, "adresse du compte introuvable dans la réponse");
+  std::string refresh_token =
+      value_or_fail(text::non_blank(tokens.refresh_token), "le fournisseur n'a pas accordé d'accès durable");
+
+  AccountConfig account = build_account(provider, address);
+  imap::connect_with_timeout(account, Credentials::oauth(tokens.access_token), services.lifetime);
+  store::write_secret(services.platform.keyring, store::refresh_token_entry(account.id), refresh_token);
+  return save_keeping_names(services.store, std::move(account));
+}
+
+}  // namespace plivet::accounts
