@@ -1,7 +1,6 @@
 #include "ai/verdicts.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ai/answers.hpp"
 #include "base/text.hpp"
@@ -60,21 +59,12 @@ std::optional<std::string_view> salvage_field(std::string_view broken, std::stri
   return words.empty() ? std::nullopt : std::optional(words.front());
 }
 
-std::optional<float> parse_confidence(std::string_view number) {
-  number = text::strip_prefix(number, "+").value_or(number);
-  float value = 0;
-  const char* end = number.data() + number.size();
-  auto [stop, error] = std::from_chars(number.data(), end, value);
-  if (error != std::errc() || stop != end || std::isnan(value)) return std::nullopt;
-  return value;
-}
-
 std::optional<Verdict> salvage_verdict(std::string_view broken) {
   auto field = [&](std::string_view key) { return std::string(salvage_field(broken, key).value_or("")); };
   if (field("category").empty()) return std::nullopt;
   return to_verdict({.category = field("category"),
                      .importance = field("importance"),
-                     .confidence = parse_confidence(field("confidence")),
+                     .confidence = text::parse_float(field("confidence")),
                      .reasons = {"Réponse du modèle incomplète : catégorie récupérée"},
                      .needs_reply = field("needs_reply") == "true",
                      .summary = field("summary")});

@@ -7,6 +7,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace plivet::text {
@@ -299,6 +300,15 @@ std::vector<std::string_view> lines(std::string_view text) {
   }
   if (!text.empty()) found.push_back(text);
   return found;
+}
+
+std::optional<float> parse_float(std::string_view text) {
+  text = strip_prefix(text, "+").value_or(text);
+  float number = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end || std::isnan(number)) return std::nullopt;
+  return number;
 }
 
 std::string escape_html(std::string_view text) {

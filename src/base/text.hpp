@@ -114,6 +114,9 @@ std::optional<Integer> parse_integer(std::string_view text, int base = 10) {
   return number;
 }
 
+// The whole text as a decimal number, or nothing. Never NaN.
+std::optional<float> parse_float(std::string_view text);
+
 // Escapes &, <, > and the double quote.
 std::string escape_html(std::string_view text);
 

@@ -77,6 +77,38 @@ class Installer {
   virtual void install(std::string_view package) = 0;
 };
 
+struct RegistryValue {
+  // A text, expandable or not, is in UTF-16.
+  enum class Type { text, binary, little_endian_number, big_endian_number, other };
+
+  Type type = Type::other;
+  std::string bytes;
+};
+
+// The current user's part of the Windows registry, with backslashes in its paths. What cannot be read is
+// absent, and nothing fails.
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  virtual std::vector<std::string> sub_keys(const std::string& path) const = 0;
+  virtual std::optional<RegistryValue> value(const std::string& path, const std::string& name) const = 0;
+};
+
+// What the system does not tell stays empty.
+struct SystemInfo {
+  std::string cpu_name;
+  uint32_t cpu_threads = 0;
+  uint64_t memory_bytes = 0;
+  std::string os;
+  std::string arch;
+};
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+  virtual SystemInfo describe() const = 0;
+};
+
 struct Platform {
   Folders folders;
   Keyring& keyring;

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "base/lists.hpp"
 #include "base/tasks.hpp"
+#include "base/text.hpp"
 #include "platform/platform.hpp"
 
 // Stand-ins that remember what they were asked.
@@ -74,6 +76,35 @@ class RecordingInstaller final : public platform::Installer {
 
  private:
   Guarded<std::vector<std::string>> installed_;
+};
+
+class MemoryRegistry final : public platform::Registry {
+ public:
+  void set(const std::string& path, const std::string& name, platform::RegistryValue value) {
+    values_[{path, name}] = std::move(value);
+  }
+
+  std::vector<std::string> sub_keys(const std::string& path) const override {
+    std::vector<std::string> names;
+    for (const auto& entry : values_) {
+      if (auto below = text::strip_prefix(entry.first.first, path + '\\')) {
+        append_unique(names, std::string(below->substr(0, below->find('\\'))));
+      }
+    }
+    return names;
+  }
+  std::optional<platform::RegistryValue> value(const std::string& path, const std::string& name) const override {
+    auto found = values_.find({path, name});
+    return found == values_.end() ? std::nullopt : std::optional(found->second);
+  }
+
+ private:
+  std::map<std::pair<std::string, std::string>, platform::RegistryValue> values_;
+};
+
+class OrdinaryMachine final : public platform::Machine {
+ public:
+  platform::SystemInfo describe() const override { return {"Test CPU", 8, uint64_t{16} << 30, "linux", "x86_64"}; }
 };
 
 }  // namespace plivet::test

@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "app/accounts/import.hpp"
 #include "base/text.hpp"
+#include "mail/mime/charsets.hpp"
 #include "mail/providers/accounts.hpp"
 #include "mail/providers/hosts.hpp"
 
@@ -21,7 +24,7 @@ struct AccountKey {
   std::optional<std::string> text(const std::string& name) const {
     auto value = registry.value(path, name);
     if (!value || (value->type != ValueType::text && value->type != ValueType::binary)) return std::nullopt;
-    return text::non_blank(text::trim_end_chars(text::from_utf16le(value->bytes), {U"\0", 1}));
+    return text::non_blank(text::trim_end_chars(mime::decode_utf16le(value->bytes), {U"\0", 1}));
   }
 
   std::optional<uint32_t> number(const std::string& name) const {

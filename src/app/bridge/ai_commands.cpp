@@ -1,8 +1,10 @@
 #include "app/bridge/command_table.hpp"
 #include "app/presets/presets.hpp"
+#include "app/providers/hardware.hpp"
 #include "app/providers/settings.hpp"
 #include "app/providers/trials.hpp"
 #include "app/store/presets.hpp"
+#include "app/store/reply_memory.hpp"
 
 namespace plivet::bridge {
 
@@ -16,6 +18,7 @@ Commands ai_commands() {
       command("ai_fallback", Sync, providers::ai_fallback),
       command("set_ai_fallback", Sync, providers::set_ai_fallback, "providerId"),
       command("classify_email", Async, providers::classify_email, "providerId", "email"),
+ command("hardware_info", Async, providers::hardware_info),
 
       command("default_schedule", Sync, providers::default_schedule),
       command("assistant_status", Sync, providers::assistant_status),
@@ -26,6 +29,9 @@ Commands ai_commands() {
       command("create_preset", Sync, presets::create_preset, "draft"),
       command("save_preset", Sync, store::save_preset, "preset"),
       command("delete_preset", Sync, store::delete_preset, "id"),
+
+ command("list_reply_memory", Sync, store::list_reply_memory),
+ command("forget_reply", Sync, store::forget_reply, "id"),
   };
 }
 

@@ -21,6 +21,9 @@ AccountConfig require_account(Store& store, std::string_view account_id);
 void update_account(Store& store, std::string_view account_id,
                     const std::function<void(AccountConfig&)>& change);
 
+// With its stored mail, and what was decided or drafted for that mail. An unknown id is no failure.
+void delete_account(Store& store, std::string_view account_id);
+
 // The user's own addresses, trimmed and lower-cased.
 std::vector<std::string> account_addresses(Store& store);
 

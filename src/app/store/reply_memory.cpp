@@ -1,9 +1,17 @@
 #include "app/store/reply_memory.hpp"
 
 #include "app/store/settings.hpp"
+#include "base/lists.hpp"
 #include "base/text.hpp"
 
 namespace plivet::store {
+namespace {
+
+bool was_corrected(std::optional<std::string_view> ai_draft, std::string_view sent) {
+  return ai_draft && text::trim(*ai_draft) != text::trim(sent);
+}
+
+}  // namespace
 
 void remember_reply(Store& store, const SentReply& reply) {
   store.execute(R"(
@@ -27,7 +35,7 @@ std::vector<PastReply> past_replies(Store& store, std::string_view sender, std::
         .category = row.next<std::optional<Category>>(),
     };
     auto ai_draft = row.next<std::optional<std::string_view>>();
-    reply.corrected = ai_draft && text::trim(*ai_draft) != text::trim(reply.sent);
+    reply.corrected = was_corrected(ai_draft, reply.sent);
     if (++(reply.same_sender ? to_sender : to_others) <= count) replies.push_back(std::move(reply));
   };
   store.for_each_readable(read, R"(
@@ -35,6 +43,22 @@ std::vector<PastReply> past_replies(Store& store, std::string_view sender, std::
       WHERE sender = ?1 OR category = ?2 ORDER BY sender = ?1 DESC, id DESC)",
                           sender, category);
   return replies;
+}
+
+std::vector<ReplyMemoryItem> list_reply_memory(Store& store) {
+  using ItemAndTexts = std::tuple<ReplyMemoryItem, std::optional<std::string>, std::string>;
+  auto rows = store.query<ItemAndTexts>(R"(
+      SELECT id, sender, category, subject, instruction, FALSE, ai_draft IS NOT NULL, created_at, ai_draft, sent
+      FROM reply_memory ORDER BY id DESC LIMIT 200)");
+  return mapped(rows, [](const ItemAndTexts& row) {
+    auto [item, ai_draft, sent] = row;
+    item.corrected = was_corrected(ai_draft, sent);
+    return item;
+  });
+}
+
+void forget_reply(Store& store, int64_t id) {
+  store.execute("DELETE FROM reply_memory WHERE id = ?1", id);
 }
 
 WritingSettings load_writing_settings(Store& store) {

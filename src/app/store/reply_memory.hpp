@@ -24,6 +24,22 @@ void remember_reply(Store& store, const SentReply& reply);
 std::vector<PastReply> past_replies(Store& store, std::string_view sender, std::optional<Category> category,
                                     uint32_t count);
 
+struct ReplyMemoryItem {
+  int64_t id = 0;
+  std::string sender;
+  std::optional<Category> category;
+  std::string subject;
+  std::optional<std::string> instruction;
+  bool corrected = false;  // the user changed the model's draft before sending it
+  bool from_ai = false;
+  std::string created_at;
+};
+PLIVET_RECORD(ReplyMemoryItem, id, sender, category, subject, instruction, corrected, from_ai, created_at)
+
+// The 200 newest, the newest first.
+std::vector<ReplyMemoryItem> list_reply_memory(Store& store);
+void forget_reply(Store& store, int64_t id);
+
 // Empty when there are none or they cannot be read.
 WritingSettings load_writing_settings(Store& store);
 

@@ -1,0 +1,19 @@
+#include "app/accounts/import.hpp"
+#include "app/accounts/roster.hpp"
+#include "app/accounts/sign_in.hpp"
+#include "app/bridge/command_table.hpp"
+
+namespace plivet::bridge {
+
+Commands account_commands() {
+  return {
+      command("list_accounts", Sync, store::list_accounts),
+      command("accounts_overview", Sync, accounts::accounts_overview),
+      command("remove_account", Sync, accounts::remove_account, "accountId"),
+      command("oauth_providers", Sync, accounts::oauth_providers),
+      command("oauth_connect", Async, accounts::oauth_connect, "provider", "loginHint"),
+      command("scan_imports", Sync, accounts::scan_imports),
+  };
+}
+
+}  // namespace plivet::bridge

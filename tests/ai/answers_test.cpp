@@ -1,0 +1,165 @@
+#include "ai/labels.hpp"
+#include "ai/preset.hpp"
+#include "ai/raw_action.hpp"
+#include "ai/triage.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "support/expect.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct CannedProvider final : Provider {
+  explicit CannedProvider(std::string text, bool truncated = false) : answer{std::move(text), "m1", truncated} {}
+  const std::string& label() const override { return answer.model; }
+  Completion complete(const ChatRequest& request) const override {
+    asked = request;
+    return answer;
+  }
+
+  Completion answer;
+  mutable ChatRequest asked;
+};
+
+const EmailMessage email{.from = {"Léa", "Lea@gmail.com"},
+                         .to = {{"Moi", "moi@a.example"}, {.email = "toi@a.example"}},
+                         .subject = "Devis",
+                         .date = *parse_rfc3339("2024-05-01T10:30:00+02:00"),
+                         .body_text = "ééé"};
+const std::vector<Signal> signals{Signal::bulk_mail, Signal::first_contact};
+
+TEST(TriagePrompt, ShowsAMailCutByCharacters) {
+  EXPECT_EQ(ai::render_email(email, signals, 7, 2), R"(<email id="7">
+Signals detected by deterministic rules: ["bulk_mail","first_contact"]
+From: Léa <Lea@gmail.com>
+To: moi@a.example, toi@a.example
+Date: 2024-05-01T08:30:00+00:00
+Subject: Devis
+Attachments: no
+
+éé
+[…tronqué]
+</email>)");
+  EXPECT_THAT(ai::render_email(email, {}, std::nullopt, 3), AllOf(StartsWith("<email>\n"), HasSubstr("ééé\n</email>")));
+}
+
+TEST(TriagePrompt, KeepsRulesAndLessonsApart) {
+  EXPECT_THAT(ai::system_prompt({}, ai::PromptForm::single),
+              AllOf(HasSubstr("- other: none of the above\n\nImportance"), testing::EndsWith("when unsure."),
+                    HasSubstr("priority):\n(none)\n\nAnswer with a single JSON object and nothing else:\n{\"category")));
+
+  std::string prompt = ai::system_prompt({{.id = "lesson:1", .enabled = false, .instructions = " leçon "},
+                                          {.name = "Off", .enabled = false, .instructions = "x"},
+                                          {.name = "Vide", .instructions = " "},
+                                          {.name = "Factures {0}", .instructions = "  urgent \n"}},
+                                         ai::PromptForm::batch);
+  EXPECT_THAT(prompt, HasSubstr("priority):\n- Factures {0} : urgent\n\nCorrections the user made"));
+  EXPECT_THAT(prompt, HasSubstr("the same way:\n- leçon\n\nAnswer with a single JSON object and nothing else, one"));
+}
+
+std::string brief(const std::optional<Verdict>& verdict) {
+  if (!verdict) return "-";
+  return fmt::format("{} {} {}{}", id_of(verdict->category), id_of(verdict->importance), verdict->confidence,
+                     verdict->needs_reply ? " reply" : "");
+}
+
+TEST(Verdicts, AreNormalisedOrSalvaged) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"(Voici : ```{"category":" Newsletter ","importance":"High","confidence":1.7}``` fin)", "newsletter high 1"},
+      {R"({"category":"junk","importance":"urgent","confidence":0.95})", "other normal 0.3"},
+      {R"({"category":"OTHER","needs_reply":true})", "other normal 0.5 reply"},
+      {R"({"category":"press","confidence":"0.9","needs_reply":"true"})", "press normal 0.9 reply"},
+      {R"({"category":"spam","confidence":nan})", "spam normal 0.5"},
+      {R"({"category":"spam","confidence":-1e300})", "spam normal 0"},
+      {R"({"category": "spam", "importance": "low", "confidence": 0.95, "summary": "Une)", "spam low 0.95"}};
+  for (auto [answer, expected] : cases) EXPECT_EQ(brief(ai::read_verdict(answer)), expected) << answer;
+
+  EXPECT_EQ(failure_of([] { ai::read_verdict("} {"); }), "réponse inattendue du fournisseur : } {");
+  EXPECT_EQ(failure_of([] { ai::read_verdict("{}"); }), "réponse inattendue du fournisseur : catégorie absente");
+}
+
+TEST(Verdicts, NeverGoToAnotherMailOfTheBatch) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"({"results":[{"id":" +3","category":"spam"},{"id":1,"category":"spam"},{"id":1,"category":"press"}]})",
+       "press normal 0.5|-|spam normal 0.5"},
+      {R"({"results":[{"id":0,"category":"spam"},{"id":4,"category":"spam"},{"id":2.0,"category":"spam"},
+                      {"category":"spam"},{"id":1}]})", "-|-|-"},
+      {R"({"results":[{"id":1,"category":"spam","summary":"{a}","importance":"low"},{"id":2,"category":"press","imp)",
+       "spam low 0.5|press normal 0.5|-"},
+      // The id comes last.
+      {R"({"results":[{"category":"spam","id":1}, { "category":"press","id":2},{"importance":"high","cat)",
+       "spam normal 0.5|press normal 0.5|-"},
+      {R"({"results":[{"category":"press","id":1},{"category":"spam","id":1)", "press normal 0.5|-|-"}};
+  for (auto [answer, expected] : cases) {
+    EXPECT_EQ(text::join(mapped(ai::read_verdicts(answer, 3), brief), "|"), expected) << answer;
+  }
+}
+
+TEST(Triage, AppliesThePresetsToTheModelsVerdict) {
+  CannedProvider provider(R"({"results":[{"id":2,"category":"invoice","reasons":["r"],"summary":"s"}]})");
+  std::vector<Preset> presets = {
+      {.importance = Importance::high, .action = SuggestedAction{ActionType::flag}},
+      {.conditions = {{ConditionType::category, "invoice"}}, .action = SuggestedAction{ActionType::archive}},
+      {.conditions = {{ConditionType::category, "spam"}}, .importance = Importance::low},
+      {.enabled = false, .importance = Importance::low}};
+  auto slots = ai::classify_batch(provider, presets, {{email, signals}, {email, signals}});
+
+  EXPECT_FALSE(slots.at(0));
+  EXPECT_EQ(slots.at(1).value().classification,
+            (Classification{Category::invoice, Importance::high, 0.5f, {"r"}, ClassificationSource::llm, {ActionType::archive}}));
+  EXPECT_EQ(slots[1]->verdict.model, "m1");
+  EXPECT_EQ(provider.asked.max_tokens, 3500u);
+  EXPECT_THAT(provider.asked.messages.at(1).content, HasSubstr("</email>\n\n<email id=\"2\">"));
+}
+
+TEST(Triage, BlamesTheTokenLimitForAnAnswerThatItCut) {
+  CannedProvider provider(R"({"results":[{"id)", true);
+  auto cut = StartsWith("réponse du modèle coupée avant la fin (m1)");
+  EXPECT_THAT(failure_of([&] { ai::classify_batch(provider, {}, {{email, signals}}); }), cut);
+  EXPECT_THAT(failure_of([&] { ai::label_batch(provider, {{"f1"}}, {email}); }), cut);
+  EXPECT_THAT(failure_of([&] { ai::suggest_preset(provider, "x", {}, nullptr); }), cut);
+}
+
+TEST(Labels, NameAMailAndACategoryOrAreDropped) {
+  CannedProvider provider(R"({"results":[{"id":1,"category":"c1"},{"id":"1","category":" CC2 "},{"id":1,"category":null},
+    {"id":2,"category":"c3"},{"id":2,"category":"c-1"},{"id":-2,"category":"c1"},[3,"1"]]})");
+  EXPECT_THAT(ai::label_batch(provider, {{"f1", " Pro ", "clients "}, {"f2", "Perso", "amis"}}, {email, email, email}),
+              ElementsAre("f2", std::nullopt, "f1"));
+  EXPECT_THAT(provider.asked.messages.at(0).content,
+              AllOf(HasSubstr("words):\n- c1: Pro — clients\n- c2: Perso — amis\n\nFor each"),
+                    testing::EndsWith(R"({"results": [{"id": <N>, "category": "c<k>" or null}]})")));
+  EXPECT_THROW(ai::label_batch(CannedProvider(R"({"labels":[]})"), {{"f1"}}, {email}), AiError);
+}
+
+TEST(PresetDrafts, KeepWhatCanBeUsed) {
+  PresetDraft draft = ai::parse_preset_draft(R"(Voilà {"folder":" /Factures / Nuage/ ","bucket":" Filed ",
+    "importance":"urgent","conditions":[{"type":"from_domain","value":"@Nuage.example"},
+    {"type":"from_domain","value":"nuage.example"},{"type":"From_address","value":"x"},
+    {"type":"account","value":"x"},{"type":"body_contains","value":" "},{"type":"category","value":"Invoice"},
+    {"type":"from_domain","value":"yahoo.fr"},{"type":"from_domain","value":"gmail.com"}]})", " phrase ", &email);
+  EXPECT_EQ(draft.folder_path, "Factures / Nuage");
+  EXPECT_EQ(draft.preset, (Preset{.name = "Léa", .description = "phrase",
+                                  .conditions = {{ConditionType::from_domain, "nuage.example"},
+                                                 {ConditionType::category, "invoice"},
+                                                 {ConditionType::from_address, "lea@gmail.com"}},
+                                  .bucket = Bucket::filed}));
+
+  EXPECT_THAT(ai::parse_preset_draft("{}", "", &email).preset.conditions,
+              ElementsAre(Condition{ConditionType::from_address, "lea@gmail.com"}));
+  EXPECT_EQ(ai::parse_preset_draft(R"({"instructions":"juge"})", "", nullptr).preset.name, "Ma règle");
+  EXPECT_THAT(failure_of([] { ai::parse_preset_draft("{}", "", nullptr); }), HasSubstr("n'a pas su dire"));
+}
+
+TEST(RawActions, HaveOneVerbUnderAnyOfThreeKeys) {
+  auto actions = json::read<std::vector<RawAction>>(
+      R"([{"type":"draft","numbers":[2,-1],"why":1},["file",[3],"","trash"],{"do":"sync"},{}])");
+  EXPECT_THAT(mapped(actions, &RawAction::verb), ElementsAre("draft", "file", "sync", ""));
+  EXPECT_THAT(actions[0].numbers, ElementsAre(2, -1));
+  EXPECT_EQ(actions[1].place, "trash");
+  for (auto refused : {R"({"do":"a","action":"b"})", R"({"type":null})", R"({"numbers":[1.0]})", "null"}) {
+    EXPECT_FALSE(json::try_read<RawAction>(refused)) << refused;
+  }
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,91 @@
+#include "core/command_words.hpp"
+#include "core/wording.hpp"
+#include "support/expect.hpp"
+#include "support/files.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct BucketCase {
+  std::string name;
+  std::optional<Category> category;
+  std::optional<Importance> importance;
+  bool needs_reply = false;
+  bool replied = false;
+  bool from_me = false;
+  std::vector<Signal> signals;
+  std::optional<Bucket> forced_bucket;
+  Bucket bucket = Bucket::check;
+};
+PLIVET_RECORD(BucketCase, name, category, importance, (needs_reply, defaulted), (replied, defaulted),
+              (from_me, defaulted), (signals, defaulted), forced_bucket, bucket)
+
+TEST(Buckets, FollowTheCasesSharedWithTheFrontEnd) {
+  auto cases = json::read<std::vector<BucketCase>>(read_file(tests_path("data/bucket_cases.json")));
+  ASSERT_THAT(cases, Not(IsEmpty()));
+  for (const BucketCase& one : cases) {
+    MailRow row{.needs_reply = one.needs_reply, .signals = one.signals, .replied = one.replied,
+                .forced_bucket = one.forced_bucket, .from_me = one.from_me};
+    if (one.category) row.classification = Classification{*one.category, one.importance.value()};
+    EXPECT_EQ(id_of(assistant::bucket_of(row)), id_of(one.bucket)) << one.name;
+  }
+}
+
+MailSummary mail(std::string key, Bucket bucket, std::optional<Importance> importance = std::nullopt) {
+  return {.key = key, .sender = "De " + key, .subject = "RE: tr : Fwd: Objet ? [#12] !", .importance = importance, .forced_bucket = bucket};
+}
+
+const std::vector<MailSummary> mailbox = {mail("a", Bucket::check), mail("b", Bucket::answer),
+                                          mail("c", Bucket::spam), mail("d", Bucket::answer, Importance::critical),
+                                          mail("e", Bucket::filed), mail("f", Bucket::answer)};
+
+TEST(Digest, NumbersTheMailsToAnswerThenThoseToCheck) {
+  EXPECT_EQ(assistant::digest_text("Bonjour", mailbox), R"(Bonjour
+6 mails : 3 à répondre, 1 à vérifier, 2 rangés (dont 1 spam).
+
+À répondre :
+1. ‼ De d — Objet
+2. De b — Objet
+3. De f — Objet
+
+À vérifier :
+4. De a — Objet
+
+Dis-moi « prépare les réponses » et je les rédige.)");
+
+  EXPECT_EQ(assistant::digest_text("Bonjour", {}), std::nullopt);
+  EXPECT_EQ(assistant::digest_text("Bonjour", std::vector{mail("a", Bucket::filed)}),
+            "Bonjour\n1 mail : rien à répondre, 1 rangé.");
+  EXPECT_THAT(*assistant::digest_text("", std::vector(14, mail("a", Bucket::answer))),
+              HasSubstr("\n12. De a — Objet\n… et 2 autres dans l'application.\n\nDis-moi"));
+}
+
+TEST(Digest, AMailKeepsTheNumberThatTheUserWasShown) {
+  EXPECT_THAT(assistant::shown_mail_keys({"gone", "b"}, mailbox), ElementsAre("gone", "b", "d", "f", "a", "c", "e"));
+
+  std::vector<MailSummary> mails = mailbox;
+  mails[3].answered = true;
+  mails[3].summary = "Un devis";
+  EXPECT_EQ(assistant::importance_words(mails, {"gone", "d", "e"}),
+            "6 mails : 3 à répondre, 1 à vérifier, 1 rangés, 1 spams.\n"
+            "2. [à répondre, urgent, déjà répondu] De : De d · Objet : Objet · Résumé : Un devis\n"
+            "3. [rangé, normal] De : De e · Objet : Objet");
+}
+
+TEST(CommandWords, ReadsNumbersPlacesAndNames) {
+  const std::pair<std::string_view, std::vector<std::size_t>> cases[] = {
+      {"Le DEUXIÈME et le 5", {2, 5}}, {"les deux", {}}, {"range un mail", {}}, {"l’un", {1}},
+      {"3 et 3e, 1er", {3, 1}}, {"0 60 99999999999999999999999", {}}};
+  for (const auto& [message, numbers] : cases) {
+    EXPECT_EQ(assistant::parse_mail_numbers(assistant::fold_accents(message)), numbers) << message;
+  }
+
+  EXPECT_EQ(assistant::parse_bucket_word(" À Vérifier "), Place::check);
+  EXPECT_EQ(assistant::parse_bucket_word("traité"), Place::handled);
+  EXPECT_EQ(assistant::parse_bucket_word("spam svp"), std::nullopt);
+
+  EXPECT_THAT(assistant::command_keywords("range le mail de philippe et kelly"), ElementsAre("filipe", "keli"));
+}
+
+}  // namespace
+}  // namespace plivet::test
