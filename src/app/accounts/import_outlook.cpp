@@ -3,7 +3,7 @@
 #include "app/accounts/import.hpp"
 #include "base/text.hpp"
 #include "mail/mime/charsets.hpp"
-#include "mail/providers/accounts.hpp"
+#include "mail/providers/presets.hpp"
 #include "mail/providers/hosts.hpp"
 
 namespace plivet::accounts {
@@ -54,7 +54,7 @@ std::optional<AccountConfig> read_account(const AccountKey& key) {
   auto smtp = key.server("SMTP", 465, "SMTP Secure Connection");
   if (!address || !imap || !smtp) return std::nullopt;
 
-  AccountConfig account = autoconfig::make_account(*address, *imap, *smtp);
+  AccountConfig account = providers::account_from_preset({*imap, *smtp}, *address);
   account.label = key.text("Account Name").value_or(*address);
   account.username = key.text("IMAP User").value_or(*address);
   account.oauth = autoconfig::oauth_provider_for_host(imap->host);

@@ -3,7 +3,7 @@
 #include "app/accounts/import.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
-#include "mail/providers/accounts.hpp"
+#include "mail/providers/presets.hpp"
 
 namespace plivet::accounts {
 namespace {
@@ -80,7 +80,7 @@ std::optional<AccountConfig> read_account(const Preferences& prefs, std::string_
   auto imap = read_server(prefs, server, imap_protocol);
   auto smtp = read_server(prefs, fmt::format("mail.smtpserver.{}.", *smtp_key), smtp_protocol);
   if (!imap || !smtp) return std::nullopt;
-  AccountConfig account = autoconfig::make_account(*address, *imap, *smtp);
+  AccountConfig account = providers::account_from_preset({*imap, *smtp}, *address);
   account.label = prefs.get(server + "name").value_or(*address);
   account.username = prefs.get(server + "userName").value_or(*address);
   return account;

@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "mail/imap/connect.hpp"
 #include "mail/oauth/authorize.hpp"
-#include "mail/providers/accounts.hpp"
+#include "mail/providers/presets.hpp"
 
 namespace plivet::accounts {
 namespace {
@@ -53,7 +53,7 @@ std::vector<OAuthProvider> oauth_providers(const Services& services) {
 AccountConfig oauth_connect(const Services& services, OAuthProvider provider,
                             const std::optional<std::string>& login_hint) {
   try {
-    AccountConfig account = sign_in(services, provider, login_hint, autoconfig::oauth_account);
+    AccountConfig account = sign_in(services, provider, login_hint, providers::oauth_account);
     log_line("[oauth] {} : compte {} enregistré", id_of(provider), account.email);
     return account;
   } catch (const std::exception& error) {

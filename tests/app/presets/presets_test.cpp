@@ -1,0 +1,60 @@
+#include "app/presets/presets.hpp"
+
+#include "app/store/accounts.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/mail_cache.hpp"
+#include "app/store/presets.hpp"
+#include "app/store/triage.hpp"
+#include "support/scripted_model.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+class Presets : public testing::Test, protected TestApp {
+ protected:
+  Presets() {
+    for (std::string id : {"a", "b"}) {
+      store::save_account(store, {.id = id});
+      store::upsert_message(store, inbox_folder, 1, false,
+                            {.account_id = id, .from = {"Nuage", "f@nuage.example"}, .subject = "Mars", .body_text = "12 €"});
+    }
+  }
+
+  ScriptedModel model{*this};
+};
+
+TEST_F(Presets, ASentenceBecomesARuleThatFilesIntoANewFolder) {
+  store::resolve_folder_path(store, "Factures");
+  model.always(ScriptedModel::says(R"({"name":"Nuage","folder":"Factures / Nuage","bucket":"filed"})"));
+  PresetDraft draft = presets::suggest_preset(services, " range ça ", "a", 1, ScriptedModel::provider_id);
+  EXPECT_THAT(model.requests().at(0).user,
+              testing::EndsWith("- other : none of the above\n</categories>\n<dossiers_existants>\nFactures\n"
+                                "</dossiers_existants>\n<mail_exemple>\nDe : Nuage <f@nuage.example>\nObjet : Mars\n"
+                                "12 €\n</mail_exemple>\n<consigne>\nrange ça\n</consigne>"));
+  EXPECT_THAT(presets::list_presets(store), IsEmpty());
+
+  Preset saved = presets::create_preset(store, draft);
+  EXPECT_EQ(store::folder_paths(store).at(saved.folder_id.value()), "Factures / Nuage");
+  EXPECT_EQ(presets::list_presets(store).at(0).matches, 2u);
+}
+
+TEST_F(Presets, ASuggestionNeedsASentenceButNoExample) {
+  EXPECT_EQ(failure_of([&] { presets::suggest_preset(services, " ", {}, {}, ScriptedModel::provider_id); }),
+            "écris ou dicte ce que Plivet doit faire");
+  model.always(ScriptedModel::says(R"({"instructions":"urgent"})"));
+  presets::suggest_preset(services, "x", "a", 99, ScriptedModel::provider_id);
+  EXPECT_THAT(model.requests().at(0).user, HasSubstr("\naucun\n</dossiers_existants>\nPas de mail d'exemple.\n"));
+}
+
+TEST_F(Presets, CountOnlyTheMailsThatTheyWouldSelect) {
+  store::save_triage(store, "a", 1, {Category::invoice}, std::nullopt, {});
+  Condition invoice{ConditionType::category, "invoice"};
+  store::save_preset(store, {.name = "sorted", .conditions = {invoice}});
+  store::save_preset(store, {.name = "off", .enabled = false, .conditions = {invoice}});
+  store::save_preset(store, {.name = "bare"});
+  EXPECT_THAT(mapped(presets::list_presets(store), &PresetWithMatches::matches), ElementsAre(1, 0, 0));
+}
+
+}  // namespace
+}  // namespace plivet::test
