@@ -22,7 +22,8 @@ inline constexpr std::string_view google_token = "https://oauth2.googleapis.com/
 inline constexpr std::string_view microsoft_token =
     "https://login.microsoftonline.com/common/oauth2/v2.0/token";
 inline constexpr std::string_view google_consent = "https://accounts.google.com/o/oauth2/v2/auth";
-inline constexpr std::string_view microsoft_consent = "https://login.microsoftonline.com/common/oauth2/v2.0/authorize";
+inline constexpr std::string_view microsoft_consent =
+    "https://login.microsoftonline.com/common/oauth2/v2.0/authorize";
 
 // Account discovery.
 inline constexpr std::string_view provider_database = "https://autoconfig.thunderbird.net";

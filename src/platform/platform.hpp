@@ -111,6 +111,8 @@ class Machine {
 
 struct Platform {
   Folders folders;
+  const Registry& registry;
+  const Machine& machine;
   Keyring& keyring;
   Notifier& notifier;
   Opener& opener;

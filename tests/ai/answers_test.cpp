@@ -10,7 +10,8 @@ namespace plivet::test {
 namespace {
 
 struct CannedProvider final : Provider {
-  explicit CannedProvider(std::string text, bool truncated = false) : answer{std::move(text), "m1", truncated} {}
+  explicit CannedProvider(std::string text, bool truncated = false)
+      : answer{std::move(text), "m1", truncated} {}
   const std::string& label() const override { return answer.model; }
   Completion complete(const ChatRequest& request) const override {
     asked = request;
@@ -40,13 +41,16 @@ Attachments: no
 éé
 […tronqué]
 </email>)");
-  EXPECT_THAT(ai::render_email(email, {}, std::nullopt, 3), AllOf(StartsWith("<email>\n"), HasSubstr("ééé\n</email>")));
+  EXPECT_THAT(ai::render_email(email, {}, std::nullopt, 3),
+              AllOf(StartsWith("<email>\n"), HasSubstr("ééé\n</email>")));
 }
 
 TEST(TriagePrompt, KeepsRulesAndLessonsApart) {
-  EXPECT_THAT(ai::system_prompt({}, ai::PromptForm::single),
-              AllOf(HasSubstr("- other: none of the above\n\nImportance"), testing::EndsWith("when unsure."),
-                    HasSubstr("priority):\n(none)\n\nAnswer with a single JSON object and nothing else:\n{\"category")));
+  EXPECT_THAT(
+      ai::system_prompt({}, ai::PromptForm::single),
+      AllOf(HasSubstr("- other: none of the above\n\nImportance"), testing::EndsWith("when unsure."),
+            HasSubstr(
+                "priority):\n(none)\n\nAnswer with a single JSON object and nothing else:\n{\"category")));
 
   std::string prompt = ai::system_prompt({{.id = "lesson:1", .enabled = false, .instructions = " leçon "},
                                           {.name = "Off", .enabled = false, .instructions = "x"},
@@ -54,7 +58,8 @@ TEST(TriagePrompt, KeepsRulesAndLessonsApart) {
                                           {.name = "Factures {0}", .instructions = "  urgent \n"}},
                                          ai::PromptForm::batch);
   EXPECT_THAT(prompt, HasSubstr("priority):\n- Factures {0} : urgent\n\nCorrections the user made"));
-  EXPECT_THAT(prompt, HasSubstr("the same way:\n- leçon\n\nAnswer with a single JSON object and nothing else, one"));
+  EXPECT_THAT(prompt,
+              HasSubstr("the same way:\n- leçon\n\nAnswer with a single JSON object and nothing else, one"));
 }
 
 std::string brief(const std::optional<Verdict>& verdict) {
@@ -65,7 +70,8 @@ std::string brief(const std::optional<Verdict>& verdict) {
 
 TEST(Verdicts, AreNormalisedOrSalvaged) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {R"(Voici : ```{"category":" Newsletter ","importance":"High","confidence":1.7}``` fin)", "newsletter high 1"},
+      {R"(Voici : ```{"category":" Newsletter ","importance":"High","confidence":1.7}``` fin)",
+       "newsletter high 1"},
       {R"({"category":"junk","importance":"urgent","confidence":0.95})", "other normal 0.3"},
       {R"({"category":"OTHER","needs_reply":true})", "other normal 0.5 reply"},
       {R"({"category":"press","confidence":"0.9","needs_reply":"true"})", "press normal 0.9 reply"},
@@ -75,7 +81,8 @@ TEST(Verdicts, AreNormalisedOrSalvaged) {
   for (auto [answer, expected] : cases) EXPECT_EQ(brief(ai::read_verdict(answer)), expected) << answer;
 
   EXPECT_EQ(failure_of([] { ai::read_verdict("} {"); }), "réponse inattendue du fournisseur : } {");
-  EXPECT_EQ(failure_of([] { ai::read_verdict("{}"); }), "réponse inattendue du fournisseur : catégorie absente");
+  EXPECT_EQ(failure_of([] { ai::read_verdict("{}"); }),
+            "réponse inattendue du fournisseur : catégorie absente");
 }
 
 TEST(Verdicts, NeverGoToAnotherMailOfTheBatch) {
@@ -83,7 +90,8 @@ TEST(Verdicts, NeverGoToAnotherMailOfTheBatch) {
       {R"({"results":[{"id":" +3","category":"spam"},{"id":1,"category":"spam"},{"id":1,"category":"press"}]})",
        "press normal 0.5|-|spam normal 0.5"},
       {R"({"results":[{"id":0,"category":"spam"},{"id":4,"category":"spam"},{"id":2.0,"category":"spam"},
-                      {"category":"spam"},{"id":1}]})", "-|-|-"},
+                      {"category":"spam"},{"id":1}]})",
+       "-|-|-"},
       {R"({"results":[{"id":1,"category":"spam","summary":"{a}","importance":"low"},{"id":2,"category":"press","imp)",
        "spam low 0.5|press normal 0.5|-"},
       // The id comes last.
@@ -105,8 +113,12 @@ TEST(Triage, AppliesThePresetsToTheModelsVerdict) {
   auto slots = ai::classify_batch(provider, presets, {{email, signals}, {email, signals}});
 
   EXPECT_FALSE(slots.at(0));
-  EXPECT_EQ(slots.at(1).value().classification,
-            (Classification{Category::invoice, Importance::high, 0.5f, {"r"}, ClassificationSource::llm, {ActionType::archive}}));
+  EXPECT_EQ(slots.at(1).value().classification, (Classification{Category::invoice,
+                                                                Importance::high,
+                                                                0.5f,
+                                                                {"r"},
+                                                                ClassificationSource::llm,
+                                                                {ActionType::archive}}));
   EXPECT_EQ(slots[1]->verdict.model, "m1");
   EXPECT_EQ(provider.asked.max_tokens, 3500u);
   EXPECT_THAT(provider.asked.messages.at(1).content, HasSubstr("</email>\n\n<email id=\"2\">"));
@@ -121,9 +133,11 @@ TEST(Triage, BlamesTheTokenLimitForAnAnswerThatItCut) {
 }
 
 TEST(Labels, NameAMailAndACategoryOrAreDropped) {
-  CannedProvider provider(R"({"results":[{"id":1,"category":"c1"},{"id":"1","category":" CC2 "},{"id":1,"category":null},
+  CannedProvider provider(
+      R"({"results":[{"id":1,"category":"c1"},{"id":"1","category":" CC2 "},{"id":1,"category":null},
     {"id":2,"category":"c3"},{"id":2,"category":"c-1"},{"id":-2,"category":"c1"},[3,"1"]]})");
-  EXPECT_THAT(ai::label_batch(provider, {{"f1", " Pro ", "clients "}, {"f2", "Perso", "amis"}}, {email, email, email}),
+  EXPECT_THAT(ai::label_batch(provider, {{"f1", " Pro ", "clients "}, {"f2", "Perso", "amis"}},
+                              {email, email, email}),
               ElementsAre("f2", std::nullopt, "f1"));
   EXPECT_THAT(provider.asked.messages.at(0).content,
               AllOf(HasSubstr("words):\n- c1: Pro — clients\n- c2: Perso — amis\n\nFor each"),
@@ -136,9 +150,11 @@ TEST(PresetDrafts, KeepWhatCanBeUsed) {
     "importance":"urgent","conditions":[{"type":"from_domain","value":"@Nuage.example"},
     {"type":"from_domain","value":"nuage.example"},{"type":"From_address","value":"x"},
     {"type":"account","value":"x"},{"type":"body_contains","value":" "},{"type":"category","value":"Invoice"},
-    {"type":"from_domain","value":"yahoo.fr"},{"type":"from_domain","value":"gmail.com"}]})", " phrase ", &email);
+    {"type":"from_domain","value":"yahoo.fr"},{"type":"from_domain","value":"gmail.com"}]})",
+                                             " phrase ", &email);
   EXPECT_EQ(draft.folder_path, "Factures / Nuage");
-  EXPECT_EQ(draft.preset, (Preset{.name = "Léa", .description = "phrase",
+  EXPECT_EQ(draft.preset, (Preset{.name = "Léa",
+                                  .description = "phrase",
                                   .conditions = {{ConditionType::from_domain, "nuage.example"},
                                                  {ConditionType::category, "invoice"},
                                                  {ConditionType::from_address, "lea@gmail.com"}},

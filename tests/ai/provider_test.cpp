@@ -14,8 +14,13 @@ namespace {
 class Providers : public testing::Test {
  protected:
   Completion ask(std::string_view id, std::optional<std::string> key = "secret") {
-    ChatRequest request{.messages = {{ChatRole::system, "s1"}, {ChatRole::user, "u"}, {ChatRole::system, "s2"}, {ChatRole::assistant, "a"}},
-                        .max_tokens = 7, .temperature = 0.5f, .json = true};
+    ChatRequest request{.messages = {{ChatRole::system, "s1"},
+                                     {ChatRole::user, "u"},
+                                     {ChatRole::system, "s2"},
+                                     {ChatRole::assistant, "a"}},
+                        .max_tokens = 7,
+                        .temperature = 0.5f,
+                        .json = true};
     return ai::build_provider({http, clock, Deadline(clock)}, *ai::find_provider(id), key)->complete(request);
   }
 
@@ -38,7 +43,8 @@ class Providers : public testing::Test {
 TEST_F(Providers, OpenRouterGetsEveryModelInOneRequest) {
   answer(R"({"model":"chosen","choices":[{"finish_reason":"length","message":{}}]})");
   Completion completion = ask("openrouter_free");
-  EXPECT_EQ(std::tie(completion.text, completion.model, completion.truncated), std::tuple("", "chosen", true));
+  EXPECT_EQ(std::tie(completion.text, completion.model, completion.truncated),
+            std::tuple("", "chosen", true));
 
   PeerRequest sent = expect_sent("/openrouter.ai/api/v1/chat/completions", R"({
     "model": "google/gemma-4-31b-it:free", "max_tokens": 7, "temperature": 0.5,
@@ -64,7 +70,8 @@ TEST_F(Providers, ElsewhereTheModelsAreTriedInTurn) {
 TEST_F(Providers, AnthropicTakesTheInstructionsApart) {
   answer(R"({"content":[{"type":"thinking"},{"text":"a"},3,{"text":"b"}],"stop_reason":"max_tokens"})");
   Completion completion = ask("anthropic");
-  EXPECT_EQ(std::tie(completion.text, completion.model, completion.truncated), std::tuple("ab", "claude-haiku-5-5", true));
+  EXPECT_EQ(std::tie(completion.text, completion.model, completion.truncated),
+            std::tuple("ab", "claude-haiku-5-5", true));
 
   PeerRequest sent = expect_sent("/api.anthropic.com/v1/messages", R"({
     "model": "claude-haiku-5-5", "max_tokens": 7, "temperature": 0.5, "system": "s1\n\ns2",
@@ -74,11 +81,13 @@ TEST_F(Providers, AnthropicTakesTheInstructionsApart) {
 }
 
 TEST_F(Providers, GeminiReadsTheFirstCandidate) {
-  answer(R"({"candidates":[{"content":{"parts":[{"text":"a"},{"text":"b"}]}},{"finishReason":"MAX_TOKENS"}]})");
+  answer(
+      R"({"candidates":[{"content":{"parts":[{"text":"a"},{"text":"b"}]}},{"finishReason":"MAX_TOKENS"}]})");
   Completion completion = ask("gemini");
   EXPECT_EQ(std::tie(completion.text, completion.truncated), std::tuple("ab", false));
 
-  PeerRequest sent = expect_sent("/generativelanguage.googleapis.com/v1beta/models/gemini-flash-latest:generateContent", R"({
+  PeerRequest sent =
+      expect_sent("/generativelanguage.googleapis.com/v1beta/models/gemini-flash-latest:generateContent", R"({
     "systemInstruction": {"parts": [{"text": "s1"}, {"text": "s2"}]},
     "contents": [{"role": "user", "parts": [{"text": "u"}]}, {"role": "model", "parts": [{"text": "a"}]}],
     "generationConfig": {"maxOutputTokens": 7, "temperature": 0.5, "responseMimeType": "application/json"}})");
@@ -96,7 +105,8 @@ TEST_F(Providers, TheLocalModelNeedsNoKey) {
 
 TEST_F(Providers, EachFailureHasItsSentence) {
   auto reset_at = [](std::string_view value) {
-    return fmt::format(R"({{"error":{{"message":"quota","metadata":{{"headers":{{"X-RateLimit-Reset":{}}}}}}}}})", value);
+    return fmt::format(
+        R"({{"error":{{"message":"quota","metadata":{{"headers":{{"X-RateLimit-Reset":{}}}}}}}}})", value);
   };
   const std::tuple<int, std::string, std::string> cases[] = {
       {200, "<html>", "requête réseau impossible : "},

@@ -24,20 +24,28 @@ TEST(Buckets, FollowTheCasesSharedWithTheFrontEnd) {
   auto cases = json::read<std::vector<BucketCase>>(read_file(tests_path("data/bucket_cases.json")));
   ASSERT_THAT(cases, Not(IsEmpty()));
   for (const BucketCase& one : cases) {
-    MailRow row{.needs_reply = one.needs_reply, .signals = one.signals, .replied = one.replied,
-                .forced_bucket = one.forced_bucket, .from_me = one.from_me};
+    MailRow row{.needs_reply = one.needs_reply,
+                .signals = one.signals,
+                .replied = one.replied,
+                .forced_bucket = one.forced_bucket,
+                .from_me = one.from_me};
     if (one.category) row.classification = Classification{*one.category, one.importance.value()};
     EXPECT_EQ(id_of(assistant::bucket_of(row)), id_of(one.bucket)) << one.name;
   }
 }
 
 MailSummary mail(std::string key, Bucket bucket, std::optional<Importance> importance = std::nullopt) {
-  return {.key = key, .sender = "De " + key, .subject = "RE: tr : Fwd: Objet ? [#12] !", .importance = importance, .forced_bucket = bucket};
+  return {.key = key,
+          .sender = "De " + key,
+          .subject = "RE: tr : Fwd: Objet ? [#12] !",
+          .importance = importance,
+          .forced_bucket = bucket};
 }
 
-const std::vector<MailSummary> mailbox = {mail("a", Bucket::check), mail("b", Bucket::answer),
-                                          mail("c", Bucket::spam), mail("d", Bucket::answer, Importance::critical),
-                                          mail("e", Bucket::filed), mail("f", Bucket::answer)};
+const std::vector<MailSummary> mailbox = {
+    mail("a", Bucket::check), mail("b", Bucket::answer),
+    mail("c", Bucket::spam),  mail("d", Bucket::answer, Importance::critical),
+    mail("e", Bucket::filed), mail("f", Bucket::answer)};
 
 TEST(Digest, NumbersTheMailsToAnswerThenThoseToCheck) {
   EXPECT_EQ(assistant::digest_text("Bonjour", mailbox), R"(Bonjour
@@ -61,7 +69,8 @@ Dis-moi « prépare les réponses » et je les rédige.)");
 }
 
 TEST(Digest, AMailKeepsTheNumberThatTheUserWasShown) {
-  EXPECT_THAT(assistant::shown_mail_keys({"gone", "b"}, mailbox), ElementsAre("gone", "b", "d", "f", "a", "c", "e"));
+  EXPECT_THAT(assistant::shown_mail_keys({"gone", "b"}, mailbox),
+              ElementsAre("gone", "b", "d", "f", "a", "c", "e"));
 
   std::vector<MailSummary> mails = mailbox;
   mails[3].answered = true;
@@ -74,8 +83,9 @@ TEST(Digest, AMailKeepsTheNumberThatTheUserWasShown) {
 
 TEST(CommandWords, ReadsNumbersPlacesAndNames) {
   const std::pair<std::string_view, std::vector<std::size_t>> cases[] = {
-      {"Le DEUXIÈME et le 5", {2, 5}}, {"les deux", {}}, {"range un mail", {}}, {"l’un", {1}},
-      {"3 et 3e, 1er", {3, 1}}, {"0 60 99999999999999999999999", {}}};
+      {"Le DEUXIÈME et le 5", {2, 5}}, {"les deux", {}},
+      {"range un mail", {}},           {"l’un", {1}},
+      {"3 et 3e, 1er", {3, 1}},        {"0 60 99999999999999999999999", {}}};
   for (const auto& [message, numbers] : cases) {
     EXPECT_EQ(assistant::parse_mail_numbers(assistant::fold_accents(message)), numbers) << message;
   }
@@ -84,7 +94,8 @@ TEST(CommandWords, ReadsNumbersPlacesAndNames) {
   EXPECT_EQ(assistant::parse_bucket_word("traité"), Place::handled);
   EXPECT_EQ(assistant::parse_bucket_word("spam svp"), std::nullopt);
 
-  EXPECT_THAT(assistant::command_keywords("range le mail de philippe et kelly"), ElementsAre("filipe", "keli"));
+  EXPECT_THAT(assistant::command_keywords("range le mail de philippe et kelly"),
+              ElementsAre("filipe", "keli"));
 }
 
 }  // namespace

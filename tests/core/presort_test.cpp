@@ -11,7 +11,8 @@ using enum Signal;
 
 const Header bulk{"List-Unsubscribe", "<mailto:stop@boutique.example>"};
 
-EmailMessage mail(std::string from, std::string subject, std::vector<Header> headers = {}, std::string body = "") {
+EmailMessage mail(std::string from, std::string subject, std::vector<Header> headers = {},
+                  std::string body = "") {
   return {.from = {.email = from}, .subject = subject, .headers = headers, .body_text = body};
 }
 
@@ -38,11 +39,14 @@ std::string decision_on(const EmailMessage& email) {
 }
 
 TEST(Presort, DecidesOnlyWhatIsClear) {
-  auto authenticated = [](std::string results) { return std::vector<Header>{{"authentication-results", results}}; };
+  auto authenticated = [](std::string results) {
+    return std::vector<Header>{{"authentication-results", results}};
+  };
   const std::pair<EmailMessage, std::string_view> cases[] = {
       {mail("x@a.example", "Bonjour"), "none"},
       {replying_to("sent@x", mail("x@a.example", "Re: Facture")), "expected_reply high"},
-      {replying_to("sent@x", mail("x@a.example", "Absent", {{"Auto-Submitted", "Auto-Replied"}})), "notification low"},
+      {replying_to("sent@x", mail("x@a.example", "Absent", {{"Auto-Submitted", "Auto-Replied"}})),
+       "notification low"},
       {replying_to("old@x", mail("x@a.example", "Facture")), "none"},
 
       {mail("x@a.example", "Salut", authenticated("SPF=fail")), "spam low"},
@@ -57,7 +61,9 @@ TEST(Presort, DecidesOnlyWhatIsClear) {
       {named("ING Direct", mail("x@a.example", "Salut")), "none"},
 
       {mail("MAILER-DAEMON@a.example", "Undelivered"), "notification high"},
-      {mail("x@a.example", "Lu", {{"Content-Type", "multipart/report; report-type=disposition-notification"}}), "notification low"},
+      {mail("x@a.example", "Lu",
+            {{"Content-Type", "multipart/report; report-type=disposition-notification"}}),
+       "notification low"},
       {mail("messages-noreply@linkedin.com", "Léa vous écrit"), "recruitment high"},
       {mail("alert@fr.indeed.com", "Offres"), "recruitment normal"},
       {mail("billing-noreply@linkedin.com", "Your receipt"), "invoice normal"},
@@ -88,7 +94,8 @@ TEST(Presort, DecidesOnlyWhatIsClear) {
 }
 
 TEST(Presort, ListsSignalsInOrder) {
-  EmailMessage email = replying_to("sent@x", mail("NoReply@Atelier.example", "Invitation", {bulk, {"Auto-Submitted", ""}}));
+  EmailMessage email =
+      replying_to("sent@x", mail("NoReply@Atelier.example", "Invitation", {bulk, {"Auto-Submitted", ""}}));
   email.message_id = "answered@x";
   email.has_attachments = true;
   EXPECT_THAT(rules::find_signals(email, context),
@@ -97,7 +104,8 @@ TEST(Presort, ListsSignalsInOrder) {
 
   email = replying_to("sent@x", mail("Amie@client.example", "Merci", {{"Auto-Submitted", " No"}}));
   email.message_id = "answered@x";
-  EXPECT_THAT(rules::find_signals(email, context), ElementsAre(known_contact, already_answered, reply_to_awaited));
+  EXPECT_THAT(rules::find_signals(email, context),
+              ElementsAre(known_contact, already_answered, reply_to_awaited));
   EXPECT_EQ(decision_on(email), "conversation_follow_up normal");
 }
 
@@ -118,7 +126,8 @@ TEST(Presort, OnlyTheFirstMatchingPresetAdjustsTheDecision) {
 
 TEST(Domains, AFreeMailDomainMustMatchWhole) {
   EXPECT_TRUE(rules::is_free_mail_domain("@@GMail.com"));
-  for (auto domain : {"", "mail.gmail.com", "bigmail.com"}) EXPECT_FALSE(rules::is_free_mail_domain(domain)) << domain;
+  for (auto domain : {"", "mail.gmail.com", "bigmail.com"})
+    EXPECT_FALSE(rules::is_free_mail_domain(domain)) << domain;
 }
 
 TEST(Subjects, GiveThreadKeysAndReferences) {

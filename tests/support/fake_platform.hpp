@@ -93,7 +93,8 @@ class MemoryRegistry final : public platform::Registry {
     }
     return names;
   }
-  std::optional<platform::RegistryValue> value(const std::string& path, const std::string& name) const override {
+  std::optional<platform::RegistryValue> value(const std::string& path,
+                                               const std::string& name) const override {
     auto found = values_.find({path, name});
     return found == values_.end() ? std::nullopt : std::optional(found->second);
   }
@@ -104,7 +105,9 @@ class MemoryRegistry final : public platform::Registry {
 
 class OrdinaryMachine final : public platform::Machine {
  public:
-  platform::SystemInfo describe() const override { return {"Test CPU", 8, uint64_t{16} << 30, "linux", "x86_64"}; }
+  platform::SystemInfo describe() const override {
+    return {"Test CPU", 8, uint64_t{16} << 30, "linux", "x86_64"};
+  }
 };
 
 }  // namespace plivet::test

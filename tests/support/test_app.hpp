@@ -18,6 +18,8 @@ struct TestApp {
   FakeClock clock;
   HttpPeer web;
   ReroutedClient http{web.url()};
+  MemoryRegistry registry;
+  OrdinaryMachine machine;
   MemoryKeyring keyring;
   RecordingNotifier notifier;
   RecordingOpener opener;
@@ -30,6 +32,8 @@ struct TestApp {
                   .downloads = profile.path() / "downloads",
                   .temporary = profile.path(),
                   .executable = profile.path() / "plivet"},
+      .registry = registry,
+      .machine = machine,
       .keyring = keyring,
       .notifier = notifier,
       .opener = opener,

@@ -3,8 +3,8 @@
 #include "app/accounts/import.hpp"
 #include "base/text.hpp"
 #include "mail/mime/charsets.hpp"
-#include "mail/providers/presets.hpp"
 #include "mail/providers/hosts.hpp"
+#include "mail/providers/presets.hpp"
 
 namespace plivet::accounts {
 namespace {
@@ -40,11 +40,13 @@ struct AccountKey {
     return number;
   }
 
-  std::optional<ServerConfig> server(const std::string& protocol, uint16_t tls_port, const std::string& tls_switch) const {
+  std::optional<ServerConfig> server(const std::string& protocol, uint16_t tls_port,
+                                     const std::string& tls_switch) const {
     auto host = text(protocol + " Server");
     if (!host) return std::nullopt;
     auto port = static_cast<uint16_t>(number(protocol + " Port").value_or(tls_port));
-    return ServerConfig{*host, port, port == tls_port || number(tls_switch) == 1u ? Security::tls : Security::start_tls};
+    return ServerConfig{*host, port,
+                        port == tls_port || number(tls_switch) == 1u ? Security::tls : Security::start_tls};
   }
 };
 
@@ -70,7 +72,8 @@ std::vector<AccountConfig> scan_outlook(const Registry& registry) {
     for (const std::string& profile : registry.sub_keys(profiles)) {
       std::string entries = fmt::format(R"({}\{}\{})", profiles, profile, accounts_key);
       for (const std::string& entry : registry.sub_keys(entries)) {
-        if (auto account = read_account({registry, entries + '\\' + entry})) found.push_back(std::move(*account));
+        if (auto account = read_account({registry, entries + '\\' + entry}))
+          found.push_back(std::move(*account));
       }
     }
   }

@@ -53,7 +53,8 @@ constexpr Protocol imap_protocol{"socketType", 143, 993};
 constexpr Protocol smtp_protocol{"try_ssl", 587, 465};
 
 // Nothing for a server that is not always encrypted: 2 stands for STARTTLS and 3 for TLS.
-std::optional<ServerConfig> read_server(const Preferences& prefs, const std::string& prefix, const Protocol& protocol) {
+std::optional<ServerConfig> read_server(const Preferences& prefs, const std::string& prefix,
+                                        const Protocol& protocol) {
   auto host = prefs.get(prefix + "hostname");
   auto security = prefs.get(prefix + protocol.security_key);
   if (!host || (security != "2" && security != "3")) return std::nullopt;

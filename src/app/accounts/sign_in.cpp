@@ -14,13 +14,14 @@ std::string for_log(const std::optional<std::string>& value) {
   return value ? fmt::format("Some({})", json::write(*value)) : "None";
 }
 
-OAuthTokens obtain_tokens(const Services& services, OAuthProvider provider, const std::optional<std::string>& login_hint) {
+OAuthTokens obtain_tokens(const Services& services, OAuthProvider provider,
+                          const std::optional<std::string>& login_hint) {
   OAuthTokens tokens = oauth::authorize(
       oauth::require_client_config(provider, services.maker), login_hint,
       [&](const std::string& url) { services.platform.opener.open_url(url); }, services.http, services.clock,
       services.lifetime);
-  log_line("[oauth] jetons reçus (adresse : {}, permissions : {}, renouvellement : {})", for_log(tokens.email),
-           for_log(tokens.scope), tokens.refresh_token.has_value());
+  log_line("[oauth] jetons reçus (adresse : {}, permissions : {}, renouvellement : {})",
+           for_log(tokens.email), for_log(tokens.scope), tokens.refresh_token.has_value());
   return tokens;
 }
 
@@ -62,11 +63,11 @@ AccountConfig oauth_connect(const Services& services, OAuthProvider provider,
   }
 }
 
-AccountConfig sign_in(const Services& services, OAuthProvider provider, const std::optional<std::string>& login_hint,
-                      const AccountBuilder& build_account) {
+AccountConfig sign_in(const Services& services, OAuthProvider provider,
+                      const std::optional<std::string>& login_hint, const AccountBuilder& build_account) {
   OAuthTokens tokens = obtain_tokens(services, provider, login_hint);
-  std::string address =
-      value_or_fail(tokens.email ? tokens.email : login_hint, "adresse du compte introuvable dans la réponse");
+  std::string address = value_or_fail(tokens.email ? tokens.email : login_hint,
+                                      "adresse du compte introuvable dans la réponse");
   std::string refresh_token =
       value_or_fail(text::non_blank(tokens.refresh_token), "le fournisseur n'a pas accordé d'accès durable");
 

@@ -16,7 +16,7 @@ AccountConfig oauth_connect(const Services& services, OAuthProvider provider,
 using AccountBuilder = std::function<AccountConfig(OAuthProvider provider, std::string_view address)>;
 
 // Nothing is stored until the token has opened a session on the account's IMAP server.
-AccountConfig sign_in(const Services& services, OAuthProvider provider, const std::optional<std::string>& login_hint,
-                      const AccountBuilder& build_account);
+AccountConfig sign_in(const Services& services, OAuthProvider provider,
+                      const std::optional<std::string>& login_hint, const AccountBuilder& build_account);
 
 }  // namespace plivet::accounts

@@ -2,6 +2,7 @@
 #include "app/accounts/roster.hpp"
 #include "app/accounts/sign_in.hpp"
 #include "app/bridge/command_table.hpp"
+#include "app/store/remote_folders.hpp"
 
 namespace plivet::bridge {
 
@@ -9,6 +10,7 @@ Commands account_commands() {
   return {
       command("list_accounts", Sync, store::list_accounts),
       command("accounts_overview", Sync, accounts::accounts_overview),
+      command("server_folders", Sync, store::load_remote_folders, "accountId"),
       command("remove_account", Sync, accounts::remove_account, "accountId"),
       command("oauth_providers", Sync, accounts::oauth_providers),
       command("oauth_connect", Async, accounts::oauth_connect, "provider", "loginHint"),

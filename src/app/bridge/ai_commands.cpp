@@ -18,7 +18,7 @@ Commands ai_commands() {
       command("ai_fallback", Sync, providers::ai_fallback),
       command("set_ai_fallback", Sync, providers::set_ai_fallback, "providerId"),
       command("classify_email", Async, providers::classify_email, "providerId", "email"),
- command("hardware_info", Async, providers::hardware_info),
+      command("hardware_info", Async, providers::hardware_info),
 
       command("default_schedule", Sync, providers::default_schedule),
       command("assistant_status", Sync, providers::assistant_status),
@@ -30,8 +30,8 @@ Commands ai_commands() {
       command("save_preset", Sync, store::save_preset, "preset"),
       command("delete_preset", Sync, store::delete_preset, "id"),
 
- command("list_reply_memory", Sync, store::list_reply_memory),
- command("forget_reply", Sync, store::forget_reply, "id"),
+      command("list_reply_memory", Sync, store::list_reply_memory),
+      command("forget_reply", Sync, store::forget_reply, "id"),
   };
 }
 

@@ -8,6 +8,7 @@ Commands command_table() {
   Commands table;
   append(table, organize_commands());
   append(table, sorting_commands());
+  append(table, account_commands());
   append(table, ai_commands());
   append(table, update_commands());
   append(table, filing_commands());

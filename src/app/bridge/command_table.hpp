@@ -10,6 +10,7 @@ Commands command_table();
 // Its rows, one file for each subject.
 Commands organize_commands();
 Commands sorting_commands();
+Commands account_commands();
 Commands ai_commands();
 Commands mailbox_commands();
 Commands compose_commands();

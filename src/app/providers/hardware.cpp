@@ -15,7 +15,8 @@ constexpr float bytes_per_gib = 1 << 30;
 
 std::vector<GpuInfo> probe_gpus(const Deadline& deadline) {
   auto result = best_effort([&] {
-    return run_process({"nvidia-smi", {"--query-gpu=name,memory.total", "--format=csv,noheader,nounits"}}, deadline);
+    return run_process({"nvidia-smi", {"--query-gpu=name,memory.total", "--format=csv,noheader,nounits"}},
+                       deadline);
   });
   if (!result || result->exit_code != 0) return {};
   return parse_gpu_lines(text::to_valid_utf8(result->output));
@@ -46,7 +47,8 @@ std::vector<GpuInfo> parse_gpu_lines(std::string_view output) {
 }
 
 ModelProfile recommended_profile(const MachineInfo& machine) {
-  if (std::ranges::any_of(machine.gpus, [](const GpuInfo& gpu) { return gpu.vram_gb >= 8.0f; })) return ModelProfile::max;
+  if (std::ranges::any_of(machine.gpus, [](const GpuInfo& gpu) { return gpu.vram_gb >= 8.0f; }))
+    return ModelProfile::max;
   // A computer sold with 16 GiB reports a little less.
   return machine.ram_gb >= 15.0f && machine.cpu_threads >= 8 ? ModelProfile::standard : ModelProfile::light;
 }

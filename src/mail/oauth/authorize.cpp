@@ -26,19 +26,18 @@ std::string redirect_uri(OAuthProvider provider, uint16_t port) {
 
 std::string consent_url(const OAuthClientConfig& client, const Attempt& attempt,
                         const std::optional<std::string>& login_hint) {
-  FormFields query = {{"client_id", client.client_id},
-                      {"redirect_uri", attempt.redirect_uri},
-                      {"response_type", "code"},
-                      {"scope", std::string(scopes(client.provider))},
-                      {"state", attempt.state},
-                      {"code_challenge", base64url_encode(sha256(attempt.verifier))},
-                      {"code_challenge_method", "S256"}};
+  FormFields query = {
+      {"client_id", client.client_id},  {"redirect_uri", attempt.redirect_uri},
+      {"response_type", "code"},        {"scope", std::string(scopes(client.provider))},
+      {"state", attempt.state},         {"code_challenge", base64url_encode(sha256(attempt.verifier))},
+      {"code_challenge_method", "S256"}};
   bool google = client.provider == OAuthProvider::google;
   // Google gives a refresh token only on a fresh consent to offline access.
   if (google) query.emplace_back("access_type", "offline");
   query.emplace_back("prompt", google ? "consent" : "select_account");
   if (login_hint) query.emplace_back("login_hint", *login_hint);
-  return fmt::format("{}?{}", google ? addresses::google_consent : addresses::microsoft_consent, form_encode(query));
+  return fmt::format("{}?{}", google ? addresses::google_consent : addresses::microsoft_consent,
+                     form_encode(query));
 }
 
 std::optional<std::string> parameter(const FormFields& query, std::string_view key) {
@@ -56,10 +55,11 @@ std::optional<std::string> refusal_in(const FormFields& answer, const Attempt& a
 }
 
 std::string page(std::string_view title, std::string_view advice) {
-  return fmt::format("<!doctype html><meta charset=utf-8><title>Plivet</title>"
-                     R"(<body style="font-family:system-ui;padding:48px;color:#161a21">)"
-                     R"(<h1 style="font-size:22px">{}</h1><p>{}</p>)",
-                     title, advice);
+  return fmt::format(
+      "<!doctype html><meta charset=utf-8><title>Plivet</title>"
+      R"(<body style="font-family:system-ui;padding:48px;color:#161a21">)"
+      R"(<h1 style="font-size:22px">{}</h1><p>{}</p>)",
+      title, advice);
 }
 
 std::string await_code(LoopbackListener& listener, const Attempt& attempt, const Deadline& deadline) {
@@ -101,12 +101,13 @@ std::string_view mail_permission(OAuthProvider provider) {
 OAuthTokens authorize(const OAuthClientConfig& client, const std::optional<std::string>& login_hint,
                       const OpenInBrowser& open_in_browser, HttpClient& http, const Clock& clock,
                       const Deadline& deadline) {
-  OAuthTokens tokens =
-      token_request(client, obtain_grant(client, login_hint, open_in_browser, deadline), http, clock, deadline);
+  OAuthTokens tokens = token_request(client, obtain_grant(client, login_hint, open_in_browser, deadline),
+                                     http, clock, deadline);
   if (tokens.scope && !text::contains(*tokens.scope, mail_permission(client.provider))) {
-    throw MailError(MailError::Kind::account,
-                    "l'accès aux e-mails n'a pas été accordé : recommencez et, sur l'écran Google, cochez la case "
-                    "« Lire, rédiger, envoyer et supprimer définitivement tous vos e-mails »");
+    throw MailError(
+        MailError::Kind::account,
+        "l'accès aux e-mails n'a pas été accordé : recommencez et, sur l'écran Google, cochez la case "
+        "« Lire, rédiger, envoyer et supprimer définitivement tous vos e-mails »");
   }
   return tokens;
 }

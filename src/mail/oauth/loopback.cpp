@@ -40,7 +40,8 @@ FormFields query_of(std::string_view request) {
   auto words = text::tokens(request.substr(0, request.find('\n')));
   auto target = words.size() > 1 ? text::split_first(words[1], "?") : std::nullopt;
   if (!target) return {};
-  auto pairs = filtered(text::split(target->second, "&"), [](std::string_view pair) { return text::contains(pair, "="); });
+  auto pairs = filtered(text::split(target->second, "&"),
+                        [](std::string_view pair) { return text::contains(pair, "="); });
   return form_decode(text::join(pairs, "&"));
 }
 
@@ -52,7 +53,8 @@ void respond(const Descriptor& connection, std::string_view response) {
 
 }  // namespace
 
-LoopbackListener::LoopbackListener() : socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+LoopbackListener::LoopbackListener()
+    : socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
   sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
   auto* generic = reinterpret_cast<sockaddr*>(&address);
   socklen_t size = sizeof address;

@@ -13,7 +13,9 @@ class LinuxMachine final : public Machine {
 class EmptyRegistry final : public Registry {
  public:
   std::vector<std::string> sub_keys(const std::string&) const override { return {}; }
-  std::optional<RegistryValue> value(const std::string&, const std::string&) const override { return std::nullopt; }
+  std::optional<RegistryValue> value(const std::string&, const std::string&) const override {
+    return std::nullopt;
+  }
 };
 
 }  // namespace plivet::platform

@@ -11,7 +11,8 @@ using Type = RegistryValue::Type;
 
 RegistryValue wide(std::string_view value, Type type = Type::text) {
   std::string bytes;
-  for (char32_t character : text::to_chars(value)) bytes += {static_cast<char>(character), static_cast<char>(character >> 8)};
+  for (char32_t character : text::to_chars(value))
+    bytes += {static_cast<char>(character), static_cast<char>(character >> 8)};
   return {type, bytes + std::string(2, '\0')};
 }
 
@@ -46,10 +47,13 @@ user_pref("mail.smtpserver.m1.port", 2465);
 
 class Import : public testing::Test, protected TestApp {
  protected:
-  void add_to_outlook(std::string_view version, std::string_view entry, std::map<std::string, RegistryValue> values) {
+  void add_to_outlook(std::string_view version, std::string_view entry,
+                      std::map<std::string, RegistryValue> values) {
     std::string path = fmt::format(
-        R"(Software\Microsoft\Office\{}\Outlook\Profiles\Outlook\9375CFF0413111d3B88A00104B2A6676\{})", version, entry);
-    values.merge(std::map<std::string, RegistryValue>{{"IMAP Server", wide("imap.b.example")}, {"SMTP Server", wide("smtp.b.example")}});
+        R"(Software\Microsoft\Office\{}\Outlook\Profiles\Outlook\9375CFF0413111d3B88A00104B2A6676\{})",
+        version, entry);
+    values.merge(std::map<std::string, RegistryValue>{{"IMAP Server", wide("imap.b.example")},
+                                                      {"SMTP Server", wide("smtp.b.example")}});
     for (auto& [name, value] : values) registry.set(path, name, value);
   }
 };
@@ -61,24 +65,35 @@ TEST_F(Import, ReadsThunderbirdsEncryptedImapAccountsFromEitherFolder) {
   put_file(*platform.folders.roaming_data / "Thunderbird/Profiles/y/prefs.js", prefs);
   put_file(*platform.folders.roaming_data / "Thunderbird/Profiles/z/prefs.js", std::string(prefs) + "\xff");
 
-  AccountConfig zoe{"zoe@a.example", R"(Zoé, "pro")", "Zoe@A.example", R"(CORP\zoe)",
-                    {"imap.a.example", 143, Security::start_tls}, {"smtp.a.example", 2465, Security::tls}};
+  AccountConfig zoe{"zoe@a.example",
+                    R"(Zoé, "pro")",
+                    "Zoe@A.example",
+                    R"(CORP\zoe)",
+                    {"imap.a.example", 143, Security::start_tls},
+                    {"smtp.a.example", 2465, Security::tls}};
   EXPECT_THAT(accounts::scan_thunderbird(platform.folders), ElementsAre(zoe, zoe));
 }
 
 TEST_F(Import, ReadsOutlooksProfiles) {
-  add_to_outlook("16.0", "1", {{"Email", wide(" léa@b.example", Type::binary)},
-                               {"IMAP Port", {Type::little_endian_number, {"\x8f\0\0\0", 4}}},
-                               {"SMTP Port", {Type::big_endian_number, {"\0\0\x02\x4b", 4}}},
-                               {"SMTP Secure Connection", {Type::little_endian_number, {"\1\0\0\0", 4}}}});
+  add_to_outlook("16.0", "1",
+                 {{"Email", wide(" léa@b.example", Type::binary)},
+                  {"IMAP Port", {Type::little_endian_number, {"\x8f\0\0\0", 4}}},
+                  {"SMTP Port", {Type::big_endian_number, {"\0\0\x02\x4b", 4}}},
+                  {"SMTP Secure Connection", {Type::little_endian_number, {"\1\0\0\0", 4}}}});
   add_to_outlook("16.0", "2", {{"Email", wide("refused@b.example")}, {"SMTP Server", wide(" ")}});
-  add_to_outlook("15.0", "1", {{"Email", wide("g@gmail.com")}, {"IMAP Server", wide("IMAP.gmail.com")}, {"IMAP Port", wide("1")}});
+  add_to_outlook(
+      "15.0", "1",
+      {{"Email", wide("g@gmail.com")}, {"IMAP Server", wide("IMAP.gmail.com")}, {"IMAP Port", wide("1")}});
   add_to_outlook("15.0", "2", {{"Email", wide("g@bigmail.com")}, {"IMAP Server", wide("imap.bigmail.com")}});
 
   auto found = accounts::scan_outlook(registry);
   ASSERT_THAT(found, SizeIs(3));
-  EXPECT_EQ(found[0], (AccountConfig{"léa@b.example", "léa@b.example", "léa@b.example", "léa@b.example",
-                                     {"imap.b.example", 143, Security::start_tls}, {"smtp.b.example", 587, Security::tls}}));
+  EXPECT_EQ(found[0], (AccountConfig{"léa@b.example",
+                                     "léa@b.example",
+                                     "léa@b.example",
+                                     "léa@b.example",
+                                     {"imap.b.example", 143, Security::start_tls},
+                                     {"smtp.b.example", 587, Security::tls}}));
   EXPECT_EQ(found[1].imap, (ServerConfig{"IMAP.gmail.com", 993, Security::tls}));
   EXPECT_EQ(found[1].oauth, OAuthProvider::google);
   EXPECT_EQ(found[2].oauth, std::nullopt);
@@ -92,7 +107,8 @@ TEST_F(Import, OffersEachNewAddressOnce) {
 
   auto candidates = accounts::scan_imports(services);
   ASSERT_THAT(candidates, SizeIs(1));
-  EXPECT_THAT(json::write(candidates[0]), StartsWith(R"({"source":"outlook_classic","account":{"id":"zoe@a.example")"));
+  EXPECT_THAT(json::write(candidates[0]),
+              StartsWith(R"({"source":"outlook_classic","account":{"id":"zoe@a.example")"));
 }
 
 }  // namespace

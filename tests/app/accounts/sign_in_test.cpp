@@ -3,6 +3,7 @@
 #include <future>
 
 #include "app/mailbox/session.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/secrets.hpp"
 #include "base/encoding.hpp"
 #include "base/json_value.hpp"
@@ -42,11 +43,12 @@ class SignIn : public testing::Test, protected WithMailServer, protected TestApp
   void start(OAuthProvider provider = OAuthProvider::google, std::optional<std::string> hint = std::nullopt) {
     std::size_t opened = opener.opened().size();
     outcome_ = std::async(std::launch::async, [this, provider, hint] {
-      return accounts::sign_in(services, provider, hint, [this](OAuthProvider signed_in, std::string_view address) {
-        AccountConfig account = server.account(std::string(address));
-        account.oauth = signed_in;
-        return account;
-      });
+      return accounts::sign_in(services, provider, hint,
+                               [this](OAuthProvider signed_in, std::string_view address) {
+                                 AccountConfig account = server.account(std::string(address));
+                                 account.oauth = signed_in;
+                                 return account;
+                               });
     });
     wait_until([&] { return opener.opened().size() > opened; });
     consent = fields_of(Url::parse(opener.opened().back())->query);
@@ -54,17 +56,22 @@ class SignIn : public testing::Test, protected WithMailServer, protected TestApp
 
   // "STATE" in the target stands for the genuine one.
   HttpResponse browse(std::string_view target) {
-    return http.send({.url = consent["redirect_uri"] + text::replace_all(target, "STATE", consent["state"])}, services.lifetime);
+    return http.send({.url = consent["redirect_uri"] + text::replace_all(target, "STATE", consent["state"])},
+                     services.lifetime);
   }
 
-  std::string failure() { return failure_of([&] { outcome_.get(); }); }
+  std::string failure() {
+    return failure_of([&] { outcome_.get(); });
+  }
 
   AccountConfig consent_and_finish() {
     EXPECT_THAT(browse("/?state=STATE&code=a%2Bb+c").body, HasSubstr("Connexion réussie"));
     return outcome_.get();
   }
 
-  std::optional<std::string> refresh_token() { return store::read_secret(keyring, store::refresh_token_entry(alice)); }
+  std::optional<std::string> refresh_token() {
+    return store::read_secret(keyring, store::refresh_token_entry(alice));
+  }
 
   void expect_nothing_stored() {
     EXPECT_THAT(store::list_accounts(store), IsEmpty());
@@ -79,9 +86,11 @@ class SignIn : public testing::Test, protected WithMailServer, protected TestApp
 
 TEST_F(SignIn, EndsInALoginThenLivesOnRotatedTokensUntilTheGrantExpires) {
   start();
-  EXPECT_THAT(opener.opened().at(0), StartsWith("https://accounts.google.com/o/oauth2/v2/auth?client_id=google-id&"
-                                                "redirect_uri=http%3A%2F%2F127.0.0.1%3A"));
-  EXPECT_THAT(opener.opened().at(0), testing::EndsWith("&code_challenge_method=S256&access_type=offline&prompt=consent"));
+  EXPECT_THAT(opener.opened().at(0),
+              StartsWith("https://accounts.google.com/o/oauth2/v2/auth?client_id=google-id&"
+                         "redirect_uri=http%3A%2F%2F127.0.0.1%3A"));
+  EXPECT_THAT(opener.opened().at(0),
+              testing::EndsWith("&code_challenge_method=S256&access_type=offline&prompt=consent"));
   EXPECT_EQ(consent_and_finish().id, alice);
   EXPECT_THROW(browse("/?state=STATE&code=again"), HttpError) << "the port is closed";
 
@@ -98,7 +107,8 @@ TEST_F(SignIn, EndsInALoginThenLivesOnRotatedTokensUntilTheGrantExpires) {
   EXPECT_EQ(refresh_token(), "refresh-2");
 
   web.on("/token", {.status = 400, .body = R"({"error":"invalid_grant"})"});
-  EXPECT_THAT(failure_of([&] { mailbox::open_account_session(services, alice); }), HasSubstr("reconnecte ce compte"));
+  EXPECT_THAT(failure_of([&] { mailbox::open_account_session(services, alice); }),
+              HasSubstr("reconnecte ce compte"));
   EXPECT_EQ(fields_of(web.requests().back().body)["refresh_token"], "refresh-2");
 }
 
@@ -151,9 +161,11 @@ TEST_F(SignIn, AGrantThatCannotServeStoresNothing) {
 
 TEST_F(SignIn, OutwaitsStrayConnectionsForFiveMinutes) {
   start();
-  net::Stream silent({"127.0.0.1", Url::parse(consent["redirect_uri"])->port, Security::start_tls}, services.lifetime);
+  net::Stream silent({"127.0.0.1", Url::parse(consent["redirect_uri"])->port, Security::start_tls},
+                     services.lifetime);
   clock.run_out(5s);
-  for (auto target : {"/favicon.ico", "/?state=STATE", "/?code&error"}) EXPECT_EQ(browse(target).status, 404) << target;
+  for (auto target : {"/favicon.ico", "/?state=STATE", "/?code&error"})
+    EXPECT_EQ(browse(target).status, 404) << target;
 
   clock.run_out(5min);
   EXPECT_EQ(failure(), "connexion au compte impossible : délai de connexion dépassé (5 minutes)");

@@ -16,8 +16,9 @@ class Presets : public testing::Test, protected TestApp {
   Presets() {
     for (std::string id : {"a", "b"}) {
       store::save_account(store, {.id = id});
-      store::upsert_message(store, inbox_folder, 1, false,
-                            {.account_id = id, .from = {"Nuage", "f@nuage.example"}, .subject = "Mars", .body_text = "12 €"});
+      store::upsert_message(
+          store, inbox_folder, 1, false,
+          {.account_id = id, .from = {"Nuage", "f@nuage.example"}, .subject = "Mars", .body_text = "12 €"});
     }
   }
 
@@ -28,10 +29,11 @@ TEST_F(Presets, ASentenceBecomesARuleThatFilesIntoANewFolder) {
   store::resolve_folder_path(store, "Factures");
   model.always(ScriptedModel::says(R"({"name":"Nuage","folder":"Factures / Nuage","bucket":"filed"})"));
   PresetDraft draft = presets::suggest_preset(services, " range ça ", "a", 1, ScriptedModel::provider_id);
-  EXPECT_THAT(model.requests().at(0).user,
-              testing::EndsWith("- other : none of the above\n</categories>\n<dossiers_existants>\nFactures\n"
-                                "</dossiers_existants>\n<mail_exemple>\nDe : Nuage <f@nuage.example>\nObjet : Mars\n"
-                                "12 €\n</mail_exemple>\n<consigne>\nrange ça\n</consigne>"));
+  EXPECT_THAT(
+      model.requests().at(0).user,
+      testing::EndsWith("- other : none of the above\n</categories>\n<dossiers_existants>\nFactures\n"
+                        "</dossiers_existants>\n<mail_exemple>\nDe : Nuage <f@nuage.example>\nObjet : Mars\n"
+                        "12 €\n</mail_exemple>\n<consigne>\nrange ça\n</consigne>"));
   EXPECT_THAT(presets::list_presets(store), IsEmpty());
 
   Preset saved = presets::create_preset(store, draft);
@@ -44,7 +46,8 @@ TEST_F(Presets, ASuggestionNeedsASentenceButNoExample) {
             "écris ou dicte ce que Plivet doit faire");
   model.always(ScriptedModel::says(R"({"instructions":"urgent"})"));
   presets::suggest_preset(services, "x", "a", 99, ScriptedModel::provider_id);
-  EXPECT_THAT(model.requests().at(0).user, HasSubstr("\naucun\n</dossiers_existants>\nPas de mail d'exemple.\n"));
+  EXPECT_THAT(model.requests().at(0).user,
+              HasSubstr("\naucun\n</dossiers_existants>\nPas de mail d'exemple.\n"));
 }
 
 TEST_F(Presets, CountOnlyTheMailsThatTheyWouldSelect) {

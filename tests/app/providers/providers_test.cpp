@@ -13,7 +13,8 @@ class AiSettings : public testing::Test, protected TestApp {
  protected:
   std::string answer_of(std::string_view provider_id) {
     std::string answer;
-    std::string failure = failure_of([&] { answer = providers::resolve_provider(services, provider_id)->complete({{{}}}).text; });
+    std::string failure = failure_of(
+        [&] { answer = providers::resolve_provider(services, provider_id)->complete({{{}}}).text; });
     return answer.empty() ? failure : answer;
   }
 
@@ -26,8 +27,9 @@ TEST_F(AiSettings, TheFallbackAnswersOnlyWhenTheProviderIsUnavailable) {
   model.always(ScriptedModel::says("secours"));
 
   const std::tuple<int, std::string, bool> cases[] = {
-      {401, "", true}, {402, "", true}, {429, "quota", true}, {503, "", true}, {200, "not json", true},
-      {400, "No Credit left", true}, {400, "malformed", false}, {422, "", false}, {200, "{}", false}};
+      {401, "", true},           {402, "", true},         {429, "quota", true},
+      {503, "", true},           {200, "not json", true}, {400, "No Credit left", true},
+      {400, "malformed", false}, {422, "", false},        {200, "{}", false}};
   for (const auto& [status, body, falls_back] : cases) {
     web.on("api.openai.com", {.status = status, .body = body});
     EXPECT_EQ(answer_of("openai") == "secours", falls_back) << status << body;
@@ -56,23 +58,27 @@ TEST_F(AiSettings, KeysAreNeverListedAndThePairedChatIsKept) {
   providers::save_api_key(services, ScriptedModel::provider_id, " ");
   auto listed = providers::list_providers(services);
   EXPECT_FALSE(listed.at(0).has_key);
-  EXPECT_EQ(json::write(listed.at(2)),
-            R"({"id":"openai","label":"OpenAI","kind":"open_ai_compatible","base_url":"https://api.openai.com/v1",)"
-            R"("models":["gpt-5-mini"],"requires_key":true,"has_key":true})");
+  EXPECT_EQ(
+      json::write(listed.at(2)),
+      R"({"id":"openai","label":"OpenAI","kind":"open_ai_compatible","base_url":"https://api.openai.com/v1",)"
+      R"("models":["gpt-5-mini"],"requires_key":true,"has_key":true})");
 
   store::update_assistant_settings(store, [](AssistantSettings& settings) { settings.telegram_chat = 1; });
   providers::save_assistant_settings(store, {.provider_id = "groq", .telegram_chat = 2});
   EXPECT_EQ(failure_of([&] { providers::set_ai_provider(store, "GROQ"); }), "fournisseur inconnu : GROQ");
-  EXPECT_EQ(providers::assistant_status(store).settings, (AssistantSettings{.provider_id = "groq", .telegram_chat = 1}));
+  EXPECT_EQ(providers::assistant_status(store).settings,
+            (AssistantSettings{.provider_id = "groq", .telegram_chat = 1}));
 }
 
 TEST_F(AiSettings, AKeyTestFailsOnlyOnARefusedKey) {
   const std::tuple<int, std::string, bool> cases[] = {
       {401, "mauvaise clé", true}, {403, "interdit", true}, {400, "API_KEY_INVALID", true},
-      {400, "max_tokens", false}, {429, "quota", false}, {500, "", false}, {200, "{}", false}};
+      {400, "max_tokens", false},  {429, "quota", false},   {500, "", false},
+      {200, "{}", false}};
   for (const auto& [status, body, refused] : cases) {
     web.on("googleapis.com", {.status = status, .body = body});
-    EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "gemini", "key"); }), refused ? body : "(no failure)");
+    EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "gemini", "key"); }),
+              refused ? body : "(no failure)");
   }
   EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "x", "key"); }), "fournisseur inconnu");
   EXPECT_FALSE(providers::list_providers(services).back().has_key);
@@ -82,12 +88,13 @@ TEST_F(AiSettings, OneMailGoesToTheModelOnlyIfThePresortLeavesIt) {
   EXPECT_FALSE(providers::classify_email(services, "unknown", {.subject = "Facture"}).verdict);
 
   model.once(ScriptedModel::says(R"({"category":"press","summary":"Interview"})"));
-  EXPECT_EQ(json::write(providers::classify_email(services, ScriptedModel::provider_id, {.subject = "Bonjour"})),
-            R"({"presort":{"decision":null,"signals":["unknown_sender"],"matched_presets":[]},)"
-            R"("classification":{"category":"press","importance":"normal","confidence":0.5,"reasons":[],)"
-            R"("source":"llm","action":{"type":"none"}},"verdict":{"category":"press","importance":"normal",)"
-            R"("confidence":0.5,"reasons":[],"needs_reply":false,"summary":"Interview","model":"scripted-model"},)"
-            R"("elapsed_ms":0})");
+  EXPECT_EQ(
+      json::write(providers::classify_email(services, ScriptedModel::provider_id, {.subject = "Bonjour"})),
+      R"({"presort":{"decision":null,"signals":["unknown_sender"],"matched_presets":[]},)"
+      R"("classification":{"category":"press","importance":"normal","confidence":0.5,"reasons":[],)"
+      R"("source":"llm","action":{"type":"none"}},"verdict":{"category":"press","importance":"normal",)"
+      R"("confidence":0.5,"reasons":[],"needs_reply":false,"summary":"Interview","model":"scripted-model"},)"
+      R"("elapsed_ms":0})");
 }
 
 TEST_F(AiSettings, TheRecommendedModelFollowsTheHardware) {
@@ -95,10 +102,13 @@ TEST_F(AiSettings, TheRecommendedModelFollowsTheHardware) {
             R"([{"name":"RTX, Ti","vram_gb":8.0},{"name":"A100","vram_gb":null}])");
 
   const std::tuple<uint32_t, float, std::string_view, ModelProfile> cases[] = {
-      {2, 4.0f, "a, 6144\nb, 8192", ModelProfile::max}, {8, 15.9f, "a, 8188", ModelProfile::standard},
-      {16, 14.9f, "a, nan", ModelProfile::light}, {4, 32.0f, "", ModelProfile::light}};
+      {2, 4.0f, "a, 6144\nb, 8192", ModelProfile::max},
+      {8, 15.9f, "a, 8188", ModelProfile::standard},
+      {16, 14.9f, "a, nan", ModelProfile::light},
+      {4, 32.0f, "", ModelProfile::light}};
   for (auto [threads, ram, gpus, profile] : cases) {
-    EXPECT_EQ(providers::recommended_profile({"", threads, ram, providers::parse_gpu_lines(gpus)}), profile) << ram;
+    EXPECT_EQ(providers::recommended_profile({"", threads, ram, providers::parse_gpu_lines(gpus)}), profile)
+        << ram;
   }
   EXPECT_EQ(providers::hardware_info(services).info.ram_gb, 16);
 }

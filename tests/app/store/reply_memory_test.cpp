@@ -17,7 +17,8 @@ TEST(ReplyMemory, TellsWhichDraftsTheUserCorrected) {
   EXPECT_EQ(items.at(0).category, Category::press);
 
   store::forget_reply(app.store, items[1].id);
-  EXPECT_THAT(mapped(store::list_reply_memory(app.store), &store::ReplyMemoryItem::id), ElementsAre(items[0].id, items[2].id));
+  EXPECT_THAT(mapped(store::list_reply_memory(app.store), &store::ReplyMemoryItem::id),
+              ElementsAre(items[0].id, items[2].id));
 }
 
 }  // namespace
