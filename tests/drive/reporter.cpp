@@ -13,7 +13,8 @@ void Reporter::write_line(std::string_view line) {
 }
 
 platform::Platform Reporter::intercept_opener(const platform::Platform& platform) {
-  return {platform.folders, platform.keyring, platform.notifier, *this, platform.window, platform.installer};
+  return {platform.folders, platform.registry, platform.machine, platform.keyring, platform.notifier, *this,
+          platform.window,  platform.installer};
 }
 
 void Reporter::emit(std::string_view event, std::string payload) {

@@ -3,6 +3,7 @@
 #include "platform/linux/folders.hpp"
 #include "platform/linux/installer.hpp"
 #include "platform/linux/keyring.hpp"
+#include "platform/linux/machine.hpp"
 #include "platform/linux/opener.hpp"
 
 namespace plivet::platform {
@@ -11,7 +12,7 @@ namespace plivet::platform {
 class System {
  public:
   Platform with_desktop(Window& window, Notifier& notifier) {
-    return {folders_, keyring_, notifier, opener_, window, installer_};
+    return {folders_, registry_, machine_, keyring_, notifier, opener_, window, installer_};
   }
   Platform without_desktop() { return with_desktop(no_desktop_, no_desktop_); }
 
@@ -23,6 +24,8 @@ class System {
   };
 
   Folders folders_ = user_folders();
+  EmptyRegistry registry_;
+  LinuxMachine machine_;
   SystemKeyring keyring_;
   SystemOpener opener_;
   SystemInstaller installer_{folders_.executable};
