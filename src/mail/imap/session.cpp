@@ -15,6 +15,7 @@ using imap::quoted_string;
 using imap::uid_set;
 
 constexpr Duration logout_limit = 5s;
+constexpr Duration start_of_idle_limit = 1min;
 constexpr Duration end_of_idle_limit = 10s;
 
 std::string_view items_for(imap::Fetch what) {
@@ -216,10 +217,12 @@ bool ImapSession::idle(Duration longest, uint32_t exists) {
   imap::Connection& server = connection();
   MessageCount mails{exists};
   OnExit restore_deadline([&] { server.stream().set_deadline(deadline_); });
-  server.stream().set_deadline(deadline_.within(longest));
 
+  server.stream().set_deadline(deadline_.within(start_of_idle_limit));
   server.begin("IDLE");
   server.expect_continuation([&](std::string_view response) { mails.follow(response); });
+
+  server.stream().set_deadline(deadline_.within(longest));
   try {
     while (!mails.grew) {
       auto response = server.read_response();

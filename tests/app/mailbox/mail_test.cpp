@@ -1,0 +1,210 @@
+#include <future>
+
+#include "app/mailbox/listings.hpp"
+#include "app/mailbox/marks.hpp"
+#include "app/mailbox/moves.hpp"
+#include "app/mailbox/search.hpp"
+#include "app/mailbox/server_folders.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/remote_folders.hpp"
+#include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
+#include "support/imap_peer.hpp"
+#include "support/mail_server.hpp"
+
+namespace plivet::test {
+namespace {
+
+Uids uids_of(const std::vector<MailRow>& rows) {
+  return mapped(rows, &MailRow::uid);
+}
+
+Uids stored(TestApp& app, std::string_view folder) {
+  return imap::sorted_unique(uids_of(store::list_mail_rows(app.store, alice, folder, 100)));
+}
+
+void store_mail(TestApp& app, std::string_view folder, uint32_t uid) {
+  store::upsert_message(app.store, folder, uid, false, {.account_id = alice});
+}
+
+// Total and unseen.
+std::pair<uint32_t, uint32_t> cached_counts(TestApp& app, std::string_view path) {
+  RemoteFolders cached = store::load_remote_folders(app.store, alice);
+  const RemoteFolder* folder = find_by(cached, &RemoteFolder::path, path);
+  return {folder->total.value(), folder->unseen.value()};
+}
+
+TEST(Mailbox, MarksReachTheStoreAndTheServer) {
+  MailApp app;
+  for (int count = 0; count < 3; ++count) app.server.deliver({});
+  mailbox::open_server_folder(app.services, alice, "INBOX", 50);
+  EXPECT_THAT(app.server.uids("INBOX", "SEEN"), IsEmpty());
+
+  mailbox::mark_seen_many(app.services, alice, std::nullopt, {1, 2}, true);
+  mailbox::mark_seen(app.services, alice, "INBOX", 1, false);
+  mailbox::mark_flagged(app.services, alice, std::nullopt, 3, true);
+
+  EXPECT_THAT(app.server.uids("INBOX", "SEEN"), ElementsAre(2));
+  EXPECT_THAT(app.server.uids("INBOX", "FLAGGED"), ElementsAre(3));
+  auto rows = mailbox::list_messages(app.store, alice, 50);
+  EXPECT_THAT(uids_of(filtered(rows, &MailRow::seen)), ElementsAre(2));
+  EXPECT_THAT(uids_of(filtered(rows, &MailRow::flagged)), ElementsAre(3));
+}
+
+TEST(Mailbox, AMarkIsTriedAgainOnceAfterAPassingFault) {
+  TestApp app;
+  const Dialogue hiccup{R"(C: SELECT "INBOX")", "S: NO System Error"};
+  ImapPeer peer(std::vector<Dialogue>{hiccup, hiccup, {R"(C: SELECT "INBOX")", "S: NO gone"}});
+  store_account(app, peer.account());
+  store_mail(app, "INBOX", 7);
+  auto marking = [&] { return failure_of([&] { mailbox::mark_seen(app.services, alice, {}, 7, true); }); };
+
+  auto outcome = std::async(marking);
+  app.clock.run_out(2s);
+  EXPECT_EQ(outcome.get(), "le serveur mail a eu un raté passager, réessayez dans un instant");
+  EXPECT_EQ(marking(), "erreur IMAP : NO gone");
+  EXPECT_TRUE(store::find_mail_row(app.store, alice, "INBOX", 7)->seen);
+}
+
+TEST(Mailbox, AMoveKeepsRowsAndCountsInStep) {
+  MailApp app;
+  for (const char* flags : {"", "\\Seen", ""}) app.server.deliver({}, "INBOX", flags);
+  mailbox::fetch_server_folders(app.services, alice);
+  mailbox::open_server_folder(app.services, alice, "INBOX", 50);
+  auto move_to = [&](std::string_view to) {
+    return mailbox::move_messages_between_folders(app.services, alice, "INBOX", {2, 1}, to);
+  };
+
+  EXPECT_EQ(failure_of([&] { move_to("INBOX"); }), "le dossier de départ et celui d'arrivée sont les mêmes");
+  EXPECT_THAT(failure_of([&] { move_to("Nowhere"); }), StartsWith("erreur IMAP : NO [TRYCREATE]"));
+  EXPECT_THAT(stored(app, "INBOX"), SizeIs(3));
+
+  EXPECT_EQ(move_to(archive_folder), 2);
+  EXPECT_THAT(app.server.uids("INBOX"), ElementsAre(3));
+  EXPECT_THAT(app.server.uids(archive_folder), SizeIs(2));
+  EXPECT_THAT(stored(app, "INBOX"), ElementsAre(3));
+  EXPECT_EQ(cached_counts(app, "INBOX"), std::pair(1u, 1u));
+  EXPECT_EQ(cached_counts(app, archive_folder), std::pair(2u, 1u));
+}
+
+TEST(Mailbox, AConnectionCutInMidMoveLosesNothing) {
+  const std::pair<Dialogue, std::string> cases[] = {
+      {{"C: CAPABILITY", "S: * CAPABILITY MOVE", "S: OK", "C: SELECT ...", "S: OK", "C: UID MOVE ...",
+        "HANG UP"},
+       "erreur IMAP : connexion fermée par le serveur"},
+      {{"C: CAPABILITY", "S: * CAPABILITY UIDPLUS", "S: OK", "C: SELECT ...", "S: OK", "C: UID COPY ...",
+        "S: OK", "C: UID STORE ...", "HANG UP"},
+       "erreur IMAP : les mails ont été copiés dans « Trash » mais sont restés dans « INBOX »"},
+  };
+  for (const auto& [dialogue, sentence] : cases) {
+    TestApp app;
+    ImapPeer peer(dialogue);
+    store_account(app, peer.account());
+    store_mail(app, "INBOX", 7);
+    EXPECT_THAT(failure_of([&] {
+                  mailbox::move_messages_between_folders(app.services, alice, "INBOX", {7}, "Trash");
+                }),
+                StartsWith(sentence));
+    EXPECT_THAT(stored(app, "INBOX"), ElementsAre(7));
+  }
+}
+
+TEST(Mailbox, ASearchFindsAccentsAndReplacesTheOneBefore) {
+  MailApp app;
+  for (const char* body : {"facture de l'été", "devis", "facture d'hiver", "dernière facture"}) {
+    app.server.deliver({.body = body});
+  }
+  auto search = [&](std::string_view query, uint32_t limit) {
+    return mailbox::search_server_messages(app.services, alice, std::nullopt, query, limit);
+  };
+
+  mailbox::SearchResult result = search("facture", 2);
+  EXPECT_EQ(result.folder, "INBOX");
+  EXPECT_THAT(uids_of(result.rows), ElementsAre(4, 3));
+  EXPECT_THAT(uids_of(search("facture été", 40).rows), ElementsAre(1));
+  EXPECT_THAT(stored(app, "recherche:INBOX"), ElementsAre(1));
+  EXPECT_THAT(stored(app, "INBOX"), IsEmpty());
+  EXPECT_THAT(app.server.uids("INBOX", "SEEN"), IsEmpty());
+}
+
+TEST(Mailbox, GmailIsSearchedInAllMail) {
+  TestApp app;
+  ImapPeer peer({R"(C: EXAMINE "[Gmail]/Tous")", "S: OK", R"(C: UID SEARCH X-GM-RAW "from:paul")",
+                 "S: * SEARCH", "S: OK"});
+  store_account(app, peer.account("imap.gmail.com"));
+  store::save_remote_folders(app.store, alice, {{.path = "[Gmail]/Tous", .role = FolderRole::all}});
+  EXPECT_EQ(json::write(mailbox::search_server_messages(app.services, alice, "Pro", "from:paul", 40)),
+            R"({"folder":"[Gmail]/Tous","rows":[]})");
+}
+
+TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
+  MailApp app;
+  for (int count = 0; count < 4; ++count) app.server.deliver({}, "Junk");
+  auto open = [&](std::string_view path, uint32_t limit) {
+    mailbox::open_server_folder(app.services, alice, path, limit);
+    return stored(app, path);
+  };
+  auto move_away = [&](const Uids& uids) {
+    imap::move_messages(app.server.session(), "Junk", uids, "Trash");
+  };
+
+  EXPECT_THAT(open("Junk", 50), ElementsAre(1, 2, 3, 4));
+  move_away({1, 4});
+  EXPECT_THAT(open("Junk", 0), ElementsAre(1, 2, 3, 4));
+  EXPECT_THAT(open("Junk", 2), ElementsAre(1, 2, 3));
+  move_away({2, 3});
+  EXPECT_THAT(open("Junk", 2), IsEmpty());
+
+  store_mail(app, "INBOX", 9);
+  EXPECT_THAT(open("INBOX", 50), ElementsAre(9));
+}
+
+TEST(Mailbox, AnEmptyAnswerFromAFullFolderForgetsNothing) {
+  TestApp app;
+  ImapPeer peer({R"(C: EXAMINE "Pro")", "S: * 120 EXISTS", "S: OK", "C: FETCH 71:120 ...", "S: OK"});
+  store_account(app, peer.account());
+  store_mail(app, "Pro", 7);
+  EXPECT_THAT(uids_of(mailbox::open_server_folder(app.services, alice, "Pro", 50)), ElementsAre(7));
+}
+
+TEST(Mailbox, MailOfALinkedFolderIsListedAsFiled) {
+  TestApp app;
+  LocalFolder category = store::create_folder(app.store, "Factures", std::nullopt);
+  store::save_remote_folders(app.store, alice,
+                             {{.path = "Factures", .name = "Factures"}, {.path = "B", .name = "B"}});
+  store_mail(app, "INBOX", 1);
+  store_mail(app, "Factures", 2);
+  store_mail(app, "B", 3);
+
+  auto rows = mailbox::list_messages(app.store, alice, 50);
+  ASSERT_THAT(uids_of(rows), ElementsAre(1, 2));
+  EXPECT_EQ(rows[1].folder, "Factures");
+  EXPECT_EQ(rows[1].folder_id, category.id);
+  EXPECT_EQ(rows[1].forced_bucket, Bucket::filed);
+  EXPECT_EQ(rows[1].forced_by, ForcedBy::folder);
+}
+
+TEST(Mailbox, SentMailIsFetchedOnlyTheFirstTime) {
+  MailApp app;
+  app.server.deliver({}, "Sent");
+  EXPECT_THAT(uids_of(mailbox::list_sent(app.services, alice, 50)), ElementsAre(1));
+  app.server.deliver({}, "Sent");
+  EXPECT_THAT(uids_of(mailbox::list_sent(app.services, alice, 50)), ElementsAre(1));
+}
+
+TEST(Mailbox, ALiveListingRefreshesTheCountsItCanKnow) {
+  MailApp app;
+  mailbox::fetch_server_folders(app.services, alice);
+  for (const char* flags : {"", "\\Seen", ""}) app.server.deliver({}, "INBOX", flags);
+
+  EXPECT_THAT(mapped(mailbox::list_server_messages(app.services, alice, "INBOX", 2), &ParsedMail::uid),
+              ElementsAre(3, 2));
+  EXPECT_EQ(cached_counts(app, "INBOX"), std::pair(3u, 0u));
+  mailbox::list_server_messages(app.services, alice, "INBOX", 3);
+  EXPECT_EQ(cached_counts(app, "INBOX"), std::pair(3u, 2u));
+  EXPECT_THAT(stored(app, "INBOX"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,104 @@
+#include "app/mailbox/server_folders.hpp"
+
+#include "app/store/remote_folders.hpp"
+#include "base/lists.hpp"
+#include "support/imap_peer.hpp"
+#include "support/mail_server.hpp"
+
+namespace plivet::test {
+namespace {
+
+std::vector<std::string> own_paths(const RemoteFolders& all) {
+  return mapped(filtered(all, [](const RemoteFolder& folder) { return !folder.role; }), &RemoteFolder::path);
+}
+
+TEST(ServerFolders, AreMadeRenamedMovedAndRemovedWithTheirAccents) {
+  MailApp app;
+  EXPECT_EQ(mailbox::folder_with_role(app.services, alice, FolderRole::archive)->name, "Archivé");
+
+  mailbox::create_remote_folder(app.services, alice, std::nullopt, " Été ");
+  EXPECT_THAT(own_paths(mailbox::create_remote_folder(app.services, alice, "&AMk-t&AOk-", "R&D")),
+              ElementsAre("&AMk-t&AOk-", "&AMk-t&AOk-/R&-D"));
+  EXPECT_THAT(own_paths(mailbox::rename_in_place(app.services, alice, "&AMk-t&AOk-/R&-D", "Reçus")),
+              ElementsAre("&AMk-t&AOk-", "&AMk-t&AOk-/Re&AOc-us"));
+  mailbox::rename_remote_folder(app.services, alice, "&AMk-t&AOk-/Re&AOc-us", "", "Reçus");
+  RemoteFolders left = mailbox::delete_remote_folder(app.services, alice, "&AMk-t&AOk-");
+
+  EXPECT_THAT(own_paths(left), ElementsAre("Re&AOc-us"));
+  EXPECT_EQ(store::load_remote_folders(app.store, alice), left);
+  EXPECT_THAT(app.server.folder_paths(),
+              testing::UnorderedElementsAreArray(mapped(left, &RemoteFolder::path)));
+}
+
+TEST(ServerFolders, RefusalsChangeNothing) {
+  MailApp app;
+  mailbox::subscribe_and_refresh_folders(app.services, alice, "A");
+  const RemoteFolders before = mailbox::subscribe_and_refresh_folders(app.services, alice, "A/B");
+  app.server.deliver({}, "A/B");
+  auto renaming = [&](std::string path, std::optional<std::string> parent, std::string name) {
+    return failure_of([&] { mailbox::rename_remote_folder(app.services, alice, path, parent, name); });
+  };
+  auto removing = [&](std::string path) {
+    return failure_of([&] { mailbox::delete_remote_folder(app.services, alice, path); });
+  };
+
+  EXPECT_EQ(renaming("A", {}, " "), "donne un nom au dossier");
+  EXPECT_EQ(renaming("Z", {}, "x"), "dossier introuvable : relis les dossiers");
+  EXPECT_THAT(renaming("Sent", {}, "x"), HasSubstr("ne se renomment pas"));
+  EXPECT_EQ(renaming("A", "Z", "x"), "dossier parent introuvable : relis les dossiers");
+  EXPECT_EQ(renaming("A", "A/B", "x"), "un dossier ne peut pas aller dans un de ses sous-dossiers");
+  EXPECT_THAT(removing("Trash"), HasSubstr("ne se retirent pas"));
+  EXPECT_THAT(removing("A/B"), StartsWith("erreur IMAP : ce dossier contient encore 1 mail(s)"));
+  EXPECT_THAT(failure_of([&] { mailbox::create_remote_folder(app.services, alice, {}, "A"); }),
+              StartsWith("erreur IMAP : NO [ALREADYEXISTS]"));
+  EXPECT_EQ(store::load_remote_folders(app.store, alice), before);
+  EXPECT_THAT(app.server.mails("A/B"), SizeIs(1));
+}
+
+TEST(ServerFolders, OnlyGmailDeletesAFolderThatHoldsMail) {
+  TestApp app;
+  ImapPeer peer(std::vector<Dialogue>{
+      {R"(C: EXAMINE "Pro")", "S: * 2 EXISTS", "S: OK", "C: CLOSE", "S: OK"},
+      {R"(C: UNSUBSCRIBE "Pro")", "S: NO", R"(C: DELETE "Pro")", "S: OK", "C: LIST ...", "S: OK"},
+  });
+  store_account(app, peer.account("imap.bigmail.com"));
+  EXPECT_THAT(failure_of([&] { mailbox::delete_remote_folder(app.services, alice, "Pro"); }),
+              HasSubstr("contient encore 2 mail(s)"));
+  store_account(app, peer.account("imap.gmail.com"));
+  mailbox::delete_remote_folder(app.services, alice, "Pro");
+}
+
+TEST(ServerFolders, GoUnderInboxWhereTheServerWantsThem) {
+  TestApp app;
+  const Dialogue listing{"C: LIST ...", R"(S: * LIST (\Noselect) "." INBOX)",
+                         R"(S: * LIST (\Noselect) "." INBOX.A)", "S: OK"};
+  std::vector<Dialogue> dialogues{
+      {R"(C: CREATE "A")", "S: NO Invalid Namespace", R"(C: CREATE "INBOX.A")", "S: OK", "C: SUBSCRIBE ...",
+       "S: NO"},
+      {R"(C: CREATE "INBOX.B")", "S: OK", R"(C: SUBSCRIBE "INBOX.B")", "S: OK"},
+      {R"(C: RENAME "INBOX.A" "INBOX.C")", "S: OK", R"(C: SUBSCRIBE "INBOX.C")", "S: OK"},
+  };
+  for (Dialogue& dialogue : dialogues) append(dialogue, listing);
+  ImapPeer peer(dialogues);
+  store_account(app, peer.account());
+  store::save_remote_folders(app.store, alice, {{.path = "INBOX"}});
+
+  mailbox::create_remote_folder(app.services, alice, std::nullopt, "A");
+  mailbox::create_remote_folder(app.services, alice, "unknown", "B");
+  mailbox::rename_in_place(app.services, alice, "INBOX.A", "A");  // needs no connection
+  mailbox::rename_remote_folder(app.services, alice, "INBOX.A", "", "C");
+}
+
+TEST(ServerFolders, CachedCountsStayWithinBounds) {
+  TestApp app;
+  store::save_remote_folders(app.store, alice, {{.path = "A", .unseen = 2, .total = 3}, {.path = "B"}});
+  for (const char* path : {"A", "B", "C"}) store::adjust_remote_folder_counts(app.store, alice, path, -5, -1);
+  EXPECT_EQ(store::load_remote_folders(app.store, alice),
+            (RemoteFolders{{.path = "A", .unseen = 0, .total = 0}, {.path = "B"}}));
+
+  app.store.execute("UPDATE remote_folders SET data = '[{'");
+  EXPECT_THAT(store::load_remote_folders(app.store, alice), IsEmpty());
+}
+
+}  // namespace
+}  // namespace plivet::test

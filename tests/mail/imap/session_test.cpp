@@ -1,0 +1,305 @@
+#include <future>
+#include <numeric>
+
+#include "base/lists.hpp"
+#include "mail/imap/connect.hpp"
+#include "mail/imap/operations.hpp"
+#include "mail/imap/search.hpp"
+#include "support/imap_peer.hpp"
+#include "support/mail_server.hpp"
+
+namespace plivet::test {
+namespace {
+
+class Imap : public testing::Test {
+ protected:
+  ImapSession connect(const AccountConfig& account) {
+    return imap::connect_with_timeout(account, Credentials::password("secret"), deadline);
+  }
+  ImapSession connect(const ImapPeer& peer) { return connect(peer.account()); }
+
+  FakeClock clock;
+  Deadline deadline{clock};
+};
+
+Uids first_uids(std::size_t count) {
+  Uids uids(count);
+  std::iota(uids.begin(), uids.end(), 1);
+  return uids;
+}
+
+TEST(ImapSyntax, WritesUidSetsAsRanges) {
+  EXPECT_EQ(imap::uid_set({7, 3, 4, 5, 5, 9, 10}), "3:5,7,9:10");
+  EXPECT_EQ(imap::uid_set({UINT32_MAX, 1}), "1,4294967295");
+}
+
+TEST_F(Imap, NoFolderNameOrQueryCanRunACommand) {
+  ImapPeer peer({R"(C: CREATE "a\"b\\")", "S: OK"});
+  ImapSession session = connect(peer);
+  for (std::string name : {std::string("x\r\n9 DELETE INBOX"), std::string("x\ny"), std::string("x\0y", 3)}) {
+    const std::function<void()> uses[] = {
+        [&] { session.create(name); },          [&] { session.rename("a", name); },
+        [&] { session.remove(name); },          [&] { session.examine(name); },
+        [&] { session.status(name); },          [&] { session.uid_move({1}, name); },
+        [&] { session.append(name, "", "x"); },
+    };
+    for (const auto& use : uses) EXPECT_THAT(failure_of(use), HasSubstr("saut de ligne"));
+  }
+  session.create(R"(a"b\)");
+}
+
+TEST_F(Imap, ListsFoldersWithRolesAndTheCountsItCanGet) {
+  ImapPeer peer({
+      R"(C: LIST "" *)",
+      R"(S: * LIST (\HasNoChildren) "/" INBOX)",
+      R"(S: * LIST (\HasChildren \Noselect) "/" "[Gmail]")",
+      R"(S: * LIST (\HasNoChildren \All \Trash) "/" "[Gmail]/Tous")",
+      R"(S: * LIST (\IMPORTANT) "/" )" + imap_literal("[Gmail]/Imp"),
+      R"(S: * LIST (\Importante \Inbox) NIL Flat)",
+      "S: OK",
+      R"(C: STATUS "INBOX" (MESSAGES UNSEEN))",
+      "S: NO busy",
+      R"(C: STATUS "[Gmail]/Imp" (MESSAGES UNSEEN))",
+      "S: * NONSENSE",
+      "S: OK",
+      R"(C: STATUS "[Gmail]/Tous" (MESSAGES UNSEEN))",
+      R"(S: * STATUS "[Gmail]/Tous" (MESSAGES 12 UNSEEN 3))",
+      "S: OK",
+      R"(C: STATUS "Flat" (MESSAGES UNSEEN))",
+      "S: * STATUS Flat ()",
+      "S: OK",
+  });
+  ImapSession session = connect(peer);
+  EXPECT_EQ(imap::list_folders_with_status(session, true),
+            (RemoteFolders{
+                {"INBOX", "INBOX", {}, "/", FolderRole::inbox},
+                {"[Gmail]/Imp", "Imp", "[Gmail]", "/", FolderRole::important},
+                {"[Gmail]/Tous", "Tous", "[Gmail]", "/", FolderRole::all, true, 3, 12},
+                {"[Gmail]", "[Gmail]", {}, "/", {}, false},
+                {.path = "Flat", .name = "Flat", .total = 0},
+            }));
+}
+
+TEST_F(Imap, PassesOnOnlyTheMailsAskedFor) {
+  ImapPeer peer({
+      "C: FETCH 8:11 (UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)",
+      "S: * 2 FETCH (UID 2 FLAGS () BODY[HEADER] \"old\")",
+      R"(S: * 8 FETCH (BODY[TEXT]<0> "b" BODY[HEADER] )" + imap_literal("a\r\n2 OK\r\n") +
+          R"( UID 80 FLAGS (\Seen x)))",
+      R"(S: * 9 FETCH (UID 90 FLAGS (\Answered) RFC822.HEADER "c" BODY[TEXT]<0> NIL))",
+      R"(S: * 10 FETCH (UID 100 FLAGS (\Seen)))",
+      R"(S: * 11 FETCH (BODY[HEADER] "no uid"))",
+      "S: OK",
+      "C: UID FETCH 90 (UID FLAGS BODY.PEEK[])",
+      R"(S: * 8 FETCH (UID 80 BODY[] "someone else's"))",
+      "S: OK",
+  });
+  ImapSession session = connect(peer);
+  std::vector<std::tuple<uint32_t, bool, std::string>> mails;
+  session.fetch({8, 11}, imap::Fetch::preview,
+                [&](FetchedMail mail) { mails.emplace_back(mail.uid, mail.seen, mail.raw); });
+  EXPECT_THAT(mails, ElementsAre(std::tuple(80, true, "a\r\n2 OK\r\nb"), std::tuple(90, false, "c")));
+  EXPECT_THAT(imap::fetch_mails(session, {90}, imap::Fetch::whole), IsEmpty());
+}
+
+TEST_F(Imap, MailContentCannotPoseAsTheServersAnswer) {
+  ImapPeer peer({"C: EXPUNGE", "S: * 1 FETCH (BODY[] " + imap_literal("x\r\n2 OK done\r\n") + ")",
+                 "S: NO read-only", "C: UID SEARCH ALL", "S: * ODD " + imap_literal("3 OK done\r\n"),
+                 "S: NO [SERVERBUG] oops"});
+  ImapSession session = connect(peer);
+  EXPECT_EQ(failure_of([&] { session.expunge(); }), "erreur IMAP : NO read-only");
+  EXPECT_THAT(failure_of([&] { session.uid_search("ALL"); }), HasSubstr("raté passager"));
+}
+
+TEST_F(Imap, ABrokenAnswerIsAFailure) {
+  const std::pair<Dialogue, std::string> cases[] = {
+      {{"S> * 1 FETCH (UID 1 BODY[] {500}\r\ncut", "HANG UP"}, "connexion fermée par le serveur"},
+      {{"S> 2 OK", "HANG UP"}, "connexion fermée par le serveur"},
+      {{"S: * BYE shutting down", "HANG UP"}, "BYE shutting down"},
+      {{"S: * 1 FETCH (UID", "S: OK"}, "réponse illisible du serveur"},
+      {{"S: BAD [PARSE] d\xE9sol\xE9"}, "BAD [PARSE] d\uFFFDsol\uFFFD"},
+  };
+  for (auto [dialogue, description] : cases) {
+    dialogue.insert(dialogue.begin(), "C: UID FETCH 1 ...");
+    ImapPeer peer(dialogue);
+    ImapSession session = connect(peer);
+    EXPECT_EQ(failure_of([&] { imap::fetch_mails(session, {1}, imap::Fetch::whole); }),
+              "erreur IMAP : " + description);
+  }
+}
+
+TEST_F(Imap, TheDeadlineInterruptsAFetchAndNothingMoreIsSent) {
+  ImapPeer peer({"C: UID FETCH 1 ...", "S> * 1 FETCH (UID 1 BODY[] {500}\r\nslow"});
+  ImapSession session = connect(peer);
+  auto outcome =
+      std::async([&] { return failure_of([&] { imap::fetch_mails(session, {1}, imap::Fetch::whole); }); });
+  peer.await_end();
+  deadline.cancel();
+  EXPECT_EQ(outcome.get(), "délai dépassé en joignant le serveur");
+
+  session.set_deadline(Deadline(clock));
+  EXPECT_EQ(failure_of([&] { session.expunge(); }), "erreur IMAP : connexion interrompue");
+}
+
+TEST_F(Imap, StreamsWholeMailsUnreadAndSurvivesAFailingReceiver) {
+  MailServer server;
+  std::string large = SampleMail{.body = std::string(3 << 20, 'x') + "\nété {5}"}.raw();
+  uint32_t uid = server.deliver_raw(large);
+  server.deliver({.message_id = "second@client.example"});
+  ImapSession session = connect(server.account());
+
+  EXPECT_TRUE(imap::fetch_raw_message_uid(session, "INBOX", uid) == large);
+  EXPECT_EQ(imap::fetch_raw_message_uid(session, "INBOX", 99), std::nullopt);
+  EXPECT_EQ(failure_of([&] {
+              session.fetch({1, 2}, imap::Fetch::preview, [](FetchedMail) { fail("disque plein"); });
+            }),
+            "disque plein");
+  EXPECT_THAT(imap::find_uid_by_message_id(session, "INBOX", {"<>", "<second@client.example>", "\"\r\n"}),
+              ElementsAre(2));
+  EXPECT_THAT(server.uids("INBOX", "SEEN"), IsEmpty());
+}
+
+TEST_F(Imap, MovesAndMarksInChunks) {
+  ImapPeer peer({"C: CAPABILITY",
+                 "S: * CAPABILITY IMAP4rev1 AUTH=PLAIN UIDPLUS Move",
+                 "S: OK",  //
+                 R"(C: SELECT "A")",
+                 "S: OK",  //
+                 R"(C: UID MOVE 1:200 "B")",
+                 "S: * OK [COPYUID 0 ] odd",
+                 "S: OK",  //
+                 R"(C: UID MOVE 201:250 "B")",
+                 "S: OK",  //
+                 "C: UNSELECT",
+                 "S: BAD",  //
+                 R"(C: SELECT "A")",
+                 "S: OK",  //
+                 R"(C: UID STORE 1:500 -FLAGS.SILENT (\Seen))",
+                 "S: OK",  //
+                 R"(C: UID STORE 501 -FLAGS.SILENT (\Seen))",
+                 "S: OK",  //
+                 "C: UNSELECT",
+                 "S: OK"});
+  ImapSession session = connect(peer);
+  EXPECT_EQ(imap::move_messages(session, "A", first_uids(250), "B"), 250);
+  imap::mark_in_folder(session, "A", first_uids(501), imap::Mark::seen, false);
+}
+
+TEST_F(Imap, MovesByCopyingAndTakesItsMarkBackOnFailure) {
+  ImapPeer peer({"C: CAPABILITY",
+                 "S: * CAPABILITY IMAP4rev1 UIDPLUS",
+                 "S: OK",  //
+                 R"(C: SELECT "INBOX")",
+                 "S: OK",  //
+                 R"(C: UID COPY 1:200 "&AMk-t&AOk-")",
+                 "S: OK",  //
+                 R"(C: UID STORE 1:200 +FLAGS.SILENT (\Deleted))",
+                 "S: OK",  //
+                 "C: UID EXPUNGE 1:200",
+                 "S: OK",  //
+                 R"(C: UID COPY 201 "&AMk-t&AOk-")",
+                 "S: OK",  //
+                 R"(C: UID STORE 201 +FLAGS.SILENT (\Deleted))",
+                 "S: OK",  //
+                 "C: UID EXPUNGE 201",
+                 "S: NO [NOPERM] denied",  //
+                 R"(C: UID STORE 201 -FLAGS.SILENT (\Deleted))",
+                 "S: OK",  //
+                 "C: UNSELECT",
+                 "S: OK"});
+  ImapSession session = connect(peer);
+  EXPECT_EQ(
+      failure_of([&] { imap::move_messages(session, "INBOX", first_uids(201), "&AMk-t&AOk-"); }),
+      "erreur IMAP : les mails ont été copiés dans « Été » mais sont restés dans « INBOX » : rien n'est "
+      "perdu, il peut y avoir des doublons à retirer (NO [NOPERM] denied)");
+}
+
+TEST_F(Imap, RefusesToMoveWhereOtherMailCouldBeExpunged) {
+  ImapPeer peer({"C: CAPABILITY", "S: * CAPABILITY IMAP4rev1", "S: OK"});
+  ImapSession session = connect(peer);
+  EXPECT_THAT(failure_of([&] { imap::move_messages(session, "A", {1}, "B"); }),
+              StartsWith("erreur IMAP : ce serveur ne sait pas déplacer des mails sans risque"));
+}
+
+TEST_F(Imap, SearchesInWhateverFormTheServerTakes) {
+  auto offering = [](const std::string& capability, const Dialogue& rest) {
+    Dialogue dialogue{"C: CAPABILITY", "S: * CAPABILITY IMAP4rev1 " + capability, "S: OK"};
+    append(dialogue, rest);
+    return dialogue;
+  };
+  const std::string in_utf8 = "C: UID SEARCH CHARSET UTF-8 TEXT \"Noel\" TEXT {5+}\r\nété";
+  const std::string folded = R"(C: UID SEARCH TEXT "Noel" TEXT "ete")";
+  const std::string hits = "S: * SEARCH 9 4";
+  struct Case {
+    std::string query;
+    bool gmail;
+    Dialogue dialogue;
+    Uids found{4, 9};
+  };
+  const Case cases[] = {
+      {" \"\\\r\n", false, {}, {}},
+      {"a\"b\r\n9 LOGOUT",
+       false,
+       {R"(C: UID SEARCH TEXT "a" TEXT "b" TEXT "9" TEXT "LOGOUT")", hits, "S: OK"}},
+      {"from:paul  devis", true, {R"(C: UID SEARCH X-GM-RAW "from:paul devis")", hits, "S: OK"}},
+      {"Noel été", true,
+       offering("LITERAL-", {"C: UID SEARCH CHARSET UTF-8 X-GM-RAW {10+}\r\nNoel été", hits, "S: OK"})},
+      {"Noel été", false, offering("LITERAL+", {in_utf8, "S: NO [BADCHARSET] no", folded, hits, "S: OK"})},
+      {"Noël été", false, offering("IDLE", {folded, hits, "S: OK"})},
+      {"é" + std::string(5000, 'a'), false,
+       offering("LITERAL-", {"C: UID SEARCH TEXT \"eaaa...", hits, "S: OK"})},
+      {"台北", false, offering("IDLE", {}), {}},
+  };
+  for (const Case& one : cases) {
+    ImapPeer peer(one.dialogue);
+    ImapSession session = connect(peer);
+    EXPECT_EQ(imap::search_text(session, one.query, one.gmail), one.found) << one.query;
+  }
+
+  ImapPeer cut(offering("LITERAL+", {"C: UID SEARCH CHARSET ...", "HANG UP"}));
+  ImapSession session = connect(cut);
+  EXPECT_THAT(failure_of([&] { imap::search_text(session, "台北", false); }), StartsWith("erreur IMAP : "));
+}
+
+Dialogue idling_on_three_mails(const Dialogue& rest) {
+  Dialogue dialogue{"C: CAPABILITY", "S: * CAPABILITY IMAP4rev1 IDLE",
+                    "S: OK",         R"(C: EXAMINE "INBOX")",
+                    "S: * 3 EXISTS", "S: OK",
+                    "C: IDLE"};
+  append(dialogue, rest);
+  return dialogue;
+}
+
+TEST_F(Imap, IdleEndsAtNewMail) {
+  const std::pair<Dialogue, bool> cases[] = {
+      {{"S: + idling", "S: * 3 EXISTS", "S: * 2 EXISTS", "S: * 3 EXISTS", "C> DONE", "S: OK"}, true},
+      {{"S: + idling", "S: * 1 EXPUNGE", "S: * 3 EXISTS", "C> DONE", "S: OK"}, true},
+      {{"S: * 4 EXISTS", "S: + idling", "C> DONE", "S: OK"}, true},
+      {{"S: + idling", "S: * 1 EXPUNGE", "S: * 2 EXISTS", R"(S: * 1 FETCH (FLAGS (\Seen)))", "HANG UP"},
+       false},
+  };
+  for (const auto& [rest, new_mail] : cases) {
+    ImapPeer peer(idling_on_three_mails(rest));
+    EXPECT_EQ(imap::wait_for_new_mail(connect(peer), "INBOX", 20min), new_mail);
+  }
+}
+
+TEST_F(Imap, IdleEndsPolitelyWhenItsTimeIsUp) {
+  ImapPeer peer(idling_on_three_mails({"S: + idling", "C> DONE", "S: OK", "C: LOGOUT", "S: OK"}));
+  auto new_mail = std::async([&] { return imap::wait_for_new_mail(connect(peer), "INBOX", 20min); });
+  clock.run_out(20min);
+  EXPECT_FALSE(new_mail.get());
+}
+
+TEST_F(Imap, IdleHearsOfMailDeliveredToDovecot) {
+  MailServer server;
+  ImapSession session = connect(server.account());
+  uint32_t exists = session.examine("INBOX").exists;
+  auto new_mail = std::async([&] { return session.idle(20min, exists); });
+  clock.await_timer(20min);
+  server.deliver({});
+  EXPECT_TRUE(new_mail.get());
+}
+
+}  // namespace
+}  // namespace plivet::test
