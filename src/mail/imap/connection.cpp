@@ -111,10 +111,13 @@ std::optional<std::string> Connection::read_response() {
   });
 }
 
-// Throws when the response is the command's refusal.
-bool Connection::completes_command(std::string_view response) {
+void Connection::note_farewell(std::string_view response) {
   if (text::starts_with_ignore_ascii_case(response, "* BYE"))
     farewell_ = text::to_valid_utf8(response.substr(2));
+}
+
+// Throws when the response is the command's refusal.
+bool Connection::completes_command(std::string_view response) {
   auto outcome = text::strip_prefix(response, fmt::format("{} ", tag_));
   if (!outcome) return false;
   awaiting_answer_ = false;
@@ -127,6 +130,7 @@ bool Connection::await_continuation(const OnLine& on_untagged) {
   while (auto response = read_response()) {
     if (response->starts_with('+')) return true;
     if (completes_command(*response)) return false;
+    note_farewell(*response);
     if (on_untagged) on_untagged(*response);
   }
   throw MailError::from_imap(farewell_.empty() ? net::connection_lost : farewell_);
@@ -159,13 +163,12 @@ const mailimap& Connection::query(std::string_view command, const OnFetch& on_fe
 
   // libetpan drops the response code of a refusal, and gives up wherever it meets what it does not know.
   std::string last_line = last_line_read(*parser_);
-  if (!completes_command(last_line)) {
-    on_stream([&] {
-      adapter_.rethrow_failure();
-      skip_literals(last_line);
-    });
-    finish();
-  }
+  note_farewell(last_line);
+  on_stream([&] {
+    adapter_.rethrow_failure();
+    skip_literals(last_line);
+  });
+  if (!completes_command(last_line)) finish();
   if (relay.failure) std::rethrow_exception(relay.failure);
   if (!parsed) throw MailError(MailError::Kind::imap, "réponse illisible du serveur");
   return *parser_;

@@ -44,6 +44,7 @@ class Connection {
  private:
   static void release(mailimap* parser);
   void skip_literals(std::string line);
+  void note_farewell(std::string_view response);
   bool completes_command(std::string_view response);
   template <class Step>
   auto on_stream(Step step);
