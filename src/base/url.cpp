@@ -37,22 +37,6 @@ std::optional<Url> describe(const CurlUrl& url) {
   };
 }
 
-std::string escape_except(std::string_view text, std::string_view kept) {
-  std::string escaped;
-  for (char c : text) {
-    if (text::is_ascii_alphanumeric(c) || kept.find(c) != std::string_view::npos) {
-      escaped += c;
-    } else {
-      escaped += fmt::format("%{:02X}", static_cast<unsigned char>(c));
-    }
-  }
-  return escaped;
-}
-
-std::string form_escape(std::string_view text) {
-  return text::replace_all(escape_except(text, "*-._ "), " ", "+");
-}
-
 std::string form_unescape(std::string_view text) {
   return text::to_valid_utf8(percent_decode(text::replace_all(text, "+", " ")));
 }
@@ -80,7 +64,15 @@ bool host_matches(std::string_view host, std::string_view domain) {
 }
 
 std::string percent_encode(std::string_view text) {
-  return escape_except(text, "-._~");
+  std::string escaped;
+  for (char c : text) {
+    if (text::is_ascii_alphanumeric(c) || std::string_view("-._~").find(c) != std::string_view::npos) {
+      escaped += c;
+    } else {
+      escaped += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    }
+  }
+  return escaped;
 }
 
 std::string percent_decode(std::string_view text) {
@@ -96,7 +88,8 @@ std::string percent_decode(std::string_view text) {
 
 std::string form_encode(const FormFields& fields) {
   std::vector<std::string> pairs;
-  for (const auto& [name, value] : fields) pairs.push_back(form_escape(name) + '=' + form_escape(value));
+  for (const auto& [name, value] : fields)
+    pairs.push_back(percent_encode(name) + '=' + percent_encode(value));
   return text::join(pairs, "&");
 }
 

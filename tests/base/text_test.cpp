@@ -46,7 +46,7 @@ TEST(Url, NormalisesHostsSoThatChecksSeeTheRealOne) {
 
 TEST(Url, FormsRoundTrip) {
   const FormFields fields{{"a b", "é&=+%"}, {"c", ""}};
-  EXPECT_EQ(form_encode(fields), "a+b=%C3%A9%26%3D%2B%25&c=");
+  EXPECT_EQ(form_encode(fields), "a%20b=%C3%A9%26%3D%2B%25&c=");
   EXPECT_EQ(form_decode(form_encode(fields)), fields);
   EXPECT_EQ(percent_decode("%zz%4%41"), "%zz%4A");
 }
