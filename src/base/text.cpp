@@ -144,7 +144,9 @@ bool is_control(char32_t character) {
 }
 
 bool is_ascii(std::string_view text) {
-  return std::ranges::all_of(text, [](unsigned char byte) { return byte < 0x80; });
+  unsigned char all_bits = 0;
+  for (char byte : text) all_bits |= byte;
+  return all_bits < 0x80;
 }
 
 bool has_control(std::string_view text) {
