@@ -54,7 +54,12 @@ struct Inbox : test::TestApp {
     store.run_script("PRAGMA wal_checkpoint(TRUNCATE)");
   }
 
-  void list() { json::write(store::list_mail_rows(store, account, inbox_folder, listed)); }
+  void list() {
+    json::Writer array;
+    array.begin_array();
+    store::write_mail_rows(array, store, account, inbox_folder, listed);
+    array.end_array();
+  }
 
   void find_some_mails() {
     for (uint32_t uid = 1; uid <= listed; uid += 25)

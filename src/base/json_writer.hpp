@@ -27,6 +27,8 @@ class Writer {
   void begin_array() { open('['); }
   void end_array() { close(']'); }
 
+  // Makes room for this much more. Room that stays unused costs only address space.
+  void reserve(std::size_t bytes) { text_.reserve(text_.size() + bytes); }
   std::string take() { return std::move(text_); }
 
  private:

@@ -84,6 +84,8 @@ Command command(std::string_view name, Kind kind, Result (*body)(Parameters...),
     if constexpr (std::is_void_v<Result>) {
       std::apply(body, std::move(values));
       return "null";
+    } else if constexpr (std::is_same_v<Result, json::Raw>) {
+      return std::apply(body, std::move(values)).text;
     } else {
       return json::write(std::apply(body, std::move(values)));
     }

@@ -1,16 +1,24 @@
 #include "app/store/listing.hpp"
 
+#include <deque>
+#include <future>
+
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/presets.hpp"
 #include "app/store/settings.hpp"
 #include "base/clock.hpp"
+#include "base/lists.hpp"
 #include "core/precedence.hpp"
 
 namespace plivet::store {
 namespace {
 
 constexpr int most_older_unseen = 500;
+constexpr std::size_t batch_size = 200;
+constexpr std::size_t batches_in_flight = 4;
+// About twice the JSON of a usual mail.
+constexpr std::size_t ample_row_bytes = 6 << 10;
 
 // Each picks the UIDs of some mails of folder ?2 of account ?1, in the order of the listing.
 constexpr std::string_view newest_then_unseen = R"(
@@ -79,19 +87,50 @@ MailRow mail_row_from_sql(const rules::Precedence& precedence, std::string_view 
   return std::move(row);
 }
 
+rules::Precedence load_precedence(Store& store) {
+  return {account_addresses(store), list_sender_rules(store), list_presets(store),
+          read_setting<std::string>(store, keys::important_folder), store.clock().now()};
+}
+
+// Reads the mails in batches. This thread only copies them from the database, holding the lock for one batch
+// at a time; meanwhile others decode them and `gather(Batch&, MailRow)`. Batches come back to `collect` in
+// order.
+template <class Batch, class Gather, class Collect>
+void read_in_batches(Store& store, std::string_view account_id, std::string_view folder,
+                     const std::vector<uint32_t>& uids, std::size_t room_per_row, Gather gather,
+                     Collect collect) {
+  const rules::Precedence precedence = load_precedence(store);
+  auto decode = [&](std::vector<CopiedRow> copies) {
+    Batch batch;
+    batch.reserve(copies.size() * room_per_row);
+    for (CopiedRow& copy : copies) gather(batch, mail_row_from_sql(precedence, folder, std::move(copy)));
+    return batch;
+  };
+
+  const auto policy = uids.size() > batch_size ? std::launch::async : std::launch::deferred;
+  std::deque<std::future<Batch>> decoding;
+  auto collect_down_to = [&](std::size_t count) {
+    for (; decoding.size() > count; decoding.pop_front()) collect(decoding.front().get());
+  };
+  for (const std::vector<uint32_t>& some : chunks(uids, batch_size)) {
+    std::vector<CopiedRow> copies;
+    copies.reserve(some.size());
+    store.for_each_readable([&](Row row) { copies.push_back(copy_row(row)); }, picked_mails, account_id,
+                            folder, some);
+    decoding.push_back(std::async(policy, decode, std::move(copies)));
+    collect_down_to(batches_in_flight);
+  }
+  collect_down_to(0);
+}
+
 std::vector<MailRow> read_rows(Store& store, std::string_view account_id, std::string_view folder,
                                const std::vector<uint32_t>& uids) {
-  const rules::Precedence precedence{account_addresses(store), list_sender_rules(store), list_presets(store),
-                                     read_setting<std::string>(store, keys::important_folder),
-                                     store.clock().now()};
-  std::vector<CopiedRow> copies;
-  copies.reserve(uids.size());
-  store.for_each_readable([&](Row columns) { copies.push_back(copy_row(columns)); }, picked_mails, account_id,
-                          folder, uids);
-
-  std::vector<MailRow> rows;
-  rows.reserve(copies.size());
-  for (CopiedRow& copy : copies) rows.push_back(mail_row_from_sql(precedence, folder, std::move(copy)));
+  using Rows = std::vector<MailRow>;
+  Rows rows;
+  rows.reserve(uids.size());
+  read_in_batches<Rows>(
+      store, account_id, folder, uids, 1, [](Rows& batch, MailRow row) { batch.push_back(std::move(row)); },
+      [&](Rows batch) { append(rows, std::move(batch)); });
   return rows;
 }
 
@@ -106,6 +145,20 @@ std::vector<uint32_t> listed_uids(Store& store, std::string_view account_id, std
 std::vector<MailRow> list_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     uint32_t limit) {
   return read_rows(store, account_id, folder, listed_uids(store, account_id, folder, limit));
+}
+
+void write_mail_rows(json::Writer& array, Store& store, std::string_view account_id, std::string_view folder,
+                     uint32_t limit, const std::function<void(MailRow&)>& adjust) {
+  const std::vector<uint32_t> uids = listed_uids(store, account_id, folder, limit);
+  array.reserve(uids.size() * ample_row_bytes);
+  auto write_row = [&](json::Writer& batch, MailRow row) {
+    if (adjust) adjust(row);
+    json::write(batch, row);
+  };
+  read_in_batches<json::Writer>(store, account_id, folder, uids, ample_row_bytes, write_row,
+                                [&](json::Writer batch) {
+                                  if (std::string rows = batch.take(); !rows.empty()) array.raw(rows);
+                                });
 }
 
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,

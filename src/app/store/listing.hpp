@@ -17,6 +17,11 @@ std::vector<MailRow> list_mail_rows(Store& store, std::string_view account_id, s
 std::vector<uint32_t> listed_uids(Store& store, std::string_view account_id, std::string_view folder,
                                   uint32_t limit);
 
+// The same rows as elements of a JSON array that is open, much faster than listing and then writing them
+// since they never all exist at once. `adjust` may change each row first, and is called from several threads.
+void write_mail_rows(json::Writer& array, Store& store, std::string_view account_id, std::string_view folder,
+                     uint32_t limit, const std::function<void(MailRow&)>& adjust = {});
+
 // Those of these mails that are stored.
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     const std::vector<uint32_t>& uids);

@@ -73,6 +73,21 @@ TEST_F(Listing, StopsAtFiveHundredOlderUnseenMails) {
   EXPECT_EQ(failure_of([&] { listed(600); }), "missing field `id`");
 }
 
+TEST_F(Listing, WrittenInBatchesItIsTheSameJson) {
+  keep_many(1200, [](uint32_t) { return true; });
+  store.execute("UPDATE messages SET seen = 'unreadable' WHERE uid BETWEEN 150 AND 650");
+  json::Writer array;
+  array.begin_array();
+  write_mail_rows(array, store, "a", "Empty", no_limit);
+  write_mail_rows(array, store, "a", inbox_folder, no_limit, [](MailRow& row) { row.starred = true; });
+  array.end_array();
+
+  std::vector<MailRow> rows = list_mail_rows(store, "a", inbox_folder, no_limit);
+  ASSERT_EQ(rows.size(), 699);
+  for (MailRow& row : rows) row.starred = true;
+  EXPECT_TRUE(array.take() == json::write(rows));
+}
+
 TEST_F(Listing, AChoiceBeatsASenderRuleWhichBeatsARuleWhichBeatsTheModel) {
   const std::string labelled = create_folder(store, "Clients", std::nullopt).id;
   keep(1);
