@@ -1,6 +1,7 @@
 #include "app/store/secrets.hpp"
 
 #include "app/store/identity.hpp"
+#include "base/error.hpp"
 #include "platform/linux/keyring.hpp"
 #include "support/expect.hpp"
 #include "support/fake_platform.hpp"
