@@ -57,11 +57,19 @@ TEST(Sanitizer, ShowsMarkupThatIsTooCostlyAsText) {
            repeated("<div>", 300'000),
            "<p" + repeated(" a{}", 300'000) + ">",
            "<p>" + repeated("<b class={}>", 3'000) + repeated("<p>x", 3'000),
-           long_text + repeated("<span>", 200'000) + "<b>" + long_text,
+           long_text + "<xmp><a b='</xmp>" + repeated("<span>", 200'000) + "<b>" + long_text + "'>",
        }) {
     const std::string shown = sanitize_html(markup + "<i>1 &lt; 2");
     EXPECT_TRUE(shown.ends_with("1 &lt; 2")) << markup.substr(0, 20);
   }
+}
+
+TEST(Sanitizer, KeepsLargePicturesButNeverMultipliesThem) {
+  const std::string picture = "data:image/png;base64," + std::string(4'000'000, 'A') + "==";
+  const std::string html = repeated("<b>{}</b>", 2'000) + "<img src=\"" + picture + "\">";
+  EXPECT_TRUE(sanitize_html(html) == html);
+  EXPECT_LT(sanitize_html("<p><b background='" + picture + "'>" + repeated("<p>x", 1'000)).size(),
+            2 * picture.size());
 }
 
 TEST(Sanitizer, WalksATreeDeeperThanTheStack) {
