@@ -12,7 +12,7 @@ bin/parser_fuzzer -runs=0 real-mail
 fuzz() {
   local name=$1
   shift
-  "bin/${name}_fuzzer" -max_total_time="$seconds" -timeout=20 -verbosity=0 -print_final_stats=1 "corpus/$name" "$@"
+  "bin/${name}_fuzzer" -max_total_time="$seconds" -timeout=20 -verbosity=0 -print_funcs=0 -print_final_stats=1 "corpus/$name" "$@"
 }
 fuzz parser -max_len=8192 real-mail
 fuzz sanitizer -max_len=128 -len_control=0

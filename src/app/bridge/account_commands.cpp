@@ -1,3 +1,4 @@
+#include "app/accounts/discovery.hpp"
 #include "app/accounts/import.hpp"
 #include "app/accounts/roster.hpp"
 #include "app/accounts/sign_in.hpp"
@@ -11,6 +12,7 @@ Commands account_commands() {
       command("list_accounts", Sync, store::list_accounts),
       command("accounts_overview", Sync, accounts::accounts_overview),
       command("server_folders", Sync, store::load_remote_folders, "accountId"),
+      command("discover_account", Async, accounts::discover_account, "email"),
       command("remove_account", Sync, accounts::remove_account, "accountId"),
       command("oauth_providers", Sync, accounts::oauth_providers),
       command("oauth_connect", Async, accounts::oauth_connect, "provider", "loginHint"),
