@@ -1,3 +1,4 @@
+#include "app/mailbox/listings.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
@@ -24,7 +25,8 @@ std::string_view preview_of(std::string_view raw) {
 std::vector<EmailMessage> parsed_mails() {
   std::vector<EmailMessage> mails;
   for (const std::string& raw : real_mails(listed)) {
-    mails.push_back(value_or_fail(parse::parse_listing_message(preview_of(raw), account, "", {}), "unreadable mail"));
+    mails.push_back(
+        value_or_fail(parse::parse_listing_message(preview_of(raw), account, "", {}), "unreadable mail"));
   }
   return mails;
 }
@@ -54,12 +56,7 @@ struct Inbox : test::TestApp {
     store.run_script("PRAGMA wal_checkpoint(TRUNCATE)");
   }
 
-  void list() {
-    json::Writer array;
-    array.begin_array();
-    store::write_mail_rows(array, store, account, inbox_folder, listed);
-    array.end_array();
-  }
+  void list() { mailbox::list_messages(store, account, listed); }
 
   void find_some_mails() {
     for (uint32_t uid = 1; uid <= listed; uid += 25)
@@ -91,10 +88,11 @@ void measure() {
   Inbox large(mails, 10 * listed);
 
   compare(
-      "listing 5,000 mails as JSON, against the sqlite3 shell", [&] { small.list(); },
+      "list_messages, 5,000 mails, against the sqlite3 shell", [&] { small.list(); },
       [&] { small.print_with_shell(); }, 2);
   compare(
-      "listing 5,000 mails, 50,000 stored against 5,000", [&] { large.list(); }, [&] { small.list(); }, 1.3);
+      "list_messages, 5,000 mails, 50,000 stored against 5,000", [&] { large.list(); }, [&] { small.list(); },
+      1.3);
   compare(
       "finding one mail, 50,000 stored against 5,000", [&] { large.find_some_mails(); },
       [&] { small.find_some_mails(); }, 1.3);

@@ -39,18 +39,20 @@ void forget_departed(Store& store, std::string_view account_id, std::string_view
 
 }  // namespace
 
-std::vector<MailRow> list_messages(Store& store, std::string_view account_id, uint32_t limit) {
-  std::vector<MailRow> rows = store::list_mail_rows(store, account_id, inbox_folder, limit);
+json::Raw list_messages(Store& store, std::string_view account_id, uint32_t limit) {
+  json::Writer rows;
+  rows.begin_array();
+  store::write_mail_rows(rows, store, account_id, inbox_folder, limit);
   for (const LinkedFolder& linked : links::linked_folders(store, account_id)) {
-    for (MailRow& row : store::list_mail_rows(store, account_id, linked.path, limit)) {
+    store::write_mail_rows(rows, store, account_id, linked.path, limit, [&](MailRow& row) {
       row.folder_id = linked.folder_id;
       row.folder_by = FolderBy::folder;
       row.forced_bucket = Bucket::filed;
       row.forced_by = ForcedBy::folder;
-      rows.push_back(std::move(row));
-    }
+    });
   }
-  return rows;
+  rows.end_array();
+  return {rows.take()};
 }
 
 std::vector<MailRow> list_sent(const Services& services, std::string_view account_id, uint32_t limit) {

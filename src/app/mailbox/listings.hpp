@@ -7,8 +7,8 @@
 namespace plivet::mailbox {
 
 // The stored inbox, then each server folder that is linked to a category, whose mail shows as filed there.
-// The limit is for each folder.
-std::vector<MailRow> list_messages(Store& store, std::string_view account_id, uint32_t limit);
+// The limit is for each folder. Answers an array of MailRow, written as it is read: the page waits for this.
+json::Raw list_messages(Store& store, std::string_view account_id, uint32_t limit);
 
 // The stored sent mail. The server is asked only while the account's Sent folder is not known.
 std::vector<MailRow> list_sent(const Services& services, std::string_view account_id, uint32_t limit);

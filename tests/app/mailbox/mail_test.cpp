@@ -47,7 +47,7 @@ TEST(Mailbox, MarksReachTheStoreAndTheServer) {
 
   EXPECT_THAT(app.server.uids("INBOX", "SEEN"), ElementsAre(2));
   EXPECT_THAT(app.server.uids("INBOX", "FLAGGED"), ElementsAre(3));
-  auto rows = mailbox::list_messages(app.store, alice, 50);
+  auto rows = json::read<std::vector<MailRow>>(mailbox::list_messages(app.store, alice, 50).text);
   EXPECT_THAT(uids_of(filtered(rows, &MailRow::seen)), ElementsAre(2));
   EXPECT_THAT(uids_of(filtered(rows, &MailRow::flagged)), ElementsAre(3));
 }
@@ -177,7 +177,7 @@ TEST(Mailbox, MailOfALinkedFolderIsListedAsFiled) {
   store_mail(app, "Factures", 2);
   store_mail(app, "B", 3);
 
-  auto rows = mailbox::list_messages(app.store, alice, 50);
+  auto rows = json::read<std::vector<MailRow>>(mailbox::list_messages(app.store, alice, 50).text);
   ASSERT_THAT(uids_of(rows), ElementsAre(1, 2));
   EXPECT_EQ(rows[1].folder, "Factures");
   EXPECT_EQ(rows[1].folder_id, category.id);
