@@ -36,6 +36,21 @@ std::optional<std::string> environment_variable(const char* name) {
   return value;
 }
 
+bool path_exists(const fs::path& path) {
+  std::error_code ignored;
+  return fs::exists(path, ignored);
+}
+
+void make_folders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw Error(error.message());
+}
+
+void rename_file(const fs::path& from, const fs::path& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) fail_with_errno();
+}
+
 std::string read_file(const fs::path& path) {
   Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat status {};
@@ -63,7 +78,7 @@ void replace_file(const fs::path& path, std::string_view bytes, std::optional<fs
   if (!create_new_file(draft, bytes, mode.value_or(fs::perms(0666)))) fail_with_errno();
   OnExit remove_draft([&] { unlink(draft.c_str()); });
   if (mode && chmod(draft.c_str(), static_cast<mode_t>(*mode)) != 0) fail_with_errno();
-  if (rename(draft.c_str(), target.c_str()) != 0) fail_with_errno();
+  rename_file(draft, target);
 }
 
 bool create_new_file(const fs::path& path, std::string_view bytes, fs::perms mode) {
@@ -82,6 +97,12 @@ bool create_new_file(const fs::path& path, std::string_view bytes, fs::perms mod
 void mark_as_downloaded(const fs::path& path) {
   constexpr std::string_view internet_zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
   setxattr(path.c_str(), "user.Zone.Identifier", internet_zone.data(), internet_zone.size(), 0);
+}
+
+Descriptor open_emptied(const fs::path& path) {
+  Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file) fail_with_errno();
+  return file;
 }
 
 void write_all(const Descriptor& file, std::string_view bytes) {

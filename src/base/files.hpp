@@ -17,6 +17,14 @@ namespace fs = std::filesystem;
 // The variable's value, unless it is unset or empty.
 std::optional<std::string> environment_variable(const char* name);
 
+// False too when the system will not say.
+bool path_exists(const fs::path& path);
+
+// With all its missing parents.
+void make_folders(const fs::path& folder);
+
+void rename_file(const fs::path& from, const fs::path& to);
+
 // Refuses what is not a regular file: a pipe or a device may never end.
 std::string read_file(const fs::path& path);
 
@@ -30,6 +38,8 @@ bool create_new_file(const fs::path& path, std::string_view bytes, fs::perms mod
 // Records that the file came from the Internet, where the file system can hold such a mark.
 void mark_as_downloaded(const fs::path& path);
 
+// For writing piece by piece.
+Descriptor open_emptied(const fs::path& path);
 void write_all(const Descriptor& file, std::string_view bytes);
 
 }  // namespace plivet

@@ -16,6 +16,7 @@ Commands mailbox_commands();
 Commands compose_commands();
 Commands reader_commands();
 Commands update_commands();
+Commands dictation_commands();
 Commands filing_commands();
 
 }  // namespace plivet::bridge

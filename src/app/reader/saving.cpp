@@ -62,9 +62,7 @@ bool is_openable(const fs::path& file) {
 }  // namespace
 
 fs::path save_attachment_file(const fs::path& folder, const Attachment& attachment) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) fail("dossier inaccessible : {}", error.message());
+  with_context("dossier inaccessible", [&] { make_folders(folder); });
 
   const FileName name = shortened(portable_name(attachment.name));
   return with_context("enregistrement impossible", [&] {

@@ -12,11 +12,9 @@ namespace {
 
 fs::path prepare_database(const platform::Folders& folders, Application::Role role) {
   fs::path folder = value_or_fail(data_folder(folders), "APPDATA absent");
-  std::error_code error;
-  fs::create_directories(folder, error);
+  make_folders(folder);
   // It holds the user's mail.
-  if (!error) fs::permissions(folder, fs::perms::owner_all, error);
-  if (error) fail("{}", error.message());
+  fs::permissions(folder, fs::perms::owner_all);
 
   fs::path database = folder / store::database_name;
   if (role == Application::Role::owner) store::copy_legacy_database(database);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/services/services.hpp"
+
+namespace plivet::dictation {
+
+// Turns a recording (WAV, 16-bit mono at 16 kHz, in base64) into one line of French, on this computer. The
+// line is empty when nothing was said. One call at a time.
+std::string transcribe(const Services& services, std::string_view wav,
+                       const std::optional<std::string>& quality);
+
+}  // namespace plivet::dictation

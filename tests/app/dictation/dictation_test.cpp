@@ -1,0 +1,121 @@
+#include <cstdlib>
+
+#include "app/dictation/installation.hpp"
+#include "app/dictation/transcription.hpp"
+#include "base/encoding.hpp"
+#include "base/process.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+using ::testing::ContainsRegex;
+
+struct Dictation : ::testing::Test, TestApp {
+  static void put_script(const fs::path& path, const std::string& script) {
+    put_file(path, "#!/bin/sh\n" + script);
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  // Publishes an archive that holds a stand-in for the engine under this name.
+  void publish_engine(const std::string& name) {
+    const fs::path source = profile.path() / "source";
+    put_script(source / name, "echo bonjour");
+    run_process({"zip", {"-q", "engine.zip", name}, source}, services.lifetime);
+    const std::string archive = read_file(source / "engine.zip");
+    web.on("/maker.test/engine.zip", {.status = 200, .body = archive});
+    maker.dictation_engine_url = "https://maker.test/engine.zip";
+    maker.dictation_engine_sha256 = hex_encode(sha256(archive));
+  }
+
+  // A stand-in for the system's engine, and the fast model.
+  void use_system_engine(const std::string& script) {
+    put_script(programs / "whisper-cli", script);
+    put_file(tools / "ggml-small-q5_1.bin", "weights");
+  }
+
+  std::string transcribe(std::size_t bytes) {
+    return dictation::transcribe(services, base64_encode(std::string(bytes, '\0')), "rapide");
+  }
+
+  void SetUp() override { setenv("PATH", (programs.string() + ":/usr/bin:/bin").c_str(), 1); }
+  void TearDown() override { setenv("PATH", usual_path.c_str(), 1); }
+
+  const std::string usual_path = environment_variable("PATH").value_or("");
+  const fs::path programs = profile.path() / "programs";
+  const fs::path tools = profile.path() / "local/Plivet/tools/whisper";
+  const std::string digest = hex_encode(sha256("weights"));
+  const dictation::DictationModel model{"tiny.bin", digest, 7};
+};
+
+TEST_F(Dictation, InstallsWhatIsMissingAndOnlyWhatMatchesItsDigest) {
+  publish_engine("Release/whisper-cli");
+  EXPECT_EQ(failure_of([&] { dictation::install(services, model); }),
+            "téléchargement impossible : 404 Not Found");
+
+  web.on("/huggingface.co/ggerganov/whisper.cpp/resolve/main/tiny.bin", {.status = 200, .body = "tampered"});
+  EXPECT_THAT(failure_of([&] { dictation::install(services, model); }),
+              StartsWith("le fichier téléchargé n'est pas"));
+  EXPECT_FALSE(dictation::find_installation(services, model));
+  EXPECT_FALSE(fs::exists(tools / "tiny.part"));
+
+  web.on("/tiny.bin", {.status = 200, .body = "weights"});
+  dictation::install(services, model);
+  EXPECT_EQ(window.events("dictation-progress").back(), R"({"done":7,"total":7})");
+  EXPECT_THAT(web.requests("engine.zip"), SizeIs(1));
+  auto installed = dictation::find_installation(services, model).value();
+  EXPECT_EQ(run_process({installed.engine}, services.lifetime).output, "bonjour\n");
+}
+
+TEST_F(Dictation, AFailedUnpackingLeavesNothing) {
+  publish_engine("Release/other");
+  EXPECT_EQ(failure_of([&] { dictation::install(services, model); }),
+            "décompression du moteur de dictée impossible (Release/whisper-cli absent de l'archive)");
+  EXPECT_TRUE(fs::is_empty(tools));
+}
+
+TEST_F(Dictation, WithoutAnyEngineSaysWhatToInstall) {
+  setenv("PATH", programs.c_str(), 1);
+  EXPECT_THAT(failure_of([&] { dictation::install_dictation(services, "rapide"); }),
+              HasSubstr("installe whisper.cpp"));
+  EXPECT_THAT(web.requests(), IsEmpty());
+}
+
+TEST_F(Dictation, RunsTheEngineOnAPrivateFileThatDoesNotOutliveTheCall) {
+  use_system_engine(R"(for last; do :; done; stat -c '%a %s' "$last"; echo "$@")");
+  EXPECT_FALSE(dictation::dictation_ready(services, "precise"));
+  EXPECT_EQ(transcribe(4043), "");
+  EXPECT_THAT(transcribe(4044),
+              ContainsRegex("^600 4044 -m .*small.* -l fr -nt -np -t [0-9]+ -bs 1 -bo 1 --prompt "
+                            "Plivet, .* dossier. -ac 384 -f .*plivet-dictee-[0-9]+.wav$"));
+  EXPECT_THAT(transcribe(44 + 25 * 32000), HasSubstr(" -ac 1344 "));
+  EXPECT_THAT(transcribe(45 + 25 * 32000), Not(HasSubstr(" -ac ")));
+  for (const auto& entry : fs::directory_iterator(profile.path()))
+    EXPECT_NE(entry.path().extension(), ".wav");
+}
+
+TEST_F(Dictation, KeepsOnlyWhatWasSaid) {
+  const std::pair<std::string, std::string> cases[] = {
+      {" Bonjour (rires [x]) à\ntous.", "Bonjour à tous."}, {"[Musique] ...", ""}, {"a ] b", "a ] b"}};
+  for (const auto& [output, text] : cases) {
+    use_system_engine("echo '" + output + "'");
+    EXPECT_EQ(transcribe(5000), text);
+  }
+}
+
+TEST_F(Dictation, SaysWhyItFailed) {
+  EXPECT_EQ(failure_of([&] { transcribe(5000); }), "la dictée n'est pas encore installée");
+  use_system_engine("printf 'loading\\n no memory \\n' >&2; exit 2");
+  EXPECT_EQ(failure_of([&] { transcribe(5000); }), "dictée impossible (no memory)");
+
+  const std::pair<const char*, const char*> cases[] = {{"YW!j", "Invalid symbol 33, offset 2."},
+                                                       {"YWJjZ", "Invalid input length: 5"},
+                                                       {"YQ", "Invalid padding"},
+                                                       {"YR==", "Invalid last symbol 82, offset 1."}};
+  for (const auto& one : cases) {
+    EXPECT_EQ(failure_of([&] { dictation::transcribe(services, one.first, "rapide"); }), one.second);
+  }
+}
+
+}  // namespace
+}  // namespace plivet::test
