@@ -1,11 +1,21 @@
 #include "app/accounts/roster.hpp"
 
 #include "app/store/secrets.hpp"
+#include "base/text.hpp"
+#include "mail/imap/connect.hpp"
 
 namespace plivet::accounts {
 
 std::vector<store::AccountOverview> accounts_overview(Store& store) {
   return store::account_stats(store, store::list_accounts(store));
+}
+
+void add_account(const Services& services, const AccountConfig& account, std::string_view password) {
+  // The keyring keeps secrets trimmed, so that is the form which has to work.
+  std::string kept(text::trim(password));
+  imap::connect_with_timeout(account, Credentials::password(kept), services.lifetime).logout();
+  store::write_secret(services.platform.keyring, store::password_entry(account.id), kept);
+  store::save_account(services.store, account);
 }
 
 void remove_account(const Services& services, std::string_view account_id) {

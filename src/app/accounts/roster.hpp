@@ -7,6 +7,9 @@ namespace plivet::accounts {
 
 std::vector<store::AccountOverview> accounts_overview(Store& store);
 
+// Stores the account as given, in place of any with its id, once the password has opened a session with it.
+void add_account(const Services& services, const AccountConfig& account, std::string_view password);
+
 // Forgets the account's secrets, then the account and its stored mail. Nothing changes on the server.
 void remove_account(const Services& services, std::string_view account_id);
 

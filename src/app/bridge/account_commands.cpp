@@ -13,6 +13,7 @@ Commands account_commands() {
       command("accounts_overview", Sync, accounts::accounts_overview),
       command("server_folders", Sync, store::load_remote_folders, "accountId"),
       command("discover_account", Async, accounts::discover_account, "email"),
+      command("add_account", Async, accounts::add_account, "account", "password"),
       command("remove_account", Sync, accounts::remove_account, "accountId"),
       command("oauth_providers", Sync, accounts::oauth_providers),
       command("oauth_connect", Async, accounts::oauth_connect, "provider", "loginHint"),
