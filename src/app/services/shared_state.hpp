@@ -4,6 +4,8 @@
 #include "app/services/image_cache.hpp"
 #include "app/services/message_cache.hpp"
 #include "app/services/pending_update.hpp"
+#include "app/services/remote_state.hpp"
+#include "app/services/telegram_state.hpp"
 #include "base/tasks.hpp"
 
 namespace plivet {
@@ -14,6 +16,8 @@ struct SharedState {
   MessageCache messages;
   ImageCache images;
   PendingUpdate pending_update;
+  RemoteState remote;
+  TelegramState telegram;
 };
 
 }  // namespace plivet

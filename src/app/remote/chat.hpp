@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/services/services.hpp"
+
+namespace plivet::remote {
+
+// Opens the messages that Plivet words itself, as opposed to the model.
+inline constexpr std::string_view assistant_prefix = "Plivet ·";
+
+// The sentence, after that prefix.
+template <class... Args>
+std::string signed_text(fmt::format_string<Args...> sentence, Args&&... args) {
+  return fmt::format("{} {}", assistant_prefix, fmt::format(sentence, std::forward<Args>(args)...));
+}
+
+// Sends the text to the linked Telegram chat, then records it in the conversation. Without a linked chat it
+// does nothing.
+void send_to_chat(const Services& services, std::string_view text);
+
+}  // namespace plivet::remote

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/deadline.hpp"
+#include "base/tasks.hpp"
+
+namespace plivet {
+
+struct TelegramState {
+  // What the relay knows the quick pairing by, from `telegram_quick_start` until the relay has answered.
+  Guarded<std::optional<std::string>> pairing_code;
+  // The start parameter that a manual linking waits for.
+  Guarded<std::optional<std::string>> start_code;
+  // The lifetime of whoever reads the bot's messages: a linking, or the polling loop. Telegram serves only
+  // one reader, so a new one ends the one before.
+  Guarded<std::optional<Deadline>> reader;
+};
+
+}  // namespace plivet
