@@ -61,7 +61,7 @@ void measure_first_fetch(const std::vector<std::string>& mails) {
       [&] { (profile++)->with_mbsync(server); }, 2, rounds);
 }
 
-// A sorted inbox that repeats the mails to hold `count`, each sender's among them.
+// An inbox that repeats the mails to hold `count`. As in a real one, only the newest were ever sorted.
 struct SortedInbox : test::TestApp {
   SortedInbox(const std::vector<EmailMessage>& mails, uint32_t count) : last_uid(count) {
     store.transaction([&] {
@@ -69,7 +69,7 @@ struct SortedInbox : test::TestApp {
         EmailMessage mail = mails[uid % mails.size()];
         mail.date = clock.now() - (count - uid) * 1min;
         store::upsert_message(store, inbox_folder, uid, true, mail);
-        store::save_triage(store, alice, uid, {}, std::nullopt, {});
+        if (count - uid < 2 * sorted) store::save_triage(store, alice, uid, {}, std::nullopt, {});
       }
     });
     store.run_script("PRAGMA wal_checkpoint(TRUNCATE)");
