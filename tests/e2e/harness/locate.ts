@@ -32,6 +32,7 @@ export function locate(root: Element | null, { role, name, text, css }: Criteria
 
   const ofRole = role && `[role=${role}], :is(${tagsOfRole[role] ?? ':not(*)'}):not([role])`;
   const found = Array.from((root ?? document.body).querySelectorAll(css ?? ofRole ?? '*'))
+    .filter((element) => !role || !element.closest('[inert]'))
     .filter((element) => !text || matches(element.textContent, text))
     .filter((element) => !name || namesOf(element).some((value) => value && matches(value, name)))
     .filter((element) => css || element.matches('option') || element.getClientRects().length > 0);
