@@ -1,4 +1,7 @@
+import { Drive } from './drive';
 import type { Machine } from './machine';
+import type { MailServer } from './mail';
+import { ScriptedModel } from './model';
 import { toArguments, type Options } from './options';
 import { Page } from './page';
 import { binary, type Program } from './program';
@@ -28,6 +31,15 @@ export class App {
     const page = new Page(await WebDriver.connect(port));
     await until('the page', () => page.evaluate(() => document.querySelector('#root > *') !== null));
     return new App(program, driver, page);
+  }
+
+  /** Opens past the first-start guide: Alice's account and the scripted model's key are already there. */
+  static async openSignedIn(machine: Machine, mail: MailServer, options: Options = {}) {
+    const drive = new Drive(machine);
+    await drive.invoke('add_account', mail.signIn());
+    await drive.invoke('save_api_key', ScriptedModel.key);
+    await drive.close();
+    return App.open(machine, options);
   }
 
   /** The addresses and files handed to the default programs so far. */

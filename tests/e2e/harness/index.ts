@@ -2,6 +2,8 @@ export { App } from './app';
 export { Drive } from './drive';
 export { Machine } from './machine';
 export { alice, bob, MailServer } from './mail';
+export type { Letter } from './letter';
+export { ScriptedModel, type Opinion } from './model';
 export { Element, Key, Page, type Query } from './page';
 export { binary, Program } from './program';
 export { Services } from './services';

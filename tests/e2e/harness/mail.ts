@@ -1,5 +1,8 @@
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { join } from 'node:path';
+import { text } from 'node:stream/consumers';
+import { toMime, type Letter } from './letter';
 import { Program, repository } from './program';
 
 export const alice = 'alice@example.test';
@@ -24,6 +27,23 @@ export class MailServer {
     const server = (port: number) => ({ host: '127.0.0.1', port, security: 'tls' });
     const servers = { imap: server(this.endpoints.imaps), smtp: server(this.endpoints.smtps) };
     return { account: { id: user, label: user, email: user, username: user, ...servers }, password: 'secret' };
+  }
+
+  /** Puts mails in a user's folders, in this order. Unless they say otherwise, they are from Bob. */
+  deliver(letters: Letter[], user = alice) {
+    const appends = letters.map((letter) => {
+      const raw = toMime({ from: `Bob <${bob}>`, to: user, ...letter });
+      return `APPEND "${letter.folder ?? 'INBOX'}" (${letter.seen ? '\\Seen' : ''}) {${raw.length}+}\r\n${raw}`;
+    });
+    return this.run(appends, user);
+  }
+
+  /** Runs IMAP commands as a user. Throws unless they all succeed. */
+  async run(commands: string[], user = alice) {
+    const socket = connect(this.endpoints.imap, '127.0.0.1');
+    for (const command of [`LOGIN ${user} secret`, ...commands, 'LOGOUT']) socket.write(`a ${command}\r\n`);
+    const refusal = /^a (NO|BAD) .*/m.exec(await text(socket));
+    if (refusal) throw new Error(refusal[0]);
   }
 
   /** The whole mails of a folder, as they lie on the server's disk. */
