@@ -71,12 +71,6 @@ std::vector<Condition> to_conditions(const std::vector<RawCondition>& raws, cons
   return conditions;
 }
 
-std::string rule_name(std::string_view proposed, const EmailMessage* example) {
-  if (!text::is_blank(proposed)) return std::string(text::first_chars(text::trim(proposed), name_chars));
-  if (!example) return "Ma règle";
-  return example->from.name.value_or(std::string(rules::email_domain(example->from.email)));
-}
-
 std::string example_block(const EmailMessage* example) {
   if (!example) return "Pas de mail d'exemple.";
   return fmt::format("<mail_exemple>\nDe : {} <{}>\nObjet : {}\n{}\n</mail_exemple>",
@@ -85,6 +79,12 @@ std::string example_block(const EmailMessage* example) {
 }
 
 }  // namespace
+
+std::string rule_name(std::string_view proposed, const EmailMessage* example) {
+  if (!text::is_blank(proposed)) return std::string(text::first_chars(text::trim(proposed), name_chars));
+  if (!example) return "Ma règle";
+  return example->from.name.value_or(std::string(rules::email_domain(example->from.email)));
+}
 
 PresetDraft suggest_preset(const Provider& provider, std::string_view sentence,
                            const std::vector<std::string>& folder_paths, const EmailMessage* example) {

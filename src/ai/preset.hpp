@@ -15,4 +15,7 @@ PresetDraft suggest_preset(const Provider& provider, std::string_view sentence,
 PresetDraft parse_preset_draft(std::string_view answer, std::string_view description,
                                const EmailMessage* example);
 
+// The proposed name, cut short; without one, a name taken from the example.
+std::string rule_name(std::string_view proposed, const EmailMessage* example);
+
 }  // namespace plivet::ai

@@ -23,4 +23,10 @@ uint32_t move_messages_between_folders(const Services& services, std::string_vie
   return moved;
 }
 
+Uids server_uids(const Services& services, std::string_view account_id, std::string_view folder) {
+  AccountSession opened = open_account_session(services, account_id);
+  opened.session.examine(folder);
+  return opened.session.uid_search("ALL");
+}
+
 }  // namespace plivet::mailbox

@@ -10,4 +10,7 @@ namespace plivet::mailbox {
 uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
                                        std::string_view from, const Uids& uids, std::string_view to);
 
+// Of all the mail that the folder holds now, ascending.
+Uids server_uids(const Services& services, std::string_view account_id, std::string_view folder);
+
 }  // namespace plivet::mailbox

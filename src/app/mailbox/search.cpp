@@ -18,13 +18,21 @@ std::string all_mail_folder(const Services& services, std::string_view account_i
   return folder ? folder->path : std::string(inbox_folder);
 }
 
-std::vector<FetchedMail> fetch_hits(AccountSession opened, std::string_view folder, std::string_view query,
+std::vector<FetchedMail> fetch_hits(AccountSession& opened, std::string_view folder, std::string_view query,
                                     uint32_t limit) {
   opened.session.examine(folder);
   Uids hits = imap::search_text(opened.session, query, autoconfig::is_gmail(opened.account.imap.host));
   std::ranges::reverse(hits);
   keep_first(hits, limit);
   return imap::fetch_mails(opened.session, hits, imap::Fetch::preview);
+}
+
+RemoteFolders folders_to_search(ImapSession& session) {
+  RemoteFolders all = imap::list_folders_with_status(session, false);
+  if (const RemoteFolder* all_mail = find_by(all, &RemoteFolder::role, FolderRole::all)) return {*all_mail};
+  return filtered(std::move(all), [](const RemoteFolder& folder) {
+    return folder.selectable && folder.role != FolderRole::junk && folder.role != FolderRole::trash;
+  });
 }
 
 // One transaction, so that two searches of a folder cannot take each other's rows away.
@@ -40,6 +48,12 @@ std::vector<MailRow> store_and_list(Store& store, std::string_view account_id, s
   });
 }
 
+SearchResult keep_hits(const Services& services, std::string_view account_id, const std::string& folder,
+                       const std::vector<FetchedMail>& fetched) {
+  auto hits = sync::parse_fetched(fetched, account_id, services.clock.now(), parse::parse_listing_message);
+  return {folder, store_and_list(services.store, account_id, search_label(folder), hits)};
+}
+
 }  // namespace
 
 SearchResult search_server_messages(const Services& services, std::string_view account_id,
@@ -48,9 +62,16 @@ SearchResult search_server_messages(const Services& services, std::string_view a
   bool gmail = autoconfig::is_gmail(store::require_account(services.store, account_id).imap.host);
   std::string path =
       gmail ? all_mail_folder(services, account_id) : folder.value_or(std::string(inbox_folder));
-  auto fetched = fetch_hits(open_account_session(services, account_id), path, query, limit);
-  auto hits = sync::parse_fetched(fetched, account_id, services.clock.now(), parse::parse_listing_message);
-  return {path, store_and_list(services.store, account_id, search_label(path), hits)};
+  AccountSession opened = open_account_session(services, account_id);
+  return keep_hits(services, account_id, path, fetch_hits(opened, path, query, limit));
+}
+
+std::vector<SearchResult> search_whole_account(const Services& services, std::string_view account_id,
+                                               std::string_view query, uint32_t limit) {
+  AccountSession opened = open_account_session(services, account_id);
+  return mapped(folders_to_search(opened.session), [&](const RemoteFolder& folder) {
+    return keep_hits(services, account_id, folder.path, fetch_hits(opened, folder.path, query, limit));
+  });
 }
 
 }  // namespace plivet::mailbox

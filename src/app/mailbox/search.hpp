@@ -17,4 +17,9 @@ SearchResult search_server_messages(const Services& services, std::string_view a
                                     const std::optional<std::string>& folder, std::string_view query,
                                     uint32_t limit);
 
+// The same in every folder but the two bins, or only in the one that holds all mail where there is one. The
+// limit is for each folder.
+std::vector<SearchResult> search_whole_account(const Services& services, std::string_view account_id,
+                                               std::string_view query, uint32_t limit);
+
 }  // namespace plivet::mailbox

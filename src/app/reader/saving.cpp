@@ -74,15 +74,17 @@ fs::path save_attachment_file(const fs::path& folder, const Attachment& attachme
   });
 }
 
+fs::path downloads_folder(const Services& services) {
+  return value_or_fail(services.platform.folders.downloads,
+                       "dossier Téléchargements introuvable : le système n'en indique aucun");
+}
+
 std::string save_attachment(const Services& services, std::string_view account_id, std::string_view folder,
                             uint32_t uid, uint32_t part, bool open) {
   const auto attachments = parse::list_attachments(*load_raw_message(services, account_id, folder, uid));
   if (part >= attachments.size()) fail("pièce jointe introuvable dans ce mail");
-  const fs::path downloads =
-      value_or_fail(services.platform.folders.downloads,
-                    "dossier Téléchargements introuvable : le système n'en indique aucun");
 
-  const fs::path file = save_attachment_file(downloads, attachments[part]);
+  const fs::path file = save_attachment_file(downloads_folder(services), attachments[part]);
   best_effort("[plivet] pièce jointe enregistrée, mais pas ouverte", [&] {
     platform::Opener& opener = services.platform.opener;
     open&& is_openable(file) ? opener.open_file(file) : opener.reveal_file(file);

@@ -161,6 +161,16 @@ void write_mail_rows(json::Writer& array, Store& store, std::string_view account
                                 });
 }
 
+void visit_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
+                     const std::vector<uint32_t>& uids, const std::function<void(const MailRow&)>& visit) {
+  struct NothingKept {
+    void reserve(std::size_t) {}
+  };
+  read_in_batches<NothingKept>(
+      store, account_id, folder, uids, 0, [&](NothingKept&, const MailRow& row) { visit(row); },
+      [](NothingKept) {});
+}
+
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     const std::vector<uint32_t>& uids) {
   return read_rows(store, account_id, folder, store.query<uint32_t>(among_uids, account_id, folder, uids));

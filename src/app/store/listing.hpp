@@ -22,6 +22,10 @@ std::vector<uint32_t> listed_uids(Store& store, std::string_view account_id, std
 void write_mail_rows(json::Writer& array, Store& store, std::string_view account_id, std::string_view folder,
                      uint32_t limit, const std::function<void(MailRow&)>& adjust = {});
 
+// Passes on those of these mails that are stored, in no order and from several threads.
+void visit_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
+                     const std::vector<uint32_t>& uids, const std::function<void(const MailRow&)>& visit);
+
 // Those of these mails that are stored.
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     const std::vector<uint32_t>& uids);

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "app/store/inbox_index.hpp"
 #include "app/store/schema.hpp"
 #include "base/handle.hpp"
 #include "base/time.hpp"
@@ -54,7 +55,9 @@ struct Store::Connection {
 };
 
 Store::Store(const std::filesystem::path& file, Clock& clock)
-    : clock_(clock), connection_(std::make_unique<Connection>()) {
+    : clock_(clock),
+      connection_(std::make_unique<Connection>()),
+      inbox_index_(std::make_unique<InboxIndex>(*this)) {
   constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
                         SQLITE_OPEN_EXRESCODE;
   sqlite3* database = nullptr;

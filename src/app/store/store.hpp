@@ -10,6 +10,7 @@
 namespace plivet {
 
 class Clock;
+class InboxIndex;
 
 // One connection to the database, shared by the threads of a process. Only the functions of this folder run
 // statements on it:
@@ -92,6 +93,8 @@ class Store {
   // Changes when another connection commits, never when this one does.
   int64_t data_version();
 
+  InboxIndex& inbox_index() { return *inbox_index_; }
+
  private:
   using Binder = std::function<void(store::Parameters)>;
   struct Connection;
@@ -108,6 +111,7 @@ class Store {
   Clock& clock_;
   std::recursive_mutex mutex_;
   std::unique_ptr<Connection> connection_;
+  std::unique_ptr<InboxIndex> inbox_index_;
 };
 
 }  // namespace plivet

@@ -1,0 +1,107 @@
+#include "app/tools/executor.hpp"
+
+#include "app/tools/tool.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::mcp {
+namespace {
+
+using tools::Tool;
+
+struct Annotations {
+  bool destructive = false;
+  bool idempotent = false;
+  bool open_world = false;
+  bool read_only = false;
+  std::string_view title;
+};
+PLIVET_RECORD(Annotations, (destructive, key("destructiveHint")), (idempotent, key("idempotentHint")),
+              (open_world, key("openWorldHint")), (read_only, key("readOnlyHint")), title)
+
+struct CatalogueEntry {
+  Annotations annotations;
+  std::string_view description;
+  json::Raw schema;
+  std::string_view name;
+  std::string_view title;
+};
+PLIVET_RECORD(CatalogueEntry, annotations, description, (schema, key("inputSchema")), name, title)
+
+Annotations tool_annotations(const tools::Label& label) {
+  return {label.has(tools::destructive), label.has(tools::idempotent), label.has(tools::open_world),
+          label.has(tools::read_only), label.short_title.empty() ? label.title : label.short_title};
+}
+
+CatalogueEntry catalogue_entry(const Tool& tool) {
+  const tools::Label& label = tool.label;
+  return {tool_annotations(label), label.description, tool.schema.written(), label.name, label.title};
+}
+
+// A misspelt `send_at` must not send the mail at once. Callers add these two to any call out of habit.
+void refuse_unknown_arguments(const Tool& tool, json::Node arguments) {
+  constexpr std::string_view harmless[] = {"response_format", "user_approved"};
+  const auto& known = *tool.schema.properties;
+  arguments.for_each_member([&](std::string_view name, json::Node value) {
+    if (known.contains(name) || contains(harmless, name) || value.is(json::Node::Kind::null)) return;
+    fail("Argument « {} » inconnu. Cet outil prend : {}.", name,
+         text::join(mapped(known, [](const auto& property) { return property.first; }), ", "));
+  });
+}
+
+std::string run(const Services& services, std::string_view name, json::Node arguments) {
+  const Tool* tool = find_first(tools::all_tools(), [&](const Tool& row) { return row.label.name == name; });
+  if (!tool) fail("Outil inconnu : {}. Appelle tools/list pour la liste.", name);
+  if (arguments.is(json::Node::Kind::null)) return tool->run(services, json::Document("{}").root());
+  if (!arguments.is(json::Node::Kind::object)) tools::refuse_argument("arguments", tool->schema);
+  const bool only_looks = tool->label.has(tools::read_only) && tool->label.has(tools::idempotent);
+  if (!only_looks) refuse_unknown_arguments(*tool, arguments);
+  return tool->run(services, arguments);
+}
+
+template <class Call>
+ToolResult result_of(Call call) {
+  try {
+    return {call()};
+  } catch (const std::exception& error) {
+    return {text::to_valid_utf8(error.what()), true};
+  }
+}
+
+}  // namespace
+
+ToolResult call_tool(const Services& services, std::string_view name, const json::Raw& arguments) {
+  return result_of([&] { return run(services, name, json::Document(arguments.text).root()); });
+}
+
+ToolResult call_tool(const Services& services, const json::Raw& params) {
+  return result_of([&] {
+    const json::Document request(params.text), nothing("null");
+    const std::optional<json::Node> name = request.root().find("name");
+    return run(services, name && name->is(json::Node::Kind::string) ? name->string() : "",
+               request.root().find("arguments").value_or(nothing.root()));
+  });
+}
+
+const json::Raw& tool_catalogue() {
+  static const json::Raw catalogue{json::write(mapped(tools::all_tools(), catalogue_entry))};
+  return catalogue;
+}
+
+const std::set<std::string, std::less<>>& json_tools() {
+  static const auto names = [] {
+    std::set<std::string, std::less<>> found;
+    for (const Tool& tool : tools::all_tools()) {
+      if (tool.schema.properties->contains("response_format")) found.emplace(tool.label.name);
+    }
+    return found;
+  }();
+  return names;
+}
+
+}  // namespace plivet::mcp
+
+void plivet::json::Codec<plivet::ToolResult>::write(Writer& writer, const ToolResult& result) {
+  writer.raw(fmt::format(R"({{"content":[{{"text":{},"type":"text"}}],"isError":{}}})",
+                         json::write(result.text), result.is_error));
+}

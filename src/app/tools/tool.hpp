@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/services/services.hpp"
+#include "app/tools/arguments.hpp"
+
+namespace plivet::tools {
+
+// What a client may assume of a tool.
+enum Hint : unsigned { read_only = 1, destructive = 2, idempotent = 4, open_world = 8 };
+
+struct Label {
+  std::string_view name;
+  std::string_view title;
+  unsigned hints = 0;
+  std::string_view description;
+  std::string_view short_title;  // for the annotations, when it is not the title
+
+  bool has(Hint hint) const { return (hints & hint) != 0; }
+};
+
+struct Tool {
+  Label label;
+  Schema schema;
+  // Answers the text, or throws the sentence that the agent reads.
+  std::function<std::string(const Services&, json::Node arguments)> run;
+};
+
+// A row of the catalogue. The record that the body takes gives both the schema and the reading of arguments.
+template <Record Arguments>
+Tool tool(Label label, std::string (*body)(const Services&, const Arguments&)) {
+  return {label, schema_of<Arguments>(), [body](const Services& services, json::Node arguments) {
+            return body(services, read_arguments<Arguments>(arguments));
+          }};
+}
+
+// In the order in which agents see them.
+const std::vector<Tool>& all_tools();
+
+}  // namespace plivet::tools
