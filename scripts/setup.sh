@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(
-  g++ cmake ninja-build pkg-config ccache mold
+  g++ cmake ninja-build pkg-config ccache mold debian-archive-keyring
   libboost1.81-dev libfmt-dev libhowardhinnant-date-dev libicu-dev libsimdjson-dev nlohmann-json3-dev
   libarchive-dev libbrotli-dev libcurl4-gnutls-dev libsodium-dev libsqlite3-dev
   libetpan-dev libgmime-3.0-dev libgumbo-dev libpugixml-dev
@@ -71,4 +71,5 @@ install_node() {
 
 install_packages "${build_packages[@]}" "${run_packages[@]}"
 install_node
+scripts/install-quickjs.sh
 if [ "${1:-}" = test ]; then install_test_packages; fi

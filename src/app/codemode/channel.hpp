@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace plivet::codemode {
+
+struct CodeCall {
+  std::string name;
+  std::string arguments;  // JSON, unless the program cheats
+};
+
+// What a tool answers to a program, or a program to its author.
+struct CodeReply {
+  std::string text;
+  bool is_error = false;
+};
+
+// All that a program's thread shares with the thread that serves it.
+class Channel {
+ public:
+  // For the program. A call waits for its reply, which is a failure once the channel is closed.
+  CodeReply call(CodeCall call);
+  void log(std::string_view line);
+  void finish(CodeReply result);
+  bool is_closed() const { return closed_; }
+
+  // For the server. Waits for a call, which must get its reply; nothing once the program has finished or the
+  // channel is closed.
+  std::optional<CodeCall> next_call();
+  void reply(CodeReply reply);
+  void close();
+  std::optional<CodeReply> result();
+  // Answers whether the program is still running, and if so keeps it from finishing during the action.
+  bool while_running(const std::function<void()>& action);
+  // The section that follows a result: what was logged so far, if anything.
+  std::string journal();
+
+ private:
+  template <class T>
+  void post(std::optional<T>& slot, T value);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<bool> closed_ = false;
+  std::optional<CodeCall> call_;
+  std::optional<CodeReply> reply_;
+  std::optional<CodeReply> result_;
+  std::string log_;  // each line after a line feed
+  bool log_is_full_ = false;
+};
+
+}  // namespace plivet::codemode
