@@ -15,4 +15,6 @@ struct ArchivedFile {
 // The regular files of a zip or tar archive. A damaged one fails.
 std::vector<ArchivedFile> read_archive(std::string_view archive);
 
+std::string write_zip(const std::vector<ArchivedFile>& files);
+
 }  // namespace plivet

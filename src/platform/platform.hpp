@@ -14,6 +14,7 @@ namespace plivet::platform {
 struct Folders {
   std::optional<fs::path> roaming_data;
   std::optional<fs::path> local_data;
+  std::optional<fs::path> settings;  // where other applications keep theirs
   std::optional<fs::path> home;
   std::optional<fs::path> downloads;
   fs::path temporary;

@@ -28,6 +28,7 @@ struct TestApp {
   platform::Platform platform{
       .folders = {.roaming_data = profile.path() / "roaming",
                   .local_data = profile.path() / "local",
+                  .settings = profile.path() / "settings",
                   .home = profile.path() / "home",
                   .downloads = profile.path() / "downloads",
                   .temporary = profile.path(),

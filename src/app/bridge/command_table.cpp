@@ -10,6 +10,7 @@ Commands command_table() {
   append(table, sorting_commands());
   append(table, account_commands());
   append(table, ai_commands());
+  append(table, agent_commands());
   append(table, update_commands());
   append(table, dictation_commands());
   append(table, filing_commands());

@@ -12,6 +12,7 @@ Commands organize_commands();
 Commands sorting_commands();
 Commands account_commands();
 Commands ai_commands();
+Commands agent_commands();
 Commands mailbox_commands();
 Commands compose_commands();
 Commands reader_commands();

@@ -1,5 +1,6 @@
 #include "app/startup/application.hpp"
 
+#include "app/agents/connection.hpp"
 #include "app/scheduled/worker.hpp"
 #include "app/services/app_folders.hpp"
 #include "app/services/store_watcher.hpp"
@@ -41,6 +42,7 @@ void Application::start_background_work() {
   };
   start(scheduled::run_worker);
   start(store_watcher);
+  start(agents::refresh_connections);
   remove_signal_leftovers(services().platform.folders);
 }
 

@@ -15,10 +15,10 @@ Folder home_folder() {
   return user && *user->pw_dir ? Folder(user->pw_dir) : std::nullopt;
 }
 
-Folder xdg_data_folder(const Folder& home) {
+Folder xdg_folder(const char* variable, const Folder& home, const char* standard) {
   // A relative XDG path is invalid, and is ignored.
-  if (Folder set = environment_variable("XDG_DATA_HOME"); set && set->is_absolute()) return set;
-  return home ? Folder(*home / ".local/share") : std::nullopt;
+  if (Folder set = environment_variable(variable); set && set->is_absolute()) return set;
+  return home ? Folder(*home / standard) : std::nullopt;
 }
 
 Folder downloads_folder(const Folder& home) {
@@ -35,12 +35,13 @@ Folder overridden_by(const char* variable, const Folder& standard) {
 
 Folders user_folders() {
   Folder home = home_folder();
-  Folder data = xdg_data_folder(home);
+  Folder data = xdg_folder("XDG_DATA_HOME", home, ".local/share");
   Folder profile = overridden_by("USERPROFILE", home);
   std::error_code ignored;
   return {
       .roaming_data = overridden_by("APPDATA", data),
       .local_data = overridden_by("LOCALAPPDATA", data),
+      .settings = overridden_by("APPDATA", xdg_folder("XDG_CONFIG_HOME", home, ".config")),
       .home = profile,
       .downloads = downloads_folder(profile),
       .temporary = environment_variable("TMPDIR").value_or("/tmp"),

@@ -1,0 +1,105 @@
+#include "app/agents/config_file.hpp"
+
+#include "app/agents/toml_entry.hpp"
+#include "base/json_value.hpp"
+#include "base/text.hpp"
+
+namespace plivet::agents {
+namespace {
+
+using json::Value;
+
+bool uses_toml(const Agent& agent) {
+  return agent.kind == Kind::toml_section || agent.kind == Kind::toml_named_block;
+}
+
+fs::path config_path_of(const Agent& agent) {
+  return value_or_fail(agent.config_path, agent.kind == Kind::json_file ? "dossier de réglages introuvable"
+                                                                        : "dossier personnel introuvable");
+}
+
+Value server_entry(std::string_view json_key, std::string_view command) {
+  Value entry{{"command", command}, {"args", Value::array({"--mcp"})}};
+  if (json_key == "servers") entry["type"] = "stdio";
+  return entry;
+}
+
+// These files often hold keys, so the copy is no easier to read than its original.
+void backup_file(const fs::path& path) {
+  if (!path_exists(path)) return;
+  with_context("copie de sauvegarde impossible", [&] {
+    replace_file(path.string() + ".bak", read_file(path), fs::status(path).permissions());
+  });
+}
+
+void rewrite(const fs::path& path, std::string_view content) {
+  make_folders(path.parent_path());
+  backup_file(path);
+  replace_file(path, content);
+}
+
+std::string json_with_entry(const Agent& agent, const fs::path& path, std::string_view content,
+                            std::string_view command) {
+  std::optional<Value> root = text::is_blank(content) ? Value::object() : json::try_read<Value>(content);
+  if (!root) {
+    fail("{} contient des commentaires ou n'est pas du JSON simple : Plivet ne le modifie pas.",
+         path.string());
+  }
+  if (!root->is_object()) fail("{} : format inattendu.", path.string());
+  Value& servers = *root->emplace(agent.json_key, Value::object()).first;
+  if (!servers.is_object()) fail("{} : « {} » inattendu.", path.string(), agent.json_key);
+  servers["plivet"] = server_entry(agent.json_key, command);
+  return json::pretty(*root) + '\n';
+}
+
+std::string json_without_entry(const Agent& agent, const fs::path& path, std::string_view content) {
+  std::optional<Value> root = json::try_read<Value>(content);
+  if (!root) fail("{} contient des commentaires : retire « plivet » à la main.", path.string());
+  if (auto servers = root->find(agent.json_key); servers != root->end() && servers->is_object()) {
+    servers->erase("plivet");
+  }
+  return json::pretty(*root) + '\n';
+}
+
+std::optional<std::string> json_entry_command(const Agent& agent, std::string_view content) {
+  const Value root = json::try_read<Value>(content).value_or(nullptr);
+  const Value& entry = json::at(root, fmt::format("/{}/plivet", agent.json_key));
+  if (entry.is_null()) return std::nullopt;
+  return json::text_at(entry, "/command").value_or("");
+}
+
+}  // namespace
+
+void write_entry(const Agent& agent, std::string_view command) {
+  const fs::path path = config_path_of(agent);
+  const std::string content = path_exists(path) ? read_file(path) : "";
+  if (!uses_toml(agent)) return rewrite(path, json_with_entry(agent, path, content, command));
+
+  const std::optional<std::string> edited =
+      text::is_valid_utf8(content) ? toml_with_entry(agent.kind, content, command) : std::nullopt;
+  if (!edited) fail("{} : format inattendu.", path.string());
+  rewrite(path, *edited);
+}
+
+void remove_entry(const Agent& agent) {
+  const fs::path path = config_path_of(agent);
+  if (uses_toml(agent)) return rewrite(path, toml_without_entry(agent.kind, read_file(path)) + '\n');
+  if (path_exists(path)) rewrite(path, json_without_entry(agent, path, read_file(path)));
+}
+
+std::optional<std::string> configured_command(const Agent& agent) {
+  const std::optional<std::string> content = best_effort([&] { return read_file(config_path_of(agent)); });
+  if (!content) return std::nullopt;
+  return uses_toml(agent) ? toml_entry_command(agent.kind, *content) : json_entry_command(agent, *content);
+}
+
+std::string connect_snippet(const Agent& agent, std::string_view command) {
+  if (uses_toml(agent)) return toml_entry(agent.kind, command);
+  return json::pretty({{"plivet", server_entry(agent.json_key, command)}});
+}
+
+std::string manual_config(std::string_view command) {
+  return json::pretty({{"mcpServers", {{"plivet", server_entry("mcpServers", command)}}}});
+}
+
+}  // namespace plivet::agents

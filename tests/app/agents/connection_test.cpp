@@ -1,0 +1,169 @@
+#include <future>
+
+#include "agents_app.hpp"
+#include "app/agents/config_file.hpp"
+#include "app/agents/server_command.hpp"
+#include "app/agents/trial.hpp"
+#include "app/store/settings.hpp"
+#include "base/archive.hpp"
+#include "base/json_value.hpp"
+
+namespace plivet::test {
+namespace {
+
+using agents::agent_connect;
+using agents::agent_disconnect;
+
+std::string wanted(Store& store) {
+  return store::setting_json(store, store::keys::wanted_agents).value_or("unset");
+}
+
+TEST_F(Agents, EachConnectsAndDisconnectsThroughItsOwnFile) {
+  ASSERT_THAT(agents::status(services).clients, SizeIs(11));
+  for (const agents::Agent& agent : agents::catalogue(platform.folders)) {
+    if (agent.kind == agents::Kind::extension) continue;
+    SCOPED_TRACE(agent.id);
+    EXPECT_FALSE(client(agent.id).connected);
+    EXPECT_THAT(client(agent.id).prompt.value(), HasSubstr(copy));
+
+    agent_connect(services, agent.id);
+    agent_connect(services, agent.id);
+    EXPECT_TRUE(client(agent.id).connected);
+    EXPECT_EQ(agents::configured_command(agent), copy);
+    EXPECT_EQ(wanted(store), fmt::format(R"(["{}"])", agent.id));
+
+    agent_disconnect(services, agent.id);
+    EXPECT_FALSE(client(agent.id).connected);
+    EXPECT_EQ(wanted(store), "[]");
+  }
+  EXPECT_EQ(failure_of([&] { agent_connect(services, "x"); }), "agent inconnu : x");
+}
+
+TEST_F(Agents, AFileKeepsItsOtherEntriesAndItsModeAndGetsABackup) {
+  const fs::path file = *platform.folders.settings / "Code/User/mcp.json";
+  const std::string before = R"({"servers": {"other": {"key": "secret"}}, "inputs": []})";
+  EXPECT_FALSE(client("vscode").detected);
+  put_file(file, before);
+  fs::permissions(file, fs::perms(0600));
+  EXPECT_TRUE(client("vscode").detected);
+
+  agent_connect(services, "vscode");
+  EXPECT_EQ(json::write(json::read<json::Value>(read_file(file))),
+            R"({"inputs":[],"servers":{"other":{"key":"secret"},"plivet":{"args":["--mcp"],"command":")" +
+                copy + R"(","type":"stdio"}}})");
+  EXPECT_EQ(read_file(file.string() + ".bak"), before);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(file.string() + ".bak").permissions(), fs::perms(0600));
+}
+
+TEST_F(Agents, AFileThatCannotBeUnderstoodOrSavedIsLeftAlone) {
+  const fs::path file = home / ".cursor/mcp.json";
+  make_folders(file.string() + ".bak/in the way");
+  const std::pair<std::string, std::string> cases[] = {
+      {"{}", "copie de sauvegarde impossible : "},
+      {"[]", " : format inattendu."},
+      {R"({"mcpServers": null})", " : « mcpServers » inattendu."},
+      {"{} // mine", " contient des commentaires ou n'est pas du JSON simple"},
+  };
+  for (const auto& [content, sentence] : cases) {
+    put_file(file, content);
+    EXPECT_THAT(failure_of([&] { agent_connect(services, "cursor"); }), HasSubstr(sentence));
+    EXPECT_EQ(read_file(file), content);
+  }
+  EXPECT_EQ(wanted(store), "unset");
+  EXPECT_THAT(failure_of([&] { agent_disconnect(services, "cursor"); }),
+              HasSubstr("retire « plivet » à la main."));
+}
+
+TEST_F(Agents, ClaudeCodeIsAskedThroughItsOwnTool) {
+  const fs::path log = profile.path() / "asked";
+  put_script(tools / "claude", fmt::format(R"(echo "$*" >> {})", log.string()));
+  agent_connect(services, "claude_code");
+  EXPECT_EQ(read_file(log),
+            "--version\nmcp remove --scope user plivet\nmcp add --scope user plivet -- " + copy + " --mcp\n");
+  EXPECT_FALSE(path_exists(home / ".claude.json"));
+
+  put_script(tools / "claude", "exit 1");
+  put_script(*platform.folders.settings / "Claude/claude-code/2.1/claude", "echo refusé >&2; exit 1");
+  EXPECT_EQ(failure_of([&] { agent_connect(services, "claude_code"); }),
+            "Claude Code n'a pas ajouté Plivet : refusé");
+
+  put_file(home / ".claude.json", R"({"mcpServers": {"plivet": {}}})");
+  agent_disconnect(services, "claude_code");
+  EXPECT_FALSE(client("claude_code").connected);
+}
+
+TEST_F(Agents, TheClaudeApplicationIsOfferedABundle) {
+  agent_connect(services, "claude_desktop");
+  agents::refresh_connections(services);
+  ASSERT_THAT(opener.opened(), ElementsAre(copy + ".mcpb"));
+  EXPECT_FALSE(client("claude_desktop").connected);
+  EXPECT_FALSE(client("claude_desktop").prompt);
+
+  const fs::path installed = fs::path(client("claude_desktop").config_path.value()) / "any";
+  for (const ArchivedFile& file : read_archive(read_file(copy + ".mcpb")))
+    put_file(installed / file.path, file.bytes);
+  const auto manifest = json::read<json::Value>(read_file(installed / "manifest.json"));
+  EXPECT_EQ(json::text_at(manifest, "/server/mcp_config/command"), copy);
+  EXPECT_TRUE(path_exists(installed / json::text_at(manifest, "/server/entry_point").value()));
+  EXPECT_TRUE(client("claude_desktop").connected);
+
+  EXPECT_THAT(failure_of([&] { agent_disconnect(services, "claude_desktop"); }), HasSubstr("Désinstaller"));
+  EXPECT_EQ(wanted(store), "[]");
+}
+
+TEST_F(Agents, StartUpRenewsTheCopyAndMendsOnlyTheWantedEntries) {
+  for (const char* id : {"cursor", "codex", "gemini", "grok"}) agent_connect(services, id);
+  put_file(platform.folders.executable, "version 2.0");
+  put_file(home / ".cursor/mcp.json", "// broken");
+  put_file(home / ".codex/config.toml", "[mcp_servers.plivet] # old\ncommand = '/gone'\n");
+  fs::remove(home / ".gemini/settings.json");
+
+  agents::refresh_connections(services);
+  EXPECT_EQ(read_file(copy), "version 2.0");
+  EXPECT_EQ(read_file(home / ".codex/config.toml"),
+            "[mcp_servers.plivet]\ncommand = '" + copy + "'\nargs = [\"--mcp\"]\n");
+  EXPECT_TRUE(client("gemini").connected);
+  EXPECT_FALSE(path_exists(home / ".grok/config.toml.bak"));
+  EXPECT_FALSE(path_exists(home / ".vibe"));
+}
+
+TEST_F(Agents, ACurrentCopyIsNotWrittenAgainAndAnImpossibleOneIsDoneWithout) {
+  fs::create_hard_link(agents::server_command(platform.folders), profile.path() / "first");
+  EXPECT_TRUE(fs::equivalent(agents::server_command(platform.folders), profile.path() / "first"));
+
+  fs::remove_all(*platform.folders.local_data);
+  put_file(*platform.folders.local_data, "in the way");
+  EXPECT_EQ(agents::server_command(platform.folders), platform.folders.executable);
+  EXPECT_EQ(agents::shell_quoted("/a b/$(`c`)\""), R"("/a b/\$(\`c\`)\"")");
+}
+
+TEST_F(Agents, TheTrialTalksToTheConfiguredProgram) {
+  auto outcome = [&] { return failure_of([&] { fail("{}", agents::test_connection(services, "codex")); }); };
+  const std::string silent = "Plivet n'a pas répondu dans les 15 secondes.";
+  EXPECT_THAT(outcome(), StartsWith("Plivet n'est pas branché"));
+
+  const fs::path server = tools / "server";
+  agents::write_entry(agents::find_agent(platform.folders, "codex"), server.string());
+  EXPECT_THAT(outcome(), StartsWith("Le programme indiqué n'existe plus (" + server.string()));
+  put_file(server, "");
+  EXPECT_THAT(outcome(), StartsWith("Plivet n'a pas pu démarrer : "));
+
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(echo noise; echo '{"id":1}'; echo '{"id":2,"result":{"tools":[1,2,3]}}'; read more)", "3"},
+      {R"(echo '{"id":2,"error":{}}')", "Plivet a répondu sans outils."},
+      {R"(echo '{"id":"2","result":{"tools":[1]}}')", silent},
+  };
+  for (const auto& [answers, expected] : cases) {
+    put_script(server, "read a; read b; read c; " + answers);
+    EXPECT_EQ(outcome(), expected);
+  }
+
+  put_script(server, "while read line; do :; done");
+  auto waiting = std::async(std::launch::async, outcome);
+  clock.run_out(15s);
+  EXPECT_EQ(waiting.get(), silent);
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,54 @@
+#include "app/agents/toml_entry.hpp"
+
+#include "support/expect.hpp"
+
+namespace plivet::test {
+namespace {
+
+using agents::Kind;
+
+TEST(TomlEntry, RemovesOursAndNothingElse) {
+  const struct {
+    Kind kind;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {Kind::toml_section, "# mine\r\na = 1\r\n[mcp_servers.plivet]\r\ncommand = 'x'\r\n\r\n",
+       "# mine\na = 1"},
+      {Kind::toml_section, " [ mcp_servers.\"plivet\" ] # mail\nx = 1\n[b]\n[mcp_servers.plivet.env]\ny = 2",
+       "[b]"},
+      {Kind::toml_section, "[mcp_servers.plivetx]\n[mcp_servers.'plivet.x']\nx = 1",
+       "[mcp_servers.plivetx]\n[mcp_servers.'plivet.x']\nx = 1"},
+      {Kind::toml_named_block,
+       "[[mcp_servers]] # mail\nname\t= 'plivet' # ours\n[mcp_servers.env]\nA = "
+       "1\n[b]\n[[mcp_servers.more]]\n"
+       "[[mcp_servers]]\nname = \"plivet#2\"\n[mcp_servers.env]\nB = 2\n",
+       "[b]\n[[mcp_servers]]\nname = \"plivet#2\"\n[mcp_servers.env]\nB = 2"},
+      {Kind::toml_named_block, "[[providers]]\nname = \"plivet\"", "[[providers]]\nname = \"plivet\""},
+  };
+  for (const auto& each : cases) EXPECT_EQ(agents::toml_without_entry(each.kind, each.before), each.after);
+}
+
+TEST(TomlEntry, AnyPathReadsBackAndEntriesNeverPileUp) {
+  for (Kind kind : {Kind::toml_section, Kind::toml_named_block}) {
+    std::string toml = "a = 1\n";
+    for (const char* path : {"C:\\a b\\", "/l'été/\"#1\"/\\", "/line\nbreak"}) {
+      toml = agents::toml_with_entry(kind, toml, path).value();
+      EXPECT_EQ(toml, "a = 1\n\n" + agents::toml_entry(kind, path) + "\n");
+      EXPECT_EQ(agents::toml_entry_command(kind, toml), path);
+    }
+  }
+  EXPECT_THAT(agents::toml_entry(Kind::toml_section, "/l'a"), HasSubstr("command = \"/l'a\"\n"));
+}
+
+TEST(TomlEntry, IsNeverAddedWhereItWouldClashWithAnInlineValue) {
+  EXPECT_EQ(
+      agents::toml_with_entry(Kind::toml_named_block, "mcp_servers = []\n", "/p"),
+      "[[mcp_servers]]\nname = \"plivet\"\ntransport = \"stdio\"\ncommand = '/p'\nargs = [\"--mcp\"]\n");
+  EXPECT_FALSE(agents::toml_with_entry(Kind::toml_named_block, "mcp_servers = [{name = 'a'}]", "/p"));
+  EXPECT_FALSE(agents::toml_with_entry(Kind::toml_section, "[mcp_servers]\nplivet = {command = 'x'}", "/p"));
+  EXPECT_TRUE(agents::toml_with_entry(Kind::toml_section, "[mcp_servers]\nplivet2 = {command = 'x'}", "/p"));
+}
+
+}  // namespace
+}  // namespace plivet::test
