@@ -16,7 +16,7 @@ function Report({ report }: { report: PassReport }) {
   useDebounced(() => clean && dismissReport(), CLEAN_REPORT_MS, [report]);
 
   const counts = [
-    tCount('report.fetched', fetched),
+    (fetched > 0 || by_rules + by_ai === 0) && tCount('report.fetched', fetched),
     by_rules > 0 && tCount('report.byRules', by_rules),
     by_ai > 0 && tCount('report.byAi', by_ai),
     skipped > 0 && tCount('report.skipped', skipped),

@@ -1,4 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
+import { useInterval } from './hooks';
+
+const FOCUS_CHECK_MS = 250;
 
 interface Props {
   title: string;
@@ -10,10 +13,21 @@ interface Props {
   onDocument?: (document: Document) => void;
 }
 
+/** Keys pressed in a scriptless frame never reach the page: it only keeps the focus while the user needs it there. */
+function releaseFocus(frame: HTMLIFrameElement | null) {
+  const content = frame?.contentDocument;
+  if (!content || document.activeElement !== frame) return;
+  if (content.querySelector(':active, a:focus-visible') || content.getSelection()?.type === 'Range') return;
+  frame.blur();
+  window.focus();
+}
+
 /** Shows HTML that is not ours in a sandboxed frame as tall as its content. */
 export function HtmlFrame({ title, html, maxHeight, links, onDocument }: Props) {
   const frame = useRef<HTMLIFrameElement>(null);
   const [height, setHeight] = useState(0);
+
+  useInterval(() => releaseFocus(frame.current), links ? FOCUS_CHECK_MS : null);
 
   function measure() {
     const { contentDocument, clientWidth } = frame.current ?? {};

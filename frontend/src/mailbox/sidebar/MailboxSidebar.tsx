@@ -5,6 +5,7 @@ import { sum } from '../../lib/collections';
 import { Button } from '../../ui';
 import { openView, selectAccount } from '../actions/navigation';
 import { writeNewMail } from '../actions/writing';
+import { isInboxRow } from '../model/mail';
 import { folderWithRole } from '../model/serverFolders';
 import { ALL_ACCOUNTS, useMailbox, type SharedRole } from '../state';
 import { AccountEntry } from './AccountEntry';
@@ -18,13 +19,21 @@ export function MailboxSidebar() {
   const accountId = useMailbox((state) => state.accountId);
   const view = useMailbox((state) => state.view);
   const serverFolders = useMailbox((state) => state.serverFolders);
+  const rows = useMailbox((state) => state.rows);
   const replies = useMailbox((state) => state.replyDrafts.size);
   const scheduled = useMailbox((state) => state.scheduled.length);
 
   const inInbox = view.kind === 'bucket' || view.kind === 'unread';
   const several = accounts.length > 1;
   const everything = several ? ALL_ACCOUNTS : accountId;
-  const unseenOf = (id: string) => folderWithRole(serverFolders[id], 'inbox')?.unseen ?? 0;
+
+  // The server's count only changes when its folders are read again; the listed rows follow every mark.
+  function unseenOf(id: string) {
+    const listed = rows.filter((row) => row.email.account_id === id && isInboxRow(row));
+    return listed.length > 0
+      ? listed.filter((row) => !row.seen).length
+      : (folderWithRole(serverFolders[id], 'inbox')?.unseen ?? 0);
+  }
 
   function openReplies() {
     void selectAccount(everything);
