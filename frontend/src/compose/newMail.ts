@@ -40,8 +40,6 @@ function initialMail(accountId: string, origin?: MailOrigin): Compose {
     subject: email.subject,
     body: email.body_text,
     draft: { folder, uid },
-    // A draft that was saved with its signature would get a second one.
-    signature: /\n-- \r?\n/.test(email.body_text) ? false : null,
   };
 }
 

@@ -1,7 +1,7 @@
 import { withChoice, withSenderRule } from '../../mailbox/model/choices';
 import type { FolderRole, LocalFolder, MailRow, Reminder, RemoteFolder, SenderRule } from '../records';
 import { demoHtml, demoMails } from './mails';
-import { sortedAs } from './rows';
+import { makeFolder, sortedAs } from './rows';
 import { emit, pause, type Answers } from './support';
 
 const inFolder = (accountId: string, folder?: string | null) =>
@@ -47,20 +47,9 @@ function withPaths(accountId: string, next: string[]) {
 
 const binPath = (role: FolderRole) => paths.find((path) => ROLES[path] === role)!;
 
-const localFolder = (id: string, name: string, more: Partial<LocalFolder>): LocalFolder => ({
-  id,
-  name,
-  parent_id: null,
-  description: null,
-  pinned: false,
-  color: null,
-  position: null,
-  important: false,
-  ...more,
-});
 let folders = [
-  localFolder('f1', 'Important', { important: true }),
-  localFolder('f2', 'Chantiers', { color: '#0d9488', description: 'Les plans et le suivi des chantiers.' }),
+  makeFolder('f1', 'Important', { important: true }),
+  makeFolder('f2', 'Chantiers', { color: '#0d9488', description: 'Les plans et le suivi des chantiers.' }),
 ];
 const editFolder = (id: string, change: Partial<LocalFolder>) =>
   void Object.assign(
@@ -170,7 +159,7 @@ export const mailboxAnswers: Answers = {
 
   list_folders: () => folders,
   create_folder(name, parent_id = null, description = null) {
-    folders.push(localFolder(`f${Date.now()}`, name, { parent_id, description }));
+    folders.push(makeFolder(`f${Date.now()}`, name, { parent_id, description }));
     return folders.at(-1)!;
   },
   update_folder: (id, name, parent_id = null) => editFolder(id, { name, parent_id }),

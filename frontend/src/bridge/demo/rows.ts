@@ -1,4 +1,4 @@
-import type { Category, EmailMessage, Importance, MailRow } from '../records';
+import type { Category, EmailMessage, Importance, LocalFolder, MailRow } from '../records';
 import { hoursAgo } from './support';
 
 export const WORK = 'camille@atelier-verne.example';
@@ -58,4 +58,16 @@ export const sortedAs = (category: Category, importance: Importance = 'normal'):
     action: { type: 'none' },
     reasons: ["L'objet et le texte vont dans ce sens."],
   },
+});
+
+export const makeFolder = (id: string, name: string, more: Partial<LocalFolder> = {}): LocalFolder => ({
+  id,
+  name,
+  parent_id: null,
+  description: null,
+  pinned: false,
+  color: null,
+  position: null,
+  important: false,
+  ...more,
 });

@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import type { LocalFolder, MailRow, RemoteFolder } from '../../bridge';
-import { makeRow, sortedAs } from '../../bridge/demo/rows';
+import { makeFolder, makeRow, sortedAs } from '../../bridge/demo/rows';
 import { hoursAgo } from '../../bridge/demo/support';
 import { answerGroups, filedGroups, flattenGroups, isLine, type Group } from './groups';
 import { filterLines } from './search';
@@ -9,17 +9,7 @@ import { soloConversation } from './threads';
 
 const line = (row: Partial<MailRow>) => soloConversation(makeRow({}, row));
 
-const folder = (id: string, more: Partial<LocalFolder> = {}): LocalFolder => ({
-  id,
-  name: id,
-  parent_id: null,
-  description: null,
-  pinned: false,
-  color: null,
-  position: null,
-  important: false,
-  ...more,
-});
+const folder = (id: string, more?: Partial<LocalFolder>) => makeFolder(id, id, more);
 
 const outline = (groups: Group[], folded: string[] = []) =>
   flattenGroups(groups, folded)
