@@ -109,7 +109,7 @@ Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
   return sorted_unique(std::move(found));
 }
 
-bool wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest) {
+IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest) {
   if (!contains(session.capabilities(), "IDLE")) {
     throw MailError(MailError::Kind::imap, std::string(idle_unsupported));
   }

@@ -33,7 +33,7 @@ Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
 // The detail of the MailError that `wait_for_new_mail` throws on a server without IDLE.
 inline constexpr std::string_view idle_unsupported = "IDLE non pris en charge par ce serveur";
 
-// Whether mail arrived in the folder before the time was up. Ends the session.
-bool wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest);
+// Waits for mail to arrive in the folder. Ends the session.
+IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest);
 
 }  // namespace plivet::imap

@@ -213,7 +213,7 @@ void ImapSession::expunge() {
   connection().run("EXPUNGE");
 }
 
-bool ImapSession::idle(Duration longest, uint32_t exists) {
+imap::IdleEnd ImapSession::idle(Duration longest, uint32_t exists) {
   imap::Connection& server = connection();
   MessageCount mails{exists};
   OnExit restore_deadline([&] { server.stream().set_deadline(deadline_); });
@@ -226,7 +226,7 @@ bool ImapSession::idle(Duration longest, uint32_t exists) {
   try {
     while (!mails.grew) {
       auto response = server.read_response();
-      if (!response) return false;
+      if (!response) return imap::IdleEnd::hung_up;
       mails.follow(*response);
     }
   } catch (const MailError& error) {
@@ -238,7 +238,7 @@ bool ImapSession::idle(Duration longest, uint32_t exists) {
     server.send_line("DONE");
     server.finish();
   });
-  return mails.grew;
+  return mails.grew ? imap::IdleEnd::new_mail : imap::IdleEnd::time_up;
 }
 
 }  // namespace plivet

@@ -45,6 +45,8 @@ struct Range {
 
 enum class Mark { seen, flagged, deleted, gmail_inbox_label };
 
+enum class IdleEnd { new_mail, time_up, hung_up };
+
 }  // namespace imap
 
 struct FetchedMail {
@@ -110,9 +112,8 @@ class ImapSession {
   void uid_expunge(const Uids& uids);
   void expunge();
 
-  // Waits for mail to arrive in a folder that holds `exists` mails. False when the time is up or the server
-  // hangs up.
-  bool idle(Duration longest, uint32_t exists);
+  // Waits for mail to arrive in a folder that holds `exists` mails.
+  imap::IdleEnd idle(Duration longest, uint32_t exists);
 
   // Ends the session early, to free the server before slow local work. Never fails.
   void logout();

@@ -271,34 +271,35 @@ Dialogue idling_on_three_mails(const Dialogue& rest) {
 }
 
 TEST_F(Imap, IdleEndsAtNewMail) {
-  const std::pair<Dialogue, bool> cases[] = {
-      {{"S: + idling", "S: * 3 EXISTS", "S: * 2 EXISTS", "S: * 3 EXISTS", "C> DONE", "S: OK"}, true},
-      {{"S: + idling", "S: * 1 EXPUNGE", "S: * 3 EXISTS", "C> DONE", "S: OK"}, true},
-      {{"S: * 4 EXISTS", "S: + idling", "C> DONE", "S: OK"}, true},
+  using enum imap::IdleEnd;
+  const std::pair<Dialogue, imap::IdleEnd> cases[] = {
+      {{"S: + idling", "S: * 3 EXISTS", "S: * 2 EXISTS", "S: * 3 EXISTS", "C> DONE", "S: OK"}, new_mail},
+      {{"S: + idling", "S: * 1 EXPUNGE", "S: * 3 EXISTS", "C> DONE", "S: OK"}, new_mail},
+      {{"S: * 4 EXISTS", "S: + idling", "C> DONE", "S: OK"}, new_mail},
       {{"S: + idling", "S: * 1 EXPUNGE", "S: * 2 EXISTS", R"(S: * 1 FETCH (FLAGS (\Seen)))", "HANG UP"},
-       false},
+       hung_up},
   };
-  for (const auto& [rest, new_mail] : cases) {
+  for (const auto& [rest, end] : cases) {
     ImapPeer peer(idling_on_three_mails(rest));
-    EXPECT_EQ(imap::wait_for_new_mail(connect(peer), "INBOX", 20min), new_mail);
+    EXPECT_EQ(imap::wait_for_new_mail(connect(peer), "INBOX", 20min), end);
   }
 }
 
 TEST_F(Imap, IdleEndsPolitelyWhenItsTimeIsUp) {
   ImapPeer peer(idling_on_three_mails({"S: + idling", "C> DONE", "S: OK", "C: LOGOUT", "S: OK"}));
-  auto new_mail = std::async([&] { return imap::wait_for_new_mail(connect(peer), "INBOX", 20min); });
+  auto end = std::async([&] { return imap::wait_for_new_mail(connect(peer), "INBOX", 20min); });
   clock.run_out(20min);
-  EXPECT_FALSE(new_mail.get());
+  EXPECT_EQ(end.get(), imap::IdleEnd::time_up);
 }
 
 TEST_F(Imap, IdleHearsOfMailDeliveredToDovecot) {
   MailServer server;
   ImapSession session = connect(server.account());
   uint32_t exists = session.examine("INBOX").exists;
-  auto new_mail = std::async([&] { return session.idle(20min, exists); });
+  auto end = std::async([&] { return session.idle(20min, exists); });
   clock.await_timer(20min);
   server.deliver({});
-  EXPECT_TRUE(new_mail.get());
+  EXPECT_EQ(end.get(), imap::IdleEnd::new_mail);
 }
 
 }  // namespace
