@@ -11,6 +11,7 @@ Commands command_table() {
   append(table, account_commands());
   append(table, ai_commands());
   append(table, agent_commands());
+  append(table, chat_commands());
   append(table, update_commands());
   append(table, dictation_commands());
   append(table, filing_commands());

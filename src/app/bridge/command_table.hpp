@@ -13,6 +13,7 @@ Commands sorting_commands();
 Commands account_commands();
 Commands ai_commands();
 Commands agent_commands();
+Commands chat_commands();
 Commands mailbox_commands();
 Commands compose_commands();
 Commands reader_commands();

@@ -1,0 +1,119 @@
+#include "app/chat/confirmation.hpp"
+
+#include "app/chat/toolbox.hpp"
+#include "app/compose/replies.hpp"
+#include "app/tools/answers.hpp"
+#include "app/tools/lookups.hpp"
+#include "app/tools/sending_tools.hpp"
+#include "base/json_value.hpp"
+#include "base/lists.hpp"
+
+namespace plivet::chat {
+namespace {
+
+constexpr std::string_view reply_tool = "plivet_send_reply";
+constexpr std::string_view writing_tool = "plivet_write_email";
+constexpr std::string_view tools_asking_for_approval[] = {
+    reply_tool, writing_tool, "plivet_move_server_messages", "plivet_move_server_folder_contents"};
+
+// With the tool's own reader, so that what the user is shown is what the tool will understand.
+template <class Arguments>
+Arguments read_as(const json::Raw& arguments) {
+  return tools::read_arguments<Arguments>(json::Document(arguments.text).root());
+}
+
+std::string listed(const std::optional<tools::Addresses>& addresses) {
+  return addresses ? text::join(addresses->list, ", ") : "";
+}
+
+std::string sending_mode(const tools::SendTime& time) {
+  if (auto at = text::non_blank(time.send_at)) return fmt::format("envoi programmé ({})", *at);
+  if (time.in_minutes) return fmt::format("envoi dans {} min", *time.in_minutes);
+  return "envoi immédiat";
+}
+
+std::string mode_of(const tools::WriteEmail& mail) {
+  if (mail.mode == tools::WriteMode::send) return sending_mode(mail.time);
+  return mail.mode == tools::WriteMode::draft ? "brouillon, sans envoi" : "aperçu, sans envoi";
+}
+
+std::string describe_mail(Store& store, const tools::WriteEmail& mail) {
+  const auto& forward = mail.forward;
+  const tools::Field fields[] = {
+      {"Mode", mode_of(mail)},
+      {"De", tools::named_account(store, mail.account_id).email},
+      {"À", listed(mail.to)},
+      {"Cc", listed(mail.extras.cc)},
+      {"Cci", listed(mail.extras.bcc)},
+      {"Objet", mail.subject},
+      {"Pièces jointes", text::join(mail.extras.attachments.value_or(std::vector<std::string>()), ", ")},
+      {"Transfère", forward ? fmt::format("le mail {} de « {} »", forward->uid.value, forward->folder) : ""},
+  };
+  return tools::header_lines(fields) + "\n" + mail.body;
+}
+
+// A reply names neither its recipients nor its subject: they come from the mail that it answers.
+tools::WriteEmail as_mail(Store& store, const tools::SendReply& reply) {
+  const MailRow answered = tools::named_mail(store, reply.mail);
+  const std::string& account_id = answered.email.account_id;
+  compose::ReplyPreview preview = compose::reply_preview(store, account_id, answered.uid, std::nullopt);
+  tools::WriteEmail mail{.account_id = account_id,
+                         .mode = tools::WriteMode::send,
+                         .to = {{preview.to}},
+                         .subject = preview.subject,
+                         .body = reply.body,
+                         .extras = reply.extras,
+                         .time = reply.time};
+  if (reply.reply_all) {
+    if (reply.extras.cc) append(preview.others, reply.extras.cc->list);
+    mail.extras.cc = tools::Addresses{preview.others};
+  }
+  return mail;
+}
+
+std::string list_arguments(const json::Raw& arguments) {
+  const auto object = json::read<json::Value>(arguments.text);
+  std::string lines;
+  for (const auto& member : object.items()) {
+    if (member.key() == "user_approved" || member.value().is_null()) continue;
+    const std::string value = json::text_at(member.value(), "").value_or(json::write(member.value()));
+    lines += text::collapse_spaces(fmt::format("{} : {}", member.key(), value)) + '\n';
+  }
+  return lines;
+}
+
+// A mail whose arguments make no sense is shown as they stand, like the call of any other tool.
+std::string describe_call(Store& store, std::string_view tool, const json::Raw& arguments) {
+  std::optional<std::string> description;
+  best_effort([&] {
+    if (tool == writing_tool) description = describe_mail(store, read_as<tools::WriteEmail>(arguments));
+    if (tool == reply_tool)
+      description = describe_mail(store, as_mail(store, read_as<tools::SendReply>(arguments)));
+  });
+  return description ? *description : list_arguments(arguments);
+}
+
+}  // namespace
+
+PendingAction pending_action(const Services& services, const std::string& tool, const json::Raw& arguments,
+                             const std::optional<std::string>& why) {
+  // On one line, the model's words cannot pass for the lines below or push them out of sight.
+  const std::string reason = text::ellipsize(text::collapse_spaces(why.value_or("")), 300);
+  const std::string summary =
+      fmt::format("{}\n\n{}\n{}", reason, tool_label(tool), describe_call(services.store, tool, arguments));
+  return {tool, arguments, std::string(text::trim(summary))};
+}
+
+json::Raw approved_arguments(const PendingAction& action) {
+  auto arguments = json::read<json::Value>(action.arguments.text);
+  if (contains(tools_asking_for_approval, action.tool) && arguments.is_object())
+    arguments["user_approved"] = true;
+  return {json::write(arguments)};
+}
+
+bool sends_mail(std::string_view tool, const json::Raw& arguments) {
+  if (tool != writing_tool) return tool == reply_tool;
+  return best_effort([&] { return read_as<tools::WriteEmail>(arguments).mode; }) == tools::WriteMode::send;
+}
+
+}  // namespace plivet::chat
