@@ -5,6 +5,7 @@
 #include "app/store/mail_cache.hpp"
 #include "app/store/presets.hpp"
 #include "app/store/triage.hpp"
+#include "app/tools/executor.hpp"
 #include "base/process.hpp"
 #include "corpus.hpp"
 #include "harness.hpp"
@@ -63,6 +64,22 @@ struct Inbox : test::TestApp {
       store::find_mail_row(store, account, inbox_folder, uid).value();
   }
 
+  void call_tool(std::string_view name, const std::string& arguments) {
+    const ToolResult result = mcp::call_tool(services, name, {arguments});
+    if (result.is_error) fail("{}: {}", name, result.text);
+  }
+
+  // The most calls that a program may make: pages, buckets and searches, with a change now and then.
+  void serve_program() {
+    constexpr const char* queries[] = {"mailing list", "facture proximus", "linux", "Réunion"};
+    for (uint32_t round = 0; round < 100; ++round) {
+      call_tool("plivet_list_messages", fmt::format(R"({{"offset":{}}})", round * 20));
+      call_tool("plivet_list_messages", fmt::format(R"({{"bucket":"filed","offset":{}}})", round * 20));
+      call_tool("plivet_search_messages", fmt::format(R"({{"query":"{}"}})", queries[round % 4]));
+      if (round % 10 == 0) store::set_mail_choice(store, account, round + 1, {.bucket = Bucket::spam});
+    }
+  }
+
   // The shell prints to no reader, and has the index that spares it a sort.
   void print_with_shell() {
     const std::string query = fmt::format(R"(
@@ -96,6 +113,12 @@ void measure() {
   compare(
       "finding one mail, 50,000 stored against 5,000", [&] { large.find_some_mails(); },
       [&] { small.find_some_mails(); }, 1.3);
+  compare(
+      "300 tool calls on 50,000 mails, against 30 full listings", [&] { large.serve_program(); },
+      [&] {
+        for (int count = 0; count < 30; ++count) mailbox::list_messages(large.store, account, 10 * listed);
+      },
+      2, 1);
 }
 
 }  // namespace plivet::bench

@@ -1,0 +1,245 @@
+#include <future>
+
+#include "agent.hpp"
+#include "app/compose/identity.hpp"
+#include "app/scheduled/worker.hpp"
+#include "app/store/reply_drafts.hpp"
+#include "app/store/scheduled_sends.hpp"
+#include "app/store/settings.hpp"
+#include "support/mail_server.hpp"
+#include "support/mime_parts.hpp"
+#include "support/scripted_model.hpp"
+#include "support/smtp_peer.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct ToolsOnServer : testing::Test, MailApp, Agent {
+  using TestApp::services;
+
+  const json::Value mine{{"account_id", alice}};
+  const json::Value new_mail = with(mine, {{"to", bob}, {"subject", "Devis"}, {"body", "Voici le devis."}});
+
+  ToolsOnServer() : Agent{TestApp::services} {}
+
+  json::Value in(std::string_view folder, const json::Value& more = json::Value::object()) {
+    return with(with(mine, {{"folder", folder}}), more);
+  }
+
+  // Answers the arguments that name it, once it is stored.
+  json::Value mail_from_bob() {
+    const uint32_t uid = server.deliver({.from = bob, .subject = "Question"});
+    call("sync", {{"use_ai", false}});
+    return with(mine, {{"uid", uid}});
+  }
+
+  uint32_t deliver_invoice(std::string_view folder) {
+    return server.deliver_raw(
+        "From: Proximus <f@proximus.example>\r\nSubject: Facture de mars\r\nDate: Mon, 2 Mar 2026 09:00:00 "
+        "+0100\r\n" +
+            multipart("mixed",
+                      {part("text/plain", "Montant : 12 euros"),
+                       part("application/pdf\r\nContent-Disposition: attachment; filename=\"../mars.pdf\"",
+                            "%PDF")}),
+        folder);
+  }
+
+  void allow_sending() { store::set_setting(store, store::keys::agents_may_send, true); }
+
+  void sending(const std::function<void()>& send) {
+    auto sent = std::async(std::launch::async, send);
+    pass_sent_copy_waits(clock);
+    sent.get();
+  }
+};
+
+TEST_F(ToolsOnServer, SyncUsesTheModelOnlyWhenAskedAndSurvivesABrokenAccount) {
+  ScriptedModel model(*this);
+  model.always(ScriptedModel::sorts({{"Devis", "quote_request"}}));
+  AccountConfig broken = server.account("nobody@example.test");
+  store_account(*this, broken);
+  server.deliver({.subject = "Devis"});
+
+  const auto report = json::read<json::Value>(call("sync", {{"use_ai", false}}));
+  EXPECT_EQ(report[0]["fetched"], 1);
+  EXPECT_TRUE(report[1].contains("failure"));
+  EXPECT_THAT(model.requests(), IsEmpty());
+
+  call("sync", mine);
+  EXPECT_EQ(listed("subject", "list_messages", {{"bucket", "answer"}}).dump(), R"(["Devis"])");
+  EXPECT_THAT(refusal("sync", {{"account_id", broken.id}}), StartsWith(broken.email));
+}
+
+TEST_F(ToolsOnServer, FindsReadsAndSavesFromAnyFolderWithoutMarking) {
+  server.deliver({.subject = "Proximus : votre facture"});
+  server.deliver({.subject = "Proximus facture"}, "Trash");
+  deliver_invoice(archive_folder);
+
+  const json::Value found = data("search_server", with(mine, {{"query", "proximus facture"}}));
+  ASSERT_EQ(found["total"], 2);
+  const json::Value& hit = found["items"][1];
+  EXPECT_EQ(hit["date"], "2026-03-02T08:00:00Z");
+  const json::Value place = in(hit["folder"].get<std::string>(), {{"uid", hit["uid"]}});
+  const json::Value mail = data("read_server_message", place);
+  EXPECT_THAT(mail["body"].get<std::string>(), HasSubstr("12 euros"));
+  EXPECT_EQ(mail["attachments"][0]["name"], "mars.pdf");
+  EXPECT_THAT(call("read_server_message", place), HasSubstr("part 0 « mars.pdf »"));
+  EXPECT_EQ(listed("folder", "search_server", in("corbeille", {{"query", "facture"}})).dump(),
+            R"(["Trash"])");
+
+  EXPECT_THAT(refusal("save_attachment", with(place, {{"part", 1}})), HasSubstr("« part »"));
+  const fs::path saved = *platform.folders.downloads / "mars.pdf";
+  EXPECT_THAT(call("save_attachment", with(place, {{"part", 0}})), HasSubstr(saved.native()));
+  EXPECT_EQ(read_file(saved), "%PDF");
+  EXPECT_THAT(server.uids(archive_folder, "SEEN"), IsEmpty());
+
+  call("mark_read", in("Archivé", {{"uids", {hit["uid"]}}}));
+  EXPECT_THAT(server.uids(archive_folder, "SEEN"), SizeIs(1));
+  server.deliver({}, archive_folder);
+  EXPECT_EQ(listed("seen", "list_server_messages", in("Archivé")).dump(), "[false,true]");
+  EXPECT_EQ(data("list_server_messages", in("Archivé", {{"limit", 1}}))["total"], 2);
+}
+
+TEST_F(ToolsOnServer, MovesOnlyWithApprovalAndOnlyWhatExists) {
+  const json::Value mail = mail_from_bob();
+  server.deliver({});
+  const json::Value move = with(mine, {{"from", "inbox"}, {"to", "trash"}});
+  const json::Value approved = with(move, {{"user_approved", true}});
+  EXPECT_THAT(refusal("move_server_messages", with(move, {{"uids", {1}}})),
+              HasSubstr("user_approved = true"));
+  EXPECT_THAT(refusal("move_server_folder_contents", with(move, {{"user_approved", false}})),
+              HasSubstr("user_approved = true"));
+  EXPECT_THAT(refusal("move_server_messages", with(approved, {{"uids", {1, 99}}})),
+              HasSubstr("ne contient pas 99"));
+  EXPECT_THAT(refusal("move_server_folder_contents", with(approved, {{"to", "Ailleurs"}})),
+              HasSubstr("« to »"));
+  EXPECT_THAT(server.uids("INBOX"), SizeIs(2));
+
+  EXPECT_THAT(call("move_server_messages", with(approved, {{"uids", {1, 1}}})), StartsWith("1 mail(s)"));
+  EXPECT_THAT(refusal("get_message", mail), HasSubstr("introuvable"));
+  call("move_server_folder_contents", approved);
+  EXPECT_THAT(server.uids("INBOX"), IsEmpty());
+  EXPECT_THAT(server.uids("Trash"), SizeIs(2));
+}
+
+TEST_F(ToolsOnServer, ManagesServerFoldersButNeverRemovesMail) {
+  call("create_server_folder", with(mine, {{"name", "Clients"}}));
+  call("create_server_folder", with(mine, {{"name", "Été"}, {"parent", "clients"}}));
+  EXPECT_THAT(call("list_server_folders", mine), HasSubstr("- Clients / Été : 0 mail(s)"));
+  EXPECT_THAT(call("audit_mailbox", mine), HasSubstr("Clients / Été"));
+  EXPECT_EQ(data("audit_mailbox", mine)["account"], alice);
+
+  call("rename_server_folder", in("Clients / Été", {{"name", "Hiver"}, {"parent", ""}}));
+  server.deliver({}, "Hiver");
+  EXPECT_THAT(refusal("remove_server_folder", in("Hiver")), HasSubstr("contient encore 1 mail"));
+  call("remove_server_folder", in("Clients"));
+  EXPECT_THAT(server.folder_paths(), Not(Contains("Clients")));
+
+  server.session().create("Ailleurs");
+  EXPECT_THAT(call("list_server_folders", mine), Not(HasSubstr("Ailleurs")));
+  EXPECT_THAT(listed("path", "list_server_folders", with(mine, {{"refresh", true}})).dump(),
+              HasSubstr("Ailleurs"));
+  server.session().create("Nouveau");
+  EXPECT_EQ(call("list_server_messages", in("Nouveau")), "Aucun mail.");
+}
+
+TEST_F(ToolsOnServer, SendingAsksForTheSwitchThenForApprovalEvenForLater) {
+  const json::Value reply = with(mail_from_bob(), {{"body", "Oui"}}),
+                    mail = with(new_mail, {{"mode", "send"}});
+  const std::pair<const char*, json::Value> sends[] = {{"send_reply", reply},
+                                                       {"send_reply", with(reply, {{"in_minutes", 5}})},
+                                                       {"write_email", mail},
+                                                       {"write_email", with(mail, {{"in_minutes", 5}})}};
+  for (const auto& [tool, arguments] : sends) {
+    EXPECT_THAT(refusal(tool, arguments), StartsWith("L'envoi depuis un agent est désactivé."));
+    EXPECT_THAT(refusal(tool, with(arguments, {{"user_approved", true}})),
+                StartsWith("L'envoi depuis un agent est désactivé."));
+  }
+  allow_sending();
+  for (const auto& [tool, arguments] : sends) {
+    EXPECT_THAT(refusal(tool, arguments), StartsWith("Montre d'abord le mail exact"));
+    EXPECT_THAT(refusal(tool, with(arguments, {{"user_approved", "true"}})), HasSubstr("« user_approved »"));
+    EXPECT_THAT(refusal(tool, with(arguments, {{"user_approved", true}, {"send_at", "demain"}})),
+                HasSubstr("« send_at »"));
+  }
+  EXPECT_THAT(server.uids("INBOX", "ALL", bob), IsEmpty());
+  EXPECT_THAT(store::list_scheduled_sends(store), IsEmpty());
+}
+
+TEST_F(ToolsOnServer, PreviewsDraftsThenSendsAndBinsOnlyThatDraft) {
+  compose::set_signature(store, alice, "Atelier Alice", true, true);
+  const json::Value forward{{"subject", ""},
+                            {"forward", {{"folder", "Archivé"}, {"uid", deliver_invoice(archive_folder)}}}};
+  const json::Value mail = with(new_mail, forward);
+  const std::string preview = call("write_email", with(mail, {{"mode", "preview"}}));
+  for (const char* shown :
+       {"Fwd: Facture de mars", "mars.pdf", "Atelier Alice", "12 euros", "</contenu_tiers>"}) {
+    EXPECT_THAT(preview, HasSubstr(shown));
+  }
+  EXPECT_THAT(server.uids("Drafts"), IsEmpty());
+
+  call("write_email", with(mail, {{"mode", "draft"}}));
+  call("write_email", with(mail, {{"mode", "draft"}, {"to", alice}}));
+  call("write_email", with(new_mail, {{"mode", "draft"}}));
+  allow_sending();
+  sending([&] { call("write_email", with(mail, {{"mode", "send"}, {"user_approved", true}})); });
+
+  ASSERT_THAT(server.mails("INBOX", bob), SizeIs(1));
+  EXPECT_THAT(server.mails("INBOX", bob)[0].raw, HasSubstr("mars.pdf"));
+  EXPECT_THAT(server.uids("Sent"), SizeIs(1));
+  EXPECT_THAT(server.uids("Drafts"), ElementsAre(2, 3));
+
+  EXPECT_THAT(refusal("discard_draft", in("Sent", {{"uid", 1}})), HasSubstr("seuls les brouillons"));
+  call("discard_draft", with(mine, {{"uid", 2}}));
+  EXPECT_THAT(server.uids("Trash"), SizeIs(2));
+}
+
+TEST_F(ToolsOnServer, DraftsAReplyThenSendsIt) {
+  const json::Value mail = mail_from_bob();
+  const std::string file = profile.path() / "tarifs.txt";
+  put_file(file, "12 euros");
+  ScriptedModel model(*this);
+  model.always(ScriptedModel::says("Bonjour Bob, c'est d'accord."));
+
+  EXPECT_THAT(
+      call("draft_reply",
+           with(mail, {{"instruction", "Accepte"}, {"cc", "zoe@client.example"}, {"attachments", {file}}})),
+      HasSubstr("c'est d'accord"));
+  call("draft_reply", with(mail, {{"body", "D'accord."}}));
+  EXPECT_THAT(model.requests(), SizeIs(1));
+  const ReplyDraft draft = reply_drafts::list(store).at(0);
+  EXPECT_EQ(draft.body, "D'accord.");
+  EXPECT_EQ(draft.instruction, "Accepte");
+  EXPECT_THAT(draft.cc, ElementsAre("zoe@client.example"));
+  EXPECT_THAT(draft.attachments, ElementsAre(file));
+
+  allow_sending();
+  sending([&] {
+    call("send_reply", with(mail, {{"body", "Oui."}, {"attachments", {file}}, {"user_approved", true}}));
+  });
+  const std::string received = server.mails("INBOX", bob).at(0).raw;
+  EXPECT_THAT(received, HasSubstr("Re: Question"));
+  EXPECT_THAT(received, HasSubstr("tarifs.txt"));
+  EXPECT_THAT(received, Not(HasSubstr("zoe@"))) << "only what the user approved";
+  EXPECT_THAT(reply_drafts::list(store), IsEmpty());
+}
+
+TEST_F(ToolsOnServer, SchedulesListsAndCancels) {
+  allow_sending();
+  call("write_email", with(new_mail, {{"mode", "send"}, {"user_approved", true}, {"in_minutes", 5}}));
+  call("send_reply",
+       with(mail_from_bob(), {{"body", "Oui"}, {"user_approved", true}, {"send_at", "2026-03-10T10:30"}}));
+  EXPECT_THAT(call("list_scheduled"),
+              HasSubstr("id 2 · mardi 10 mars à 10:30 · à bob@example.test · « Re: Question »"));
+  EXPECT_THAT(server.uids("INBOX", "ALL", bob), IsEmpty());
+
+  call("cancel_scheduled", {{"id", 1}});
+  clock.set("2026-03-10T10:00:00Z");
+  sending([&] { scheduled::send_due_mail(services); });
+  ASSERT_THAT(server.mails("INBOX", bob), SizeIs(1));
+  EXPECT_THAT(server.mails("INBOX", bob)[0].raw, HasSubstr("Re: Question"));
+  EXPECT_EQ(call("list_scheduled"), "Aucun envoi programmé.");
+}
+
+}  // namespace
+}  // namespace plivet::test
