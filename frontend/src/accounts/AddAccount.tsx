@@ -48,7 +48,7 @@ function AddressForm({ onAdded }: Pick<Props, 'onAdded'>) {
       </Form>
       <ErrorLine error={error} />
       {found && (
-        <div className="account-panel pv-stack">
+        <div className="pv-panel pv-stack">
           {(found.help || guessed) && (
             <Banner tone={guessed ? 'warning' : 'info'}>
               {[found.help, guessed && t('accounts.guessHint')].filter(Boolean).join(' ')}
@@ -105,7 +105,7 @@ export function ImportCard({ present, onAdded }: Props) {
       {found
         ?.filter(({ account }) => !present.includes(account.id))
         .map(({ account, source }) => (
-          <div key={account.id} className="account-panel pv-stack" role="group" aria-label={account.email}>
+          <div key={account.id} className="pv-panel pv-stack" role="group" aria-label={account.email}>
             <div className="pv-row">
               <AccountMark account={account} size={30} />
               <div className="pv-grow">

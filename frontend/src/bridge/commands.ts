@@ -112,7 +112,7 @@ export const commands = {
   ai_provider: takes().answers<string>(),
   assistant_chat: takes('providerId', 'history', 'message').answers<R.ChatResponse>(),
   assistant_confirm: takes('providerId', 'history', 'action', 'approved').answers<R.ChatResponse>(),
-  assistant_status: takes().answers<{ settings: R.AssistantSettings }>(),
+  assistant_status: takes().answers<R.AssistantStatus>(),
   bin_status: takes('accountId', 'role').answers<R.BinStatus>(),
   cached_server_folder: takes('accountId', 'path', 'limit').answers<R.MailRow[]>(),
   cancel_scheduled: takes('id:number'),

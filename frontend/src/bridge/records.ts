@@ -354,6 +354,15 @@ export interface AssistantSettings {
   notify_important: boolean;
   telegram_chat?: number | null;
 }
+export interface AssistantStatus {
+  settings: AssistantSettings;
+  telegram: {
+    /** False in a build that has no pairing relay. */
+    quick_pairing: boolean;
+    /** The start parameter that the manual link in progress is waiting for. */
+    start_code: string | null;
+  };
+}
 export interface ChatTurn {
   role: string;
   content: string;
@@ -369,7 +378,7 @@ export interface ChatStep {
   ok: boolean;
 }
 export interface ChatResponse {
-  reply: string;
+  reply: string | null;
   steps: ChatStep[];
   pending?: PendingAction | null;
   history: ChatTurn[];

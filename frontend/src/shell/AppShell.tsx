@@ -1,11 +1,15 @@
-import { useEffect } from 'react';
+import { Suspense, useEffect } from 'react';
+import { CodeModeInvite } from '../agents/CodeModeInvite';
+import { askAbout, useConversation } from '../assistant/conversation';
 import { insideHost } from '../bridge';
 import { t, useLanguage } from '../i18n';
+import { onPageEvent } from '../lib/pageEvents';
 import { InboxScreen } from '../mailbox/InboxScreen';
 import { ContextMenu, Questions, Toasts } from '../ui';
 import { UpdateWatcher } from '../updates/UpdateWatcher';
 import { relayStoreChanges } from './pageHandlers';
 import { Rail } from './Rail';
+import { AssistantPanel, OnboardingGuide } from './screens';
 import { SettingsView } from './SettingsView';
 import { loadShell, useShell } from './state';
 import './shell.css';
@@ -13,24 +17,36 @@ import './shell.css';
 export function AppShell() {
   const language = useLanguage();
   const { view, guideOpen } = useShell();
+  const assistantOpen = useConversation(({ open }) => open);
 
   useEffect(() => {
     document.documentElement.lang = language;
   }, [language]);
   useEffect(() => void loadShell(), []);
   useEffect(relayStoreChanges, []);
+  useEffect(() => onPageEvent('plivet:ask-assistant', askAbout), []);
 
   return (
     <div className="shell">
       <Rail />
-      <main>
+      <main inert={guideOpen}>
         {!insideHost() && <p className="shell-preview">{t('browser.warning')}</p>}
         <div className="shell-views">
           <InboxScreen active={view === 'inbox' && !guideOpen} />
-          <SettingsView view={view} />
+          {!guideOpen && <SettingsView view={view} />}
         </div>
       </main>
-      {!guideOpen && <UpdateWatcher />}
+      {guideOpen ? (
+        <Suspense>
+          <OnboardingGuide />
+        </Suspense>
+      ) : (
+        <>
+          <Suspense>{assistantOpen && <AssistantPanel />}</Suspense>
+          <CodeModeInvite />
+          <UpdateWatcher />
+        </>
+      )}
       <Questions />
       <Toasts />
       <ContextMenu />

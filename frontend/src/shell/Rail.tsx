@@ -1,15 +1,31 @@
-import { CircleHelp, Inbox, Info, Settings } from 'lucide-react';
+import { Bot, CircleHelp, Inbox, Info, Settings } from 'lucide-react';
+import { showAssistant, useConversation } from '../assistant/conversation';
 import { setLanguage, t, useLanguage } from '../i18n';
 import { IconButton } from '../ui';
 import { useUpdate } from '../updates/state';
 import { openGuide, showView, useShell } from './state';
 
-export function Rail() {
-  const { view, lastTab } = useShell();
+export function LanguageToggle() {
   const language = useLanguage();
+  return (
+    <button
+      type="button"
+      className="pv-icon-button rail-language"
+      title={t('nav.otherLanguage')}
+      aria-label={t('nav.otherLanguage')}
+      onClick={() => setLanguage(language === 'fr' ? 'en' : 'fr')}
+    >
+      {language}
+    </button>
+  );
+}
+
+export function Rail() {
+  const { view, lastTab, guideOpen } = useShell();
+  const assistantOpen = useConversation(({ open }) => open);
   const updateKnown = useUpdate((update) => update.info?.available ?? false);
   return (
-    <nav className="rail" aria-label={t('nav.main')}>
+    <nav className="rail" aria-label={t('nav.main')} inert={guideOpen}>
       <img src="/icon.svg" alt="Plivet" draggable={false} />
       <IconButton
         icon={Inbox}
@@ -23,6 +39,12 @@ export function Rail() {
         aria-current={view === lastTab}
         onClick={() => showView(lastTab)}
       />
+      <IconButton
+        icon={Bot}
+        label={t('nav.assistant')}
+        aria-expanded={assistantOpen}
+        onClick={() => showAssistant(!assistantOpen)}
+      />
       <span className="pv-grow" />
       <span className="rail-slot">
         <IconButton
@@ -34,15 +56,7 @@ export function Rail() {
         {updateKnown && <span className="rail-dot" role="img" aria-label={t('update.dot')} />}
       </span>
       <IconButton icon={CircleHelp} label={t('nav.guide')} onClick={openGuide} />
-      <button
-        type="button"
-        className="pv-icon-button rail-language"
-        title={t('nav.otherLanguage')}
-        aria-label={t('nav.otherLanguage')}
-        onClick={() => setLanguage(language === 'fr' ? 'en' : 'fr')}
-      >
-        {language}
-      </button>
+      <LanguageToggle />
     </nav>
   );
 }

@@ -1,8 +1,17 @@
+import { Suspense } from 'react';
 import { t } from '../i18n';
-import { SETTINGS_SCREENS } from './screens';
+import { AboutScreen, SETTINGS_SCREENS } from './screens';
 import { showView, type View } from './state';
 
 export function SettingsView({ view }: { view: View }) {
+  if (view === 'about')
+    return (
+      <div className="shell-scroll">
+        <Suspense>
+          <AboutScreen />
+        </Suspense>
+      </div>
+    );
   const current = SETTINGS_SCREENS.find(({ id }) => id === view);
   if (!current) return null;
   return (
@@ -22,7 +31,9 @@ export function SettingsView({ view }: { view: View }) {
         ))}
       </nav>
       <div key={view} className="shell-scroll">
-        <current.Screen />
+        <Suspense>
+          <current.Screen />
+        </Suspense>
       </div>
     </div>
   );

@@ -43,3 +43,17 @@ export function BrandLogo({ logo, size = 18 }: { logo: Logo; size?: number }) {
     </svg>
   );
 }
+
+export interface Brand {
+  name: string;
+  logo?: Logo;
+}
+
+/** The brand's logo on a tile, or its initial. */
+export function BrandMark({ brand: { name, logo } }: { brand: Brand }) {
+  return (
+    <span className="pv-card-icon pv-tinted" style={tint(logo ? `#${logo.hex}` : HUES.slate)} aria-hidden>
+      {logo ? <BrandLogo logo={logo} size={20} /> : name[0]}
+    </span>
+  );
+}

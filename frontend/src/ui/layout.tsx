@@ -47,3 +47,13 @@ export function Card({ title, lead, icon: Icon, mark, action, className, childre
     </section>
   );
 }
+
+export function Bullets({ items }: { items: string[] }) {
+  return (
+    <ul className="pv-bullets">
+      {items.map((item) => (
+        <li key={item}>{item}</li>
+      ))}
+    </ul>
+  );
+}

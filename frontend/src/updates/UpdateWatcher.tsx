@@ -5,7 +5,7 @@ import { t } from '../i18n';
 import { HOUR } from '../lib/dates';
 import { ignoreFailure } from '../lib/errors';
 import { readPreference, writePreference } from '../lib/preferences';
-import { Button, Card, Dialog, ErrorLine, ProgressBar, useDebounced, useInterval } from '../ui';
+import { Bullets, Button, Card, Dialog, ErrorLine, ProgressBar, useDebounced, useInterval } from '../ui';
 import { compareVersions, releaseNotes } from './releases';
 import { checkForUpdate, installUpdate, postponeUpdate, useUpdate } from './state';
 import './updates.css';
@@ -24,9 +24,25 @@ export function UpdateProgress() {
   );
 }
 
-function UpdateDialog({ info }: { info: UpdateInfo }) {
+export function UpdateButtons({ info }: { info: UpdateInfo }) {
   const { phase, error } = useUpdate();
   const busy = phase !== 'idle';
+  return (
+    <>
+      {info.download_url && (
+        <Button disabled={busy} onClick={() => api.openLink(info.download_url).catch(ignoreFailure)}>
+          {t('update.download')}
+        </Button>
+      )}
+      <Button variant="primary" busy={busy} onClick={installUpdate}>
+        {t(error ? 'common.retry' : 'update.yes')}
+      </Button>
+    </>
+  );
+}
+
+function UpdateDialog({ info }: { info: UpdateInfo }) {
+  const busy = useUpdate(({ phase }) => phase !== 'idle');
   return (
     <Dialog
       title={t('update.askTitle', { v: info.latest })}
@@ -36,12 +52,7 @@ function UpdateDialog({ info }: { info: UpdateInfo }) {
           <Button variant="quiet" disabled={busy} onClick={postponeUpdate}>
             {t('update.later')}
           </Button>
-          <Button disabled={busy} onClick={() => api.openLink(info.download_url).catch(ignoreFailure)}>
-            {t('update.download')}
-          </Button>
-          <Button variant="primary" busy={busy} onClick={installUpdate}>
-            {t(error ? 'common.retry' : 'update.yes')}
-          </Button>
+          <UpdateButtons info={info} />
         </>
       }
     >
@@ -69,11 +80,7 @@ function WhatsNew() {
   const notes = releaseNotes.find((release) => compareVersions(release.version, version) === 0)?.notes ?? [];
   return (
     <Card className="whats-new" icon={PartyPopper} title={t('update.done', { v: version })} lead={t('update.whatsNew')}>
-      <ul>
-        {notes.map((note) => (
-          <li key={note}>{note}</li>
-        ))}
-      </ul>
+      <Bullets items={notes} />
       <Button variant="primary" onClick={() => setVersion(null)}>
         {t('update.ok')}
       </Button>

@@ -16,6 +16,12 @@ export async function checkForUpdate() {
   useUpdate.setState({ info: await api.checkUpdate() });
 }
 
+/** For a screen that shows the answer itself: no dialog offers the version that is found. */
+export async function checkWithoutAsking() {
+  const info = await api.checkUpdate();
+  useUpdate.setState({ info, postponed: info.latest });
+}
+
 export const postponeUpdate = () =>
   useUpdate.setState(({ info }) => ({ postponed: info?.latest ?? null, error: null }));
 

@@ -2,11 +2,19 @@ import { releaseNotes } from '../../updates/releases';
 import { commands, type CommandName } from '../commands';
 import type { Host } from '../host';
 import { accountAnswers } from './accounts';
+import { assistantAnswers } from './assistants';
 import { mailboxAnswers } from './mailbox';
+import { ruleAnswers } from './rules';
 import { events, pause, type Answers } from './support';
 import { writingAnswers } from './writing';
 
-const answers: Answers = { ...accountAnswers, ...mailboxAnswers, ...writingAnswers };
+const answers: Answers = {
+  ...accountAnswers,
+  ...assistantAnswers,
+  ...mailboxAnswers,
+  ...ruleAnswers,
+  ...writingAnswers,
+};
 
 const shellAnswers: Record<string, (args: Record<string, unknown>) => unknown> = {
   'shell:version': () => releaseNotes[0]?.version,

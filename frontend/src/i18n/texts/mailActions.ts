@@ -24,6 +24,7 @@ export const mailActions = {
   'menu.moveToServer': ['Déplacer dans un dossier', 'Move to a folder'],
   'menu.markRead': ['Marquer comme lu', 'Mark as read'],
   'menu.markUnread': ['Marquer comme non lu', 'Mark as unread'],
+  'menu.createRule': ["Créer une règle avec l'IA…", 'Create a rule with AI…'],
   'menu.askAssistant': ["Demander à l'assistant", 'Ask the assistant'],
   'menu.copyAddress': ["Copier l'adresse", 'Copy the address'],
   'menu.addressCopied': ['Adresse copiée.', 'Address copied.'],

@@ -10,6 +10,9 @@ export const shell = {
   'common.retry': ['Réessayer', 'Try again'],
   'common.loading': ['Chargement…', 'Loading…'],
   'common.yesterday': ['hier', 'yesterday'],
+  'common.copy': ['Copier', 'Copy'],
+  'common.copied': ['Copié', 'Copied'],
+  'common.examples': ['Exemples', 'Examples'],
   'common.undo': ['Annuler', 'Undo'],
   'common.pastDate': ['Choisis un moment à venir.', 'Pick a time in the future.'],
 
@@ -22,6 +25,7 @@ export const shell = {
   'nav.schedule': ['Horaires', 'Schedule'],
   'nav.messaging': ['Messagerie', 'Messaging'],
   'nav.agents': ['Agents', 'Agents'],
+  'nav.assistant': ['Assistant', 'Assistant'],
   'nav.about': ['À propos', 'About'],
   'nav.guide': ['Guide de démarrage', 'Getting started'],
   'nav.otherLanguage': ['English', 'Français'],
@@ -45,4 +49,21 @@ export const shell = {
   'update.whatsNew': ['Nouveautés', "What's new"],
   'update.ok': ['Compris', 'Got it'],
   'update.dot': ['Mise à jour disponible', 'Update available'],
+
+  'about.lead': [
+    'Le logiciel de mail qui trie ta boîte et prépare tes réponses.',
+    'The mail client that sorts your inbox and drafts your replies.',
+  ],
+  'about.version': ['Version {v}', 'Version {v}'],
+  'about.updates': ['Mises à jour', 'Updates'],
+  'about.check': ['Vérifier', 'Check'],
+  'about.checking': ["Recherche d'une nouvelle version…", 'Looking for a new version…'],
+  'about.upToDate': ['Tu as la dernière version.', 'You have the latest version.'],
+  'about.news': ['Nouveautés de cette version', 'New in this version'],
+  'about.history': ['Versions précédentes', 'Earlier versions'],
+  'about.privacyTitle': ['Tes données', 'Your data'],
+  'about.privacy': [
+    "Plivet garde tes mails sur cet ordinateur, et tes mots de passe dans son trousseau. Le texte des mails ne va qu'à l'IA que tu as choisie et aux services que tu branches.",
+    'Plivet keeps your mail on this computer, and your passwords in its keyring. The text of your mail only goes to the AI you chose and to the services you connect.',
+  ],
 } satisfies Texts;

@@ -20,6 +20,7 @@ import {
   Trash2,
   Undo2,
   UserCheck,
+  WandSparkles,
 } from 'lucide-react';
 import type { MailRow } from '../../bridge';
 import { t, tCount } from '../../i18n';
@@ -108,6 +109,8 @@ export function suggestionLabel({ name, path }: { name: string; path: string | n
   return t('filing.fileIn', { name }) + (path ? '' : ` (${t('filing.new')})`);
 }
 
+const createRuleFrom = (row: MailRow) => import('../../rules/RuleFromMailDialog').then(({ askRule }) => askRule(row));
+
 /** What only an inbox mail can be given. */
 function sortingItems(line: Line): MenuItems {
   const { lead } = line;
@@ -131,6 +134,7 @@ function sortingItems(line: Line): MenuItems {
     },
     serverFolders.length > 0 && { label: t('menu.moveToServer'), icon: FolderSymlink, submenu: serverFolders },
     { label: t('menu.label'), icon: Tag, submenu: labelItems(line) },
+    { label: t('menu.createRule'), icon: WandSparkles, run: () => createRuleFrom(lead) },
     hasChoice(lead) && { label: t('menu.reset'), icon: RotateCcw, run: () => resetChoice(line) },
   ];
 }

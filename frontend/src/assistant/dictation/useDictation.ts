@@ -1,0 +1,93 @@
+import { useRef, useState } from 'react';
+import { api } from '../../bridge';
+import { t } from '../../i18n';
+import { errorText } from '../../lib/errors';
+import { readPreference, writePreference } from '../../lib/preferences';
+import { useOnUnmount } from '../../ui';
+import { VoiceRecorder } from './VoiceRecorder';
+
+export type Quality = 'precise' | 'rapide';
+
+type State =
+  | { phase: 'idle'; notice?: string }
+  | { phase: 'starting' | 'installing' | 'transcribing' }
+  | { phase: 'offer'; upgrade: boolean }
+  | { phase: 'recording'; recorder: VoiceRecorder };
+
+const chosenQuality = (): Quality => (readPreference('plivet.dictation.quality') === 'rapide' ? 'rapide' : 'precise');
+
+/** Two installations would write the same files, and one goes on after the panel is closed: each waits for the last. */
+let installation: Promise<unknown> = Promise.resolve();
+
+function install(quality: Quality) {
+  const start = () => api.installDictation(quality);
+  return (installation = installation.then(start, start));
+}
+
+export function useDictation(onHeard: (text: string) => void) {
+  const [state, setState] = useState<State>({ phase: 'idle' });
+  const current = useRef(state);
+
+  function enter(next: State) {
+    if (current.current.phase === 'recording') current.current.recorder.close();
+    setState((current.current = next));
+  }
+
+  /** Stays in `phase` until `work` ends, then goes on with `then`, unless the user has cancelled meanwhile. */
+  async function wait<T>(
+    phase: 'starting' | 'installing' | 'transcribing',
+    work: Promise<T>,
+    then: (result: T) => unknown,
+  ) {
+    const waiting = { phase };
+    enter(waiting);
+    try {
+      const result = await work;
+      if (current.current === waiting) await then(result);
+      else if (result instanceof VoiceRecorder) result.close();
+    } catch (failure) {
+      if (current.current === waiting) enter({ phase: 'idle', notice: errorText(failure) });
+    }
+  }
+
+  function record() {
+    const opened = VoiceRecorder.start(readPreference('plivet.dictation.mic'));
+    const explained = opened.catch(() => Promise.reject(t('ast.micDenied')));
+    return wait('starting', explained, (recorder) => enter({ phase: 'recording', recorder }));
+  }
+
+  const begin = () =>
+    wait(
+      'starting',
+      Promise.all([api.dictationReady(chosenQuality()), api.dictationReady('rapide')]),
+      ([ready, fastReady]) => (ready ? record() : enter({ phase: 'offer', upgrade: fastReady })),
+    );
+
+  function chooseQuality(quality: Quality) {
+    writePreference('plivet.dictation.quality', quality);
+    return wait('installing', install(quality), record);
+  }
+
+  function chooseMicrophone(deviceId: string) {
+    writePreference('plivet.dictation.mic', deviceId);
+    return record();
+  }
+
+  function finish() {
+    if (current.current.phase !== 'recording') return;
+    const wav = current.current.recorder.recording();
+    if (wav === null) return enter({ phase: 'idle', notice: t('ast.micSilent') });
+    return wait('transcribing', api.transcribe(wav, chosenQuality()), (heard) => {
+      const text = heard.trim();
+      enter({ phase: 'idle', notice: text ? undefined : t('ast.heardNothing') });
+      if (text) onHeard(text);
+    });
+  }
+
+  const cancel = () => enter({ phase: 'idle' });
+  useOnUnmount(cancel);
+
+  return { state, begin, chooseQuality, chooseMicrophone, finish, cancel };
+}
+
+export type Dictation = ReturnType<typeof useDictation>;

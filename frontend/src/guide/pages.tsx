@@ -1,0 +1,89 @@
+import { Check, CircleAlert, PartyPopper } from 'lucide-react';
+import { t } from '../i18n';
+import { bucketInfo, BUCKETS } from '../i18n/tables';
+import { BrandLogo, Button, Chip, EmptyState, HUES, type Brand } from '../ui';
+import { Intro } from './media';
+import { missingSteps, SETUP_STEPS, type Progress, type SetupStep, type StepId } from './steps';
+
+export function WelcomePage() {
+  return (
+    <div className="guide-centered">
+      <div>
+        <h1>{t('onb.welcome')}</h1>
+        <p className="pv-muted">{t('onb.lead')}</p>
+      </div>
+      <Intro />
+      <dl className="guide-buckets">
+        {BUCKETS.map(bucketInfo).map(({ label, hint }) => (
+          <div key={label}>
+            <dt>{label}</dt>
+            <dd className="pv-hint">{hint}</dd>
+          </div>
+        ))}
+      </dl>
+    </div>
+  );
+}
+
+const BrandName = ({ brand: { name, logo }, coming }: { brand: Brand; coming?: boolean }) => (
+  <li>
+    {logo && <BrandLogo logo={logo} size={13} />}
+    {coming ? t('onb.soon', { name }) : name}
+  </li>
+);
+
+export function SetupPage({ step: { id, required, brands, comingBrands, Screen } }: { step: SetupStep }) {
+  return (
+    <>
+      <header className="guide-heading">
+        <div className="pv-row">
+          <h1>{t(`onb.${id}.title`)}</h1>
+          {!required && <Chip>{t('onb.optional')}</Chip>}
+        </div>
+        <p className="pv-muted">{t(`onb.${id}.why`)}</p>
+        <ul className="guide-brands pv-hint">
+          {brands.map((brand) => (
+            <BrandName key={brand.name} brand={brand} />
+          ))}
+          {comingBrands?.map((brand) => (
+            <BrandName key={brand.name} brand={brand} coming />
+          ))}
+        </ul>
+      </header>
+      <Screen />
+    </>
+  );
+}
+
+export function DonePage({ progress, goTo }: { progress: Progress; goTo: (step: StepId) => void }) {
+  const ready = missingSteps(progress).length === 0;
+  return (
+    <div className="guide-centered">
+      <EmptyState
+        icon={ready ? PartyPopper : CircleAlert}
+        color={ready ? HUES.green : HUES.amber}
+        title={t(ready ? 'onb.doneTitle' : 'onb.doneAlmost')}
+        text={t(ready ? 'onb.doneLead' : 'onb.doneMissing')}
+      />
+      <ul className="guide-summary pv-card">
+        {SETUP_STEPS.map(({ id, required }) => (
+          <li key={id} className="pv-row" aria-label={t(`onb.${id}.short`)}>
+            <h3 className="pv-grow">{t(`onb.${id}.short`)}</h3>
+            {progress[id] ? (
+              <Chip icon={Check} color={HUES.green}>
+                {t('onb.done')}
+              </Chip>
+            ) : (
+              <>
+                <span className="pv-hint">{t(required ? 'onb.required' : 'onb.optional')}</span>
+                <Button small variant={required ? 'primary' : 'secondary'} onClick={() => goTo(id)}>
+                  {t('onb.doNow')}
+                </Button>
+              </>
+            )}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}

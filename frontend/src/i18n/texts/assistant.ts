@@ -1,0 +1,63 @@
+import type { Texts } from '../language';
+
+export const assistant = {
+  'ast.name': ['Assistant Plivet', 'Plivet assistant'],
+  'ast.sub': ["Il n'envoie rien sans ton accord.", 'It sends nothing without your approval.'],
+  'ast.close': ["Fermer l'assistant", 'Close the assistant'],
+  'ast.reset': ['Nouvelle conversation', 'New conversation'],
+  'ast.hello': [
+    'Bonjour ! Je peux chercher un mail, ranger ta boîte ou préparer une réponse.',
+    'Hello! I can find a mail, tidy your inbox or draft a reply. I answer in French.',
+  ],
+  'ast.ex1': ['Fais-moi le point sur ma boîte', 'Sum up my inbox'],
+  'ast.ex2': ['Prépare les réponses en attente', 'Draft the replies that are due'],
+  'ast.ex3': ['Retrouve ma dernière facture', 'Find my latest invoice'],
+  'ast.exMail1': ['Résume ce mail', 'Sum up this mail'],
+  'ast.exMail2': ['Prépare une réponse', 'Draft a reply'],
+  'ast.message': ["Message à l'assistant", 'Message to the assistant'],
+  'ast.placeholder': ['Écris ou dicte ta demande…', 'Type or dictate your request…'],
+  'ast.aboutPlaceholder': ['Que faire de ce mail ?', 'What about this mail?'],
+  'ast.aboutClear': ['Ne plus parler de ce mail', 'Stop talking about this mail'],
+  'ast.send': ['Envoyer le message', 'Send the message'],
+  'ast.thinking': ['Je regarde…', 'Looking into it…'],
+  'ast.stepFailed': ['{label} : échec', '{label}: failed'],
+  'ast.confirm': ['À confirmer', 'To confirm'],
+  'ast.yes': ['Oui, vas-y', 'Yes, go ahead'],
+  'ast.no': ['Non', 'No'],
+  'ast.accepted': ['Accepté', 'Accepted'],
+  'ast.refused': ['Refusé', 'Refused'],
+  'ast.unanswered': ['Sans suite', 'Not done'],
+
+  'ast.mic': ['Dicter', 'Dictate'],
+  'ast.micStop': ['Terminer', 'Finish'],
+  'ast.voiceCancel': ['Annuler la dictée', 'Cancel dictation'],
+  'ast.listening': ["Je t'écoute…", 'Listening…'],
+  'ast.transcribing': ['Transcription… {n} s', 'Transcribing… {n} s'],
+  'ast.micSilent': [
+    "Le micro n'a capté aucun son. Vérifie qu'il n'est pas coupé.",
+    'The microphone picked up no sound. Check that it is not muted.',
+  ],
+  'ast.heardNothing': [
+    "Je n'ai compris aucun mot. Réessaie plus près du micro.",
+    'I made out no words. Try again closer to the microphone.',
+  ],
+  'ast.micDenied': [
+    "Plivet n'a pas accès au micro. Vérifie qu'il est branché et autorisé.",
+    'Plivet has no access to the microphone. Check that it is plugged in and allowed.',
+  ],
+  'ast.micLabel': ['Micro', 'Microphone'],
+  'ast.micDefault': ['Micro par défaut', 'Default microphone'],
+  'ast.micN': ['Micro {n}', 'Microphone {n}'],
+  'ast.voiceOffer': [
+    "Ta voix ne quitte pas cet ordinateur. La dictée a besoin d'un modèle, à télécharger une seule fois.",
+    'Your voice never leaves this computer. Dictation, in French, needs a model that is downloaded once.',
+  ],
+  'ast.voiceUpgrade': [
+    'Tu as la dictée rapide. La dictée précise fait moins de fautes.',
+    'You have fast dictation. Precise dictation makes fewer mistakes.',
+  ],
+  'ast.voicePrecise': ['Précise (574 Mo)', 'Precise (574 MB)'],
+  'ast.voiceFast': ['Rapide (190 Mo)', 'Fast (190 MB)'],
+  'ast.voiceKeepFast': ['Garder la rapide', 'Keep the fast one'],
+  'ast.voiceInstalling': ['Téléchargement de la dictée…', 'Downloading dictation…'],
+} satisfies Texts;

@@ -1,0 +1,62 @@
+import { Check, Send } from 'lucide-react';
+import { useEffect } from 'react';
+import { api } from '../bridge';
+import { t } from '../i18n';
+import { Button, Card, Chip, ErrorLine, HUES, notify, Page, useTask } from '../ui';
+import { ManualLinkCard, QuickLinkCard, StartBotCard, TelegramMark } from './LinkCards';
+import { reloadStatus, useTelegram } from './linking';
+import './messaging.css';
+
+function LinkedCard() {
+  const { busy, error, run } = useTask();
+  const test = () => api.telegramTest().then(() => notify(t('telegram.tested')));
+  return (
+    <Card
+      mark={<TelegramMark />}
+      title="Telegram"
+      lead={t('telegram.linkedLead')}
+      action={
+        <Chip icon={Check} color={HUES.green}>
+          {t('telegram.linked')}
+        </Chip>
+      }
+    >
+      <div className="pv-row">
+        <Button icon={Send} busy={busy} onClick={() => run(test)}>
+          {t('telegram.test')}
+        </Button>
+        <Button variant="quiet" disabled={busy} onClick={() => run(() => api.telegramUnlink().finally(reloadStatus))}>
+          {t('telegram.unlink')}
+        </Button>
+      </div>
+      <ErrorLine error={error} />
+    </Card>
+  );
+}
+
+function Telegram() {
+  const { status, bot } = useTelegram();
+  if (!status) return null;
+  const { quick_pairing, start_code } = status.telegram;
+  if (status.settings.telegram_chat) return <LinkedCard />;
+  if (bot) return <StartBotCard bot={bot} startCode={start_code} />;
+  return (
+    <>
+      {quick_pairing && <QuickLinkCard />}
+      <ManualLinkCard onlyWay={!quick_pairing} />
+      {!quick_pairing && <p className="pv-hint">{t('telegram.noRelay')}</p>}
+    </>
+  );
+}
+
+export function MessagingScreen() {
+  const error = useTelegram((telegram) => telegram.error);
+  useEffect(() => void reloadStatus(), []);
+  return (
+    <Page title={t('messaging.title')} lead={t('messaging.lead')}>
+      <Telegram />
+      <ErrorLine error={error} />
+      <p className="pv-hint">{t('telegram.privacy')}</p>
+    </Page>
+  );
+}

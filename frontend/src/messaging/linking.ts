@@ -1,0 +1,78 @@
+// Linking waits minutes for the user's first message to the bot, so its state outlives the screen.
+
+import { create } from 'zustand';
+import { api, type AssistantStatus } from '../bridge';
+import { t } from '../i18n';
+import { errorText } from '../lib/errors';
+import { notify } from '../ui';
+
+export const useTelegram = create(() => ({
+  status: null as AssistantStatus | null,
+  /** The relay bot's link, with the current pairing code. */
+  quickLink: null as string | null,
+  /** The user's own bot, once Telegram has accepted its token. */
+  bot: null as string | null,
+  linkingToken: false,
+  error: null as string | null,
+  /** Why the relay could not be asked. The next answer clears it. */
+  quickError: null as string | null,
+}));
+
+const showFailure = (failure: unknown) => useTelegram.setState({ error: errorText(failure) });
+const showQuickFailure = (failure: unknown) => useTelegram.setState({ quickError: errorText(failure) });
+
+export const reloadStatus = () => api.assistantStatus().then((status) => useTelegram.setState({ status }), showFailure);
+
+export const startPairing = () =>
+  api.telegramQuickStart().then((quickLink) => useTelegram.setState({ quickLink }), showQuickFailure);
+
+/** Runs a command that answers the bot's name once it is linked. */
+async function link(command: () => Promise<string | null>) {
+  const stop = api.onTelegramBot((bot) => {
+    useTelegram.setState({ bot, error: null });
+    void reloadStatus();
+  });
+  try {
+    const bot = await command();
+    if (bot === null) return;
+    notify(t('telegram.done', { bot }));
+    await reloadStatus();
+    useTelegram.setState({ bot: null, error: null });
+  } finally {
+    stop();
+  }
+}
+
+export async function linkToken(token: string) {
+  if (useTelegram.getState().linkingToken) return;
+  useTelegram.setState({ linkingToken: true, error: null });
+  await link(() => api.telegramLink(token)).catch(showFailure);
+  useTelegram.setState({ linkingToken: false, bot: null });
+}
+
+let checking = false;
+
+/** Asks the relay whether the pairing is done, unless an earlier question is still open. */
+export async function checkPairing() {
+  if (checking || useTelegram.getState().linkingToken) return;
+  checking = true;
+  try {
+    await link(api.telegramQuickCheck);
+    useTelegram.setState({ quickError: null });
+  } catch (failure) {
+    const { bot, linkingToken } = useTelegram.getState();
+    if (bot && !linkingToken) useTelegram.setState({ bot: null, error: errorText(failure) });
+    else showQuickFailure(failure);
+  } finally {
+    checking = false;
+  }
+}
+
+export const botLink = (bot: string, startCode?: string | null) =>
+  `https://t.me/${bot}${startCode ? `?start=${startCode}` : ''}`;
+
+/** The same chat in Telegram's web client, which needs nothing installed. */
+export function webClientLink(bot: string, startCode?: string | null) {
+  const address = `tg://resolve?domain=${bot}${startCode ? `&start=${startCode}` : ''}`;
+  return `https://web.telegram.org/k/#?tgaddr=${encodeURIComponent(address)}`;
+}

@@ -1,0 +1,81 @@
+import { Trash2 } from 'lucide-react';
+import { api, type PresetWithMatches, type ReplyMemoryItem, type SenderRule } from '../bridge';
+import { t, tCount } from '../i18n';
+import { askConfirm, Chip, HUES, IconButton, Switch } from '../ui';
+import { Effects } from './Effects';
+import { conditionsText } from './wording';
+
+interface Props<Item> {
+  item: Item;
+  /** The path of the item's folder. */
+  path?: string;
+  /** Runs a command, after which everything is read again. */
+  change: (command: () => Promise<unknown>) => void;
+}
+
+export function RuleRow({ item: { matches, ...preset }, path, change }: Props<PresetWithMatches>) {
+  const { id, name, enabled, conditions } = preset;
+
+  async function remove() {
+    const label = t('rules.remove');
+    if (await askConfirm({ title: label, text: t('rules.removeConfirm', { name }), confirm: label, danger: true }))
+      change(() => api.deletePreset(id));
+  }
+
+  return (
+    <li aria-label={name}>
+      <div className="pv-row">
+        <div className="rule-text pv-grow">
+          <h3>{name}</h3>
+          <p className="pv-muted">{conditionsText(conditions)}</p>
+          <div className="rule-effects">
+            <Effects {...preset} path={path} />
+            {!enabled && <span className="pv-hint">{t('rules.paused')}</span>}
+            {matches > 0 && <span className="pv-hint">{tCount('rules.match', matches)}</span>}
+          </div>
+        </div>
+        <Switch
+          hideLabel
+          label={t('rules.on')}
+          checked={enabled}
+          onChange={(wanted) => change(() => api.savePreset({ ...preset, enabled: wanted }))}
+        />
+        <IconButton icon={Trash2} label={t('rules.remove')} onClick={remove} />
+      </div>
+    </li>
+  );
+}
+
+export function SenderRuleRow({ item, path, change }: Props<SenderRule>) {
+  const remove = () => api.setSenderRule(item.sender, { bucket: null, category: null, folder_id: null });
+  return (
+    <li aria-label={item.sender}>
+      <div className="pv-row">
+        <div className="pv-row pv-wrap pv-grow">
+          <h3>{item.sender}</h3>
+          <Effects {...item} path={path} />
+        </div>
+        <IconButton icon={Trash2} label={t('rules.remove')} onClick={() => change(remove)} />
+      </div>
+    </li>
+  );
+}
+
+export function MemoryRow({ item, change }: Props<ReplyMemoryItem>) {
+  const { id, sender, subject, instruction, corrected, from_ai } = item;
+  return (
+    <li aria-label={subject}>
+      <div className="pv-row">
+        <div className="pv-grow">
+          <h3 className="pv-ellipsis">{subject}</h3>
+          <p className="pv-muted pv-ellipsis">{sender}</p>
+          {instruction && <p className="pv-hint">{t('memory.instruction', { v: instruction })}</p>}
+        </div>
+        <Chip color={corrected ? HUES.amber : from_ai ? HUES.violet : null}>
+          {t(corrected ? 'memory.corrected' : from_ai ? 'memory.ai' : 'memory.manual')}
+        </Chip>
+        <IconButton icon={Trash2} label={t('memory.forget')} onClick={() => change(() => api.forgetReply(id))} />
+      </div>
+    </li>
+  );
+}

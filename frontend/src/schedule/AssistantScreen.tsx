@@ -1,0 +1,116 @@
+import { CalendarClock, Play, RefreshCw } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { api, type AssistantSettings } from '../bridge';
+import { t } from '../i18n';
+import { errorText } from '../lib/errors';
+import { announce, onPageEvent } from '../lib/pageEvents';
+import { Button, Card, ErrorLine, Page, Select, Switch, useLoad, useTask } from '../ui';
+import { ScheduleEditor } from './ScheduleEditor';
+import './schedule.css';
+
+const CHECK_MINUTES = [0, 5, 10, 15, 30, 60];
+
+interface CardProps {
+  settings: AssistantSettings;
+  save: (change: Partial<AssistantSettings>) => void;
+}
+
+function AutoCheckCard({ settings: { auto_check_minutes: minutes, notify_important }, save }: CardProps) {
+  // The assistant can set an interval that is not one of the usual ones.
+  const choices = [...new Set([...CHECK_MINUTES, minutes])].sort((a, b) => a - b);
+  return (
+    <Card
+      icon={RefreshCw}
+      className="schedule-check"
+      title={t('autoCheck.title')}
+      lead={t('autoCheck.lead')}
+      action={
+        <Select
+          aria-label={t('autoCheck.title')}
+          value={minutes}
+          options={choices.map((n) => ({ value: String(n), label: t(n ? 'autoCheck.every' : 'autoCheck.off', { n }) }))}
+          onChange={(chosen) => save({ auto_check_minutes: Number(chosen) })}
+        />
+      }
+    >
+      <Switch
+        label={t('autoCheck.notify')}
+        checked={notify_important}
+        disabled={minutes === 0}
+        onChange={(wanted) => save({ notify_important: wanted })}
+      />
+    </Card>
+  );
+}
+
+function PlannedPassesCard({ settings, save }: CardProps) {
+  const [digest, setDigest] = useState<string | null>(null);
+  const { busy, error, run } = useTask();
+
+  async function passNow() {
+    setDigest(null);
+    setDigest((await api.runPassNow()) ?? t('schedule.nothingNew'));
+    announce('plivet:mailbox-changed');
+  }
+
+  const title = t('schedule.passes');
+  return (
+    <Card
+      icon={CalendarClock}
+      title={title}
+      lead={t(settings.schedule_enabled ? 'schedule.on' : 'schedule.off')}
+      action={
+        <Switch
+          hideLabel
+          label={title}
+          checked={settings.schedule_enabled}
+          onChange={(wanted) => save({ schedule_enabled: wanted })}
+        />
+      }
+    >
+      <ScheduleEditor schedule={settings.schedule} onChange={(schedule) => save({ schedule })} />
+      <div className="schedule-now pv-row">
+        <p className="pv-grow pv-hint">{t(settings.telegram_chat ? 'schedule.sentTo' : 'schedule.noMessaging')}</p>
+        <Button icon={Play} busy={busy} onClick={() => run(passNow)}>
+          {t('schedule.runNow')}
+        </Button>
+      </div>
+      <ErrorLine error={error} />
+      {digest && (
+        <p className="schedule-digest pv-panel" role="status">
+          {digest}
+        </p>
+      )}
+    </Card>
+  );
+}
+
+/** When the assistant works by itself. */
+export function AssistantScreen() {
+  const { data: settings, error, reload, setData } = useLoad(async () => (await api.assistantStatus()).settings, []);
+  const [failure, setFailure] = useState<string | null>(null);
+  // The settings are saved whole: what an agent changed meanwhile must not be written back over.
+  useEffect(() => onPageEvent('plivet:mailbox-changed', reload), [reload]);
+
+  function save(change: Partial<AssistantSettings>) {
+    const changed = { ...settings!, ...change };
+    setData(changed);
+    setFailure(null);
+    api.saveAssistantSettings(changed).catch((refusal) => {
+      setFailure(errorText(refusal));
+      void reload();
+    });
+  }
+
+  return (
+    <Page title={t('schedule.title')} lead={t('schedule.lead')}>
+      <ErrorLine error={failure ?? error} />
+      {settings && (
+        <>
+          <PlannedPassesCard settings={settings} save={save} />
+          <AutoCheckCard settings={settings} save={save} />
+        </>
+      )}
+    </Page>
+  );
+}
