@@ -16,12 +16,13 @@ type State =
 
 const chosenQuality = (): Quality => (readPreference('plivet.dictation.quality') === 'rapide' ? 'rapide' : 'precise');
 
-/** Two installations would write the same files, and one goes on after the panel is closed: each waits for the last. */
-let installation: Promise<unknown> = Promise.resolve();
+let lastJob: Promise<unknown> = Promise.resolve();
 
-function install(quality: Quality) {
-  const start = () => api.installDictation(quality);
-  return (installation = installation.then(start, start));
+/** The native side runs one installation or transcription at a time, and carries on with one that was cancelled here. */
+function inTurn<T>(job: () => Promise<T>) {
+  const result = lastJob.then(job, job);
+  lastJob = result;
+  return result;
 }
 
 export function useDictation(onHeard: (text: string) => void) {
@@ -65,7 +66,7 @@ export function useDictation(onHeard: (text: string) => void) {
 
   function chooseQuality(quality: Quality) {
     writePreference('plivet.dictation.quality', quality);
-    return wait('installing', install(quality), record);
+    return wait('installing', inTurn(() => api.installDictation(quality)), record);
   }
 
   function chooseMicrophone(deviceId: string) {
@@ -77,7 +78,7 @@ export function useDictation(onHeard: (text: string) => void) {
     if (current.current.phase !== 'recording') return;
     const wav = current.current.recorder.recording();
     if (wav === null) return enter({ phase: 'idle', notice: t('ast.micSilent') });
-    return wait('transcribing', api.transcribe(wav, chosenQuality()), (heard) => {
+    return wait('transcribing', inTurn(() => api.transcribe(wav, chosenQuality())), (heard) => {
       const text = heard.trim();
       enter({ phase: 'idle', notice: text ? undefined : t('ast.heardNothing') });
       if (text) onHeard(text);
