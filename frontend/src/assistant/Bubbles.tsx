@@ -65,31 +65,33 @@ export function Bubbles() {
   const { bubbles, request, error, target } = useConversation();
   const log = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    log.current!.scrollTop = log.current!.scrollHeight;
+    log.current!.scrollTop = 0;
   }, [bubbles, request, error]);
 
   return (
-    <div ref={log} className="assistant-log" role="log">
-      <p className="bubble">{t('ast.hello')}</p>
-      {bubbles.length === 0 && (
-        <Suggestions
-          keys={target ? ['ast.exMail1', 'ast.exMail2'] : ['ast.ex1', 'ast.ex2', 'ast.ex3']}
-          onPick={sendMessage}
-        />
-      )}
-      {bubbles.map((bubble, index) =>
-        bubble.from === 'user' ? (
-          <Said key={index} bubble={bubble} />
-        ) : (
-          <Answered key={index} bubble={bubble} last={index === bubbles.length - 1} />
-        ),
-      )}
-      {request && (
-        <p className="pv-row pv-hint">
-          <Spinner /> {t('ast.thinking')}
-        </p>
-      )}
-      <ErrorLine error={error} />
+    <div ref={log} className="assistant-log">
+      <div role="log">
+        <p className="bubble">{t('ast.hello')}</p>
+        {bubbles.length === 0 && (
+          <Suggestions
+            keys={target ? ['ast.exMail1', 'ast.exMail2'] : ['ast.ex1', 'ast.ex2', 'ast.ex3']}
+            onPick={sendMessage}
+          />
+        )}
+        {bubbles.map((bubble, index) =>
+          bubble.from === 'user' ? (
+            <Said key={index} bubble={bubble} />
+          ) : (
+            <Answered key={index} bubble={bubble} last={index === bubbles.length - 1} />
+          ),
+        )}
+        {request && (
+          <p className="pv-row pv-hint">
+            <Spinner /> {t('ast.thinking')}
+          </p>
+        )}
+        <ErrorLine error={error} />
+      </div>
     </div>
   );
 }

@@ -8,7 +8,8 @@ const conditionText = ({ type, value }: Condition) =>
 
 export function conditionsText(conditions: Condition[]) {
   if (conditions.length === 0) return t('rule.aiOnly');
-  return t('rules.when', { v: conditions.map(conditionText).join(` ${t('rule.and')} `) });
+  const text = conditions.map(conditionText).join(` ${t('rule.and')} `);
+  return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
 /** "Clients / Atelier Bois", by folder id. */

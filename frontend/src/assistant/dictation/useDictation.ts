@@ -66,7 +66,11 @@ export function useDictation(onHeard: (text: string) => void) {
 
   function chooseQuality(quality: Quality) {
     writePreference('plivet.dictation.quality', quality);
-    return wait('installing', inTurn(() => api.installDictation(quality)), record);
+    return wait(
+      'installing',
+      inTurn(() => api.installDictation(quality)),
+      record,
+    );
   }
 
   function chooseMicrophone(deviceId: string) {
@@ -78,11 +82,15 @@ export function useDictation(onHeard: (text: string) => void) {
     if (current.current.phase !== 'recording') return;
     const wav = current.current.recorder.recording();
     if (wav === null) return enter({ phase: 'idle', notice: t('ast.micSilent') });
-    return wait('transcribing', inTurn(() => api.transcribe(wav, chosenQuality())), (heard) => {
-      const text = heard.trim();
-      enter({ phase: 'idle', notice: text ? undefined : t('ast.heardNothing') });
-      if (text) onHeard(text);
-    });
+    return wait(
+      'transcribing',
+      inTurn(() => api.transcribe(wav, chosenQuality())),
+      (heard) => {
+        const text = heard.trim();
+        enter({ phase: 'idle', notice: text ? undefined : t('ast.heardNothing') });
+        if (text) onHeard(text);
+      },
+    );
   }
 
   const cancel = () => enter({ phase: 'idle' });

@@ -3,8 +3,8 @@ import type { Texts } from '../language';
 export const agents = {
   'agents.title': ['Agents IA', 'AI agents'],
   'agents.lead': [
-    'Branche Plivet sur ton agent : il pourra lire tes mails, les ranger et préparer tes réponses.',
-    'Connect Plivet to your agent: it will be able to read your mail, file it and draft your replies.',
+    'Une fois branché, ton agent lit tes mails, les range et prépare tes réponses.',
+    'Once connected, your agent reads your mail, files it and drafts your replies.',
   ],
   'agents.listTitle': ['Tes agents', 'Your agents'],
   'agents.restart': [

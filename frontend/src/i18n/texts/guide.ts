@@ -37,8 +37,8 @@ export const guide = {
   'onb.ai.short': ['Ton IA', 'Your AI'],
   'onb.ai.title': ['Choisis ton IA', 'Choose your AI'],
   'onb.ai.why': [
-    "Elle reçoit le texte de tes mails pour les trier. Tu hésites ? Garde l'offre gratuite et colle ta clé plus bas.",
-    'It receives the text of your mail in order to sort it. Not sure? Keep the free plan and paste your key below.',
+    "Elle reçoit le texte de tes mails pour les trier. Tu hésites ? Garde l'offre gratuite.",
+    'It receives the text of your mail in order to sort it. Not sure? Keep the free plan.',
   ],
   'onb.ai.ready': ['Ton IA est prête.', 'Your AI is ready.'],
 

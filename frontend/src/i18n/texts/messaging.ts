@@ -17,7 +17,7 @@ export const messaging = {
     "Scanne ce code avec l'appareil photo de ton téléphone.",
     "Scan this code with your phone's camera.",
   ],
-  'telegram.quick2': ['Dans Telegram, appuie sur « Démarrer ».', 'In Telegram, press “Start”.'],
+  'telegram.quick2': ['Dans Telegram, appuie sur «\u00a0Démarrer\u00a0».', 'In Telegram, press “Start”.'],
   'telegram.quick3': ['Suis les indications pour créer ton bot.', 'Follow the directions to create your bot.'],
   'telegram.quickPc': ['Ouvrir sur cet ordinateur', 'Open on this computer'],
   'telegram.quickWaiting': ['En attente de Telegram…', 'Waiting for Telegram…'],
@@ -36,7 +36,7 @@ export const messaging = {
     'Open @BotFather in Telegram, or scan this code.',
   ],
   'telegram.s2': [
-    'Envoie-lui /newbot, puis un nom et un identifiant qui finit par « bot ».',
+    'Envoie-lui /newbot, puis un nom et un identifiant qui finit par «\u00a0bot\u00a0».',
     'Send it /newbot, then a name, and a user name that ends in “bot”.',
   ],
   'telegram.s3': ["Colle ci-dessous le jeton qu'il te donne.", 'Paste the token it gives you below.'],
@@ -48,11 +48,11 @@ export const messaging = {
   'telegram.startTitle': ['Dernière étape : démarre @{bot}', 'Last step: start @{bot}'],
   'telegram.startLead': ['Plivet saura ainsi à qui écrire.', 'That is how Plivet knows who to write to.'],
   'telegram.startHow': [
-    'Scanne ce code avec ton téléphone, puis appuie sur « Démarrer ».',
+    'Scanne ce code avec ton téléphone, puis appuie sur «\u00a0Démarrer\u00a0».',
     'Scan this code with your phone, then press “Start”.',
   ],
   'telegram.startByHand': [
-    'Pas de bouton « Démarrer » ? Envoie-lui cette ligne :',
+    'Pas de bouton «\u00a0Démarrer\u00a0» ? Envoie-lui cette ligne\u00a0:',
     'No “Start” button? Send it this line:',
   ],
   'telegram.qrBot': ['Code QR de @{bot}', 'QR code of @{bot}'],
@@ -62,7 +62,7 @@ export const messaging = {
 
   'telegram.linked': ['Relié', 'Linked'],
   'telegram.linkedLead': [
-    'Écris à ton bot comme à une personne. Rien ne part sans ton « envoie ».',
+    'Écris à ton bot comme à une personne. Rien ne part sans ton «\u00a0envoie\u00a0».',
     'Write to your bot as you would to a person, in French. Nothing is sent until you say “envoie”.',
   ],
   'telegram.test': ["Envoyer un message d'essai", 'Send a test message'],

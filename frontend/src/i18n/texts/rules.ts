@@ -13,7 +13,6 @@ export const rules = {
   ],
   'rules.mine': ['Mes règles', 'My rules'],
   'rules.none': ["Aucune pour l'instant : Plivet trie de lui-même.", 'None yet: Plivet sorts on its own.'],
-  'rules.when': ['Si : {v}', 'If: {v}'],
   'rules.match': ['{n} mails de ta boîte', '{n} mails in your inbox'],
   'rules.matchOne': ['{n} mail de ta boîte', '{n} mail in your inbox'],
   'rules.on': ['Règle active', 'Rule is on'],

@@ -1,0 +1,61 @@
+import { act, renderHook } from '@testing-library/react';
+import { expect, test, vi } from 'vitest';
+import { t } from '../../i18n';
+import { deferred, fakeHost } from '../../testing/fakeHost';
+import { useDictation } from './useDictation';
+
+const RATE = 8000;
+
+/** Starts dictating into a microphone that has heard a steady level for some time. */
+async function dictate(level: number, seconds: number, transcribe: () => unknown = () => ' Bonjour ') {
+  const node = { connect: () => node, onaudioprocess: (_event: unknown) => {} };
+  const track = { stop: vi.fn() };
+  vi.stubGlobal('navigator', { mediaDevices: { getUserMedia: async () => ({ getTracks: () => [track] }) } });
+  vi.stubGlobal(
+    'AudioContext',
+    class {
+      sampleRate = RATE;
+      createAnalyser = () => node;
+      createScriptProcessor = () => node;
+      createMediaStreamSource = () => node;
+      resume = async () => {};
+      close = async () => {};
+    },
+  );
+  const host = fakeHost({ dictation_ready: () => true, transcribe });
+  const onHeard = vi.fn();
+  const { result } = renderHook(() => useDictation(onHeard));
+  await act(result.current.begin);
+  const second = new Float32Array(RATE).fill(level);
+  for (let i = 0; i < seconds; i++) node.onaudioprocess({ inputBuffer: { getChannelData: () => second } });
+  return { host, onHeard, result, track };
+}
+
+test('silence is not transcribed, and the microphone is let go', async () => {
+  const { host, result, track } = await dictate(0.019, 2);
+  await act(async () => result.current.finish());
+  expect(result.current.state).toEqual({ phase: 'idle', notice: t('ast.micSilent') });
+  expect(host.sent('transcribe')).toEqual([]);
+  expect(track.stop).toHaveBeenCalled();
+});
+
+test('three loud minutes give two minutes of clipped 16 kHz audio', async () => {
+  const { host, onHeard, result } = await dictate(-1.5, 180);
+  await act(async () => result.current.finish());
+  const wav = Buffer.from(host.sent('transcribe')[0]!.wav as string, 'base64');
+  expect(wav.length).toBe(44 + 120 * 16_000 * 2);
+  expect(wav.readInt16LE(wav.length - 2)).toBe(-32_768);
+  expect(onHeard).toHaveBeenCalledWith('Bonjour');
+}, 60_000);
+
+test('what is transcribed after a cancel is dropped', async () => {
+  const late = deferred<string>();
+  const { onHeard, result } = await dictate(0.5, 1, () => late.promise);
+  await act(async () => {
+    const finishing = result.current.finish();
+    result.current.cancel();
+    late.resolve('Trop tard');
+    await finishing;
+  });
+  expect(onHeard).not.toHaveBeenCalled();
+});

@@ -1,0 +1,32 @@
+import { act, render, screen } from '@testing-library/react';
+import { expect, onTestFinished, test, vi } from 'vitest';
+import { deferred, fakeHost } from '../testing/fakeHost';
+import { MessagingScreen } from './MessagingScreen';
+
+const pass = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+test('the relay is asked one question at a time, and a failed link gets a new code', async () => {
+  vi.useFakeTimers();
+  onTestFinished(() => void vi.useRealTimers());
+  const slow = deferred<string>();
+  const host = fakeHost({
+    assistant_status: () => ({ settings: {}, telegram: { quick_pairing: true, start_code: null } }),
+    telegram_quick_start: () => 'https://t.me/relay?start=code',
+    telegram_quick_check: () => slow.promise.then((sentence) => Promise.reject(sentence)),
+  });
+  const first = render(<MessagingScreen />);
+  await pass(0);
+  await pass(10_000);
+  first.unmount();
+  render(<MessagingScreen />);
+  await pass(10_000);
+  expect(host.sent('telegram_quick_check')).toHaveLength(1);
+
+  act(() => host.emit('telegram-bot', 'anna_bot'));
+  screen.getByRole('button', { name: 'Ouvrir @anna_bot' });
+  const codes = host.sent('telegram_quick_start').length;
+  slow.resolve("Je n'ai pas reçu ton /start.");
+  await pass(0);
+  expect(screen.getByRole('alert').textContent).toContain('/start');
+  expect(host.sent('telegram_quick_start')).toHaveLength(codes + 1);
+});
