@@ -27,9 +27,10 @@ folders::ListedFolder listed_folder(const mailimap_mailbox_list* line) {
   folder.selectable = attributes->mbf_type != MAILIMAP_MBX_LIST_FLAGS_SFLAG ||
                       attributes->mbf_sflag != MAILIMAP_MBX_LIST_SFLAG_NOSELECT;
   for (const auto* attribute : items_of<mailimap_mbx_list_oflag>(attributes->mbf_oflags)) {
-    if (!folder.attribute_role && attribute->of_flag_ext) {
-      folder.attribute_role = folders::role_of_attribute(attribute->of_flag_ext);
-    }
+    if (!attribute->of_flag_ext) continue;
+    // After \Marked or \Unmarked, libetpan no longer knows it.
+    if (text::equals_ignore_ascii_case(attribute->of_flag_ext, "Noselect")) folder.selectable = false;
+    if (!folder.attribute_role) folder.attribute_role = folders::role_of_attribute(attribute->of_flag_ext);
   }
   return folder;
 }

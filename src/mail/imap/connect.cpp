@@ -69,7 +69,7 @@ ImapSession connect_and_login(const AccountConfig& account, const Credentials& c
   auto connection = std::make_unique<Connection>(account.imap, deadline.within(attempt_limit));
   // Neither the greeting nor any capability has a say: in the clear, a PREAUTH or a missing STARTTLS could be
   // anyone's.
-  connection->read_response();
+  connection->read_outline();
   if (account.imap.security == Security::start_tls) {
     connection->run("STARTTLS");
     connection->stream().start_tls();

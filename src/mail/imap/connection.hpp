@@ -2,23 +2,21 @@
 
 #include <functional>
 
-#include "base/handle.hpp"
-#include "mail/net/etpan_stream.hpp"
-
-struct mailimap;
-struct mailimap_msg_att;
+#include "mail/imap/parser.hpp"
+#include "mail/imap/response.hpp"
 
 namespace plivet::imap {
 
-// The exchange of commands and answers; ImapSession gives them their meaning. Commands are written here,
-// because libetpan lets line breaks into its strings. Every failure is a MailError, whose detail for a
-// refusal is the server's status, response code and text.
+// The exchange of commands and answers; ImapSession gives them their meaning. libetpan only parses the data
+// that was asked for: it lets line breaks into its commands, drops the response code of a refusal, and gives
+// up on any response that it does not know. Every failure is a MailError, whose detail for a refusal is the
+// server's status, response code and text.
 class Connection {
  public:
-  using OnFetch = std::function<void(const mailimap_msg_att&)>;
   using OnLine = std::function<void(std::string_view)>;
+  using Wanted = std::function<bool(const Response&)>;
 
-  Connection(const ServerConfig& server, const Deadline& deadline);
+  Connection(const ServerConfig& server, const Deadline& deadline) : stream_(server, deadline) {}
 
   net::Stream& stream() { return stream_; }
   // False once a command was left unfinished: no later answer could be trusted to be its own.
@@ -27,8 +25,8 @@ class Connection {
   // For a command of which only the outcome matters. Nothing else of the answer is parsed, so that an oddity
   // in it cannot pass off a move or an append that was done as a failure.
   void run(std::string_view command);
-  // For a command that brings data, which is in the session answered until the next query.
-  const mailimap& query(std::string_view command, const OnFetch& on_fetch = {});
+  // For a command that brings data. The other responses, which a server may send at any time, are dropped.
+  Answer query(std::string_view command, const Wanted& wanted, const OnFetch& on_fetch = {});
 
   // The steps of a command in which the client speaks again.
   void begin(std::string_view command);
@@ -39,19 +37,14 @@ class Connection {
   void finish();
 
   // One response without its literals; nothing at the end of the stream.
-  std::optional<std::string> read_response();
+  std::optional<std::string> read_outline();
 
  private:
-  static void release(mailimap* parser);
-  void skip_literals(std::string line);
-  void note_farewell(std::string_view response);
-  bool completes_command(std::string_view response);
+  std::optional<Response> next_of_answer(std::size_t room);
   template <class Step>
   auto on_stream(Step step);
 
   net::Stream stream_;
-  net::EtpanStream adapter_{stream_};
-  Handle<mailimap, release> parser_;
   int tag_ = 0;
   bool awaiting_answer_ = false;
   std::string farewell_;  // the server's reason for hanging up, if it gave one

@@ -46,14 +46,37 @@ std::string_view item_for(imap::Mark mark) {
   return R"(X-GM-LABELS (\Inbox))";
 }
 
+imap::Connection::Wanted responses(std::string_view keyword) {
+  return [keyword](const imap::Response& response) { return response.is(keyword); };
+}
+
+imap::OpenedFolder open_folder(imap::Connection& connection, std::string_view verb, std::string_view folder) {
+  auto describes_folder = [](const imap::Response& response) {
+    return response.is("EXISTS") || response.is("OK [UIDVALIDITY") || response.is("OK [UIDNEXT");
+  };
+  return imap::opened_folder_in(
+      *connection.query(fmt::format("{} {}", verb, quoted_string(folder)), describes_folder));
+}
+
+// A server also sends FETCH unasked, when another program changes a mail's flags or labels.
+bool may_bring(const imap::Response& response, imap::Fetch what) {
+  if (!response.is("FETCH")) return false;
+  const std::string items = text::ascii_upper(response.outline);
+  return what == imap::Fetch::flags ? text::contains(items, "UID")
+                                    : text::contains_any(items, {"BODY[", "RFC822"});
+}
+
 // `asked_for` takes a sequence number and a UID.
 template <class Test>
 void fetch_matching(imap::Connection& connection, std::string_view request, imap::Fetch what, Test asked_for,
                     const ImapSession::OnMail& on_mail) {
-  connection.query(fmt::format("{} {}", request, items_for(what)), [&](const mailimap_msg_att& answer) {
-    auto mail = imap::fetched_body(answer, what);
-    if (mail && asked_for(imap::sequence_number_of(answer), mail->uid)) on_mail(std::move(*mail));
-  });
+  auto wanted = [&](const imap::Response& response) { return may_bring(response, what); };
+  connection.query(fmt::format("{} {}", request, items_for(what)), wanted,
+                   [&](const mailimap_msg_att& answer) {
+                     auto mail = imap::fetched_body(answer, what);
+                     if (mail && asked_for(imap::sequence_number_of(answer), mail->uid))
+                       on_mail(std::move(*mail));
+                   });
 }
 
 // Follows a folder's message count through the responses that come unasked.
@@ -113,16 +136,16 @@ void ImapSession::set_deadline(const Deadline& deadline) {
 }
 
 std::vector<std::string> ImapSession::capabilities() {
-  return imap::capabilities_in(connection().query("CAPABILITY"));
+  return imap::capabilities_in(*connection().query("CAPABILITY", responses("CAPABILITY")));
 }
 
 std::vector<folders::ListedFolder> ImapSession::list() {
-  return imap::folders_in(connection().query(R"(LIST "" *)"));
+  return imap::folders_in(*connection().query(R"(LIST "" *)", responses("LIST")));
 }
 
 imap::FolderCounts ImapSession::status(std::string_view folder) {
-  return imap::counts_in(
-      connection().query(fmt::format("STATUS {} (MESSAGES UNSEEN)", quoted_string(folder))));
+  return imap::counts_in(*connection().query(
+      fmt::format("STATUS {} (MESSAGES UNSEEN)", quoted_string(folder)), responses("STATUS")));
 }
 
 void ImapSession::create(std::string_view folder) {
@@ -153,11 +176,11 @@ void ImapSession::append(std::string_view folder, std::string_view flags, std::s
 }
 
 imap::OpenedFolder ImapSession::examine(std::string_view folder) {
-  return imap::opened_folder_in(connection().query("EXAMINE " + quoted_string(folder)));
+  return open_folder(connection(), "EXAMINE", folder);
 }
 
 imap::OpenedFolder ImapSession::select(std::string_view folder) {
-  return imap::opened_folder_in(connection().query("SELECT " + quoted_string(folder)));
+  return open_folder(connection(), "SELECT", folder);
 }
 
 void ImapSession::unselect() {
@@ -169,7 +192,8 @@ void ImapSession::close() {
 }
 
 Uids ImapSession::uid_search(std::string_view criteria) {
-  return imap::search_hits_in(connection().query(fmt::format("UID SEARCH {}", criteria)));
+  return imap::search_hits_in(
+      *connection().query(fmt::format("UID SEARCH {}", criteria), responses("SEARCH")));
 }
 
 void ImapSession::fetch(imap::Range sequence_numbers, imap::Fetch what, const OnMail& on_mail) {
@@ -225,7 +249,7 @@ imap::IdleEnd ImapSession::idle(Duration longest, uint32_t exists) {
   server.stream().set_deadline(deadline_.within(longest));
   try {
     while (!mails.grew) {
-      auto response = server.read_response();
+      auto response = server.read_outline();
       if (!response) return imap::IdleEnd::hung_up;
       mails.follow(*response);
     }

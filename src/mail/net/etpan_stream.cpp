@@ -10,7 +10,7 @@ struct EtpanDriver {
   static ssize_t guarded(mailstream_low* low, Transfer transfer) {
     auto& adapter = *static_cast<EtpanStream*>(low->data);
     try {
-      return static_cast<ssize_t>(transfer(adapter.stream_));
+      return static_cast<ssize_t>(transfer(adapter));
     } catch (...) {
       adapter.failure_ = std::current_exception();
       return -1;
@@ -18,8 +18,8 @@ struct EtpanDriver {
   }
 
   static ssize_t read(mailstream_low* low, void* bytes, size_t count) {
-    return guarded(low, [&](Stream& stream) {
-      std::size_t received = stream.read_some({static_cast<char*>(bytes), count});
+    return guarded(low, [&](EtpanStream& adapter) {
+      std::size_t received = adapter.source_({static_cast<char*>(bytes), count});
       // libetpan would take the end of the stream for the end of a line.
       if (received == 0) throw StreamError(connection_lost);
       return received;
@@ -27,8 +27,8 @@ struct EtpanDriver {
   }
 
   static ssize_t write(mailstream_low* low, const void* bytes, size_t count) {
-    return guarded(low, [&](Stream& stream) {
-      stream.write({static_cast<const char*>(bytes), count});
+    return guarded(low, [&](EtpanStream& adapter) {
+      if (adapter.sink_) adapter.sink_->write({static_cast<const char*>(bytes), count});
       return count;
     });
   }
@@ -42,6 +42,9 @@ struct EtpanDriver {
       .mailstream_cancel = [](mailstream_low*) {},
   };
 };
+
+EtpanStream::EtpanStream(Stream& stream)
+    : source_([&stream](std::span<char> into) { return stream.read_some(into); }), sink_(&stream) {}
 
 mailstream* EtpanStream::open() {
   constexpr std::size_t buffer_size = 16384;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 
 #include "mail/net/stream.hpp"
 
@@ -11,12 +12,18 @@ namespace plivet::net {
 // Lends a Stream to libetpan, whose own TLS verifies nothing. It must outlive the libetpan session using it.
 class EtpanStream {
  public:
-  explicit EtpanStream(Stream& stream) : stream_(stream) {}
+  // Fills some of the room and answers how much; 0 at the end.
+  using Source = std::function<std::size_t(std::span<char>)>;
+
+  // Reads no further than the end of a line, so that between two answers the Stream itself may be read,
+  // written or upgraded.
+  explicit EtpanStream(Stream& stream);
+  // For parsing only: what libetpan writes goes nowhere.
+  explicit EtpanStream(Source source) : source_(std::move(source)) {}
   EtpanStream(const EtpanStream&) = delete;
   EtpanStream& operator=(const EtpanStream&) = delete;
 
-  // A new mailstream, for a libetpan session to own. Closing it leaves the Stream open. It reads no further
-  // than the end of a line, so that between two answers the Stream itself may be read, written or upgraded.
+  // A new mailstream, for a libetpan session to own. Closing it leaves the Stream open.
   _mailstream* open();
 
   // libetpan reports only that its stream failed. This throws what the Stream threw, if it did.
@@ -24,7 +31,8 @@ class EtpanStream {
 
  private:
   friend struct EtpanDriver;
-  Stream& stream_;
+  Source source_;
+  Stream* sink_ = nullptr;
   std::exception_ptr failure_;
 };
 

@@ -12,7 +12,6 @@ namespace plivet::net {
 namespace {
 
 constexpr std::size_t largest_tls_record = 16384;
-constexpr std::size_t longest_line = 1 << 20;
 
 template <class T>
 using Object = Handle<T, g_object_unref>;
@@ -140,16 +139,28 @@ std::size_t Stream::read_some(std::span<char> into) {
   return piece.copy(into.data(), piece.size());
 }
 
-std::optional<std::string> Stream::read_line() {
-  std::size_t end;
-  while ((end = unread().find('\n')) == std::string_view::npos) {
-    if (unread().size() > longest_line) throw StreamError("ligne de réponse trop longue");
+std::optional<std::string> Stream::read_line(std::size_t longest) {
+  std::size_t end, searched = 0;
+  while ((end = unread().find('\n', searched)) == std::string_view::npos) {
+    searched = unread().size();
+    if (searched > longest) throw StreamError(answer_too_long);
     if (!receive()) return std::nullopt;
   }
   std::string line(unread().substr(0, end));
   position_ += end + 1;
   if (line.ends_with('\r')) line.pop_back();
   return line;
+}
+
+bool Stream::read_onto(std::string& bytes, std::size_t count) {
+  while (count > 0) {
+    if (unread().empty() && !receive()) return false;
+    const std::string_view piece = unread().substr(0, count);
+    bytes += piece;
+    position_ += piece.size();
+    count -= piece.size();
+  }
+  return true;
 }
 
 void Stream::write(std::string_view bytes) {

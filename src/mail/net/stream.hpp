@@ -11,6 +11,7 @@
 namespace plivet::net {
 
 inline constexpr const char* connection_lost = "connexion fermée par le serveur";
+inline constexpr const char* answer_too_long = "réponse trop longue du serveur";
 
 // The connection broke while in use; the text is the system's. Each protocol words it in its own way.
 class StreamError : public Error {
@@ -39,7 +40,9 @@ class Stream {
   // At least one byte and no further than the end of a line; none at the end of the stream.
   std::size_t read_some(std::span<char> into);
   // The next line without its ending; nothing at the end of the stream.
-  std::optional<std::string> read_line();
+  std::optional<std::string> read_line(std::size_t longest = 1 << 20);
+  // Appends exactly this many bytes; false if the stream ends first.
+  bool read_onto(std::string& bytes, std::size_t count);
   void write(std::string_view bytes);
 
  private:

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <future>
 #include <numeric>
 
@@ -52,7 +54,7 @@ TEST_F(Imap, ListsFoldersWithRolesAndTheCountsItCanGet) {
   ImapPeer peer({
       R"(C: LIST "" *)",
       R"(S: * LIST (\HasNoChildren) "/" INBOX)",
-      R"(S: * LIST (\HasChildren \Noselect) "/" "[Gmail]")",
+      R"(S: * LIST (\HasChildren \Unmarked \Noselect) "/" "[Gmail]")",
       R"(S: * LIST (\HasNoChildren \All \Trash) "/" "[Gmail]/Tous")",
       R"(S: * LIST (\IMPORTANT) "/" )" + imap_literal("[Gmail]/Imp"),
       R"(S: * LIST (\Importante \Inbox) NIL Flat)",
@@ -60,7 +62,7 @@ TEST_F(Imap, ListsFoldersWithRolesAndTheCountsItCanGet) {
       R"(C: STATUS "INBOX" (MESSAGES UNSEEN))",
       "S: NO busy",
       R"(C: STATUS "[Gmail]/Imp" (MESSAGES UNSEEN))",
-      "S: * NONSENSE",
+      "S: * STATUS nonsense",
       "S: OK",
       R"(C: STATUS "[Gmail]/Tous" (MESSAGES UNSEEN))",
       R"(S: * STATUS "[Gmail]/Tous" (MESSAGES 12 UNSEEN 3))",
@@ -102,6 +104,41 @@ TEST_F(Imap, PassesOnOnlyTheMailsAskedFor) {
   EXPECT_THAT(imap::fetch_mails(session, {90}, imap::Fetch::whole), IsEmpty());
 }
 
+TEST_F(Imap, IgnoresWhateverTheServerSaysUnasked) {
+  const Dialogue chatter{"S: * OK",
+                         "S: * NO",
+                         "S: * OK [ODD] 5\" {3}",
+                         "S: * XAPPLEPUSHSERVICE ready",
+                         R"(S: * FLAGS (\Seen [odd] é))",
+                         R"(S: * 2 FETCH (FLAGS (\Seen) X-UNKNOWN (1 2)))"};
+  Dialogue dialogue{R"(C: EXAMINE "INBOX")", "S: * 3 EXISTS", "S: * OK [UIDVALIDITY 7]"};
+  append(dialogue, chatter);
+  append(dialogue, {"S: * OK [UIDNEXT 31] \"next", "S: OK", "C: FETCH 3:3 (UID FLAGS)"});
+  append(dialogue, chatter);
+  append(dialogue, {"S: * 3 FETCH (UID 30 FLAGS () MODSEQ (12))", "S: OK", "C: UID FETCH 30 ..."});
+  append(dialogue, chatter);
+  append(dialogue,
+         {R"(S: * 3 FETCH (UID 30 X-UNKNOWN 1))", R"x(S: * 3 FETCH (UID 30 BODY[] "a\":-)"))x", "S: OK"});
+  ImapPeer peer(dialogue);
+  ImapSession session = connect(peer);
+
+  EXPECT_THAT(session.examine("INBOX"), testing::FieldsAre(3, 7, 31));
+  Uids listed;
+  session.fetch({3, 3}, imap::Fetch::flags, [&](const FetchedMail& mail) { listed.push_back(mail.uid); });
+  EXPECT_THAT(listed, ElementsAre(30));
+  EXPECT_THAT(imap::fetch_mails(session, {30}, imap::Fetch::whole),
+              ElementsAre(testing::FieldsAre(30, false, "a\":-)")));
+}
+
+TEST_F(Imap, TakesTheHitsOfAHugeFolderButNoEndlessAnswer) {
+  const Uids many = first_uids(300'000);
+  const std::string hits = fmt::format("S: * SEARCH {}", fmt::join(many, " "));
+  ImapPeer peer({"C: UID SEARCH ALL", hits, "S: OK", "C: UID SEARCH ALL", hits, "S: * SEARCH {33000000}"});
+  ImapSession session = connect(peer);
+  EXPECT_TRUE(session.uid_search("ALL") == many);
+  EXPECT_EQ(failure_of([&] { session.uid_search("ALL"); }), "erreur IMAP : réponse trop longue du serveur");
+}
+
 TEST_F(Imap, MailContentCannotPoseAsTheServersAnswer) {
   ImapPeer peer({"C: EXPUNGE", "S: * 1 FETCH (BODY[] " + imap_literal("x\r\n2 OK done\r\n") + ")",
                  "S: NO read-only", "C: UID SEARCH ALL", "S: * ODD " + imap_literal("3 OK done\r\n"),
@@ -116,7 +153,12 @@ TEST_F(Imap, ABrokenAnswerIsAFailure) {
       {{"S> * 1 FETCH (UID 1 BODY[] {500}\r\ncut", "HANG UP"}, "connexion fermée par le serveur"},
       {{"S> 2 OK", "HANG UP"}, "connexion fermée par le serveur"},
       {{"S: * BYE shutting down", "HANG UP"}, "BYE shutting down"},
-      {{"S: * 1 FETCH (UID", "S: OK"}, "réponse illisible du serveur"},
+      {{"S: * 1 FETCH (UID BODY[]", "S: OK"}, "réponse illisible du serveur"},
+      {{"S: * 1 FETCH (BODY[] NIL BODYSTRUCTURE " + std::string(1 << 20, '('), "S: OK"},
+       "réponse illisible du serveur"},
+      {{"S: * 1 FETCH (BODY[] \"" + imap_literal("\" BODYSTRUCTURE " + std::string(1 << 20, '(')), "S: OK"},
+       "réponse illisible du serveur"},
+      {{"S: * 1 FETCH (UID 1 BODY[] {4000000000}"}, "réponse trop longue du serveur"},
       {{"S: BAD [PARSE] d\xE9sol\xE9"}, "BAD [PARSE] d\uFFFDsol\uFFFD"},
   };
   for (auto [dialogue, description] : cases) {
