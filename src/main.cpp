@@ -1,4 +1,6 @@
 #include "app/desktop/desktop.hpp"
+#include "app/startup/agent_modes.hpp"
+#include "base/lists.hpp"
 #include "platform/linux/loader/shell_loader.hpp"
 #include "platform/linux/system.hpp"
 
@@ -23,10 +25,18 @@ int run_desktop(Process& process) {
   return started ? 0 : 1;
 }
 
+int run(const std::vector<std::string_view>& arguments) {
+  Process process;
+  const platform::Platform headless = process.system.without_desktop();
+  if (contains(arguments, "--mcp"))
+    return run_stdio_server({process.clock, process.http, headless, process.maker});
+  if (contains(arguments, "--install-skill")) return install_skill_command(headless.folders);
+  return run_desktop(process);
+}
+
 }  // namespace
 }  // namespace plivet
 
-int main() {
-  plivet::Process process;
-  return plivet::run_desktop(process);
+int main(int count, char** arguments) {
+  return plivet::run({arguments, arguments + count});
 }

@@ -1,3 +1,4 @@
+#include "app/tools/code_tools.hpp"
 #include "app/tools/folder_tools.hpp"
 #include "app/tools/inbox_tools.hpp"
 #include "app/tools/rule_tools.hpp"
@@ -11,6 +12,16 @@ namespace plivet::tools {
 
 const std::vector<Tool>& all_tools() {
   static const std::vector<Tool> tools{
+      tool({"plivet_run_code", "Code mode : exécuter un programme", open_world,
+            "Exécute dans Plivet un programme JavaScript qui appelle les autres outils par l'objet plivet, "
+            "et ne renvoie que son résultat. À préférer dès qu'il faut plus d'un ou deux appels. Lis d'abord "
+            "plivet_code_api.",
+            "Code mode"},
+           run_code),
+      tool({"plivet_code_api", "Code mode : mode d'emploi", read_only | idempotent,
+            "Donne les règles du code mode et chaque fonction de l'objet plivet. À lire une fois, avant "
+            "plivet_run_code."},
+           code_api),
       tool({"plivet_list_accounts", "Comptes mail", read_only | idempotent,
             "Liste les comptes mail, en JSON : un tableau de {account_id, email, label}."},
            list_accounts),

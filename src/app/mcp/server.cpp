@@ -1,0 +1,97 @@
+#include "app/mcp/server.hpp"
+
+#include <istream>
+#include <ostream>
+
+#include "app/mcp/texts.hpp"
+#include "app/tools/executor.hpp"
+#include "base/json_value.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::mcp {
+namespace {
+
+using json::Value;
+
+// The first is the default.
+constexpr std::string_view protocol_versions[] = {"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
+constexpr std::string_view setup_prompt = "configurer_plivet";
+
+// A request that the protocol itself turns down. A tool's failure is not one: it is a result.
+class Refusal : public Error {
+ public:
+  enum Code { not_json = -32700, unknown_method = -32601, bad_params = -32602 };
+  Refusal(Code code, const std::string& text) : Error(text), code(code) {}
+  Code code;
+};
+
+Value initialize_result(const Value& params) {
+  const std::string asked = json::text_at(params, "/protocolVersion").value_or("");
+  const Value fixed_list{{"listChanged", false}};
+  return {
+      {"protocolVersion", contains(protocol_versions, asked) ? asked : protocol_versions[0]},
+      {"capabilities", {{"tools", fixed_list}, {"prompts", fixed_list}}},
+      {"serverInfo", {{"name", "plivet"}, {"title", "Plivet"}, {"version", app_version()}}},
+      {"instructions", text::trim_end(texts::instructions_txt)},
+  };
+}
+
+Value prompt_list() {
+  const Value prompt{
+      {"name", setup_prompt},
+      {"title", "Configurer Plivet"},
+      {"description",
+       "L'agent passe en revue avec toi le tri, les dossiers, le ton des réponses et les passages planifiés, "
+       "une question à la fois."},
+  };
+  return {{"prompts", Value::array({prompt})}};
+}
+
+Value get_prompt(const Services& services, const Value& params) {
+  if (json::text_at(params, "/name") != setup_prompt) throw Refusal(Refusal::bad_params, "prompt inconnu");
+  const Value message{{"role", "user"}, {"content", {{"type", "text"}, {"text", setup_guide(services)}}}};
+  return {{"description", "Configuration guidée de Plivet"}, {"messages", Value::array({message})}};
+}
+
+// Answers JSON.
+std::string result_of(const Services& services, std::string_view method, const Value& params) {
+  if (method == "ping") return "{}";
+  if (method == "initialize") return json::write(initialize_result(params));
+  if (method == "tools/list") return fmt::format(R"({{"tools":{}}})", tool_catalogue().text);
+  if (method == "tools/call") return json::write(call_tool(services, {json::write(params)}));
+  if (method == "prompts/list") return json::write(prompt_list());
+  if (method == "prompts/get") return json::write(get_prompt(services, params));
+  throw Refusal(Refusal::unknown_method, fmt::format("méthode inconnue : {}", method));
+}
+
+std::string error_response(const Value& id, const Refusal& refusal) {
+  return json::write(Value{
+      {"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", refusal.code}, {"message", refusal.what()}}}});
+}
+
+}  // namespace
+
+std::optional<std::string> handle_request(const Services& services, std::string_view line) {
+  const std::optional<Value> request = json::try_read<Value>(line);
+  if (!request) return error_response(nullptr, {Refusal::not_json, "JSON invalide"});
+  if (!request->contains("id")) return std::nullopt;
+
+  const Value& id = json::at(*request, "/id");
+  const std::string method = json::text_at(*request, "/method").value_or("");
+  try {
+    return fmt::format(R"({{"id":{},"jsonrpc":"2.0","result":{}}})", json::write(id),
+                       result_of(services, method, json::at(*request, "/params")));
+  } catch (const Refusal& refusal) {
+    return error_response(id, refusal);
+  }
+}
+
+void serve(const Services& services, std::istream& input, std::ostream& output) {
+  for (std::string line; output && std::getline(input, line) && text::is_valid_utf8(line);) {
+    if (text::is_blank(line)) continue;
+    if (auto answer = handle_request(services, line)) output << *answer + '\n' << std::flush;
+  }
+}
+
+}  // namespace plivet::mcp

@@ -1,0 +1,64 @@
+#include "app/mcp/server.hpp"
+
+#include <sstream>
+
+#include "app/store/folders.hpp"
+#include "base/json_value.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct McpServer : ::testing::Test, TestApp {
+  std::string answers_to(const std::string& lines) {
+    std::istringstream input(lines);
+    std::ostringstream output;
+    mcp::serve(services, input, output);
+    return output.str();
+  }
+
+  std::optional<std::string> version_agreed(std::string_view params) {
+    const std::string request = fmt::format(R"({{"id":1,"method":"initialize","params":{}}})", params);
+    return json::text_at(json::read<json::Value>(answers_to(request)), "/result/protocolVersion");
+  }
+};
+
+TEST_F(McpServer, AnswersEachRequestOnOneCompactLine) {
+  const std::string not_json =
+      R"({"error":{"code":-32700,"message":"JSON invalide"},"id":null,"jsonrpc":"2.0"})";
+  const std::pair<std::string, std::string> cases[] = {
+      {" {\"method\": \"ping\", \"id\": 7}\r\n", R"({"id":7,"jsonrpc":"2.0","result":{}})"},
+      {R"({"method":"ping","id":null})", R"({"id":null,"jsonrpc":"2.0","result":{}})"},
+      {"nonsense", not_json},
+      {"{} {}", not_json},
+      {std::string(100'000, '[') + std::string(100'000, ']'), not_json},
+      {R"({"id":"é","method":"resources/list"})",
+       R"({"error":{"code":-32601,"message":"méthode inconnue : resources/list"},"id":"é","jsonrpc":"2.0"})"},
+      {R"({"id":1,"method":"prompts/get","params":["configurer_plivet"]})",
+       R"({"error":{"code":-32602,"message":"prompt inconnu"},"id":1,"jsonrpc":"2.0"})"},
+      {R"({"id":1,"method":"tools/call","params":{"name":"x"}})",
+       R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Outil inconnu : x. Appelle tools/list )"
+       R"(pour la liste.","type":"text"}],"isError":true}})"},
+  };
+  for (const auto& [request, answer] : cases) EXPECT_EQ(answers_to(request), answer + '\n');
+}
+
+TEST_F(McpServer, WhatHasNoIdRunsNothingAndBytesThatAreNotTextEndIt) {
+  const std::string ping = "{\"id\":1,\"method\":\"ping\"}\n";
+  const std::string write =
+      R"({"method":"tools/call","params":{"name":"plivet_create_folder","arguments":{"path":"Factures"}}})";
+  EXPECT_EQ(answers_to("\n \u00a0\r\n7\n[{\"id\":1,\"method\":\"ping\"}]\n" + write + '\n' + ping + "\xff\n" +
+                       ping),
+            answers_to(ping));
+  EXPECT_THAT(store::list_folders(store), IsEmpty());
+}
+
+TEST_F(McpServer, SpeaksTheClientsVersionOrElseTheLatest) {
+  EXPECT_EQ(version_agreed(R"({"protocolVersion":"2025-03-26"})"), "2025-03-26");
+  for (const char* params : {R"({"protocolVersion":"2099-01-01"})", R"({"protocolVersion":2})", "null"}) {
+    EXPECT_EQ(version_agreed(params), "2025-11-25");
+  }
+}
+
+}  // namespace
+}  // namespace plivet::test
