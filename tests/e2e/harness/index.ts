@@ -1,3 +1,4 @@
+export { Agent } from './agent';
 export { App } from './app';
 export { Drive } from './drive';
 export { Machine } from './machine';
