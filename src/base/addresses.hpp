@@ -30,6 +30,7 @@ inline constexpr std::string_view provider_database = "https://autoconfig.thunde
 inline constexpr std::string_view dns_resolver = "https://cloudflare-dns.com";
 
 inline constexpr std::string_view telegram_api = "https://api.telegram.org";
+inline constexpr std::string_view telegram_links = "https://t.me";
 inline constexpr std::string_view speech_models =
     "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/";
 

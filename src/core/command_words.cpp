@@ -27,6 +27,17 @@ constexpr std::pair<std::string_view, std::size_t> number_words[] = {
 constexpr std::string_view plural_articles[] = {"tous", "toutes", "les", "des", "aux", "ces"};
 // Only after these is "un" a number rather than an article.
 constexpr std::string_view number_markers[] = {"l", "n", "le", "la", "no", "numero"};
+// Numbers that are noticed but not read.
+constexpr std::string_view other_number_words[] = {
+    "zero",  "onze",  "onzieme", "douze",    "douzieme",  "treize",   "quatorze", "quinze",
+    "seize", "vingt", "trente",  "quarante", "cinquante", "soixante", "cent",     "mille"};
+
+constexpr std::string_view negations_before[] = {"ne",    "n",   "pas", "jamais", "rien", "sans",
+                                                 "avant", "not", "don", "dont",   "never"};
+// Spoken French drops the "ne": "envoie-la surtout pas".
+constexpr std::string_view negations_after[] = {"pas", "jamais", "rien", "plus", "aucun", "aucune"};
+constexpr std::string_view words_before_negation[] = {"le",  "la", "les",     "lui", "leur",
+                                                      "moi", "en", "surtout", "donc"};
 
 constexpr std::string_view stop_words[] = {
     "mail",      "mails",    "message",  "messages",  "courriel", "celui",    "celle",    "ranger",
@@ -52,6 +63,21 @@ std::optional<std::size_t> number_of(std::string_view word, std::string_view pre
   return meaning(number_words, word);
 }
 
+bool is_negated(std::span<const std::string_view> clause, std::size_t position) {
+  for (std::size_t before = 0; before < position; ++before) {
+    const bool is_number_sign = clause[before] == "n" && text::is_ascii_digit(clause[before + 1].front());
+    if (contains(negations_before, clause[before]) && !is_number_sign) return true;
+  }
+  auto rest = clause.subspan(position + 1);
+  const auto* next =
+      find_first(rest, [](std::string_view word) { return !contains(words_before_negation, word); });
+  return next && contains(negations_after, *next);
+}
+
+bool ends_clause(char32_t character) {
+  return contains(std::u32string_view(U",.;:!?\n"), character);
+}
+
 }  // namespace
 
 std::string fold_accents(std::string_view message) {
@@ -70,6 +96,16 @@ bool contains_any_word(std::string_view folded, std::span<const std::string_view
   return contains_any_of(words_of(folded), wanted);
 }
 
+bool affirms_any_word(std::string_view folded, std::span<const std::string_view> wanted) {
+  for (std::string_view clause : text::tokens(folded, ends_clause)) {
+    const std::vector<std::string_view> words = words_of(clause);
+    for (std::size_t position = 0; position < words.size(); ++position) {
+      if (contains(wanted, words[position]) && !is_negated(words, position)) return true;
+    }
+  }
+  return false;
+}
+
 std::optional<Place> parse_bucket_word(std::string_view word) {
   std::string folded = fold_accents(word);
   return meaning(place_words, text::strip_prefix(folded, "a ").value_or(folded));
@@ -82,6 +118,15 @@ std::vector<std::size_t> parse_mail_numbers(std::string_view folded) {
     auto number = number_of(word, std::exchange(previous, word));
     if (number && *number >= 1 && *number <= highest_mail_number) append_unique(numbers, *number);
   }
+  return numbers;
+}
+
+Numbers named_numbers(std::string_view folded) {
+  std::vector<std::size_t> numbers = parse_mail_numbers(folded);
+  auto is_number = [](std::string_view word) {
+    return text::is_ascii_digit(word.front()) || contains(other_number_words, word);
+  };
+  if (numbers.empty() && std::ranges::none_of(words_of(folded), is_number)) return std::nullopt;
   return numbers;
 }
 

@@ -9,6 +9,7 @@ namespace {
 constexpr std::size_t subject_chars = 90;
 constexpr std::size_t shown_filed_mails = 15;
 constexpr std::string_view subject_prefixes[] = {"re:", "re :", "tr:", "tr :", "fw:", "fwd:", "aw:"};
+constexpr std::string_view drafting_offer = "\nDis-moi « prépare les réponses » et je les rédige.";
 
 struct Counts {
   std::size_t answer, check, filed, spam;
@@ -50,6 +51,22 @@ std::string context_line(std::size_t number, const MailSummary& mail) {
   return line;
 }
 
+// A line for each mail, and a heading wherever the bucket changes.
+std::vector<std::string> numbered_sections(const std::vector<const MailSummary*>& mails) {
+  std::vector<std::string> lines;
+  std::size_t number = 0;
+  std::optional<Bucket> section;
+  for (const MailSummary* mail : mails) {
+    if (Bucket bucket = bucket_of(*mail); std::exchange(section, bucket) != bucket) {
+      lines.emplace_back(bucket == Bucket::answer ? "\nÀ répondre :" : "\nÀ vérifier :");
+    }
+    lines.push_back(fmt::format("{}. {}{} — {}", ++number,
+                                mail->importance == Importance::critical ? "‼ " : "", mail->sender,
+                                strip_subject_prefixes(mail->subject)));
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string strip_subject_prefixes(std::string_view subject) {
@@ -69,20 +86,29 @@ std::optional<std::string> digest_text(std::string_view first_line, std::span<co
   Counts counts = count_buckets(mails);
   std::vector<std::string> lines{std::string(first_line), counts_line(mails.size(), counts)};
 
-  std::size_t listed = 0;
-  std::optional<Bucket> section;
-  for (const MailSummary* mail : digest_mails(mails)) {
-    if (Bucket bucket = bucket_of(*mail); std::exchange(section, bucket) != bucket) {
-      lines.emplace_back(bucket == Bucket::answer ? "\nÀ répondre :" : "\nÀ vérifier :");
-    }
-    lines.push_back(fmt::format("{}. {}{} — {}", ++listed,
-                                mail->importance == Importance::critical ? "‼ " : "", mail->sender,
-                                strip_subject_prefixes(mail->subject)));
-  }
-  if (std::size_t others = counts.answer + counts.check - listed) {
+  const std::vector<const MailSummary*> listed = digest_mails(mails);
+  append(lines, numbered_sections(listed));
+  if (std::size_t others = counts.answer + counts.check - listed.size()) {
     lines.push_back(fmt::format("… et {} autres dans l'application.", others));
   }
-  if (counts.answer > 0) lines.emplace_back("\nDis-moi « prépare les réponses » et je les rédige.");
+  if (counts.answer > 0) lines.emplace_back(drafting_offer);
+  return text::join(lines, "\n");
+}
+
+std::string new_mail_text(std::string_view opening, std::span<const MailSummary> new_mails,
+                          std::span<const MailSummary> all_mails) {
+  const std::vector<const MailSummary*> listed = digest_mails(new_mails);
+  std::vector<std::string> lines{fmt::format("{} · {} {} à traiter", opening, listed.size(),
+                                             listed.size() == 1 ? "nouveau mail" : "nouveaux mails")};
+  append(lines, numbered_sections(listed));
+
+  const Counts fresh = count_buckets(new_mails);
+  const Counts all = count_buckets(all_mails);
+  std::vector<std::string> waiting;
+  if (all.answer > fresh.answer) waiting.push_back(fmt::format("{} à répondre", all.answer - fresh.answer));
+  if (all.check > fresh.check) waiting.push_back(fmt::format("{} à vérifier", all.check - fresh.check));
+  if (!waiting.empty()) lines.push_back(fmt::format("\nDéjà là avant : {}.", text::join(waiting, ", ")));
+  if (fresh.answer > 0) lines.emplace_back(drafting_offer);
   return text::join(lines, "\n");
 }
 

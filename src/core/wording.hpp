@@ -12,6 +12,10 @@ std::string strip_subject_prefixes(std::string_view subject);
 // The counts and the numbered digest mails, under the first line. Nothing when there is no mail.
 std::optional<std::string> digest_text(std::string_view first_line, std::span<const MailSummary> mails);
 
+// The numbered digest mails among the new ones, and how many others wait. `opening` begins the first line.
+std::string new_mail_text(std::string_view opening, std::span<const MailSummary> new_mails,
+                          std::span<const MailSummary> all_mails);
+
 // What the assistant's model is told of the mailbox: the counts, and a line for each shown mail.
 std::string importance_words(std::span<const MailSummary> mails, const std::vector<std::string>& shown_keys);
 

@@ -15,6 +15,7 @@ Commands command_table() {
   append(table, update_commands());
   append(table, dictation_commands());
   append(table, filing_commands());
+  append(table, telegram_commands());
   append(table, reader_commands());
   append(table, mailbox_commands());
   append(table, compose_commands());

@@ -20,5 +20,6 @@ Commands reader_commands();
 Commands update_commands();
 Commands dictation_commands();
 Commands filing_commands();
+Commands telegram_commands();
 
 }  // namespace plivet::bridge

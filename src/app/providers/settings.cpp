@@ -1,6 +1,7 @@
 #include "app/providers/settings.hpp"
 
 #include "app/providers/lookup.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/secrets.hpp"
 #include "app/store/settings.hpp"
 #include "base/lists.hpp"
@@ -24,8 +25,10 @@ Schedule default_schedule() {
   return {};
 }
 
-AssistantStatus assistant_status(Store& store) {
-  return {store::load_assistant_settings(store)};
+AssistantStatus assistant_status(const Services& services) {
+  return {store::load_assistant_settings(services.store),
+          {.quick_pairing = !services.maker.pairing_relay_url.empty(),
+           .start_code = services.state.telegram.start_code.copy()}};
 }
 
 void save_assistant_settings(Store& store, const AssistantSettings& settings) {

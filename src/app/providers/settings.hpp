@@ -12,10 +12,18 @@ struct ProviderInfo {
 };
 PLIVET_RECORD(ProviderInfo, (config, flatten), has_key)
 
+// What the page needs in order to offer a way of linking a bot.
+struct TelegramStatus {
+  bool quick_pairing = false;             // this build knows a pairing relay
+  std::optional<std::string> start_code;  // for the link to the bot, while a manual linking waits
+};
+PLIVET_RECORD(TelegramStatus, quick_pairing, start_code)
+
 struct AssistantStatus {
   AssistantSettings settings;
+  TelegramStatus telegram;
 };
-PLIVET_RECORD(AssistantStatus, settings)
+PLIVET_RECORD(AssistantStatus, settings, telegram)
 
 namespace providers {
 
@@ -24,7 +32,7 @@ std::vector<ProviderInfo> list_providers(const Services& services);
 void save_api_key(const Services& services, std::string_view provider_id, std::string_view key);
 
 Schedule default_schedule();
-AssistantStatus assistant_status(Store& store);
+AssistantStatus assistant_status(const Services& services);
 // Keeps the stored Telegram chat, which only pairing may change.
 void save_assistant_settings(Store& store, const AssistantSettings& settings);
 

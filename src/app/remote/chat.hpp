@@ -17,4 +17,9 @@ std::string signed_text(fmt::format_string<Args...> sentence, Args&&... args) {
 // does nothing.
 void send_to_chat(const Services& services, std::string_view text);
 
+// The conversation is the last 14 turns of the last 12 hours, each cut to 700 characters.
+void remember_turn(const Services& services, bool from_user, std::string_view text);
+// A line for each turn, as the model reads it.
+std::string conversation_text(const Services& services);
+
 }  // namespace plivet::remote

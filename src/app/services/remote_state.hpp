@@ -26,6 +26,8 @@ struct RemoteDraft {
   std::vector<std::string> cc;
   std::vector<std::string> bcc;
   std::vector<std::string> attachments;  // paths of local files
+
+  bool operator==(const RemoteDraft&) const = default;
 };
 
 struct RemoteTurn {
@@ -41,6 +43,16 @@ struct RemoteState {
   Guarded<std::vector<MailRef>> numbered;
   Guarded<std::vector<MailRef>> last_mentioned;  // what "range-le" means
   Guarded<std::vector<RemoteTurn>> history;      // oldest first
+
+  // For when the inbox's UIDs have come to name other mails. Its numbers stay, but lead nowhere.
+  void forget_inbox(std::string_view account_id) {
+    for (auto* list : {&numbered, &last_mentioned}) {
+      auto mails = list->lock();
+      for (MailRef& mail : *mails) {
+        if (mail.account_id == account_id) mail.uid = 0;
+      }
+    }
+  }
 };
 
 }  // namespace plivet

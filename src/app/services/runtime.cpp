@@ -12,6 +12,7 @@ Runtime::Runtime(Store& store, Clock& clock, HttpClient& http, const platform::P
 Runtime::~Runtime() {
   services_.lifetime.cancel();
   tasks_.wait_idle();
+  state_->telegram.polling.wait_idle();
 }
 
 }  // namespace plivet

@@ -16,6 +16,8 @@ struct TelegramState {
   // The lifetime of whoever reads the bot's messages: a linking, or the polling loop. Telegram serves only
   // one reader, so a new one ends the one before.
   Guarded<std::optional<Deadline>> reader;
+  // Runs the polling loop, which starts and ends with the link rather than with the program.
+  TaskPool polling;
 };
 
 }  // namespace plivet

@@ -7,6 +7,7 @@
 #include "app/startup/leftovers.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/legacy_database.hpp"
+#include "app/telegram/polling.hpp"
 
 namespace plivet {
 namespace {
@@ -43,6 +44,7 @@ void Application::start_background_work() {
   start(scheduled::run_worker);
   start(store_watcher);
   start(agents::refresh_connections);
+  telegram::start_polling(services());
   remove_signal_leftovers(services().platform.folders);
 }
 

@@ -1,6 +1,7 @@
 #include "app/store/mail_cache.hpp"
 
 #include "app/store/settings.hpp"
+#include "base/clock.hpp"
 #include "base/lists.hpp"
 #include "core/scheduled_item.hpp"
 
@@ -17,10 +18,11 @@ void write_mail(Store& store, std::string_view folder, uint32_t uid, bool seen, 
                 std::string_view json) {
   store.execute(R"(
       INSERT INTO messages (account_id, folder, uid, seen, date, email, received_at)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, datetime('now'))
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, datetime(?7))
       ON CONFLICT(account_id, folder, uid) DO UPDATE SET seen = excluded.seen, email = excluded.email
       WHERE seen != excluded.seen OR email != excluded.email)",
-                email.account_id, folder, uid, seen, to_rfc3339(email.date), json);
+                email.account_id, folder, uid, seen, to_rfc3339(email.date), json,
+                to_rfc3339_z(store.clock().now()));
 }
 
 // No mail has the UID 0, so that not even "send now" can take another mail for the original.

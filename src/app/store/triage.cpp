@@ -1,6 +1,7 @@
 #include "app/store/triage.hpp"
 
 #include "app/store/settings.hpp"
+#include "base/clock.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 
@@ -42,10 +43,12 @@ std::vector<ParsedMail> load_inbox_mails(Store& store, std::string_view account_
 void save_triage(Store& store, std::string_view account_id, uint32_t uid, const Classification& verdict,
                  const std::optional<AiExtras>& extras, const std::vector<Signal>& signals) {
   store.execute(R"(
-      INSERT OR REPLACE INTO triage (account_id, folder, uid, classification, summary, needs_reply, model, signals)
-      VALUES (?1, 'INBOX', ?2, ?3, ?4, ?5, ?6, ?7))",
+      INSERT OR REPLACE INTO triage
+        (account_id, folder, uid, classification, summary, needs_reply, model, signals, classified_at)
+      VALUES (?1, 'INBOX', ?2, ?3, ?4, ?5, ?6, ?7, datetime(?8)))",
                 account_id, uid, json::write(verdict), extras ? std::optional(extras->summary) : std::nullopt,
-                extras && extras->needs_reply, extras ? std::optional(extras->model) : std::nullopt, signals);
+                extras && extras->needs_reply, extras ? std::optional(extras->model) : std::nullopt, signals,
+                to_rfc3339_z(store.clock().now()));
 }
 
 bool has_verdict(Store& store, std::string_view account_id, uint32_t uid) {
@@ -60,6 +63,14 @@ std::vector<uint32_t> unsorted_uids(Store& store, std::string_view account_id, u
       WHERE NOT EXISTS (SELECT 1 FROM triage t WHERE t.account_id = ?1 AND t.folder = 'INBOX' AND t.uid = newest.uid)
       ORDER BY uid DESC)",
                                         account_id, limit);
+}
+
+std::vector<uint32_t> uids_new_since(Store& store, std::string_view account_id, Instant since) {
+  return store.query_readable<uint32_t>(R"(
+      SELECT uid FROM triage WHERE account_id = ?1 AND folder = 'INBOX' AND classified_at >= datetime(?2)
+      UNION
+      SELECT uid FROM messages WHERE account_id = ?1 AND folder = 'INBOX' AND received_at >= datetime(?2))",
+                                        account_id, to_rfc3339_z(since));
 }
 
 bool mark_already_answered(Store& store, std::string_view account_id, uint32_t uid) {

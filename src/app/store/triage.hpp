@@ -42,6 +42,9 @@ bool has_verdict(Store& store, std::string_view account_id, uint32_t uid);
 // Those of the `limit` mails that arrived last which have no verdict, newest first.
 std::vector<uint32_t> unsorted_uids(Store& store, std::string_view account_id, uint32_t limit);
 
+// The mails that were stored or sorted at or after that second.
+std::vector<uint32_t> uids_new_since(Store& store, std::string_view account_id, Instant since);
+
 // Lowers the verdict of a mail that the user has since answered. Answers whether it changed, which it does
 // only once.
 bool mark_already_answered(Store& store, std::string_view account_id, uint32_t uid);

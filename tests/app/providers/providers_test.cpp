@@ -66,7 +66,7 @@ TEST_F(AiSettings, KeysAreNeverListedAndThePairedChatIsKept) {
   store::update_assistant_settings(store, [](AssistantSettings& settings) { settings.telegram_chat = 1; });
   providers::save_assistant_settings(store, {.provider_id = "groq", .telegram_chat = 2});
   EXPECT_EQ(failure_of([&] { providers::set_ai_provider(store, "GROQ"); }), "fournisseur inconnu : GROQ");
-  EXPECT_EQ(providers::assistant_status(store).settings,
+  EXPECT_EQ(providers::assistant_status(services).settings,
             (AssistantSettings{.provider_id = "groq", .telegram_chat = 1}));
 }
 

@@ -9,3 +9,6 @@ CREATE INDEX IF NOT EXISTS messages_by_sender ON messages (
 
 -- The flag is stored after the text of the mail, so finding it without an index would read every mail.
 CREATE INDEX IF NOT EXISTS flagged_messages ON messages (account_id, folder, uid) WHERE flagged = 1;
+
+-- The same holds for the time of arrival, which every mail check asks about.
+CREATE INDEX IF NOT EXISTS messages_by_arrival ON messages (account_id, folder, received_at, uid);

@@ -1,0 +1,128 @@
+#include "app/bot/bot_api.hpp"
+
+#include "base/addresses.hpp"
+#include "base/encoding.hpp"
+#include "base/json_value.hpp"
+#include "base/text.hpp"
+
+namespace plivet::telegram {
+namespace {
+
+// Telegram takes 4096.
+constexpr std::size_t chars_per_message = 4000;
+constexpr Duration call_limit = 15s;
+
+struct Reply {
+  bool ok = false;
+  std::optional<json::Raw> result;
+  std::optional<std::string> description;
+};
+PLIVET_RECORD(Reply, ok, result, description)
+
+struct Payload {
+  std::string content_type;
+  std::string bytes;
+};
+
+// A server or a proxy may quote the address that it was asked for.
+std::string without_token(std::string_view sentence, std::string_view token) {
+  return token.empty() ? std::string(sentence) : text::replace_all(sentence, token, "…");
+}
+
+template <class T>
+T read_or_fail(std::string_view answer, std::string_view token) {
+  try {
+    return json::read<T>(answer);
+  } catch (const json::ReadError& error) {
+    fail("réponse de Telegram illisible : {}", without_token(error.what(), token));
+  }
+}
+
+Reply post(const Services& services, std::string_view token, std::string_view method, Payload payload,
+           Duration limit) {
+  const auto response = best_effort([&] {
+    return services.http.send({.method = "POST",
+                               .url = fmt::format("{}/bot{}/{}", addresses::telegram_api, token, method),
+                               .headers = {{"Content-Type", payload.content_type}},
+                               .body = std::move(payload.bytes)},
+                              services.lifetime.within(limit));
+  });
+  if (!response) fail("Telegram ne répond pas : vérifie ta connexion.");
+  auto reply = read_or_fail<Reply>(response->body, token);
+  if (reply.description) reply.description = without_token(*reply.description, token);
+  return reply;
+}
+
+[[noreturn]] void fail_as_refused(const std::optional<std::string>& description) {
+  if (!description) fail("Telegram a refusé la demande.");
+  if (text::contains_any(*description, {"Unauthorized", "Not Found"})) {
+    fail("Ce jeton est refusé par Telegram : recopie-le en entier depuis @BotFather.");
+  }
+  if (text::contains_any(*description, {"blocked by the user", "chat not found"})) {
+    fail(
+        "Telegram : la conversation avec ton robot a été supprimée. Ouvre ton robot dans Telegram et appuie "
+        "sur « Démarrer » : Plivet reprendra là.");
+  }
+  fail("Telegram : {}", *description);
+}
+
+json::Raw call(const Services& services, std::string_view token, std::string_view method,
+               const json::Value& body, Duration limit = call_limit) {
+  Reply reply = post(services, token, method, {"application/json", json::write(body)}, limit);
+  if (!reply.ok || !reply.result) fail_as_refused(reply.description);
+  return std::move(*reply.result);
+}
+
+Payload photo_form(std::string_view jpeg) {
+  const std::string boundary = hex_encode(random_bytes(16));
+  return {"multipart/form-data; boundary=" + boundary,
+          fmt::format("--{0}\r\n"
+                      "Content-Disposition: form-data; name=\"photo\"\r\n\r\n"
+                      "{1}\r\n"
+                      "--{0}\r\n"
+                      "Content-Disposition: form-data; name=\"logo\"; filename=\"plivet.jpg\"\r\n"
+                      "Content-Type: image/jpeg\r\n\r\n"
+                      "{2}\r\n"
+                      "--{0}--\r\n",
+                      boundary, R"({"photo":"attach://logo","type":"static"})", jpeg)};
+}
+
+}  // namespace
+
+std::string bot_user_name(const Services& services, std::string_view token) {
+  const json::Raw bot = call(services, token, "getMe", json::Value::object());
+  return json::text_at(read_or_fail<json::Value>(bot.text, token), "/username").value_or("");
+}
+
+void send_message(const Services& services, std::string_view token, int64_t chat_id, std::string_view text) {
+  while (!text.empty()) {
+    const std::string_view piece = text::first_chars(text, chars_per_message);
+    call(services, token, "sendMessage", {{"chat_id", chat_id}, {"text", piece}}, 20s);
+    text.remove_prefix(piece.size());
+  }
+}
+
+std::vector<Update> get_updates(const Services& services, std::string_view token, int64_t offset,
+                                std::chrono::seconds patience) {
+  const json::Value body{{"offset", offset},
+                         {"timeout", patience.count()},
+                         {"allowed_updates", json::Value::array({"message"})}};
+  return read_or_fail<std::vector<Update>>(
+      call(services, token, "getUpdates", body, patience + call_limit).text, token);
+}
+
+void confirm_updates(const Services& services, std::string_view token, int64_t offset) {
+  call(services, token, "getUpdates", {{"offset", offset}, {"timeout", 0}});
+}
+
+void set_profile_text(const Services& services, std::string_view token, std::string_view method,
+                      std::string_view key, std::string_view value) {
+  call(services, token, method, json::Value::object({{key, value}}));
+}
+
+void set_profile_photo(const Services& services, std::string_view token, std::string_view jpeg) {
+  const Reply reply = post(services, token, "setMyProfilePhoto", photo_form(jpeg), 30s);
+  if (!reply.ok) throw Error(reply.description.value_or(""));
+}
+
+}  // namespace plivet::telegram

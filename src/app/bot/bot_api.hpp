@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/services/services.hpp"
+
+// The Telegram Bot API. The token is part of every address, and of no failure's text. Nothing is retried.
+namespace plivet::telegram {
+
+struct Chat {
+  int64_t id = 0;
+
+  // Groups and channels have negative ids.
+  bool is_private() const { return id > 0; }
+};
+PLIVET_RECORD(Chat, id)
+
+struct Message {
+  Chat chat;
+  std::optional<std::string> text;
+  std::optional<json::Raw> voice;
+};
+PLIVET_RECORD(Message, chat, text, voice)
+
+struct Update {
+  int64_t update_id = 0;
+  std::optional<Message> message;
+};
+PLIVET_RECORD(Update, update_id, message)
+
+// Also proves that Telegram accepts the token.
+std::string bot_user_name(const Services& services, std::string_view token);
+
+// As plain text, in as many messages as its length takes. A failure leaves the earlier ones sent.
+void send_message(const Services& services, std::string_view token, int64_t chat_id, std::string_view text);
+
+// The updates from `offset` on, waiting up to `patience` for one. Telegram forgets the earlier ones.
+std::vector<Update> get_updates(const Services& services, std::string_view token, int64_t offset,
+                                std::chrono::seconds patience);
+// Only has Telegram forget them.
+void confirm_updates(const Services& services, std::string_view token, int64_t offset);
+
+// For the methods that set one text of the bot's profile.
+void set_profile_text(const Services& services, std::string_view token, std::string_view method,
+                      std::string_view key, std::string_view value);
+void set_profile_photo(const Services& services, std::string_view token, std::string_view jpeg);
+
+}  // namespace plivet::telegram

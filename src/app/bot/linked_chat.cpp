@@ -1,0 +1,31 @@
+#include "app/bot/linked_chat.hpp"
+
+#include "app/bot/bot_api.hpp"
+#include "app/store/secrets.hpp"
+#include "app/store/settings.hpp"
+
+namespace plivet::telegram {
+
+std::optional<Link> load_link(const Services& services) {
+  const auto chat_id = store::load_assistant_settings(services.store).telegram_chat;
+  if (!chat_id) return std::nullopt;
+  auto token = store::read_secret(services.platform.keyring, store::telegram_token_entry);
+  return Link{value_or_fail(std::move(token), "aucun robot Telegram branché"), *chat_id};
+}
+
+void save_chat(Store& store, std::optional<int64_t> chat_id) {
+  store::update_assistant_settings(store,
+                                   [&](AssistantSettings& settings) { settings.telegram_chat = chat_id; });
+}
+
+bool send_to_linked_chat(const Services& services, std::string_view text) {
+  const auto link = load_link(services);
+  if (link) send_message(services, link->token, link->chat_id, text);
+  return link.has_value();
+}
+
+void send_test_message(const Services& services) {
+  send_to_linked_chat(services, "🦉 Test de Plivet : tout fonctionne.");
+}
+
+}  // namespace plivet::telegram

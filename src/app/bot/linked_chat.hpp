@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/services/services.hpp"
+
+// The link is a chat in the settings and a token in the keyring, both read afresh at each use.
+namespace plivet::telegram {
+
+struct Link {
+  std::string token;
+  int64_t chat_id = 0;
+};
+
+// Nothing when no chat is linked. Fails when one is, but the token cannot be had.
+std::optional<Link> load_link(const Services& services);
+
+void save_chat(Store& store, std::optional<int64_t> chat_id);
+
+// Answers false, having sent nothing, when no chat is linked.
+bool send_to_linked_chat(const Services& services, std::string_view text);
+
+void send_test_message(const Services& services);
+
+}  // namespace plivet::telegram

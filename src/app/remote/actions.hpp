@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ai/assistant.hpp"
+#include "app/remote/drafts.hpp"
+#include "app/remote/intent.hpp"
+
+namespace plivet::remote {
+
+// The model reads mail, and mail can talk it into anything. So what may be sent is settled before it is
+// asked: by the user's own words, and by the drafts that they had before them when they wrote.
+struct Consent {
+  RemoteIntent intent;
+  Drafts shown;
+};
+
+// What the actions for one message share.
+struct Errand {
+  const Consent consent;
+  MailRefs numbered;               // as the model saw them, whatever a digest has renumbered since
+  std::vector<std::string> cards;  // to show under the reply
+  bool has_drafted = false;
+};
+
+struct ActionResult {
+  enum class Kind {
+    as_announced,  // the reply that came with the action stands
+    mail_text,     // for the model alone to read
+    information,   // for the model to answer from
+    outcome,       // a failure or a sending, which the user must hear of whatever the model does
+  };
+
+  Kind kind = Kind::as_announced;
+  std::string text;
+};
+
+// A failure is a result like any other.
+ActionResult carry_out(const Services& services, const AssistantAction& action, Errand& errand);
+
+}  // namespace plivet::remote

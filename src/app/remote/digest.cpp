@@ -1,0 +1,110 @@
+#include "app/remote/digest.hpp"
+
+#include "app/remote/chat.hpp"
+#include "app/remote/numbering.hpp"
+#include "app/services/shared_state.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/settings.hpp"
+#include "app/store/triage.hpp"
+#include "app/sync/passage.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "core/wording.hpp"
+
+namespace plivet::remote {
+namespace {
+
+constexpr uint32_t newest_mails = 50;
+// In UTC.
+constexpr const char* mark_pattern = "%Y-%m-%d %H:%M:%S";
+
+std::optional<Instant> last_pass_start(Store& store) {
+  const auto mark = store::get_text_setting(store, store::keys::last_digest);
+  const auto time = mark ? parse_time(mark_pattern, *mark) : std::nullopt;
+  return time ? TimeZone::utc().to_instant(*time) : std::nullopt;
+}
+
+// Answers the failure, if any.
+std::optional<std::string> try_passage(const Services& services, const AccountConfig& account) {
+  try {
+    sync::run_account_passage(services,
+                              {.account_id = account.id,
+                               .provider_id = store::load_assistant_settings(services.store).provider_id,
+                               .limit = newest_mails,
+                               .ai = true,
+                               .on_progress = sync::emit_sync_progress(services)});
+    return std::nullopt;
+  } catch (const Error& error) {
+    log_line("[passage] {} : {}", account.email, error.what());
+    return fmt::format("{} : {}", account.email, error.what());
+  }
+}
+
+bool is_unseen(Store& store, const MailRef& mail) {
+  const auto row = best_effort([&] { return find_inbox_row(store, mail); }).value_or(std::nullopt);
+  return row && !row->seen;
+}
+
+}  // namespace
+
+std::vector<MailSummary> inbox_summaries(Store& store) {
+  std::vector<MailSummary> summaries;
+  for (const AccountConfig& account : store::list_accounts(store)) {
+    for (const MailRow& row : store::list_mail_rows(store, account.id, inbox_folder, newest_mails)) {
+      if (row.classification) summaries.push_back(mail_summary_from_row(account.id, row));
+    }
+  }
+  return summaries;
+}
+
+std::vector<MailRow> new_since(Store& store, std::string_view account_id, Instant since) {
+  return store::find_mail_rows(store, account_id, inbox_folder,
+                               store::uids_new_since(store, account_id, since));
+}
+
+std::vector<MailRef> assistant_pass(const Services& services) {
+  Store& store = services.store;
+  const Instant start = services.clock.now();
+  const Instant since = last_pass_start(store).value_or(start);
+  const std::vector<AccountConfig> accounts = store::list_accounts(store);
+
+  std::vector<MailRef> found;
+  std::vector<std::string> failures;
+  for (const AccountConfig& account : accounts) {
+    if (auto failure = try_passage(services, account)) {
+      failures.push_back(std::move(*failure));
+      continue;
+    }
+    for (const MailRow& row : new_since(store, account.id, since)) found.push_back({account.id, row.uid});
+  }
+  if (!accounts.empty() && failures.size() == accounts.size()) throw Error(text::join(failures, " · "));
+
+  store::set_setting(store, store::keys::last_digest,
+                     format_time(mark_pattern, TimeZone::utc().to_local(start)));
+  return found;
+}
+
+std::optional<std::string> digest(const Services& services, std::string_view time) {
+  const MailRefs unseen = filtered(assistant_pass(services),
+                                   [&](const MailRef& mail) { return is_unseen(services.store, mail); });
+  if (unseen.empty()) return std::nullopt;
+
+  const std::vector<MailSummary> all = inbox_summaries(services.store);
+  const std::vector<MailSummary> fresh = assistant::find_by_key(all, mapped(unseen, mail_key));
+  const std::vector<const MailSummary*> listed = assistant::digest_mails(fresh);
+  if (listed.empty()) return std::nullopt;
+
+  std::string text = assistant::new_mail_text(signed_text("passage de {}", time), fresh, all);
+  send_to_chat(services, text);
+  // Only now: until the user has the new numbers, they go by the old ones.
+  restart_numbering(services, listed, all);
+  if (listed.size() == 1) *services.state.remote.last_mentioned.lock() = {mail_of(*listed.front())};
+  return text;
+}
+
+std::optional<std::string> run_pass_now(const Services& services) {
+  return digest(services, format_time("%H:%M", services.clock.local_now()));
+}
+
+}  // namespace plivet::remote

@@ -1,0 +1,179 @@
+#include "app/remote/drafts.hpp"
+
+#include "app/compose/ai_drafts.hpp"
+#include "app/compose/attachments.hpp"
+#include "app/compose/replies.hpp"
+#include "app/providers/lookup.hpp"
+#include "app/remote/digest.hpp"
+#include "app/services/shared_state.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/reply_drafts.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "mail/smtp/headers.hpp"
+
+namespace plivet::remote {
+namespace {
+
+constexpr std::size_t most_drafts_at_once = 12;
+
+std::optional<ReplyDraft> stored_draft(Store& store, const MailRef& mail) {
+  return reply_drafts::find(store, mail.account_id, mail.uid);
+}
+
+// The sender chooses both the name and Reply-To, so the address is always shown.
+std::string recipient_text(const EmailMessage& mail) {
+  const std::string address = smtp::reply_recipient(mail);
+  const std::string name = text::collapse_spaces(mail.from.name.value_or(""));
+  return address == mail.from.email && !name.empty() ? fmt::format("{} <{}>", name, address) : address;
+}
+
+ReplyDraft write_draft(const Services& services, const AccountConfig& account, const MailRow& row,
+                       const std::optional<std::string>& instruction) {
+  Store& store = services.store;
+  const MailRef mail{account.id, row.uid};
+  auto draft_to_keep = [&] {
+    auto stored = instruction ? std::nullopt : stored_draft(store, mail);
+    return stored && stored->body != stored->ai_draft ? stored : std::nullopt;
+  };
+  if (auto kept = draft_to_keep()) return *kept;
+
+  const std::string body =
+      compose::draft_reply_with(store, *providers::resolve_provider(services), account, row, instruction);
+  return store.transaction([&] {
+    // The user may have started to write while the model did.
+    if (!draft_to_keep()) reply_drafts::save(store, mail.account_id, mail.uid, body, body, instruction);
+    return value_or_fail(stored_draft(store, mail), "brouillon introuvable");
+  });
+}
+
+RemoteDraft create_draft(const Services& services, const MailRef& mail,
+                         const std::optional<std::string>& instruction) {
+  const AccountConfig account = store::require_account(services.store, mail.account_id);
+  const MailRow row = value_or_fail(find_inbox_row(services.store, mail), "mail introuvable");
+  const ReplyDraft stored = write_draft(services, account, row, instruction);
+  return {.mail = mail,
+          .to = recipient_text(row.email),
+          .subject = smtp::reply_subject(row.email.subject),
+          .body = stored.body,
+          .cc = stored.cc,
+          .bcc = stored.bcc,
+          .attachments = stored.attachments};
+}
+
+std::string card(std::string_view title, const RemoteDraft& draft) {
+  std::string text = fmt::format("{} · à {} · {}\n", title, draft.to, draft.subject);
+  auto add_line = [&](std::string_view label, const std::vector<std::string>& items) {
+    if (!items.empty()) text += fmt::format("{} : {}\n", label, text::join(items, ", "));
+  };
+  add_line("Copie", draft.cc);
+  add_line("Copie cachée", draft.bcc);
+  add_line("Pièces jointes", draft.attachments);
+  return text + draft.body;
+}
+
+void send_stored_draft(const Services& services, const MailRef& mail) {
+  const auto row = find_inbox_row(services.store, mail);
+  const auto stored = stored_draft(services.store, mail);
+  if (!stored || (row && row->replied)) fail("déjà envoyé, jeté ou traité dans Plivet : rien n'est reparti");
+  compose::send_reply_mail(services, {.account_id = mail.account_id,
+                                      .uid = mail.uid,
+                                      .text = {.body = stored->body, .ai_draft = stored->ai_draft},
+                                      .copies = {stored->cc, stored->bcc},
+                                      .attachments = compose::load_attachment_files(stored->attachments)});
+}
+
+}  // namespace
+
+MailRefs mails_to_answer(Store& store, const MailRefs& numbered, const assistant::Numbers& numbers) {
+  if (numbers) return resolve_numbers(numbered, *numbers);
+  const std::vector<MailSummary> summaries = inbox_summaries(store);
+  auto waiting = assistant::mails_in_bucket(summaries, Bucket::answer);
+  keep_first(waiting, most_drafts_at_once);
+  return mapped(waiting, [](const MailSummary* summary) { return mail_of(*summary); });
+}
+
+Drafts draft_replies(const Services& services, const MailRefs& mails,
+                     const std::optional<std::string>& instruction) {
+  Drafts drafts;
+  for (const MailRef& mail : mails) {
+    // A mail has one stored draft: a second card would show a text that can no longer be sent.
+    if (find_by(drafts, &RemoteDraft::mail, mail)) continue;
+    best_effort(fmt::format("[assistant] brouillon {}", mail.uid),
+                [&] { drafts.push_back(create_draft(services, mail, instruction)); });
+  }
+  return drafts;
+}
+
+void make_pending(const Services& services, const Drafts& drafts) {
+  *services.state.remote.last_mentioned.lock() = mapped(drafts, &RemoteDraft::mail);
+  *services.state.remote.drafts.lock() = drafts;
+}
+
+std::string draft_cards(const Drafts& drafts) {
+  std::string cards;
+  for (std::size_t index = 0; index < drafts.size(); ++index) {
+    cards += card(fmt::format("Réponse {}", index + 1), drafts[index]) + "\n\n";
+  }
+  const bool single = drafts.size() == 1;
+  return cards + fmt::format("Rien ne part tant que tu n'as pas écrit {}. Tu peux aussi me demander {}.",
+                             single ? "« envoie »" : "« envoie tout » ou « envoie la 1 »",
+                             single ? "de la changer" : "d'en changer une");
+}
+
+std::optional<std::string> revise_draft(const Services& services, std::size_t number,
+                                        const std::string& instruction) {
+  RemoteState& state = services.state.remote;
+  const auto selected = select_drafts(state.drafts.copy(), std::vector{number});
+  if (selected.empty()) return std::nullopt;
+
+  const RemoteDraft& earlier = selected.front().draft;
+  const RemoteDraft revised = create_draft(services, earlier.mail, instruction);
+  *state.last_mentioned.lock() = {revised.mail};
+  std::ranges::replace(*state.drafts.lock(), earlier, revised);
+  return fmt::format("{}\n\nRien ne part tant que tu n'as pas écrit « envoie {} ».",
+                     card(fmt::format("Réponse {}, nouvelle version", number), revised), number);
+}
+
+void cancel_drafts(const Services& services) {
+  services.state.remote.drafts.lock()->clear();
+}
+
+void drop_pending_drafts(const Services& services, const MailRefs& mails) {
+  std::erase_if(*services.state.remote.drafts.lock(),
+                [&](const RemoteDraft& draft) { return contains(mails, draft.mail); });
+}
+
+std::vector<NumberedDraft> select_drafts(const Drafts& drafts, const assistant::Numbers& numbers) {
+  std::vector<NumberedDraft> selected;
+  if (!numbers) {
+    for (const RemoteDraft& draft : drafts) selected.push_back({selected.size() + 1, draft});
+    return selected;
+  }
+  for (std::size_t number : *numbers) {
+    // Never twice: after a send whose outcome is unknown, the stored draft is still there.
+    const bool repeated = find_by(selected, &NumberedDraft::number, number);
+    if (number >= 1 && number <= drafts.size() && !repeated) selected.push_back({number, drafts[number - 1]});
+  }
+  return selected;
+}
+
+std::string send_drafts(const Services& services, const std::vector<NumberedDraft>& selected) {
+  if (selected.empty()) return "aucun brouillon à envoyer. Demande-moi d'abord de préparer les réponses.";
+  drop_pending_drafts(services, mapped(selected, [](const NumberedDraft& one) { return one.draft.mail; }));
+
+  std::vector<std::string> sent;
+  std::vector<std::string> failures;
+  for (const auto& [number, draft] : selected) {
+    try {
+      send_stored_draft(services, draft.mail);
+      sent.push_back(std::to_string(number));
+    } catch (const Error& error) {
+      failures.push_back(fmt::format("n° {} : {}", number, error.what()));
+    }
+  }
+  const std::string report = fmt::format("envoyé : {}.", sent.empty() ? "aucun" : text::join(sent, ", "));
+  return failures.empty() ? report : fmt::format("{}\nÉchec : {}", report, text::join(failures, " · "));
+}
+
+}  // namespace plivet::remote

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/remote/numbering.hpp"
+#include "core/command_words.hpp"
+
+// The replies that wait for the user's "envoie". Each is also an ordinary reply draft in the store, which the
+// user may edit or send in the window.
+namespace plivet::remote {
+
+using Drafts = std::vector<RemoteDraft>;
+
+// The mails that these numbers name; without numbers, the twelve most important that await an answer.
+MailRefs mails_to_answer(Store& store, const MailRefs& numbered, const assistant::Numbers& numbers);
+
+// Unless there is an instruction, a draft that the user wrote or edited is taken as it is. A mail that fails
+// is logged and left out. Answers the new drafts, which are not pending yet.
+Drafts draft_replies(const Services& services, const MailRefs& mails,
+                     const std::optional<std::string>& instruction);
+
+// They replace the pending drafts, and their mails become the last mentioned.
+void make_pending(const Services& services, const Drafts& drafts);
+
+// What the user reads before saying "envoie": each text, all who would receive it, and its files.
+std::string draft_cards(const Drafts& drafts);
+
+// Rewrites a pending draft and answers its new card, or nothing when no draft has this number.
+std::optional<std::string> revise_draft(const Services& services, std::size_t number,
+                                        const std::string& instruction);
+
+// The stored drafts stay.
+void cancel_drafts(const Services& services);
+void drop_pending_drafts(const Services& services, const MailRefs& mails);
+
+struct NumberedDraft {
+  std::size_t number = 0;
+  RemoteDraft draft;
+};
+
+// Without numbers, all of them.
+std::vector<NumberedDraft> select_drafts(const Drafts& drafts, const assistant::Numbers& numbers);
+
+// Sends what the store holds for each. Sent or failed, none is pending afterwards. Answers the report.
+std::string send_drafts(const Services& services, const std::vector<NumberedDraft>& selected);
+
+}  // namespace plivet::remote

@@ -1,0 +1,84 @@
+#include "app/remote/intent.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+
+namespace plivet::remote {
+namespace {
+
+using assistant::affirms_any_word;
+using assistant::contains_any_word;
+using assistant::named_numbers;
+using Kind = RemoteIntent::Kind;
+
+constexpr std::string_view trash_words[] = {"corbeille", "poubelle", "supprime", "supprimer", "supprimes",
+                                            "efface",    "effacer",  "jette",    "jeter"};
+constexpr std::string_view spam_words[] = {"spam", "spams", "indesirable", "pub"};
+// It takes one of each: "c'est réglé", "je l'ai fait".
+constexpr std::string_view handled_words[] = {"traite", "traites", "fait", "regle"};
+constexpr std::string_view handled_auxiliaries[] = {"ai", "est", "c"};
+constexpr std::string_view filed_words[] = {"range",   "ranger",  "ranges",   "rangee", "classe",
+                                            "classer", "archive", "archiver", "inutile"};
+constexpr std::string_view revision_openings[] = {"modifie", "change", "reecris", "corrige"};
+constexpr std::string_view send_words[] = {"envoie", "envoyer", "envoies", "send", "valide", "go"};
+constexpr std::string_view exception_words[] = {"pas", "sauf", "sans", "excepte", "hormis", "part"};
+constexpr std::string_view draft_words[] = {"prepare", "prepares", "redige", "rediges", "reponds", "draft"};
+constexpr std::string_view every_mail_words[] = {"urgent", "urgents", "urgente", "urgentes",
+                                                 "tout",   "tous",    "traiter", "importants"};
+constexpr std::string_view cancel_words[] = {"annule", "annuler", "non", "stop", "laisse"};
+constexpr std::string_view sort_words[] = {"trie", "tri", "synchronise", "sync", "verifie", "actualise"};
+constexpr std::string_view digest_words[] = {"resume", "point",  "quoi",    "recap",
+                                             "status", "statut", "nouveau", "nouveaux"};
+constexpr std::string_view help_words[] = {"aide", "help", "commandes"};
+
+std::optional<Place> requested_place(std::string_view folded) {
+  if (affirms_any_word(folded, trash_words)) return Place::trash;
+  if (affirms_any_word(folded, spam_words)) return Place::spam;
+  if (text::contains(folded, "a repondre")) return Place::answer;
+  if (text::contains(folded, "a verifier")) return Place::check;
+  if (contains_any_word(folded, handled_words) && contains_any_word(folded, handled_auxiliaries)) {
+    return Place::handled;
+  }
+  if (contains_any_word(folded, filed_words)) return Place::filed;
+  return std::nullopt;
+}
+
+bool opens_revision(std::string_view folded) {
+  return std::ranges::any_of(revision_openings,
+                             [&](std::string_view word) { return folded.starts_with(word); });
+}
+
+// "modifie la 2 : plus court"
+RemoteIntent parse_revision(std::string_view message) {
+  const auto halves = text::split_first(message, ":");
+  if (!halves || text::is_blank(halves->second)) return {Kind::help};
+  const auto numbers = assistant::parse_mail_numbers(assistant::fold_accents(halves->first));
+  if (numbers.empty()) return {Kind::help};
+  return {Kind::revise, std::vector{numbers.front()}, std::string(text::trim(halves->second))};
+}
+
+}  // namespace
+
+RemoteIntent parse_intent(std::string_view message) {
+  const std::string folded = assistant::fold_accents(message);
+  if (auto place = requested_place(folded)) {
+    return {.kind = Kind::file, .numbers = named_numbers(folded), .place = *place};
+  }
+  if (opens_revision(folded)) return parse_revision(message);
+  if (affirms_any_word(folded, send_words) || folded == "ok" || folded == "oui") {
+    return {.kind = Kind::send,
+            .numbers = named_numbers(folded),
+            .makes_exception = contains_any_word(folded, exception_words)};
+  }
+  if (contains_any_word(folded, draft_words)) {
+    return {Kind::draft, contains_any_word(folded, every_mail_words) ? std::nullopt : named_numbers(folded)};
+  }
+  if (contains_any_word(folded, cancel_words)) return {Kind::cancel};
+  if (contains_any_word(folded, sort_words)) return {Kind::sort_now};
+  if (contains_any_word(folded, digest_words)) return {Kind::digest};
+  if (contains_any_word(folded, help_words) || folded == "?") return {Kind::help};
+  return {Kind::other};
+}
+
+}  // namespace plivet::remote

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/command_words.hpp"
+
+namespace plivet {
+
+// What a message asks for, going by its keywords alone.
+struct RemoteIntent {
+  enum class Kind { digest, sort_now, draft, send, revise, cancel, file, help, other };
+
+  Kind kind = Kind::other;
+  // Of drafts for `send` and `revise`, else of mails. `revise` has at least one.
+  assistant::Numbers numbers;
+  std::string instruction;     // of `revise`
+  Place place = Place::filed;  // of `file`
+  // Of `send`: as in "envoie tout sauf la 2", the numbers may be those that are not to go.
+  bool makes_exception = false;
+
+  bool operator==(const RemoteIntent&) const = default;
+};
+
+namespace remote {
+
+RemoteIntent parse_intent(std::string_view message);
+
+}  // namespace remote
+}  // namespace plivet

@@ -1,0 +1,152 @@
+#include "app/remote/messages.hpp"
+
+#include "ai/answers.hpp"
+#include "app/providers/lookup.hpp"
+#include "app/remote/actions.hpp"
+#include "app/remote/chat.hpp"
+#include "app/remote/digest.hpp"
+#include "app/remote/requests.hpp"
+#include "app/services/shared_state.hpp"
+#include "base/lists.hpp"
+#include "core/wording.hpp"
+
+namespace plivet::remote {
+namespace {
+
+using Kind = ActionResult::Kind;
+
+constexpr int most_model_calls = 3;
+constexpr std::size_t chars_shown_per_draft = 300;
+
+std::string drafts_text(const Drafts& drafts) {
+  std::vector<std::string> lines;
+  for (const RemoteDraft& draft : drafts) {
+    lines.push_back(fmt::format("{}. À {} · {} : {}", lines.size() + 1, draft.to, draft.subject,
+                                text::first_chars(draft.body, chars_shown_per_draft)));
+  }
+  return text::join(lines, "\n");
+}
+
+bool takes_a_while(const AssistantAction& action) {
+  return action.verb == AssistantVerb::sync || action.verb == AssistantVerb::draft ||
+         action.verb == AssistantVerb::revise;
+}
+
+// The exchange with the model about one message.
+class Exchange {
+ public:
+  Exchange(const Services& services, const std::string& message)
+      : services_(services),
+        errand_{.consent = {parse_intent(message), services.state.remote.drafts.copy()}},
+        context_{.conversation = conversation_text(services), .message = message} {}
+
+  void run() {
+    try {
+      converse();
+    } catch (const Error&) {
+      // Their cards may never have arrived, and a later "ok" must not send what was not read.
+      if (services_.state.remote.drafts.copy() != errand_.consent.shown) cancel_drafts(services_);
+      throw;
+    }
+  }
+
+ private:
+  void converse() {
+    for (int call = 1;; ++call) {
+      refresh_context();
+      std::optional<AssistantAnswer> answer = ask_model();
+      if (!answer && call == 1)
+        return answer_without_model(services_, context_.message, model_error_, errand_.consent.intent);
+      if (!answer) return conclude(report_without_model());
+
+      const bool announced = !answer->reply.empty() && std::ranges::any_of(answer->actions, takes_a_while);
+      if (announced) send_to_chat(services_, std::exchange(answer->reply, ""));
+
+      const std::vector<ActionResult> results = carry_out_all(answer->actions);
+      const bool settled = std::ranges::all_of(
+          results, [](const ActionResult& result) { return result.kind == Kind::as_announced; });
+      if (settled || call == most_model_calls)
+        return conclude(with_outcomes(answer->reply, results), announced);
+    }
+  }
+
+  void refresh_context() {
+    const RemoteState& state = services_.state.remote;
+    const std::vector<MailSummary> summaries = inbox_summaries(services_.store);
+    errand_.numbered = remember_shown_mails(services_, summaries);
+    context_.mailbox = assistant::importance_words(summaries, mapped(errand_.numbered, mail_key));
+    context_.drafts = drafts_text(state.drafts.copy());
+    context_.last_mentioned = text::join(
+        mail_list_for_prompt(services_.store, state.last_mentioned.copy(), errand_.numbered), "\n");
+    context_.results = text::join(mapped(results_, &ActionResult::text), "\n");
+  }
+
+  std::optional<AssistantAnswer> ask_model() {
+    try {
+      if (!provider_) provider_ = providers::resolve_provider(services_);
+      return ai::read_completion(provider_->complete(ai::assistant_request(context_)),
+                                 ai::parse_assistant_answer);
+    } catch (const Error& error) {
+      log_line("[assistant] IA indisponible : {}", error.what());
+      model_error_ = error.what();
+      return std::nullopt;
+    }
+  }
+
+  std::vector<ActionResult> carry_out_all(const std::vector<AssistantAction>& actions) {
+    auto results =
+        mapped(actions, [&](const AssistantAction& action) { return carry_out(services_, action, errand_); });
+    append(results_, results);
+    return results;
+  }
+
+  // The reply was written before these results, and the model gets no further call to tell of them.
+  static std::string with_outcomes(std::string reply, const std::vector<ActionResult>& results) {
+    for (const ActionResult& result : results) {
+      if (result.kind == Kind::outcome) reply += '\n' + result.text;
+    }
+    return reply;
+  }
+
+  std::string report_without_model() const {
+    std::string report = fmt::format("Mon IA ne répond plus ({}).", model_error_);
+    for (const ActionResult& result : results_) {
+      if (result.kind != Kind::mail_text) report += '\n' + result.text;
+    }
+    return report;
+  }
+
+  void conclude(std::string_view reply, bool already_answered = false) const {
+    std::vector<std::string_view> paragraphs;
+    if (!text::is_blank(reply)) paragraphs.push_back(text::trim(reply));
+    paragraphs.insert(paragraphs.end(), errand_.cards.begin(), errand_.cards.end());
+    if (paragraphs.empty() && already_answered) return;
+    if (paragraphs.empty())
+      paragraphs.emplace_back("Je n'ai pas bien compris. Tu peux me le redire autrement ?");
+    send_to_chat(services_, text::join(paragraphs, "\n\n"));
+  }
+
+  const Services& services_;
+  Errand errand_;
+  AssistantContext context_;
+  std::unique_ptr<Provider> provider_;
+  std::string model_error_;
+  std::vector<ActionResult> results_;  // of all the calls so far
+};
+
+}  // namespace
+
+void handle_message(const Services& services, const std::optional<std::string>& text) {
+  if (!text) {
+    return send_to_chat(
+        services,
+        signed_text("je ne comprends pas encore les messages vocaux. Astuce : touche le micro de ton "
+                    "clavier (pas celui de Telegram) et parle : ton message m'arrive écrit."));
+  }
+  // It takes the conversation as it stood before this message.
+  Exchange exchange(services, *text);
+  remember_turn(services, /*from_user=*/true, *text);
+  exchange.run();
+}
+
+}  // namespace plivet::remote

@@ -1,0 +1,90 @@
+#include "app/remote/numbering.hpp"
+
+#include "app/services/shared_state.hpp"
+#include "app/store/listing.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+#include "core/wording.hpp"
+
+namespace plivet::remote {
+namespace {
+
+// An account's id may itself hold the separator.
+MailRef parse_mail_key(std::string_view key) {
+  const std::size_t separator = key.rfind('|');
+  return {std::string(key.substr(0, separator)),
+          text::parse_integer<uint32_t>(key.substr(separator + 1)).value_or(0)};
+}
+
+MailRefs extended(std::vector<std::string> keys, std::span<const MailSummary> summaries) {
+  return mapped(assistant::shown_mail_keys(std::move(keys), summaries), parse_mail_key);
+}
+
+std::string mail_line(std::optional<std::size_t> number, std::string_view sender, std::string_view subject) {
+  return fmt::format("{} · De : {} · Objet : {}",
+                     number ? fmt::format("n° {}", *number) : "sans numéro (laisse numbers vide)", sender,
+                     subject);
+}
+
+}  // namespace
+
+std::string mail_key(const MailRef& mail) {
+  return fmt::format("{}|{}", mail.account_id, mail.uid);
+}
+
+MailRef mail_of(const MailSummary& summary) {
+  return parse_mail_key(summary.key);
+}
+
+std::optional<MailRow> find_inbox_row(Store& store, const MailRef& mail) {
+  return store::find_mail_row(store, mail.account_id, inbox_folder, mail.uid);
+}
+
+MailRefs resolve_numbers(const MailRefs& numbered, const std::vector<std::size_t>& numbers) {
+  MailRefs mails;
+  for (std::size_t number : numbers) {
+    if (number >= 1 && number <= numbered.size()) mails.push_back(numbered[number - 1]);
+  }
+  return mails;
+}
+
+std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& mail) {
+  const auto found = std::ranges::find(numbered, mail);
+  if (found == numbered.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - numbered.begin()) + 1;
+}
+
+MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries) {
+  auto numbered = services.state.remote.numbered.lock();
+  return *numbered = extended(mapped(*numbered, mail_key), summaries);
+}
+
+void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
+                       std::span<const MailSummary> summaries) {
+  *services.state.remote.numbered.lock() = extended(mapped(shown, &MailSummary::key), summaries);
+}
+
+std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,
+                                             std::span<const MailSummary> summaries) {
+  std::vector<std::string> lines;
+  for (const MailRef& mail : mails) {
+    const auto number = number_of(numbered, mail);
+    const MailSummary* summary = find_by(summaries, &MailSummary::key, mail_key(mail));
+    if (number && summary) lines.push_back(mail_line(number, summary->sender, summary->subject));
+  }
+  return lines;
+}
+
+std::vector<std::string> mail_list_for_prompt(Store& store, const MailRefs& mails, const MailRefs& numbered) {
+  std::vector<std::string> lines;
+  for (const MailRef& mail : mails) {
+    const auto row = best_effort([&] { return find_inbox_row(store, mail); }).value_or(std::nullopt);
+    if (!row) continue;
+    const Address& from = row->email.from;
+    lines.push_back(mail_line(number_of(numbered, mail), text::non_blank(from.name).value_or(from.email),
+                              row->email.subject));
+  }
+  return lines;
+}
+
+}  // namespace plivet::remote

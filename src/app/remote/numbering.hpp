@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/services/remote_state.hpp"
+#include "app/services/services.hpp"
+#include "core/buckets.hpp"
+
+// The numbers by which the user and the model name mails.
+namespace plivet::remote {
+
+using MailRefs = std::vector<MailRef>;
+
+// The key of the mail's MailSummary, and back.
+std::string mail_key(const MailRef& mail);
+MailRef mail_of(const MailSummary& summary);
+
+std::optional<MailRow> find_inbox_row(Store& store, const MailRef& mail);
+
+// Passes over the numbers that name nothing.
+MailRefs resolve_numbers(const MailRefs& numbered, const std::vector<std::size_t>& numbers);
+std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& mail);
+
+// Gives a number to the mails worth showing that have none yet, and answers the whole list.
+MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries);
+// Numbers from 1 again: the mails that the user has just been shown, then the others.
+void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
+                       std::span<const MailSummary> summaries);
+
+// For the model, a line for each of the mails that has a number and a summary.
+std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,
+                                             std::span<const MailSummary> summaries);
+// Likewise for each that is still in its inbox, numbered or not.
+std::vector<std::string> mail_list_for_prompt(Store& store, const MailRefs& mails, const MailRefs& numbered);
+
+}  // namespace plivet::remote

@@ -1,0 +1,110 @@
+#include "app/remote/requests.hpp"
+
+#include "app/remote/chat.hpp"
+#include "app/remote/digest.hpp"
+#include "app/remote/drafts.hpp"
+#include "app/remote/filing.hpp"
+#include "app/remote/sender_match.hpp"
+#include "app/services/shared_state.hpp"
+#include "base/text.hpp"
+#include "core/wording.hpp"
+
+namespace plivet::remote {
+namespace {
+
+using Kind = RemoteIntent::Kind;
+
+// Keywords can misread a longer sentence, and a mail cannot be called back.
+constexpr std::size_t most_words_to_send = 4;
+
+void send_overview(const Services& services) {
+  const std::vector<MailSummary> summaries = inbox_summaries(services.store);
+  send_to_chat(services, assistant::digest_text(signed_text("le point maintenant"), summaries)
+                             .value_or(signed_text("ta boîte est vide.")));
+  restart_numbering(services, {}, summaries);
+}
+
+void sort_now(const Services& services) {
+  // A digest goes to the chat by itself.
+  if (run_pass_now(services)) return;
+  send_to_chat(services, signed_text("rien de nouveau à traiter depuis le dernier passage."));
+}
+
+std::string prepare_replies(const Services& services, const RemoteIntent& intent) {
+  const MailRefs numbered = remember_shown_mails(services, inbox_summaries(services.store));
+  const MailRefs mails = mails_to_answer(services.store, numbered, intent.numbers);
+  if (mails.empty()) return signed_text("personne n'attend de réponse de ta part : rien à préparer.");
+  send_to_chat(services, signed_text("je rédige {} réponse(s)…", mails.size()));
+  const Drafts drafts = draft_replies(services, mails, std::nullopt);
+  if (drafts.empty()) return signed_text("la rédaction a échoué : rien n'est prêt.");
+  make_pending(services, drafts);
+  return draft_cards(drafts);
+}
+
+std::string send_replies(const Services& services, std::string_view message, const RemoteIntent& intent) {
+  if (text::tokens(message).size() > most_words_to_send || intent.makes_exception) {
+    return signed_text(
+        "je n'ai pas accès à l'IA pour l'instant : pour envoyer, écris simplement « envoie la 1 » ou « "
+        "envoie tout ».");
+  }
+  return signed_text(
+      "{}", send_drafts(services, select_drafts(services.state.remote.drafts.copy(), intent.numbers)));
+}
+
+std::string revise_reply(const Services& services, const RemoteIntent& intent) {
+  const std::size_t number = intent.numbers.value().front();
+  return revise_draft(services, number, intent.instruction)
+      .value_or(signed_text("pas de brouillon n° {}.", number));
+}
+
+std::string file_mails(const Services& services, std::string_view message, const RemoteIntent& intent) {
+  const std::vector<MailSummary> summaries = inbox_summaries(services.store);
+  const MailRefs numbered = remember_shown_mails(services, summaries);
+  MailRefs mails = intent.numbers ? MailRefs() : mails_of_named_sender(message, numbered, summaries);
+  if (mails.empty()) mails = mails_to_file(services, numbered, intent.numbers);
+  if (mails.empty() && !intent.numbers) mails = sole_waiting_mail(numbered, summaries);
+  if (mails.empty())
+    return signed_text("lequel ? Donne-moi son numéro dans le point, par exemple « range la 2 ».");
+
+  const FileOutcome outcome = file_mail(services, mails, intent.place);
+  const std::string report = signed_text("{}", filed_sentence(outcome, intent.place));
+  return outcome.errors.empty() ? report
+                                : fmt::format("{}\nÉchec : {}", report, text::join(outcome.errors, " · "));
+}
+
+std::string simple_requests_text(std::string_view error) {
+  return fmt::format(
+      "Je ne peux pas réfléchir pour l'instant ({}). En attendant, je comprends les demandes simples : « "
+      "fais le "
+      "point », « range la 2 », « la 3 c'est du spam », « prépare les réponses », « envoie la 1 ».",
+      text::trim_end_chars(error, U"."));
+}
+
+}  // namespace
+
+void answer_without_model(const Services& services, std::string_view message, std::string_view error,
+                          const RemoteIntent& intent) {
+  auto say = [&](const std::string& text) { send_to_chat(services, text); };
+  switch (intent.kind) {
+    case Kind::digest:
+      return send_overview(services);
+    case Kind::sort_now:
+      return sort_now(services);
+    case Kind::draft:
+      return say(prepare_replies(services, intent));
+    case Kind::send:
+      return say(send_replies(services, message, intent));
+    case Kind::revise:
+      return say(revise_reply(services, intent));
+    case Kind::cancel:
+      cancel_drafts(services);
+      return say(signed_text("brouillons annulés, rien n'est parti."));
+    case Kind::file:
+      return say(file_mails(services, message, intent));
+    case Kind::help:
+    case Kind::other:
+      return say(simple_requests_text(error));
+  }
+}
+
+}  // namespace plivet::remote

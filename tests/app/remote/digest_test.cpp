@@ -1,0 +1,91 @@
+#include "app/remote/digest.hpp"
+
+#include "app/services/shared_state.hpp"
+#include "app/store/secrets.hpp"
+#include "app/store/settings.hpp"
+#include "support/mail_server.hpp"
+#include "support/scripted_bot.hpp"
+#include "support/scripted_model.hpp"
+
+namespace plivet::test {
+namespace {
+
+struct Digest : testing::Test {
+  MailApp app;
+  ScriptedBot bot{app};
+  ScriptedModel model{app};
+
+  Digest() {
+    model.always(ScriptedModel::sorts({{"Commande", "customer_support", "critical"},
+                                       {"Relevé", "administrative", "high"},
+                                       {"", "quote_request"}}));
+  }
+
+  void deliver(const std::string& name, const std::string& subject, std::string_view flags = "") {
+    app.server.deliver({.from = fmt::format("{0} <{0}@client.example>", name), .subject = subject}, "INBOX",
+                       flags);
+  }
+
+  std::optional<std::string> pass() {
+    app.clock.advance(1h);
+    return remote::run_pass_now(app.services);
+  }
+
+  // What a pass fetches itself is as new as its mark, so it takes a second one to be done with it.
+  void settle() {
+    pass();
+    pass();
+  }
+
+  std::vector<MailRef> numbered() const { return app.services.state.remote.numbered.copy(); }
+};
+
+TEST_F(Digest, NumbersTheNewMailsAndCountsTheOthers) {
+  deliver("Ancien", "Devis");
+  settle();
+  EXPECT_EQ(pass(), std::nullopt);
+  EXPECT_THAT(bot.sent(), IsEmpty());
+
+  bot.link();
+  deliver("Banque", "Relevé");
+  deliver("Claire", "TR: Commande bloquée [urgent]");
+  deliver("Marc", "Déjà lu", "\\Seen");
+  const auto text = pass();
+  EXPECT_EQ(text, R"(Plivet · passage de 14:00 · 2 nouveaux mails à traiter
+
+À répondre :
+1. ‼ Claire — Commande bloquée
+
+À vérifier :
+2. Banque — Relevé
+
+Déjà là avant : 2 à répondre.
+
+Dis-moi « prépare les réponses » et je les rédige.)");
+  EXPECT_THAT(bot.sent(), ElementsAre(text));
+  EXPECT_THAT(mapped(numbered(), &MailRef::uid), ElementsAre(3, 2, 4, 1));
+}
+
+TEST_F(Digest, KeepsTheNumbersWhenItCannotBeSent) {
+  bot.link();
+  deliver("Ancien", "Devis");
+  settle();
+  deliver("Claire", "Commande");
+  bot.refuse_messages("Forbidden: bot was blocked by the user");
+  EXPECT_THAT(failure_of([&] { pass(); }), HasSubstr("la conversation avec ton robot a été supprimée"));
+  EXPECT_THAT(mapped(numbered(), &MailRef::uid), ElementsAre(1));
+}
+
+TEST_F(Digest, FailsAndKeepsItsMarkOnlyWhenEveryAccountFails) {
+  store_account(app, app.server.account(bob));
+  store::write_secret(app.keyring, store::password_entry(bob), "");
+  deliver("Claire", "Devis");
+  EXPECT_THAT(pass().value_or(""), HasSubstr("1 nouveau mail à traiter"));
+
+  store::write_secret(app.keyring, store::password_entry(alice), "");
+  EXPECT_THAT(failure_of([&] { pass(); }), StartsWith(alice + " : "));
+  EXPECT_EQ(store::get_text_setting(app.store, store::keys::last_digest), "2026-03-10 10:00:00");
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,57 @@
+#include "app/remote/intent.hpp"
+
+#include "support/expect.hpp"
+
+namespace plivet::test {
+namespace {
+
+using Kind = RemoteIntent::Kind;
+using List = std::vector<std::size_t>;
+
+RemoteIntent filing(Place place, assistant::Numbers numbers = {}) {
+  return {.kind = Kind::file, .numbers = std::move(numbers), .place = place};
+}
+
+TEST(Intent, IsReadFromKeywords) {
+  const std::pair<std::string_view, RemoteIntent> cases[] = {
+      {"Supprime et range la 2", filing(Place::trash, List{2})},
+      {"la 3 c'est du spam", filing(Place::spam, List{3})},
+      {"mets-la dans à répondre", filing(Place::answer)},
+      {"c’est réglé", filing(Place::handled)},
+      {"range les deux", filing(Place::filed)},
+      {"range la deux et la première", filing(Place::filed, List{2, 1})},
+      {"supprime la 60", filing(Place::trash, List{})},
+      {"ne supprime pas la 2", {Kind::other}},
+      {"réponds à la 2", {Kind::draft, List{2}}},
+      {"prépare les 3 réponses urgentes", {Kind::draft}},
+      {"Modifie la 2 : Plus court, 3 lignes", {Kind::revise, List{2}, "Plus court, 3 lignes"}},
+      {"modifie la 2 plus court", {Kind::help}},
+      {"modifie : la 2", {Kind::help}},
+      {" OK ", {Kind::send}},
+      {"oui merci", {Kind::other}},
+      {"envoie la 1 et la 3", {Kind::send, List{1, 3}}},
+      {"n° 2 envoie", {Kind::send, List{2}}},
+      {"je ne change rien, envoie", {Kind::send}},
+      {"envoie la 51", {Kind::send, List{}}},
+      {"envoie la douze", {Kind::send, List{}}},
+      {"envoie tout sauf 2", {.kind = Kind::send, .numbers = List{2}, .makes_exception = true}},
+      {"non, n'envoie pas", {Kind::cancel}},
+      {"prépare sans envoyer", {Kind::draft}},
+      {"trie", {Kind::sort_now}},
+      {"fais le point", {Kind::digest}},
+      {"?", {Kind::help}},
+      {" ", {Kind::other}},
+  };
+  for (const auto& [message, intent] : cases) EXPECT_TRUE(remote::parse_intent(message) == intent) << message;
+}
+
+TEST(Intent, IsNeverToSendWhenNegated) {
+  for (const char* message :
+       {"n’envoie pas", "envoie pas", "ne l'envoie pas", "envoie-la surtout pas", "n'envoie rien",
+        "ne pas envoyer", "envoie plus tard", "attends avant d'envoyer", "je ne valide pas", "don't send"}) {
+    EXPECT_NE(remote::parse_intent(message).kind, Kind::send) << message;
+  }
+}
+
+}  // namespace
+}  // namespace plivet::test

@@ -1,0 +1,103 @@
+#include "support/scripted_bot.hpp"
+
+#include "app/store/secrets.hpp"
+#include "app/store/settings.hpp"
+#include "base/json_value.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+HttpResponse accepted(const json::Value& result) {
+  return {.status = 200, .body = json::write(json::Value{{"ok", true}, {"result", result}})};
+}
+
+HttpResponse refused(const std::string& description) {
+  return {.status = 400, .body = json::write(json::Value{{"ok", false}, {"description", description}})};
+}
+
+}  // namespace
+
+struct ScriptedBot::State {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<json::Value> updates;
+  int64_t last_update_id = 0;
+  std::map<int64_t, std::vector<std::string>> sent;
+  std::string refusal;
+  bool closed = false;
+
+  void add(int64_t chat, const std::string& kind, const std::vector<json::Value>& contents) {
+    std::lock_guard lock(mutex);
+    for (const json::Value& content : contents) {
+      updates.push_back(
+          {{"update_id", ++last_update_id}, {"message", {{"chat", {{"id", chat}}}, {kind, content}}}});
+    }
+    changed.notify_all();
+  }
+
+  HttpResponse get_updates(const json::Value& request) {
+    std::unique_lock lock(mutex);
+    std::erase_if(updates,
+                  [&](const json::Value& update) { return update["update_id"] < request["offset"]; });
+    if (request["timeout"] != 0) changed.wait(lock, [&] { return closed || !updates.empty(); });
+    return closed ? refused("Bad Gateway") : accepted(updates);
+  }
+
+  HttpResponse send_message(const json::Value& request) {
+    std::lock_guard lock(mutex);
+    if (!refusal.empty()) return refused(refusal);
+    sent[request["chat_id"].get<int64_t>()].push_back(request["text"].get<std::string>());
+    return accepted(json::Value::object());
+  }
+};
+
+ScriptedBot::ScriptedBot(TestApp& app, std::string token)
+    : app_(app), token_(std::move(token)), state_(std::make_shared<State>()) {
+  const std::string base = "/api.telegram.org/bot" + token_ + "/";
+  app.web.on(base, accepted(true));
+  app.web.on(base + "getMe", accepted({{"username", "mon_robot"}}));
+  app.web.on(base + "getUpdates", [state = state_](const PeerRequest& request) {
+    return state->get_updates(json::read<json::Value>(request.body));
+  });
+  app.web.on(base + "sendMessage", [state = state_](const PeerRequest& request) {
+    return state->send_message(json::read<json::Value>(request.body));
+  });
+}
+
+ScriptedBot::~ScriptedBot() {
+  std::lock_guard lock(state_->mutex);
+  state_->closed = true;
+  state_->changed.notify_all();
+}
+
+void ScriptedBot::link() {
+  store::write_secret(app_.keyring, store::telegram_token_entry, token_);
+  store::update_assistant_settings(app_.store,
+                                   [](AssistantSettings& settings) { settings.telegram_chat = owner; });
+}
+
+void ScriptedBot::receive(const std::vector<std::string>& texts, int64_t chat) {
+  state_->add(chat, "text", std::vector<json::Value>(texts.begin(), texts.end()));
+}
+
+void ScriptedBot::receive_media(const std::string& kind) {
+  state_->add(owner, kind, std::vector<json::Value>(1, json::Value::object()));
+}
+
+std::vector<std::string> ScriptedBot::sent(int64_t chat) const {
+  std::lock_guard lock(state_->mutex);
+  return state_->sent[chat];
+}
+
+std::string ScriptedBot::await_sent(std::size_t count) const {
+  wait_until([&] { return sent().size() >= count; });
+  return sent()[count - 1];
+}
+
+void ScriptedBot::refuse_messages(std::string description) {
+  std::lock_guard lock(state_->mutex);
+  state_->refusal = std::move(description);
+}
+
+}  // namespace plivet::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plivet::test {
+
+struct TestApp;
+
+// Telegram's side of one bot. Like the real one, it holds a poll open until there is news, and forgets the
+// updates below the offset that it is asked for.
+class ScriptedBot {
+ public:
+  static constexpr int64_t owner = 4242;
+
+  explicit ScriptedBot(TestApp& app, std::string token = "123:secret");
+  ~ScriptedBot();
+
+  const std::string& token() const { return token_; }
+  // Stores the link to the owner's chat, without starting to poll.
+  void link();
+
+  // Someone writes to the bot. The texts arrive together.
+  void receive(const std::vector<std::string>& texts, int64_t chat = owner);
+  // A message with other content than a text: "voice", "photo".
+  void receive_media(const std::string& kind);
+
+  // What the application has written to a chat, oldest first.
+  std::vector<std::string> sent(int64_t chat = owner) const;
+  // Waits until it has written this many texts to the owner, and answers the last of them.
+  std::string await_sent(std::size_t count) const;
+
+  // From now on every message is refused with this description; none ends the refusal.
+  void refuse_messages(std::string description);
+
+ private:
+  struct State;
+  TestApp& app_;
+  std::string token_;
+  // Shared with the peer's routes, which may outlive this object.
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace plivet::test
