@@ -55,8 +55,9 @@ class Exchange {
     for (int call = 1;; ++call) {
       refresh_context();
       std::optional<AssistantAnswer> answer = ask_model();
-      if (!answer && call == 1)
+      if (!answer && call == 1) {
         return answer_without_model(services_, context_.message, model_error_, errand_.consent.intent);
+      }
       if (!answer) return conclude(report_without_model());
 
       const bool announced = !answer->reply.empty() && std::ranges::any_of(answer->actions, takes_a_while);
@@ -65,8 +66,9 @@ class Exchange {
       const std::vector<ActionResult> results = carry_out_all(answer->actions);
       const bool settled = std::ranges::all_of(
           results, [](const ActionResult& result) { return result.kind == Kind::as_announced; });
-      if (settled || call == most_model_calls)
+      if (settled || call == most_model_calls) {
         return conclude(with_outcomes(answer->reply, results), announced);
+      }
     }
   }
 
