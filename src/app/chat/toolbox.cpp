@@ -25,9 +25,10 @@ constexpr std::string_view confirmed_tools[] = {
 };
 
 struct Hints {
-  bool read_only = false;
+  bool read_only = false;  // also said of drafting a reply, which stores the draft
+  bool idempotent = false;
 };
-PLIVET_RECORD(Hints, (read_only, key("readOnlyHint")))
+PLIVET_RECORD(Hints, (read_only, key("readOnlyHint")), (idempotent, key("idempotentHint")))
 
 struct CatalogueEntry {
   std::string name;
@@ -75,9 +76,9 @@ std::string tool_label(std::string_view tool) {
 }
 
 ToolResult run_tool(const Services& services, std::string_view tool, const json::Raw& arguments) {
-  const bool may_write = !entry_of(tool).annotations.read_only;
+  const Hints hints = entry_of(tool).annotations;
   ToolResult result = mcp::call_tool(services, tool, arguments);
-  if (may_write) services.emit("store-changed");
+  if (!hints.read_only || !hints.idempotent) services.emit("store-changed");
   return result;
 }
 
