@@ -53,6 +53,12 @@ MailServer::~MailServer() {
   best_effort("mail server", [&] { process_.finish(Deadline(clock_).within(patience)); });
 }
 
+void MailServer::restart() {
+  sessions_.clear();
+  process_.write("restart\n");
+  value_or_fail(process_.read_line(Deadline(clock_).within(patience)), "the mail server did not restart");
+}
+
 AccountConfig MailServer::account(const std::string& user, Security security) const {
   bool at_once = security == Security::tls;
   return {.id = user,

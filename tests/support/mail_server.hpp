@@ -43,6 +43,8 @@ class MailServer {
   ~MailServer();
 
   const Endpoints& endpoints() const { return endpoints_; }
+  // As after a crash: every connection is cut, and the mail is kept.
+  void restart();
   // Its id is the address.
   AccountConfig account(const std::string& user = alice, Security security = Security::tls) const;
 

@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -85,8 +85,20 @@ export class Machine {
   /** Starts dunst, whose notifications `dunstctl` can press. */
   async startNotifications() {
     await this.startDisplay();
-    this.spawn('dunst');
+    const config = join(this.home, 'dunstrc');
+    // Its menu is a program that reads the buttons and prints the chosen one.
+    writeFileSync(config, `[global]\ndmenu = /bin/grep -F -f ${join(this.home, 'button')}\n`);
+    this.spawn('dunst', ['-config', config]);
     await this.waitOnBus('org.freedesktop.Notifications');
+  }
+
+  /** Waits for a notification, presses one of its buttons and closes it. */
+  async pressInNotification(label: string) {
+    const displayed = async () => Number(await this.run('dunstctl', 'count', 'displayed'));
+    await until('a notification', displayed);
+    writeFileSync(join(this.home, 'button'), label);
+    await this.run('dunstctl', 'context');
+    await until('the notification to close', async () => (await displayed()) === 0);
   }
 
   /** Closes the notifications on screen, and answers all that were ever shown, oldest first. */

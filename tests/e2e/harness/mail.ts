@@ -1,3 +1,4 @@
+import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { join } from 'node:path';
@@ -44,6 +45,12 @@ export class MailServer {
     for (const command of [`LOGIN ${user} secret`, ...commands, 'LOGOUT']) socket.write(`a ${command}\r\n`);
     const refusal = /^a (NO|BAD) .*/m.exec(await text(socket));
     if (refusal) throw new Error(refusal[0]);
+  }
+
+  /** Whether some client waits for new mail, as Dovecot's process titles tell. */
+  isWatched() {
+    const master = readFileSync(join(this.endpoints.folder, 'run/master.pid'), 'utf8').trim();
+    return spawnSync('pgrep', ['--parent', master, '--full', 'IDLE']).status === 0;
   }
 
   /** The whole mails of a folder, as they lie on the server's disk. */

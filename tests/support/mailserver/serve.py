@@ -10,6 +10,7 @@ Once it is ready, one line of JSON gives:
 The users are alice@example.test and bob@example.test. Their password is "secret", and their XOAUTH2 token
 "token-alice" or "token-bob". The certificate is self-signed; 127.0.0.2 is served too, and has it checked.
 
+A line on standard input crashes Dovecot and starts it again, with the same ports and mail; a line answers it.
 Closing standard input, which the end of the caller also does, stops everything and removes the folder.
 """
 
@@ -86,10 +87,11 @@ def free_ports():
                 for name in SERVICES}
 
 
-async def start_dovecot(folder, settings, cleanup):
+async def start_dovecot(folder, settings, cleanup, choose_ports=free_ports):
     template = string.Template(Path(__file__).with_name("dovecot.conf.in").read_text())
     for _ in range(5):  # another process may take a port before Dovecot does
-        ports = free_ports()
+        ports = choose_ports()
+        (folder / "run/master.pid").unlink(missing_ok=True)
         config = folder / "dovecot.conf"
         config.write_text(template.substitute(settings, **{name.upper(): port for name, port in ports.items()}))
         with open(folder / "start.log", "w") as log:
@@ -111,10 +113,10 @@ def stop(dovecot):
 
 async def main():
     loop = asyncio.get_running_loop()
-    dismissed = asyncio.Event()
-    loop.add_reader(sys.stdin, lambda: os.read(sys.stdin.fileno(), 4096) or dismissed.set())
+    orders = asyncio.Queue()  # an empty one says to stop
+    loop.add_reader(sys.stdin, lambda: orders.put_nowait(os.read(sys.stdin.fileno(), 4096)))
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        loop.add_signal_handler(number, dismissed.set)
+        loop.add_signal_handler(number, orders.put_nowait, b"")
 
     with contextlib.ExitStack() as cleanup:
         # Not under TMPDIR: the paths of Dovecot's sockets must stay short, and open to its users.
@@ -124,9 +126,14 @@ async def main():
         prepare(folder, accounts)
         relay = await loop.create_server(lambda: SMTP(Relay(folder), hostname="relay.test"), "127.0.0.1", 0)
         relay_port = relay.sockets[0].getsockname()[1]
-        ports = await start_dovecot(folder, {**accounts, "DIR": folder, "RELAY": relay_port}, cleanup)
+        settings = {**accounts, "DIR": folder, "RELAY": relay_port}
+        running = cleanup.enter_context(contextlib.ExitStack())
+        ports = await start_dovecot(folder, settings, running)
         print(json.dumps({**ports, "relay": relay_port, "folder": str(folder)}), flush=True)
-        await dismissed.wait()
+        while await orders.get():
+            running.close()
+            await start_dovecot(folder, settings, running, lambda: ports)
+            print("restarted", flush=True)
 
 
 asyncio.run(main())
