@@ -1,5 +1,6 @@
 #include "core/schedule.hpp"
 
+#include "base/lists.hpp"
 #include "base/text.hpp"
 
 namespace plivet {
@@ -62,6 +63,20 @@ std::optional<Weekday> parse_weekday(std::string_view name) {
 
 std::string_view weekday_name(Weekday day) {
   return day_names[day.c_encoding()].substr(0, short_name_length);
+}
+
+std::optional<LocalTime> Schedule::next_slot(LocalTime after) const {
+  std::vector<TimeOfDay> times = slots;
+  std::ranges::sort(times);
+  const auto first_day = std::chrono::floor<std::chrono::days>(after);
+  for (auto day = first_day; day <= first_day + std::chrono::weeks(1); day += std::chrono::days(1)) {
+    if (!days.empty() && !contains(days, Weekday(day))) continue;
+    for (TimeOfDay time : times) {
+      const LocalTime slot = day + std::chrono::ceil<std::chrono::seconds>(time.since_midnight);
+      if (slot > after) return slot;
+    }
+  }
+  return std::nullopt;
 }
 
 TimeOfDay json::Codec<TimeOfDay>::read(Node node) {

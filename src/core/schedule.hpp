@@ -30,6 +30,9 @@ struct Schedule {
   std::vector<Weekday> days{std::chrono::Monday, std::chrono::Tuesday, std::chrono::Wednesday,
                             std::chrono::Thursday, std::chrono::Friday};
 
+  // The first one strictly after that time; nothing if there are no slots.
+  std::optional<LocalTime> next_slot(LocalTime after) const;
+
   bool operator==(const Schedule&) const = default;
 };
 PLIVET_RECORD(Schedule, slots, days)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "app/services/account_locks.hpp"
 #include "app/services/image_cache.hpp"
 #include "app/services/message_cache.hpp"
@@ -16,6 +18,7 @@ struct SharedState {
   MessageCache messages;
   ImageCache images;
   PendingUpdate pending_update;
+  Guarded<std::set<std::pair<std::string, uint32_t>>> announced_mails;  // account and UID
   RemoteState remote;
   TelegramState telegram;
 };

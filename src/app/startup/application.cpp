@@ -8,6 +8,8 @@
 #include "app/store/folders.hpp"
 #include "app/store/legacy_database.hpp"
 #include "app/telegram/polling.hpp"
+#include "app/watcher/idle.hpp"
+#include "app/watcher/timetable.hpp"
 
 namespace plivet {
 namespace {
@@ -41,6 +43,8 @@ void Application::start_background_work() {
   auto start = [this](void (*work)(const Services&)) {
     background_.spawn([this, work] { work(services()); });
   };
+  start(watcher::reminders_loop);
+  start(watcher::watch_accounts);
   start(scheduled::run_worker);
   start(store_watcher);
   start(agents::refresh_connections);

@@ -13,6 +13,12 @@ void delete_reminder(Store& store, std::string_view account_id, uint32_t uid) {
                 uid);
 }
 
+bool mark_reminder_sent(Store& store, const Reminder& reminder) {
+  constexpr std::string_view mark =
+      "UPDATE reminders SET sent = 1 WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2 AND at = ?3";
+  return store.execute(mark, reminder.account_id, reminder.uid, reminder.at) > 0;
+}
+
 std::vector<Reminder> list_reminders(Store& store) {
   return store.query_readable<Reminder>("SELECT account_id, uid, at, sent FROM reminders ORDER BY at");
 }

@@ -1,0 +1,102 @@
+#include "app/watcher/mail_check.hpp"
+
+#include "app/remote/digest.hpp"
+#include "app/services/shared_state.hpp"
+#include "app/store/accounts.hpp"
+#include "app/store/settings.hpp"
+#include "app/sync/passage.hpp"
+#include "app/watcher/toast.hpp"
+#include "base/text.hpp"
+
+namespace plivet::watcher {
+namespace {
+
+// A mail is dated by its sender, some time before it arrives.
+constexpr auto delivery_margin = 5min;
+constexpr std::size_t most_separate_notifications = 3;
+
+struct NewMailNote {
+  MailRef mail;
+  std::string sender;
+  std::string subject;
+};
+
+bool needs_the_user(const MailRow& row) {
+  const Bucket bucket = assistant::bucket_of(row);
+  return !row.seen && (bucket == Bucket::answer || bucket == Bucket::check);
+}
+
+class MailCheck {
+ public:
+  MailCheck(const Services& services, bool with_model, Instant dated_after)
+      : services_(services), with_model_(with_model), dated_after_(dated_after) {}
+
+  void cover(const AccountConfig& account) {
+    if (!run_passage(account)) return;
+    best_effort([&] {
+      for (const MailRow& row : remote::new_since(services_.store, account.id, start_)) note(account.id, row);
+    });
+  }
+
+  void announce() const {
+    toast::emit_inbox_updated(services_, notes_.size());
+    if (!settings_.notify_important) return;
+    if (notes_.size() > most_separate_notifications) {
+      const NewMailNote& first = notes_.front();
+      toast::show_mail_toast(
+          services_, "Plivet",
+          fmt::format("{} mails à traiter, dont {} : {}", notes_.size(), first.sender, first.subject),
+          std::nullopt);
+      return;
+    }
+    for (const NewMailNote& note : notes_) {
+      toast::show_mail_toast(services_, note.sender, toast::subject_line(note.subject), note.mail);
+    }
+  }
+
+ private:
+  bool run_passage(const AccountConfig& account) const {
+    return best_effort("[relève auto] " + account.email, [&] {
+      sync::run_account_passage(
+          services_, {.account_id = account.id, .provider_id = settings_.provider_id, .ai = with_model_});
+    });
+  }
+
+  void note(const std::string& account_id, const MailRow& row) {
+    if (row.email.date <= dated_after_ || !needs_the_user(row)) return;
+    if (!services_.state.announced_mails.lock()->emplace(account_id, row.uid).second) return;
+    const Address& from = row.email.from;
+    const bool is_named = from.name && !text::is_blank(*from.name);
+    notes_.push_back({{account_id, row.uid}, is_named ? *from.name : from.email, row.email.subject});
+  }
+
+  const Services& services_;
+  const bool with_model_;
+  const Instant dated_after_;
+  const AssistantSettings settings_ = store::load_assistant_settings(services_.store);
+  const Instant start_ = services_.clock.now();
+  std::vector<NewMailNote> notes_;
+};
+
+}  // namespace
+
+void check_account_mail(const Services& services, std::string_view account_id) {
+  if (store::load_assistant_settings(services.store).auto_check_minutes == 0) return;
+  const auto account = best_effort([&] { return store::require_account(services.store, account_id); });
+  if (!account) return;
+  MailCheck check(services, /*with_model=*/false, Instant::min());
+  check.cover(*account);
+  check.announce();
+}
+
+void check_mail(const Services& services, Instant since) {
+  const auto accounts = best_effort([&] { return store::list_accounts(services.store); });
+  if (!accounts) return;
+  MailCheck check(services, sync::ai_on_every_sync(services.store), since - delivery_margin);
+  for (const AccountConfig& account : *accounts) {
+    if (!sync::is_passage_running(services, account.id)) check.cover(account);
+  }
+  check.announce();
+}
+
+}  // namespace plivet::watcher

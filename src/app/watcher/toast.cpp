@@ -1,0 +1,100 @@
+#include "app/watcher/toast.hpp"
+
+#include "app/filing/filing.hpp"
+#include "app/store/decisions.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/settings.hpp"
+#include "base/lists.hpp"
+#include "base/text.hpp"
+
+namespace plivet::toast {
+namespace {
+
+struct OpenMail {
+  std::string account_id;
+  uint32_t uid = 0;
+};
+PLIVET_RECORD(OpenMail, account_id, uid)
+
+// The default one, else any of that name.
+std::optional<std::string> important_folder_id(Store& store) {
+  const auto folders = best_effort([&] { return store::list_folders(store); });
+  if (!folders) return std::nullopt;
+  const LocalFolder* found =
+      find_by(*folders, &LocalFolder::id, store::get_text_setting(store, store::keys::important_folder));
+  if (!found) {
+    found = find_first(*folders, [](const LocalFolder& folder) {
+      return text::equals_ignore_ascii_case(text::trim(folder.name), "important");
+    });
+  }
+  return found ? std::optional(found->id) : std::nullopt;
+}
+
+// Keeps the rest of what the user chose for the mail.
+void choose_folder(Store& store, const MailRef& mail, const std::string& folder_id) {
+  store.transaction([&] {
+    const auto row = store::find_mail_row(store, mail.account_id, inbox_folder, mail.uid);
+    Choice choice = row ? row->choice : Choice{};
+    choice.folder_id = folder_id;
+    store::set_mail_choice(store, mail.account_id, mail.uid, choice);
+  });
+}
+
+void file_as_important(const Services& services, const MailRef& mail) {
+  const auto folder_id = important_folder_id(services.store);
+  if (!folder_id) return;
+  best_effort("[notification] Important", [&] { choose_folder(services.store, mail, *folder_id); });
+  emit_inbox_updated(services);
+}
+
+void open_mail(const Services& services, const MailRef& mail) {
+  services.platform.window.raise();
+  services.emit("open-mail", OpenMail{mail.account_id, mail.uid});
+}
+
+void trash_from_toast(const Services& services, const MailRef& mail) {
+  best_effort("[notification] corbeille",
+              [&] { filing::move_to_trash(services, mail.account_id, {mail.uid}, inbox_folder); });
+  emit_inbox_updated(services);
+}
+
+void add_actions(const Services& services, const MailRef& mail, platform::Notification& notification) {
+  // Buttons are pressed on the window's thread, which must not wait.
+  auto as_task = [&](void (*action)(const Services&, const MailRef&)) {
+    return [services, mail, action] { services.tasks.spawn([=] { action(services, mail); }); };
+  };
+  if (important_folder_id(services.store)) {
+    notification.buttons.push_back({"Ranger dans Important", as_task(file_as_important)});
+  }
+  notification.buttons.push_back({"Ouvrir", as_task(open_mail)});
+  notification.buttons.push_back({"Corbeille", as_task(trash_from_toast)});
+  notification.on_click = as_task(open_mail);
+}
+
+}  // namespace
+
+void show_mail_toast(const Services& services, std::string title, std::string text,
+                     const std::optional<MailRef>& mail) {
+  platform::Notification notification{.title = std::move(title), .body = std::move(text)};
+  if (mail) {
+    add_actions(services, *mail, notification);
+  } else {
+    notification.on_click = [&window = services.platform.window] { window.raise(); };
+  }
+  try {
+    services.platform.notifier.show(std::move(notification));
+  } catch (const std::exception& error) {
+    log_line("[notification] {}", error.what());
+  }
+}
+
+void emit_inbox_updated(const Services& services, std::size_t announced) {
+  services.emit("inbox-updated", announced);
+}
+
+std::string subject_line(std::string_view subject) {
+  return std::string(text::is_blank(subject) ? "(sans objet)" : subject);
+}
+
+}  // namespace plivet::toast

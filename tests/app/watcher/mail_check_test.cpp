@@ -1,0 +1,103 @@
+#include "app/watcher/mail_check.hpp"
+
+#include "app/store/accounts.hpp"
+#include "app/store/decisions.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/listing.hpp"
+#include "app/sync/passage.hpp"
+#include "support/scripted_model.hpp"
+#include "watching.hpp"
+
+namespace plivet::test {
+namespace {
+
+class MailCheck : public ::testing::Test, protected MailApp {
+ protected:
+  void check_account() { watcher::check_account_mail(services, alice); }
+  void check_all() { watcher::check_mail(services, clock.now()); }
+
+  uint32_t announce_one() {
+    const uint32_t uid = server.deliver(fresh_mail("Devis"));
+    check_account();
+    return uid;
+  }
+  void press(const std::string& label) {
+    const auto buttons = notifier.shown().back().buttons;
+    find_by(buttons, &platform::Notification::Button::label, label)->on_press();
+    services.tasks.wait_idle();
+  }
+
+  ScriptedModel model{*this};
+};
+
+TEST_F(MailCheck, AnnouncesOnceWhatIsUnseenAndNeedsTheUser) {
+  store::set_sender_rule(store, "pub@shop.example", {.bucket = Bucket::filed});
+  server.deliver({.from = "pub@shop.example", .subject = "Soldes"});
+  server.deliver(fresh_mail("Déjà lu"), "INBOX", "\\Seen");
+  server.deliver({.from = "\" \" <anne@client.example>", .subject = " "});
+  server.deliver(fresh_mail("Devis"));
+  check_account();
+  EXPECT_THAT(model.requests(), IsEmpty());
+
+  model.always(ScriptedModel::sorts({{"", "quote_request", "high", true}}));
+  check_all();
+  EXPECT_THAT(model.requests(), Not(IsEmpty()));
+  EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Devis", "anne@client.example: (sans objet)"));
+  EXPECT_THAT(window.events("inbox-updated"), ElementsAre("2", "0"));
+}
+
+TEST_F(MailCheck, SumsUpFourMailsAndKeepsQuietWhenAskedTo) {
+  for (int count = 0; count < 4; ++count) server.deliver(fresh_mail("Devis"));
+  check_account();
+  store::update_assistant_settings(store, [](auto& settings) { settings.notify_important = false; });
+  announce_one();
+
+  ASSERT_THAT(notifications(*this), ElementsAre("Plivet: 4 mails à traiter, dont Paul Martin : Devis"));
+  EXPECT_THAT(window.events("inbox-updated"), ElementsAre("4", "1"));
+  EXPECT_THAT(notifier.shown()[0].buttons, IsEmpty());
+  notifier.shown()[0].on_click();
+  EXPECT_EQ(window.times_raised(), 1);
+}
+
+TEST_F(MailCheck, OfAllAccountsPassesOverOldMailAndAccountsThatFailOrAreBusy) {
+  AccountConfig broken = server.account();
+  broken.id = "without a password";
+  store::save_account(store, broken);
+  store_account(*this, server.account(bob));
+  store::update_assistant_settings(store, [](auto& settings) { settings.schedule_enabled = true; });
+  server.deliver(fresh_mail("Compte occupé"));
+  server.deliver({.subject = "Ancien", .date = "Tue, 10 Mar 2026 09:55:00 +0100"}, "INBOX", "", bob);
+  server.deliver({.subject = "Récent", .date = "Tue, 10 Mar 2026 09:55:01 +0100"}, "INBOX", "", bob);
+
+  std::lock_guard busy(sync::account_lock(services, alice));
+  std::thread([&] { check_all(); }).join();
+  EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Récent"));
+  EXPECT_THAT(model.requests(), IsEmpty());
+}
+
+TEST_F(MailCheck, FilingFromANotificationKeepsTheUsersOtherChoices) {
+  store::ensure_important_folder(store);
+  const uint32_t uid = announce_one();
+  store::set_mail_choice(store, alice, uid, {.bucket = Bucket::answer});
+  auto choice = [&] { return store::load_stored_mail(store, alice, std::nullopt, uid).choice; };
+
+  store.execute("UPDATE messages SET email = '!' || email");
+  press("Ranger dans Important");
+  store.execute("UPDATE messages SET email = substr(email, 2)");
+  EXPECT_EQ(choice(), Choice{.bucket = Bucket::answer});
+
+  press("Ranger dans Important");
+  EXPECT_EQ(choice(), (Choice{.bucket = Bucket::answer, .folder_id = store::list_folders(store).at(0).id}));
+}
+
+TEST_F(MailCheck, FilingIsOfferedOnlyWithAnImportantFolder) {
+  store::set_setting(store, store::keys::important_folder, std::string("gone"));
+  announce_one();
+  store::create_folder(store, "IMPORTANT", std::nullopt);
+  announce_one();
+  EXPECT_THAT(mapped(notifier.shown(), [](const auto& shown) { return shown.buttons.size(); }),
+              ElementsAre(2, 3));
+}
+
+}  // namespace
+}  // namespace plivet::test
