@@ -12,8 +12,9 @@ export CCACHE_NOHASHDIR := 1
 NPM_FOLDERS := frontend tests/e2e
 CXX_FILES = $(shell find $(wildcard src tests bench) -name node_modules -prune -o -name '*.[ch]pp' -print)
 CTEST := ctest --output-on-failure --no-tests=error --parallel $(JOBS)
+NEED_DISPLAY := @test -n "$$DISPLAY$$WAYLAND_DISPLAY" || { echo "Plivet is built, but there is no display to open it on." >&2; exit 1; }
 
-.PHONY: all run install test bench sanitize fuzz lint format clean setup test-setup test-build
+.PHONY: all run demo install test bench sanitize fuzz lint format clean setup test-setup test-build
 .NOTPARALLEL:
 
 all: setup
@@ -21,8 +22,15 @@ all: setup
 	cmake --build build --parallel $(JOBS)
 
 run: all
-	@test -n "$$DISPLAY$$WAYLAND_DISPLAY" || { echo "Plivet is built, but there is no display to open it on." >&2; exit 1; }
+	$(NEED_DISPLAY)
 	build/bin/plivet
+
+# The real window on a throw-away profile, with made-up mail and a scripted stand-in for the model.
+demo: test-setup
+	cmake --preset release --log-level WARNING -DPLIVET_TESTS=ON
+	cmake --build build --parallel $(JOBS) --target plivet-drive plivet-automated
+	$(NEED_DISPLAY)
+	npm --prefix tests/e2e run --silent demo
 
 install: all
 	cmake --install build --strip

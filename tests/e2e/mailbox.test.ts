@@ -1,15 +1,101 @@
 import { expect } from 'vitest';
-import { App, test, type Page } from './harness';
+import {
+  alice,
+  App,
+  bob,
+  button,
+  Key,
+  listedSubjects,
+  menuItem,
+  openSortedInbox,
+  ScriptedModel,
+  test,
+  until,
+} from './harness';
 
-const button = (name: string | RegExp) => ({ role: 'button', name });
-
-const subjects = (page: Page) =>
-  page.evaluate(() => Array.from(document.querySelectorAll('.line-subject'), (subject) => subject.textContent));
-
-test('a pass sorts the inbox', async ({ machine, mail, services, model }) => {
-  await mail.deliver([{ subject: 'Devis pour l’été' }]);
-  model.sorts([{ subject: 'Devis', category: 'quote_request', importance: 'high' }]);
+test('an account is found and added, once its password is right', async ({ machine, mail, services }) => {
+  const server = (type: string, port: number) =>
+    `type="${type}"><hostname>127.0.0.1</hostname><port>${port}</port><socketType>SSL</socketType>
+     <username>%EMAILADDRESS%</username><authentication>password-cleartext</authentication>`;
+  services.on('/autoconfig.example.test/', {
+    body: `<clientConfig><emailProvider id="example.test">
+      <incomingServer ${server('imap', mail.endpoints.imaps)}</incomingServer>
+      <outgoingServer ${server('smtp', mail.endpoints.smtps)}</outgoingServer></emailProvider></clientConfig>`,
+  });
+  await mail.deliver([{ subject: 'Pour Bob', from: 'lea@client.test' }], bob);
   const { page } = await App.openSignedIn(machine, mail, { services });
-  await page.click(button('Relever et trier'));
-  await expect.poll(() => subjects(page)).toEqual(['Devis pour l’été']);
+
+  await page.click(button('Réglages'));
+  await page.fill('Adresse mail', bob + Key.enter);
+  await page.fill('Mot de passe', 'faux' + Key.enter);
+  await page.find({ role: 'alert' });
+  expect(await page.invoke('list_accounts')).toHaveLength(1);
+
+  await page.fill('Mot de passe', 'secret' + Key.enter);
+  await (await page.find({ css: `section[aria-label="${bob}"]` })).find({ text: 'Connecté' });
+
+  await page.click(button('Boîte de réception'));
+  await page.click(button(/^Toutes les adresses/));
+  await page.click(button('Relever'));
+  await page.click(button('À vérifier'));
+  await expect.poll(() => listedSubjects(page)).toEqual(['Pour Bob']);
+});
+
+test('mail waits unsorted while the key is wrong, then goes to its boxes', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  const boxes = {
+    'À répondre': { subject: 'Devis pour l’été', category: 'quote_request', importance: 'high' },
+    'À vérifier': { subject: 'Avenant à signer', category: 'administrative', importance: 'high' },
+    Rangés: { subject: 'Votre reçu', category: 'invoice' },
+    Spam: { subject: 'Vous avez gagné', category: 'spam', importance: 'low' },
+  };
+  const opinions = Object.values(boxes);
+  // A first mail from a stranger is always kept for checking.
+  await mail.deliver([...opinions, { subject: 'Bonjour', from: alice, to: bob, folder: 'Sent', date: new Date(0) }]);
+  model.sorts(opinions);
+  const { page } = await App.openSignedIn(machine, mail, { services });
+
+  await page.invoke('save_api_key', { ...ScriptedModel.key, apiKey: 'revoked' });
+  await page.click(button('Relever'));
+  await page.click(button('Trier (4)'));
+  await page.click(button("Régler l'IA"));
+  await page.fill("Clé d'API", ScriptedModel.key.apiKey + Key.enter);
+  await until('the key', async () => (await (await page.find({ role: 'textbox', name: "Clé d'API" })).value()) === '');
+
+  await page.click(button('Boîte de réception'));
+  await page.click(button('Trier (4)'));
+  for (const [box, { subject }] of Object.entries(boxes)) {
+    await page.click(button(box));
+    await expect.poll(() => listedSubjects(page)).toEqual([subject]);
+  }
+  await expect.poll(() => machine.run('wmctrl', '-l')).toContain('Plivet (4)');
+});
+
+test('a mail moved to a server folder comes back on undo, sorted as before', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.run(['CREATE Clients']);
+  await mail.deliver([{ subject: 'Commode' }, { subject: 'Escalier' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+
+  await (await page.find({ text: 'Commode' })).rightClick();
+  await page.click(menuItem('Déplacer dans un dossier'));
+  await page.click(menuItem('Clients'));
+  const undo = await page.find(button('Annuler'));
+  expect(mail.stored('Clients')).toEqual([expect.stringContaining('Subject: Commode')]);
+  expect(await listedSubjects(page)).toEqual(['Escalier']);
+
+  await undo.press();
+  await expect.poll(() => [mail.stored('INBOX').length, mail.stored('Clients').length]).toEqual([2, 0]);
+  await until('the undo', async () => (await machine.sql(`SELECT count(*) FROM triage WHERE uid > 2`)) === '1');
+  await page.reload();
+  await expect.poll(async () => (await listedSubjects(page)).sort()).toEqual(['Commode', 'Escalier']);
 });

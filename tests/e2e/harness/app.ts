@@ -1,7 +1,6 @@
 import { Drive } from './drive';
 import type { Machine } from './machine';
 import type { MailServer } from './mail';
-import { ScriptedModel } from './model';
 import { toArguments, type Options } from './options';
 import { Page } from './page';
 import { binary, type Program } from './program';
@@ -35,10 +34,7 @@ export class App {
 
   /** Opens past the first-start guide: Alice's account and the scripted model's key are already there. */
   static async openSignedIn(machine: Machine, mail: MailServer, options: Options = {}) {
-    const drive = new Drive(machine);
-    await drive.invoke('add_account', mail.signIn());
-    await drive.invoke('save_api_key', ScriptedModel.key);
-    await drive.close();
+    await (await Drive.signedIn(machine, mail)).close();
     return App.open(machine, options);
   }
 

@@ -1,4 +1,6 @@
 import type { Machine } from './machine';
+import { alice, type MailServer } from './mail';
+import { ScriptedModel } from './model';
 import { toArguments, type Options } from './options';
 import { binary, type Program } from './program';
 
@@ -29,6 +31,14 @@ export class Drive {
     });
   }
 
+  /** With Alice's account and the scripted model's key. */
+  static async signedIn(machine: Machine, mail: MailServer, options: Options = {}) {
+    const drive = new Drive(machine, options);
+    await drive.invoke('add_account', mail.signIn());
+    await drive.invoke('save_api_key', ScriptedModel.key);
+    return drive;
+  }
+
   /** Rejects with an Error that holds the command's sentence. */
   async invoke<T = unknown>(command: string, args: object = {}): Promise<T> {
     const id = ++this.lastId;
@@ -38,6 +48,12 @@ export class Drive {
     const { ok, error } = await Promise.race([answer, ended]);
     if (error !== undefined) throw new Error(error);
     return ok as T;
+  }
+
+  /** Fetches Alice's inbox and has the scripted model sort it. */
+  sortInbox() {
+    const { providerId } = ScriptedModel.key;
+    return this.invoke('sync_account', { accountId: alice, providerId, limit: 50, force: false });
   }
 
   /** The payload of each such event so far. */

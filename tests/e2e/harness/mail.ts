@@ -1,10 +1,11 @@
 import { spawnSync } from 'node:child_process';
+import { once } from 'node:events';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { join } from 'node:path';
-import { text } from 'node:stream/consumers';
 import { toMime, type Letter } from './letter';
 import { Program, repository } from './program';
+import { until } from './wait';
 
 export const alice = 'alice@example.test';
 export const bob = 'bob@example.test';
@@ -39,12 +40,19 @@ export class MailServer {
     return this.run(appends, user);
   }
 
-  /** Runs IMAP commands as a user. Throws unless they all succeed. */
+  /** Runs IMAP commands as a user, and answers all that the server said. Throws unless they all succeed. */
   async run(commands: string[], user = alice) {
     const socket = connect(this.endpoints.imap, '127.0.0.1');
-    for (const command of [`LOGIN ${user} secret`, ...commands, 'LOGOUT']) socket.write(`a ${command}\r\n`);
-    const refusal = /^a (NO|BAD) .*/m.exec(await text(socket));
+    let answers = '';
+    socket.setEncoding('utf8').on('data', (said) => (answers += said));
+    socket.write(`a LOGIN ${user} secret\r\n`);
+    // Dovecot drops a client that sends much before it is logged in.
+    await until('the login', () => /^a /m.test(answers));
+    for (const command of [...commands, 'LOGOUT']) socket.write(`a ${command}\r\n`);
+    await once(socket, 'close');
+    const refusal = /^a (NO|BAD) .*/m.exec(answers);
     if (refusal) throw new Error(refusal[0]);
+    return answers;
   }
 
   /** Whether some client waits for new mail, as Dovecot's process titles tell. */

@@ -26,6 +26,9 @@ export interface Query {
   css?: string;
 }
 
+export const button = (name: string | RegExp): Query => ({ role: 'button', name });
+export const menuItem = (name: string): Query => ({ role: 'menuitem', name });
+
 type Reference = Record<string, string>;
 
 function toCriteria({ name, text, ...rest }: Query): Criteria {
@@ -85,7 +88,7 @@ export class Element extends Scope {
     return `/element/${Object.values(this.reference!)[0]}`;
   }
 
-  text = () => this.driver.get<string>(`${this.path}/text`);
+  text = () => this.driver.get<string>(`${this.path}/property/innerText`);
   value = () => this.driver.get<string>(`${this.path}/property/value`);
   attribute = (name: string) => this.driver.get<string | null>(`${this.path}/attribute/${name}`);
   isEnabled = () => this.driver.get<boolean>(`${this.path}/enabled`);

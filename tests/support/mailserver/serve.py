@@ -9,6 +9,7 @@ Once it is ready, one line of JSON gives:
 
 The users are alice@example.test and bob@example.test. Their password is "secret", and their XOAUTH2 token
 "token-alice" or "token-bob". The certificate is self-signed; 127.0.0.2 is served too, and has it checked.
+Mail for a domain that ends in .example is accepted and dropped; any other stranger is refused.
 
 A line on standard input crashes Dovecot and starts it again, with the same ports and mail; a line answers it.
 Closing standard input, which the end of the caller also does, stops everything and removes the folder.
@@ -46,6 +47,9 @@ class Relay:
         return smtplib.LMTP(self.socket_path, local_hostname="relay.test")
 
     async def handle_RCPT(self, server, session, envelope, address, options):
+        if address.endswith(".example"):
+            envelope.rcpt_tos.append(address)
+            return "250 2.1.5 OK"
         with self.lmtp() as peer:
             peer.ehlo()
             peer.mail(envelope.mail_from)
@@ -56,6 +60,8 @@ class Relay:
 
     async def handle_DATA(self, server, session, envelope):
         for address in envelope.rcpt_tos:  # smtplib reads a single LMTP reply
+            if address.endswith(".example"):
+                continue
             with self.lmtp() as peer:
                 peer.sendmail(envelope.mail_from, [address], envelope.original_content)
         return "250 2.0.0 delivered"

@@ -1,0 +1,110 @@
+import { expect } from 'vitest';
+import { button, openSortedInbox, test, until, type Page } from './harness';
+
+const PICTURE = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAAAAADRSSBWAAAAC0lEQVR4nGNgYAAAAAMAAbitOmMAAAAASUVORK5CYII=',
+  'base64',
+);
+
+/** What the open mail's frame holds. */
+const shownMail = (page: Page) =>
+  page.evaluate(() => {
+    const frame = document.querySelector<HTMLIFrameElement>('.message-body iframe');
+    const body = frame?.contentDocument?.body;
+    return (
+      body && {
+        text: body.innerText,
+        pictureWidths: Array.from(body.querySelectorAll('img'), (picture) => picture.naturalWidth),
+        fitsItsFrame: frame.clientHeight > 0 && frame.clientHeight >= body.scrollHeight,
+      }
+    );
+  });
+
+/** A real click: the page cannot reach into a frame without scripts. */
+async function clickInMail(page: Page, text: string) {
+  const { x, y } = await until(`the link ${text}`, () =>
+    page.evaluate((text) => {
+      const frame = document.querySelector<HTMLIFrameElement>('.message-body iframe')!;
+      const link = Array.from(frame.contentDocument!.links).find((link) => link.innerText === text)!;
+      const { left, top, bottom } = link.getBoundingClientRect();
+      return (
+        bottom < frame.clientHeight && { x: left + 5 - frame.clientWidth / 2, y: top + 5 - frame.clientHeight / 2 }
+      );
+    }, text),
+  );
+  await (await page.find({ css: '.message-body iframe' })).pressAt(Math.round(x), Math.round(y));
+}
+
+test('an HTML mail is shown whole, and a deceptive link warns', async ({ machine, mail, services, model }) => {
+  const html = `<h1>Café à 10 h</h1><img src="https://images.test/plan.png" width="80" height="40">
+    <p><a href="https://banque.test/aide">aide.banque.test</a><p><a href="https://piege.test/x?a=1&amp;b=é">www.banque.test</a>`;
+  services.on('/images.test/plan.png', { headers: { 'Content-Type': 'image/png' }, body: PICTURE });
+  await mail.deliver([{ subject: 'Rendez-vous', html, files: { 'accès.txt': 'Porte B' } }]);
+  model.sorts([{ subject: '', category: 'meeting' }]);
+  const app = await openSortedInbox(machine, mail, { services });
+  const { page } = app;
+
+  await page.click(button(/Rendez-vous/));
+  await expect
+    .poll(() => shownMail(page))
+    .toEqual({ text: expect.stringContaining('Café à 10 h'), pictureWidths: [2], fitsItsFrame: true });
+  await expect.poll(() => mail.run(['EXAMINE INBOX', 'FETCH 1 FLAGS'])).toMatch(/FETCH \(FLAGS \(\\Seen/);
+
+  await clickInMail(page, 'www.banque.test');
+  await page.find({ text: 'ce lien affiche « banque.test » mais mène en réalité vers « piege.test »' });
+  await page.click(button('Annuler'));
+  await clickInMail(page, 'aide.banque.test');
+  await expect.poll(() => app.opened()).toEqual(['https://banque.test/aide']);
+
+  await clickInMail(page, 'www.banque.test');
+  await page.click(button('Ouvrir quand même'));
+  await expect.poll(() => app.opened()[1]).toBe('https://piege.test/x?a=1&b=%C3%A9');
+
+  await page.click(button('Ouvrir accès.txt'));
+  expect(await machine.run('cat', await until('the file', () => app.opened()[2]))).toBe('Porte B');
+});
+
+test('a hostile mail runs no script and loads nothing', async ({ machine, mail, services, model }) => {
+  // This address is within the web view's reach, so that any load shows.
+  const trap = `${services.url}/trap`;
+  const attack = `top.attacked = true; fetch('${trap}')`;
+  const html = `<html><head><base href="${trap}/"><meta http-equiv="refresh" content="0;url=${trap}">
+    <link rel="stylesheet" href="${trap}"><link rel="prefetch" href="${trap}"><script src="${trap}"></script>
+    <style>@import "${trap}"; @font-face { font-family: x; src: url(${trap}) } p { font-family: x; background: url(${trap}) }</style>
+    </head><body onload="${attack}" background="${trap}"><script>${attack}</script>
+    <p><a href="javascript:${attack}" ping="${trap}">script</a>
+    <p><a href="https://piege.test/" target="_top" ping="${trap}" onclick="${attack}">cadeau</a>
+    <img src="https://pixel.test/trap.png"><img src="${trap}" srcset="${trap} 2x" onerror="${attack}"><img src="relative">
+    <iframe src="${trap}"></iframe><iframe srcdoc="<script>${attack}</script>"></iframe><object data="${trap}"></object>
+    <embed src="${trap}"><video src="${trap}" poster="${trap}" autoplay></video><input type="image" src="${trap}">
+    <svg onload="${attack}"><image href="${trap}"/></svg><form action="${trap}"><button autofocus onfocus="${attack}">ok</button></form>`;
+  await mail.deliver([{ subject: `Piège <img src=${trap} onerror="${attack}">`, html }]);
+  model.sorts([{ subject: '', category: 'spam', summary: `<img src="${trap}">` }]);
+  const app = await openSortedInbox(machine, mail, { services });
+  const { page } = app;
+  await page.invoke('set_sender_rule', { sender: 'bob@example.test', choice: { bucket: 'spam' } });
+  await page.reload();
+
+  await page.click(button('Spam'));
+  await page.click(button(/Piège/));
+  await page.find({ text: 'Images masquées' });
+
+  async function provoke() {
+    await clickInMail(page, 'cadeau');
+    await page.find({ text: 'ouvrir quand même le lien vers « piege.test »' });
+    await page.click(button('Annuler'));
+    expect(await page.evaluate(() => 'attacked' in window)).toBe(false);
+    expect(services.requests.filter(({ target }) => target.includes('trap'))).toEqual([]);
+    expect(app.opened()).toEqual([]);
+    expect(await page.url()).toBe('plivet://app/');
+  }
+  await provoke();
+
+  // The frame is a wall of its own: the same mail again, as if the sanitiser had let it all through.
+  await page.evaluate(async (html) => {
+    const frame = document.querySelector<HTMLIFrameElement>('.message-body iframe')!;
+    frame.srcdoc = frame.srcdoc.replace(/<body>[^]*/, () => html);
+    await new Promise((loaded) => frame.addEventListener('load', loaded));
+  }, html);
+  await provoke();
+});

@@ -1,0 +1,71 @@
+import { expect } from 'vitest';
+import { App, bob, button, Key, listedSubjects, menuItem, openSortedInbox, test, until } from './harness';
+
+test('an AI draft is corrected, sent once, and the mail counts as answered', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.deliver([{ subject: 'Devis', text: 'Votre prix ?', headers: { 'Message-ID': '<devis@example.test>' } }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  model.answers('reply', 'Bonjour Bob, comptez 900 euros.');
+  const { page } = await openSortedInbox(machine, mail, { services });
+
+  await page.click(button(/Devis/));
+  await page.click(button("Répondre avec l'IA"));
+  const body = await page.find({ role: 'textbox', name: 'Ta réponse' });
+  await expect.poll(body.value).toBe('Bonjour Bob, comptez 900 euros.');
+  expect(model.requests.at(-1)!.user).toContain('Votre prix ?');
+  await body.type(' Pose comprise.');
+  await page.click(button('Envoyer'));
+
+  await expect.poll(() => listedSubjects(page)).toEqual([]);
+  const [reply, ...others] = mail.stored('INBOX', bob);
+  expect(reply).toContain('In-Reply-To: <devis@example.test>');
+  expect(reply).toContain('Bonjour Bob, comptez 900 euros. Pose comprise.');
+  expect(others).toEqual([]);
+  expect(await page.invoke('list_reply_memory')).toMatchObject([{ from_ai: true, corrected: true }]);
+  expect(await page.invoke('list_reply_drafts')).toEqual([]);
+});
+
+test('a mail is scheduled, listed and cancelled', async ({ machine, mail }) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.click(button('Nouveau mail'));
+  await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
+  await page.fill('Objet', 'Relance');
+  await page.fill('Message', 'Où en est le projet ?');
+  await page.click(button('Envoyer plus tard'));
+  await page.click(menuItem('Demain matin'));
+
+  await page.click(button('Envois programmés 1'));
+  const entry = await page.find({ role: 'listitem', text: 'Relance' });
+  expect(await entry.text()).toMatch(/08:30[^]*bob@example.test[^]*Où en est le projet/);
+  await entry.click(button("Annuler l'envoi"));
+  await page.find({ text: 'Aucun envoi programmé' });
+  expect(await page.invoke('list_scheduled')).toEqual([]);
+  expect(mail.stored('INBOX', bob)).toEqual([]);
+});
+
+test('a signature is saved, and ends the next mail', async ({ machine, mail }) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.click(button('Réglages'));
+  await page.click(button('Créer une signature'));
+  await page.click(button('Gras'));
+  await (await page.find({ role: 'textbox', name: 'Signature' })).type('Atelier Verne');
+  await page.click(button('Enregistrer'));
+  await page.find(button('Modifier la signature'));
+
+  await page.click(button('Boîte de réception'));
+  await page.click(button('Nouveau mail'));
+  await page.find(button('Retirer de ce mail'));
+  await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
+  await page.fill('Message', 'Bonjour');
+  await page.press(Key.control, Key.enter);
+  // Closing during the countdown sends at once.
+  await page.press(Key.escape);
+
+  const sent = (await until('the mail', () => mail.stored('INBOX', bob)[0])).replace(/=\r?\n/g, '');
+  expect(sent).toMatch(/Bonjour\s+--( |=20)\s+Atelier Verne/);
+  expect(sent).toContain('<b>Atelier Verne</b>');
+});
