@@ -14,14 +14,7 @@ import {
 } from './harness';
 
 test('an account is found and added, once its password is right', async ({ machine, mail, services }) => {
-  const server = (type: string, port: number) =>
-    `type="${type}"><hostname>127.0.0.1</hostname><port>${port}</port><socketType>SSL</socketType>
-     <username>%EMAILADDRESS%</username><authentication>password-cleartext</authentication>`;
-  services.on('/autoconfig.example.test/', {
-    body: `<clientConfig><emailProvider id="example.test">
-      <incomingServer ${server('imap', mail.endpoints.imaps)}</incomingServer>
-      <outgoingServer ${server('smtp', mail.endpoints.smtps)}</outgoingServer></emailProvider></clientConfig>`,
-  });
+  mail.publishSettings(services);
   await mail.deliver([{ subject: 'Pour Bob', from: 'lea@client.test' }], bob);
   const { page } = await App.openSignedIn(machine, mail, { services });
 

@@ -36,11 +36,14 @@ test('a mail is scheduled, listed and cancelled', async ({ machine, mail }) => {
   await page.fill('Objet', 'Relance');
   await page.fill('Message', 'Où en est le projet ?');
   await page.click(button('Envoyer plus tard'));
-  await page.click(menuItem('Demain matin'));
+  await page.click(menuItem('Choisir une date…'));
+  await page.click(button('Mois suivant'));
+  await page.click(button(/^\p{L}+ 20 /u));
+  await page.fill('Heure', '8h30' + Key.enter);
 
   await page.click(button('Envois programmés 1'));
   const entry = await page.find({ role: 'listitem', text: 'Relance' });
-  expect(await entry.text()).toMatch(/08:30[^]*bob@example.test[^]*Où en est le projet/);
+  expect(await entry.text()).toMatch(/ 20 .*08:30[^]*bob@example.test[^]*Où en est le projet/);
   await entry.click(button("Annuler l'envoi"));
   await page.find({ text: 'Aucun envoi programmé' });
   expect(await page.invoke('list_scheduled')).toEqual([]);

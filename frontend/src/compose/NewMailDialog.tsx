@@ -1,5 +1,5 @@
 import { CircleAlert, FilePen } from 'lucide-react';
-import { useState } from 'react';
+import { useState, type KeyboardEvent } from 'react';
 import { api, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { displayName } from '../mailbox/model/mail';
@@ -36,6 +36,13 @@ export function NewMailDialog({ accounts, accountId, origin, onClose }: Props) {
   const drop = useDropTarget({ Files: (files) => locked || attachments.add(files) });
   const blocked = locked || attachments.pending;
 
+  function onKeyDown(event: KeyboardEvent<HTMLElement>) {
+    if (!isSendShortcut(event) || !event.currentTarget.contains(event.target as Node)) return;
+    // The focus is about to move to the button that takes the send back, which this same key would press.
+    event.preventDefault();
+    composer.send();
+  }
+
   const recipients = (field: 'to' | 'cc' | 'bcc') => (
     <RecipientInput
       data-autofocus={field === 'to' || undefined}
@@ -51,9 +58,7 @@ export function NewMailDialog({ accounts, accountId, origin, onClose }: Props) {
       className="new-mail"
       title={t(origin ? `compose.${origin.kind}Title` : 'compose.new')}
       onClose={composer.requestClose}
-      onKeyDown={(event) =>
-        isSendShortcut(event) && event.currentTarget.contains(event.target as Node) && composer.send()
-      }
+      onKeyDown={onKeyDown}
       {...drop}
       footer={
         <>

@@ -21,11 +21,7 @@ export function sendLaterTimes(now: Date) {
 function sendLaterMenu(schedule: (sendAt: string) => unknown): MenuItems {
   const now = new Date();
   async function pick() {
-    const sendAt = await askFutureTime({
-      title: t('sendLater.button'),
-      label: t('common.dateTime'),
-      confirm: t('sendLater.confirm'),
-    });
+    const sendAt = await askFutureTime({ title: t('sendLater.button'), confirm: t('sendLater.confirm') });
     if (sendAt) schedule(sendAt);
   }
   return [

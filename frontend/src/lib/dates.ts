@@ -16,3 +16,9 @@ export function parseDate(text: string): Date {
 export function daysLaterAt(from: Date, days: number, hours: number, minutes = 0): Date {
   return new Date(from.getFullYear(), from.getMonth(), from.getDate() + days, hours, minutes);
 }
+
+/** Reads a time of day as people type it: "8:30", "08h30", "0830" or "8". */
+export function parseClock(text: string) {
+  const [, hours, minutes = 0] = /^([01]?\d|2[0-3])[:h.]?([0-5]\d)?$/i.exec(text.replace(/\s/g, '')) ?? [];
+  return hours ? { hours: Number(hours), minutes: Number(minutes) } : null;
+}

@@ -22,7 +22,7 @@ export function reminderTimes(now: Date) {
 
 function reminderMenu(row: MailRow): MenuItems {
   async function pick() {
-    const at = await askFutureTime({ title: t('reminder.set'), label: t('common.dateTime') });
+    const at = await askFutureTime({ title: t('reminder.set') });
     if (at) await setReminder(row, at);
   }
   return [

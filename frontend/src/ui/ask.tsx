@@ -3,7 +3,6 @@
 import { Fragment, useState, type ReactNode } from 'react';
 import { create } from 'zustand';
 import { t } from '../i18n';
-import { HOUR, localStamp } from '../lib/dates';
 import { Button } from './Button';
 import { Dialog } from './Dialog';
 import { Field, Form, TextInput } from './fields';
@@ -76,59 +75,55 @@ export async function askConfirm({ confirm, danger, ...question }: Question & { 
   return (await askChoice({ ...question, options })) ?? false;
 }
 
-interface Prompt {
+export interface Prompt {
   title: string;
   label: string;
   initial?: string;
   confirm?: string;
-  type?: 'text' | 'datetime-local';
-  /** Why the value cannot be accepted, if it cannot. */
-  objection?: (value: string) => string | null;
 }
 
-function PromptDialog({ prompt, answer }: { prompt: Prompt; answer: (value: string | null) => void }) {
-  const [value, setValue] = useState(prompt.initial ?? '');
-  const objection = prompt.objection?.(value);
-  const acceptable = value.trim() !== '' && !objection;
-  const submit = () => acceptable && answer(value.trim());
+interface FormDialogProps extends Pick<Prompt, 'title' | 'confirm'> {
+  /** What confirming would answer; null while the fields hold nothing acceptable. */
+  value: string | null;
+  answer: (value: string | null) => void;
+  className?: string;
+  children: ReactNode;
+}
+
+export function FormDialog({ title, confirm, value, answer, className, children }: FormDialogProps) {
+  const submit = () => value !== null && answer(value);
   return (
     <Dialog
-      title={prompt.title}
+      title={title}
+      className={className}
       onClose={() => answer(null)}
       footer={
         <>
           <Button variant="quiet" onClick={() => answer(null)}>
             {t('common.cancel')}
           </Button>
-          <Button variant="primary" disabled={!acceptable} onClick={submit}>
-            {prompt.confirm ?? t('common.ok')}
+          <Button variant="primary" disabled={value === null} onClick={submit}>
+            {confirm ?? t('common.ok')}
           </Button>
         </>
       }
     >
-      <Form onSubmit={submit}>
-        <Field label={prompt.label} hint={objection}>
-          <TextInput
-            data-autofocus
-            type={prompt.type}
-            value={value}
-            onChange={setValue}
-            onFocus={(event) => event.target.select()}
-          />
-        </Field>
+      <Form className="pv-stack" onSubmit={submit}>
+        {children}
       </Form>
     </Dialog>
   );
 }
 
-export const askText = (prompt: Prompt) => ask<string>((answer) => <PromptDialog prompt={prompt} answer={answer} />);
-
-/** A local date and time that is not past, starting from one hour ahead. */
-export function askFutureTime(prompt: Pick<Prompt, 'title' | 'label' | 'confirm'>) {
-  return askText({
-    ...prompt,
-    type: 'datetime-local',
-    initial: localStamp(new Date(Date.now() + HOUR)),
-    objection: (value) => (value < localStamp(new Date()) ? t('common.pastDate') : null),
-  });
+function TextDialog({ prompt, answer }: { prompt: Prompt; answer: (value: string | null) => void }) {
+  const [text, setText] = useState(prompt.initial ?? '');
+  return (
+    <FormDialog {...prompt} value={text.trim() || null} answer={answer}>
+      <Field label={prompt.label}>
+        <TextInput data-autofocus value={text} onChange={setText} onFocus={(event) => event.target.select()} />
+      </Field>
+    </FormDialog>
+  );
 }
+
+export const askText = (prompt: Prompt) => ask<string>((answer) => <TextDialog prompt={prompt} answer={answer} />);

@@ -4,6 +4,7 @@ import './surfaces.css';
 import './overlays.css';
 
 export * from './ask';
+export * from './askFutureTime';
 export * from './Avatar';
 export * from './Button';
 export * from './ContextMenu';

@@ -16,7 +16,8 @@ function scriptModel(model: ScriptedModel) {
   const opinions = demoMails.flatMap(({ subject, category, importance, summary, needs_reply = false }) =>
     category ? [{ subject, category, importance, summary, needs_reply }] : [],
   );
-  model.sorts([...opinions, { subject: '', category: 'other' }]);
+  // The subject of a reply holds that of the mail before it, so the newest is tried first.
+  model.sorts([...opinions.reverse(), { subject: '', category: 'other' }]);
   model.answers('label', { results: [] });
   model.answers('reply', draftReply);
   model.answers('other', 'Cette démonstration remplace le modèle par un script, qui ne sait que trier et rédiger.');

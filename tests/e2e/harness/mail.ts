@@ -5,6 +5,7 @@ import { connect } from 'node:net';
 import { join } from 'node:path';
 import { toMime, type Letter } from './letter';
 import { Program, repository } from './program';
+import type { Services } from './services';
 import { until } from './wait';
 
 export const alice = 'alice@example.test';
@@ -29,6 +30,17 @@ export class MailServer {
     const server = (port: number) => ({ host: '127.0.0.1', port, security: 'tls' });
     const servers = { imap: server(this.endpoints.imaps), smtp: server(this.endpoints.smtps) };
     return { account: { id: user, label: user, email: user, username: user, ...servers }, password: 'secret' };
+  }
+
+  /** Lets account discovery find this server from Alice's or Bob's address. */
+  publishSettings(services: Services) {
+    const server = (tag: string, type: string, port: number) =>
+      `<${tag} type="${type}"><hostname>127.0.0.1</hostname><port>${port}</port><socketType>SSL</socketType>
+       <username>%EMAILADDRESS%</username><authentication>password-cleartext</authentication></${tag}>`;
+    services.on('/autoconfig.example.test/', {
+      body: `<clientConfig><emailProvider id="example.test">${server('incomingServer', 'imap', this.endpoints.imaps)}
+        ${server('outgoingServer', 'smtp', this.endpoints.smtps)}</emailProvider></clientConfig>`,
+    });
   }
 
   /** Puts mails in a user's folders, in this order. Unless they say otherwise, they are from Bob. */

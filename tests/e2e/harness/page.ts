@@ -1,7 +1,4 @@
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
 import { locate, type Criteria } from './locate';
-import { buildFolder } from './program';
 import { until } from './wait';
 import type { WebDriver } from './webdriver';
 
@@ -142,12 +139,4 @@ export class Page extends Scope {
   url = () => this.driver.get<string>('/url');
   goTo = (url: string) => this.driver.post<void>('/url', { url });
   reload = () => this.driver.post<void>('/refresh');
-
-  /** Saves a picture, under the build's screenshots/ unless the path is absolute, and answers where. */
-  async screenshot(file: string) {
-    const path = resolve(buildFolder, 'screenshots', file);
-    mkdirSync(dirname(path), { recursive: true });
-    writeFileSync(path, await this.driver.get<string>('/screenshot'), 'base64');
-    return path;
-  }
 }

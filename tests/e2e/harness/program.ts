@@ -4,7 +4,7 @@ import { createInterface } from 'node:readline';
 import { until } from './wait';
 
 export const repository = resolve(import.meta.dirname, '../../..');
-export const buildFolder = resolve(repository, process.env.PLIVET_BUILD ?? 'build');
+const buildFolder = resolve(repository, process.env.PLIVET_BUILD ?? 'build');
 
 /** A program of the build. PLIVET_BUILD=build/debug picks another tree. */
 export const binary = (name: string) => resolve(buildFolder, 'bin', name);
