@@ -43,7 +43,7 @@ test('mail waits unsorted while the key is wrong, then goes to its boxes', async
   const boxes = {
     'À répondre': { subject: 'Devis pour l’été', category: 'quote_request', importance: 'high' },
     'À vérifier': { subject: 'Avenant à signer', category: 'administrative', importance: 'high' },
-    Rangés: { subject: 'Votre reçu', category: 'invoice' },
+    Rangés: { subject: 'Photos du salon', category: 'personal' },
     Spam: { subject: 'Vous avez gagné', category: 'spam', importance: 'low' },
   };
   const opinions = Object.values(boxes);
@@ -55,7 +55,9 @@ test('mail waits unsorted while the key is wrong, then goes to its boxes', async
   await page.invoke('save_api_key', { ...ScriptedModel.key, apiKey: 'revoked' });
   await page.click(button('Relever'));
   await page.click(button('Trier (4)'));
-  await page.click(button("Régler l'IA"));
+  await page.find({ role: 'alert', text: '401' });
+  await page.click(button('Réglages'));
+  await page.click(button('IA'));
   await page.fill("Clé d'API", ScriptedModel.key.apiKey + Key.enter);
   await until('the key', async () => (await (await page.find({ role: 'textbox', name: "Clé d'API" })).value()) === '');
 

@@ -26,13 +26,13 @@ async function clickInMail(page: Page, text: string) {
     page.evaluate((text) => {
       const frame = document.querySelector<HTMLIFrameElement>('.message-body iframe')!;
       const link = Array.from(frame.contentDocument!.links).find((link) => link.innerText === text)!;
-      const { left, top, bottom } = link.getBoundingClientRect();
-      return (
-        bottom < frame.clientHeight && { x: left + 5 - frame.clientWidth / 2, y: top + 5 - frame.clientHeight / 2 }
-      );
+      const [outer, inner] = [frame.getBoundingClientRect(), link.getBoundingClientRect()];
+      const x = outer.left + inner.left + inner.width / 2;
+      const y = outer.top + inner.top + inner.height / 2;
+      return inner.bottom < outer.height && { x: Math.round(x), y: Math.round(y) };
     }, text),
   );
-  await (await page.find({ css: '.message-body iframe' })).pressAt(Math.round(x), Math.round(y));
+  await page.pressAt(x, y);
 }
 
 test('an HTML mail is shown whole, and a deceptive link warns', async ({ machine, mail, services, model }) => {

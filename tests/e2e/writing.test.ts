@@ -63,6 +63,7 @@ test('a signature is saved, and ends the next mail', async ({ machine, mail }) =
   await page.click(button('Nouveau mail'));
   await page.find(button('Retirer de ce mail'));
   await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
+  await page.fill('Objet', 'Essai');
   await page.fill('Message', 'Bonjour');
   await page.press(Key.control, Key.enter);
   // Closing during the countdown sends at once.
@@ -70,5 +71,5 @@ test('a signature is saved, and ends the next mail', async ({ machine, mail }) =
 
   const sent = (await until('the mail', () => mail.stored('INBOX', bob)[0])).replace(/=\r?\n/g, '');
   expect(sent).toMatch(/Bonjour\s+--( |=20)\s+Atelier Verne/);
-  expect(sent).toContain('<b>Atelier Verne</b>');
+  expect(sent).toMatch(/bold[^>]*>Atelier Verne</);
 });

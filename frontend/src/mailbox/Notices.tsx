@@ -16,11 +16,11 @@ function Report({ report }: { report: PassReport }) {
   useDebounced(() => clean && dismissReport(), CLEAN_REPORT_MS, [report]);
 
   const counts = [
-    (fetched > 0 || by_rules + by_ai === 0) && tCount('report.fetched', fetched),
+    fetched > 0 && tCount('report.fetched', fetched),
     by_rules > 0 && tCount('report.byRules', by_rules),
     by_ai > 0 && tCount('report.byAi', by_ai),
     skipped > 0 && tCount('report.skipped', skipped),
-  ];
+  ].filter(Boolean);
   return (
     <Banner
       tone={clean ? 'success' : 'warning'}
@@ -33,7 +33,7 @@ function Report({ report }: { report: PassReport }) {
         )
       }
     >
-      <p>{counts.filter(Boolean).join(' · ')}</p>
+      {(clean || counts.length > 0) && <p>{counts.join(' · ') || t('report.nothing')}</p>}
       {ai_unavailable && <p>{t('inbox.aiMissing', { e: ai_unavailable })}</p>}
       {errors.length > 0 && <p>{errors.join(' · ')}</p>}
     </Banner>

@@ -4,6 +4,7 @@ import { Button, Form, IconButton, openMenu, TextInput, type MenuItems } from '.
 import { searchServer, setQuery } from './actions/navigation';
 import { resortAll, runPass } from './actions/passes';
 import { setLayout, useLayout } from './layout';
+import { unsortedCount } from './listing';
 import { prepareSearch } from './model/search';
 import { SEARCH_FIELD_ID } from './shortcuts';
 import { mailbox, useMailbox } from './state';
@@ -45,7 +46,7 @@ function moreActions(passRunning: boolean): MenuItems {
 
 export function Toolbar() {
   const running = useMailbox(({ pass }) => pass !== null);
-  const unsorted = useMailbox(({ rows }) => rows.filter((row) => !row.classification && !row.forced_bucket).length);
+  const unsorted = useMailbox(unsortedCount);
   return (
     <header className="mailbox-toolbar">
       <SearchField />

@@ -4,6 +4,7 @@
 import type { LocalFolder, MailRow } from '../bridge';
 import { memoizeLast } from '../lib/collections';
 import { useLayout, type Layout } from './layout';
+import { isUnsorted } from './model/buckets';
 import {
   answerGroups,
   filedGroups,
@@ -25,6 +26,9 @@ const NONE: string[] = [];
 const sortedOnce = memoizeLast(sortIntoBuckets);
 export const bucketLines = ({ rows, sent }: MailboxState, layout = useLayout.getState()) =>
   sortedOnce(rows, sent, layout.threads);
+
+const countUnsorted = memoizeLast((rows: MailRow[]) => rows.filter(isUnsorted).length);
+export const unsortedCount = ({ rows }: MailboxState) => countUnsorted(rows);
 
 function indexByRow(lines: Line[]) {
   const index = new Map<string, Line>();

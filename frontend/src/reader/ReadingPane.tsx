@@ -5,7 +5,7 @@ import type { ReplyEvents } from '../compose/useReply';
 import { t, tCount } from '../i18n';
 import { clearMarked } from '../mailbox/actions/navigation';
 import { showError } from '../mailbox/failures';
-import { bucketLines, selectedLine, useDerived } from '../mailbox/listing';
+import { bucketLines, selectedLine, unsortedCount, useDerived } from '../mailbox/listing';
 import { reloadMail, reloadReplyDrafts } from '../mailbox/loading';
 import { bulkActions } from '../mailbox/menus/mailMenu';
 import { rowKey } from '../mailbox/model/mail';
@@ -29,7 +29,8 @@ function NothingSelected() {
   const waiting = useDerived((state, layout) =>
     isRemote(state.view) || state.rows.length === 0 ? null : bucketLines(state, layout).answer.length,
   );
-  const recap = waiting === 0 ? t('inbox.valueNoAnswer') : waiting && tCount('inbox.valueAnswer', waiting);
+  const allSorted = useMailbox(unsortedCount) === 0;
+  const recap = waiting === 0 ? allSorted && t('inbox.valueNoAnswer') : waiting && tCount('inbox.valueAnswer', waiting);
   return (
     <EmptyState icon={MailOpen} title={recap || t('inbox.select')} text={recap ? t('inbox.select') : undefined}>
       <dl className="key-hints pv-hint">

@@ -72,6 +72,16 @@ abstract class Scope {
     });
   }
 
+  /** Clicks a point given from an element's centre or the page's corner. This also reaches into a scriptless frame. */
+  async pressAt(x: number, y: number, button = 0) {
+    const actions = [
+      { type: 'pointerMove', origin: this.reference ?? 'viewport', x, y },
+      { type: 'pointerDown', button },
+      { type: 'pointerUp', button },
+    ];
+    await this.driver.post('/actions', { actions: [{ type: 'pointer', id: 'mouse', actions }] });
+  }
+
   /** Replaces what the field of this name holds. */
   async fill(name: string | RegExp, text: string) {
     const field = await this.find({ role: 'textbox', name });
@@ -92,17 +102,6 @@ export class Element extends Scope {
   press = () => this.driver.post<void>(`${this.path}/click`);
   /** On a file input, the text is the path of the file to choose. */
   type = (text: string) => this.driver.post<void>(`${this.path}/value`, { text });
-
-  /** Clicks a point given from the element's centre. This also reaches into a frame without scripts. */
-  async pressAt(x: number, y: number, button = 0) {
-    const actions = [
-      { type: 'pointerMove', origin: this.reference, x, y },
-      { type: 'pointerDown', button },
-      { type: 'pointerUp', button },
-    ];
-    await this.driver.post('/actions', { actions: [{ type: 'pointer', id: 'mouse', actions }] });
-  }
-
   rightClick = () => this.pressAt(0, 0, 2);
 }
 

@@ -21,6 +21,12 @@ export const mailbox = {
     "Trier avec l'IA les mails qui ne le sont pas encore",
     'Have the AI sort the mail that is not sorted yet',
   ],
+  'inbox.unsorted': ["{n} mails attendent d'être triés", '{n} mails are waiting to be sorted'],
+  'inbox.unsortedOne': ["{n} mail attend d'être trié", '{n} mail is waiting to be sorted'],
+  'inbox.unsortedHint': [
+    "D'ici là, le courrier non trié est dans « À vérifier ».",
+    'Until then, unsorted mail is in “To check”.',
+  ],
   'inbox.moreActions': ['Affichage et autres actions', 'Display and more actions'],
   'inbox.resortAll': ['Tout re-trier', 'Sort everything again'],
   'inbox.resortConfirm': [
@@ -58,6 +64,7 @@ export const mailbox = {
   'inbox.expired': ['La connexion à {email} a expiré.', 'The sign-in for {email} has expired.'],
   'inbox.reconnect': ['Reconnecter', 'Sign in again'],
 
+  'report.nothing': ['Rien de nouveau.', 'Nothing new.'],
   'report.fetched': ['{n} mails relevés', '{n} mails fetched'],
   'report.fetchedOne': ['{n} mail relevé', '{n} mail fetched'],
   'report.byRules': ['{n} triés par les règles', '{n} sorted by rules'],

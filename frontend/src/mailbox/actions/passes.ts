@@ -24,7 +24,8 @@ const addUp = (reports: PassReport[]): PassReport => ({
   by_ai: sum(reports, (report) => report.by_ai),
   skipped: sum(reports, (report) => report.skipped),
   newly_answered: sum(reports, (report) => report.newly_answered),
-  errors: reports.flatMap((report) => report.errors),
+  // A provider that refuses one mail usually refuses them all, in the same words.
+  errors: [...new Set(reports.flatMap((report) => report.errors))],
   ai_unavailable: reports.find((report) => report.ai_unavailable)?.ai_unavailable ?? null,
 });
 

@@ -1,14 +1,16 @@
-import { CheckCheck, FolderOpen, Inbox, PenLine, RefreshCw, SearchX } from 'lucide-react';
-import { t } from '../../i18n';
+import { CheckCheck, FolderOpen, Inbox, PenLine, RefreshCw, SearchX, Sparkles } from 'lucide-react';
+import { t, tCount } from '../../i18n';
 import { bucketInfo } from '../../i18n/tables';
 import { Button, EmptyState, HUES, Loading } from '../../ui';
 import { searchServer } from '../actions/navigation';
 import { runPass } from '../actions/passes';
+import { unsortedCount } from '../listing';
 import { isRemote, useMailbox } from '../state';
 import { TILE_ICONS } from '../Tiles';
 
 export function EmptyList() {
   const { view, query, rows, loaded, remoteLoading, pass } = useMailbox();
+  const unsorted = useMailbox(unsortedCount);
   if (isRemote(view) ? remoteLoading : !loaded) return <Loading />;
   if (query.trim()) {
     return (
@@ -34,6 +36,8 @@ export function EmptyList() {
   if (view.kind !== 'bucket')
     return <EmptyState icon={CheckCheck} color={HUES.green} title={t('inbox.allRead')} text={t('unread.none')} />;
   const { bucket } = view;
+  if (bucket === 'answer' && unsorted > 0)
+    return <EmptyState icon={Sparkles} title={tCount('inbox.unsorted', unsorted)} text={t('inbox.unsortedHint')} />;
   return (
     <EmptyState
       icon={TILE_ICONS[bucket]}

@@ -10,7 +10,7 @@ import { toggleHandled, toggleStar } from '../actions/marks';
 import { fileOnServer, suggestionFor, trashLines } from '../actions/moves';
 import { markUpTo, openLine, toggleMarked } from '../actions/navigation';
 import { bulkMenu, mailMenu, suggestionLabel } from '../menus/mailMenu';
-import { bucketOf, displayCategory, isAnswered, urgencyOf } from '../model/buckets';
+import { bucketOf, displayCategory, isAnswered, isUnsorted, urgencyOf } from '../model/buckets';
 import type { Line } from '../model/lines';
 import { displayName, INBOX, isInboxRow, readableText, rowKey, timeOf } from '../model/mail';
 import { ALL_ACCOUNTS, isRemote, roleOf, useMailbox } from '../state';
@@ -68,7 +68,7 @@ function Tag({ row }: { row: MailRow }) {
   if (hasDraft) return <Chip color={HUES.violet}>{t('drafts.badge')}</Chip>;
   if (remote) return null;
   if (urgency) return <Chip color={importanceInfo(urgency).color}>{t(`urgency.${urgency}`)}</Chip>;
-  return !row.classification && !row.forced_bucket && <Chip>{t('inbox.notSortedBadge')}</Chip>;
+  return isUnsorted(row) && <Chip>{t('inbox.notSortedBadge')}</Chip>;
 }
 
 function QuickActions({ line }: { line: Line }) {

@@ -12,6 +12,8 @@ const REPLY_CATEGORIES = new Set<Category>([
 
 export const isAnswered = (row: MailRow) => row.replied || row.signals.includes('already_answered');
 
+export const isUnsorted = (row: MailRow) => !row.classification && !row.forced_bucket;
+
 function baseBucket(row: MailRow): Bucket {
   if (!row.classification) return 'check';
   const { category, importance } = row.classification;
