@@ -2,6 +2,7 @@
 
 #include "app/mailbox/session.hpp"
 #include "app/services/shared_state.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/settings.hpp"
 #include "mail/imap/operations.hpp"
 
@@ -25,9 +26,11 @@ std::string fetch_raw_message(const Services& services, std::string_view account
 
 MessageCache::Raw load_raw_message(const Services& services, std::string_view account_id,
                                    std::string_view folder, uint32_t uid) {
-  const MessageCache::Key key{std::string(account_id), server_path(services.store, account_id, folder), uid};
+  const std::string path = server_path(services.store, account_id, folder);
+  const FolderState state = store::folder_state(services.store, account_id, path).value_or(FolderState{});
+  const MessageCache::Key key{std::string(account_id), path, uid, state.uid_validity};
   if (MessageCache::Raw cached = services.state.messages.find(key)) return cached;
-  auto raw = std::make_shared<const std::string>(fetch_raw_message(services, account_id, key.folder, uid));
+  auto raw = std::make_shared<const std::string>(fetch_raw_message(services, account_id, path, uid));
   services.state.messages.insert(key, raw);
   return raw;
 }

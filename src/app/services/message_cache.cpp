@@ -23,10 +23,4 @@ void MessageCache::insert(Key key, Raw raw) {
   if (entries->size() > capacity) entries->pop_back();
 }
 
-void MessageCache::forget_folder(std::string_view account_id, std::string_view folder) {
-  std::erase_if(*newest_first_.lock(), [&](const Entry& entry) {
-    return entry.key.account_id == account_id && entry.key.folder == folder;
-  });
-}
-
 }  // namespace plivet

@@ -16,6 +16,8 @@ class MessageCache {
     std::string account_id;
     std::string folder;
     uint32_t uid = 0;
+    // Of the folder, as last stored by any process: once it changes, the UID names another mail.
+    uint32_t uid_validity = 0;
     bool operator==(const Key&) const = default;
   };
   using Raw = std::shared_ptr<const std::string>;
@@ -23,8 +25,6 @@ class MessageCache {
   // Null when the mail is not there. Reading does not prolong its stay.
   Raw find(const Key& key);
   void insert(Key key, Raw raw);
-  // For when the folder's uids have come to name other mails.
-  void forget_folder(std::string_view account_id, std::string_view folder);
 
  private:
   struct Entry {

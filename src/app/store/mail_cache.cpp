@@ -147,6 +147,7 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?2", table), account_id,
                     folder);
     }
+    delete_messages_up_to(store, account_id, search_label(folder), UINT32_MAX);
     store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id, folder);
     if (folder == inbox_folder)
       store.execute("DELETE FROM settings WHERE key = ?1", keys::ai_failures(account_id));

@@ -1,6 +1,5 @@
 #include "app/mirror/folders.hpp"
 
-#include "app/services/shared_state.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/reminders.hpp"
@@ -69,7 +68,7 @@ TEST_F(Mirror, RenumberingLeavesNothingPointingAtAnotherMail) {
   store::mark_replied(store, alice, "INBOX", 1);
   store::save_reminder(store, {.account_id = alice, .uid = 1, .at = "2026-04-01T08:00"});
   store::count_ai_failures(store, alice, {1});
-  services.state.messages.insert({alice, "INBOX", 1}, std::make_shared<std::string>("raw"));
+  store::upsert_message(store, search_label("INBOX"), 2, true, {.account_id = alice});
   for (const char* job : {R"({"kind":"reply","folder":"INBOX","uid":1,"body":"Oui"})",
                           R"({"kind":"mail","body":"Lis","forward":["INBOX",1]})",
                           R"({"kind":"reply","folder":"Junk","uid":1,"body":"Non"})", "broken"}) {
@@ -85,7 +84,7 @@ TEST_F(Mirror, RenumberingLeavesNothingPointingAtAnotherMail) {
   EXPECT_FALSE(row.classification || row.forced_bucket || row.starred || row.replied);
   EXPECT_THAT(store::list_reminders(store), IsEmpty());
   EXPECT_THAT(store::load_ai_failures(store, alice), IsEmpty());
-  EXPECT_FALSE(services.state.messages.find({alice, "INBOX", 1}));
+  EXPECT_FALSE(store::find_stored_mail(store, alice, "INBOX", 2));
   EXPECT_FALSE(store::folder_state(store, alice, "INBOX"));
   EXPECT_THAT(
       store.query<std::string>("SELECT job FROM scheduled_sends WHERE attempts = ?1 AND error NOT NULL",

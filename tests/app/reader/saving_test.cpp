@@ -3,6 +3,7 @@
 #include "app/reader/message_content.hpp"
 #include "app/reader/raw_message.hpp"
 #include "app/services/shared_state.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/settings.hpp"
 #include "support/mail_server.hpp"
 #include "support/mime_parts.hpp"
@@ -69,6 +70,14 @@ TEST_F(Reading, FindsTheSentFolderByItsAliasAndTellsWhenAMailIsGone) {
   EXPECT_EQ(*reader::load_raw_message(services, alice, ":sent", uid), raw);
   EXPECT_THAT(failure_of([&] { reader::load_raw_message(services, alice, "INBOX", uid); }),
               StartsWith("ce mail n'est plus sur le serveur"));
+}
+
+TEST_F(Reading, DownloadsAMailAgainOnceAnyProcessHasSeenItsFolderRenumbered) {
+  const uint32_t uid = server.deliver_raw(raw);
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1});
+  const MessageCache::Raw before = reader::load_raw_message(services, alice, "INBOX", uid);
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 2});
+  EXPECT_NE(reader::load_raw_message(services, alice, "INBOX", uid), before);
 }
 
 TEST_F(Reading, DownloadsAMailAgainOnlyAfter24Others) {
