@@ -53,8 +53,7 @@ std::string ai::rate_limit_text(std::optional<Instant> reset, const Clock& clock
   return fmt::format(
       "limite du jour atteinte chez ton fournisseur d'IA (OpenRouter gratuit : 50 demandes par jour). Le tri "
       "reprend {}. Pour ne plus être bloqué : 10 $ de crédit chez OpenRouter (une seule fois) passent la "
-      "limite à "
-      "1000 demandes par jour, ou choisis un autre fournisseur dans Réglages → IA.",
+      "limite à 1000 demandes par jour, ou choisis un autre fournisseur dans Réglages → IA.",
       moment_of_resumption(reset, clock));
 }
 

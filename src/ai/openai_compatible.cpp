@@ -29,8 +29,9 @@ json::Value request_body(const ProviderConfig& config, const ChatRequest& reques
 
 Completion request_once(const Endpoint& endpoint, const ChatRequest& request, const std::string& model) {
   std::vector<HttpHeader> headers;
-  if (endpoint.key)
+  if (endpoint.key) {
     headers.push_back({.name = "Authorization", .value = "Bearer " + *endpoint.key, .secret = true});
+  }
   if (is_openrouter(endpoint.config)) headers.push_back({"X-Title", "Plivet"});
   json::Value answer =
       endpoint.post("chat/completions", std::move(headers), request_body(endpoint.config, request, model));
@@ -46,8 +47,9 @@ Completion request_once(const Endpoint& endpoint, const ChatRequest& request, co
 
 Completion ask_openai_compatible(const Endpoint& endpoint, const ChatRequest& request) {
   // OpenRouter is sent the whole list and goes down it by itself.
-  if (is_openrouter(endpoint.config))
+  if (is_openrouter(endpoint.config)) {
     return request_once(endpoint, request, endpoint.first_model_or("default"));
+  }
 
   AiError last_error = AiError::unexpected("aucun modèle configuré");
   for (const std::string& model : endpoint.config.models) {

@@ -64,8 +64,9 @@ std::vector<Condition> to_conditions(const std::vector<RawCondition>& raws, cons
   std::vector<Condition> conditions;
   for (const RawCondition& raw : raws) {
     auto condition = to_condition(raw, example);
-    if (condition && (conditions.empty() || conditions.back() != *condition))
+    if (condition && (conditions.empty() || conditions.back() != *condition)) {
       conditions.push_back(*condition);
+    }
   }
   if (conditions.empty() && example) conditions.push_back(from_sender_of(*example));
   return conditions;
@@ -89,8 +90,8 @@ std::string rule_name(std::string_view proposed, const EmailMessage* example) {
 PresetDraft suggest_preset(const Provider& provider, std::string_view sentence,
                            const std::vector<std::string>& folder_paths, const EmailMessage* example) {
   std::string question = fmt::format(
-      "<categories>\n{}</categories>\n<dossiers_existants>\n{}\n</dossiers_existants>\n{}\n<consigne>\n{}\n</"
-      "consigne>",
+      "<categories>\n{}</categories>\n<dossiers_existants>\n{}\n</dossiers_existants>\n{}\n"
+      "<consigne>\n{}\n</consigne>",
       category_lines(" : "), folder_paths.empty() ? "aucun" : text::join(folder_paths, "\n"),
       example_block(example), sentence);
   ChatRequest request =

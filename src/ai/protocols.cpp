@@ -17,8 +17,9 @@ std::optional<Instant> quota_reset(std::string_view body) {
   json::Value error = json::try_read<json::Value>(body).value_or(nullptr);
   const json::Value& reset = json::at(error, "/error/metadata/headers/X-RateLimit-Reset");
   auto milliseconds = parse_whole_number(reset.is_string() ? reset.get<std::string>() : json::write(reset));
-  if (!milliseconds || *milliseconds > end_of_year_9999 || *milliseconds < -end_of_year_9999)
+  if (!milliseconds || *milliseconds > end_of_year_9999 || *milliseconds < -end_of_year_9999) {
     return std::nullopt;
+  }
   return Instant(Duration(*milliseconds));
 }
 

@@ -64,8 +64,7 @@ std::string lessons_block(const std::vector<Preset>& presets) {
   if (lines.empty()) return "";
   return fmt::format(
       "Corrections the user made by hand on past emails (the AI had got them wrong). Learn from them: "
-      "classify "
-      "similar emails (same sender, same kind of subject or content) the same way:\n{}\n",
+      "classify similar emails (same sender, same kind of subject or content) the same way:\n{}\n",
       lines);
 }
 

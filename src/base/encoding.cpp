@@ -11,6 +11,17 @@ std::string encode_base64(std::string_view bytes, int variant) {
   return text;
 }
 
+std::optional<std::string> decode_base64(std::string_view text, int variant) {
+  std::string bytes(text.size() * 3 / 4, '\0');
+  std::size_t length = 0;
+  if (sodium_base642bin(unsigned_buffer(bytes), bytes.size(), text.data(), text.size(), nullptr, &length,
+                        nullptr, variant) != 0) {
+    return std::nullopt;
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
 }  // namespace
 
 std::string base64_encode(std::string_view bytes) {
@@ -22,14 +33,11 @@ std::string base64url_encode(std::string_view bytes) {
 }
 
 std::optional<std::string> base64_decode(std::string_view text) {
-  std::string bytes(text.size() / 4 * 3, '\0');
-  std::size_t length = 0;
-  if (sodium_base642bin(unsigned_buffer(bytes), bytes.size(), text.data(), text.size(), nullptr, &length,
-                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  bytes.resize(length);
-  return bytes;
+  return decode_base64(text, sodium_base64_VARIANT_ORIGINAL);
+}
+
+std::optional<std::string> base64url_decode(std::string_view text) {
+  return decode_base64(text, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
 }
 
 std::string hex_encode(std::string_view bytes) {

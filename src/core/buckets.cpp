@@ -13,11 +13,9 @@ MailSummary mail_summary_from_row(std::string_view account_id, const MailRow& ro
                    .answered = row.replied || contains(row.signals, Signal::already_answered),
                    .from_me = row.from_me,
                    .first_contact = contains(row.signals, Signal::first_contact),
-                   .forced_bucket = row.forced_bucket};
-  if (row.classification) {
-    mail.importance = row.classification->importance;
-    mail.category = row.classification->category;
-  }
+                   .forced_bucket = row.forced_bucket,
+                   .category = row.category()};
+  if (row.classification) mail.importance = row.classification->importance;
   return mail;
 }
 

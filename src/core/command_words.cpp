@@ -81,11 +81,7 @@ bool ends_clause(char32_t character) {
 }  // namespace
 
 std::string fold_accents(std::string_view message) {
-  std::u32string characters = text::to_chars(text::lower(text::trim(message)));
-  for (char32_t& character : characters) {
-    if (auto at = accented.find(character); at != std::u32string_view::npos) character = unaccented[at];
-  }
-  return text::from_chars(characters);
+  return text::translate(text::lower(text::trim(message)), accented, unaccented);
 }
 
 std::vector<std::string_view> words_of(std::string_view message) {

@@ -8,7 +8,7 @@ namespace plivet::rules {
 namespace {
 
 bool is_under_domain(std::string_view address, std::string_view wanted) {
-  while (wanted.starts_with('@')) wanted.remove_prefix(1);
+  wanted = text::trim_start_chars(wanted, U"@");
   return ('.' + text::lower(email_domain(address))).ends_with('.' + text::lower(wanted));
 }
 

@@ -33,9 +33,4 @@ class MailMatcher {
   std::optional<std::string> lower_body_;
 };
 
-inline bool condition_matches(const Condition& condition, const EmailMessage& mail,
-                              std::optional<Category> category) {
-  return MailMatcher(mail, category).matches(condition);
-}
-
 }  // namespace plivet::rules

@@ -16,6 +16,11 @@ inline std::string search_label(std::string_view folder) {
   return std::string("recherche:").append(folder);
 }
 
+// What precedes the first at sign; the whole address when there is none.
+inline std::string_view local_part(std::string_view address) {
+  return address.substr(0, address.find('@'));
+}
+
 struct Address {
   std::optional<std::string> name;
   std::string email;

@@ -76,8 +76,9 @@ bool starts_in_word(std::string_view after) {
 bool contains_word(std::string_view lowered, std::span<const std::string_view> entries) {
   for (std::string_view entry : entries) {
     for (auto at = lowered.find(entry); at != std::string_view::npos; at = lowered.find(entry, at + 1)) {
-      if (!ends_in_word(lowered.substr(0, at)) && !starts_in_word(lowered.substr(at + entry.size())))
+      if (!ends_in_word(lowered.substr(0, at)) && !starts_in_word(lowered.substr(at + entry.size()))) {
         return true;
+      }
     }
   }
   return false;
@@ -89,8 +90,9 @@ std::size_t currency_length(std::u32string_view characters, std::size_t at) {
   if (at > 0 && text::is_alphabetic(characters[at - 1])) return 0;
   std::u32string_view rest = characters.substr(at);
   for (std::u32string_view word : currency_words) {
-    if (rest.starts_with(word) && (rest == word || !text::is_alphabetic(rest[word.size()])))
+    if (rest.starts_with(word) && (rest == word || !text::is_alphabetic(rest[word.size()]))) {
       return word.size();
+    }
   }
   return 0;
 }

@@ -69,8 +69,7 @@ void Precedence::apply(MailRow& row, const std::optional<std::string>& ai_label)
 }
 
 const Preset* Precedence::preset_for(const MailRow& row) const {
-  MailMatcher mail(row.email,
-                   row.classification ? std::optional(row.classification->category) : std::nullopt);
+  MailMatcher mail(row.email, row.category());
   return find_first(presets_, [&](const Preset& preset) { return mail.matches_all(preset.conditions); });
 }
 

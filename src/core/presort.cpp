@@ -23,10 +23,7 @@ struct Mail {
   const std::vector<Signal>& signals;
 
   bool has(Signal signal) const { return contains(signals, signal); }
-  bool automated() const {
-    return has(Signal::no_reply_sender) || has(Signal::bulk_mail) || has(Signal::auto_generated);
-  }
-  std::string domain() const { return std::string(email_domain(email.from.email)); }
+  std::string_view domain() const { return email_domain(email.from.email); }
 };
 
 Classification decided(Category category, Importance importance, float confidence, std::string reason) {
@@ -75,8 +72,9 @@ Decision automatic_answer(const Mail& mail) {
 
 Decision job_platform(const Mail& mail) {
   bool platform = domain_in(mail.domain(), job_platform_domains);
-  if (!platform && !(mail.automated() && domain_in(mail.domain(), staffing_agency_domains)))
+  if (!platform && !(is_automated(mail.signals) && domain_in(mail.domain(), staffing_agency_domains))) {
     return std::nullopt;
+  }
   std::vector<std::string> tokens = local_part_tokens(mail.email);
   if (contains_any_of(tokens, transactional_tokens)) return std::nullopt;
   if (platform && !tokens.empty() && contains(relay_tokens, tokens.front())) {
@@ -89,7 +87,7 @@ Decision job_platform(const Mail& mail) {
 
 Decision by_content(const Mail& mail) {
   MailText wording(mail.email);
-  bool automated = mail.automated();
+  bool automated = is_automated(mail.signals);
   bool bulk = mail.has(Signal::bulk_mail);
 
   if (automated && wording.gives_a_code()) {

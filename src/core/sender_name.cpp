@@ -2,6 +2,7 @@
 
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "core/email.hpp"
 
 namespace plivet {
 namespace {
@@ -12,10 +13,6 @@ constexpr std::string_view role_words[] = {"info",    "team",    "hello",    "ad
 constexpr std::size_t shortest_name = 3;
 constexpr std::size_t longest_name = 40;
 constexpr std::size_t most_words = 5;
-
-std::string_view local_part(std::string_view address) {
-  return address.substr(0, address.find('@'));
-}
 
 bool looks_like_name(std::string_view line) {
   std::u32string characters = text::to_chars(line);

@@ -18,9 +18,8 @@ std::string lower_header(const EmailMessage& email, std::string_view name) {
   return text::lower(email.header(name).value_or(""));
 }
 
-std::string local_part(const EmailMessage& email) {
-  std::string_view address = email.from.email;
-  return text::lower(address.substr(0, address.find('@')));
+std::string sender_local_part(const EmailMessage& email) {
+  return text::lower(local_part(email.from.email));
 }
 
 bool failed_authentication(const EmailMessage& email) {
@@ -44,13 +43,14 @@ bool is_bulk(const EmailMessage& email) {
 
 // The words count where a token starts, whatever splits them: "do.not.reply", but not "mynotification".
 bool is_no_reply_sender(const EmailMessage& email) {
-  if (text::contains_any(local_part(email), no_reply_markers)) return true;
+  if (text::contains_any(sender_local_part(email), no_reply_markers)) return true;
   std::vector<std::string> tokens = local_part_tokens(email);
   std::string joined = text::join(tokens, "");
   std::string_view rest = joined;
   for (const std::string& token : tokens) {
-    if (std::ranges::any_of(no_reply_words, [&](std::string_view word) { return rest.starts_with(word); }))
+    if (std::ranges::any_of(no_reply_words, [&](std::string_view word) { return rest.starts_with(word); })) {
       return true;
+    }
     rest.remove_prefix(token.size());
   }
   return false;
@@ -65,7 +65,7 @@ bool is_read_receipt(const EmailMessage& email) {
 }
 
 bool is_from_mail_system(const EmailMessage& email) {
-  std::string sender = local_part(email);
+  std::string sender = sender_local_part(email);
   return sender == "mailer-daemon" || sender == "postmaster";
 }
 
@@ -126,6 +126,11 @@ std::vector<Signal> find_signals(const EmailMessage& email, const ClassifyContex
   return signals;
 }
 
+bool is_automated(const std::vector<Signal>& signals) {
+  return contains_any_of(signals,
+                         std::array{Signal::no_reply_sender, Signal::bulk_mail, Signal::auto_generated});
+}
+
 bool is_non_delivery_report(const EmailMessage& email) {
   return (is_report(email) && !is_read_receipt(email)) || is_from_mail_system(email);
 }
@@ -136,7 +141,7 @@ bool is_automatic_reply(const EmailMessage& email) {
 }
 
 std::vector<std::string> local_part_tokens(const EmailMessage& email) {
-  std::string sender = local_part(email);
+  std::string sender = sender_local_part(email);
   auto tokens = text::tokens(sender, [](char32_t c) { return c == '+' || c == '-' || c == '.' || c == '_'; });
   return {tokens.begin(), tokens.end()};
 }

@@ -24,6 +24,9 @@ namespace rules {
 // Never gives `first_contact`, which takes the stored mail to establish.
 std::vector<Signal> find_signals(const EmailMessage& email, const ClassifyContext& context);
 
+// Whether the signals tell of a machine rather than a person.
+bool is_automated(const std::vector<Signal>& signals);
+
 bool is_non_delivery_report(const EmailMessage& email);
 // An absence notice or a read receipt.
 bool is_automatic_reply(const EmailMessage& email);

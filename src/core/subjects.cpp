@@ -17,8 +17,9 @@ bool is_prefix_word(std::string_view word) {
 
 std::string_view leading_letters(std::string_view prefix) {
   std::size_t end = 0;
-  for (std::size_t next = 0; next < prefix.size() && text::is_alphabetic(text::next_char(prefix, next));)
+  for (std::size_t next = 0; next < prefix.size() && text::is_alphabetic(text::next_char(prefix, next));) {
     end = next;
+  }
   return prefix.substr(0, end);
 }
 

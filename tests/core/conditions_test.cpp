@@ -31,7 +31,7 @@ TEST(Conditions, EachKindComparesInItsOwnWay) {
   rules::MailMatcher matcher(mail, Category::invoice);
   for (const auto& [condition, holds] : cases)
     EXPECT_EQ(matcher.matches(condition), holds) << json::write(condition);
-  EXPECT_FALSE(rules::condition_matches({category, "invoice"}, mail, std::nullopt));
+  EXPECT_FALSE(rules::MailMatcher(mail, std::nullopt).matches({category, "invoice"}));
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ ReplyContext reply_context(Store& store, const std::string& account_id, const Ma
 
 std::string sender_display_name(const AccountConfig& account) {
   if (!text::is_blank(account.label) && !text::contains(account.label, "@")) return account.label;
-  std::string_view local_part = std::string_view(account.email).substr(0, account.email.find('@'));
-  auto words = text::tokens(local_part, [](char32_t c) { return c == '.' || c == '_' || c == '-'; });
+  auto words =
+      text::tokens(local_part(account.email), [](char32_t c) { return c == '.' || c == '_' || c == '-'; });
   std::erase_if(words, [](std::string_view word) { return std::ranges::all_of(word, text::is_ascii_digit); });
   return text::join(mapped(words, capitalized), " ");
 }

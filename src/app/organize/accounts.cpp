@@ -23,12 +23,11 @@ void rename_account(Store& store, std::string_view id, std::string_view label) {
 }
 
 void set_account_color(Store& store, const std::string& id, const std::optional<std::string>& color) {
-  store::update_setting<store::AccountColors>(store, store::keys::account_colors,
-                                              [&](store::AccountColors& colors) {
-                                                colors.erase(id);
-                                                if (color && is_hex_color(*color))
-                                                  colors.emplace(id, text::ascii_lower(*color));
-                                              });
+  auto change = [&](store::AccountColors& colors) {
+    colors.erase(id);
+    if (color && is_hex_color(*color)) colors.emplace(id, text::ascii_lower(*color));
+  };
+  store::update_setting<store::AccountColors>(store, store::keys::account_colors, change);
 }
 
 }  // namespace plivet::organize

@@ -16,8 +16,7 @@ namespace {
 constexpr uint32_t counted_mails = 500;
 
 void count_matches(std::vector<PresetWithMatches>& presets, const MailRow& row) {
-  rules::MailMatcher matcher(row.email,
-                             row.classification ? std::optional(row.classification->category) : std::nullopt);
+  rules::MailMatcher matcher(row.email, row.category());
   for (auto& [preset, matches] : presets) {
     if (matcher.selects(preset)) ++matches;
   }

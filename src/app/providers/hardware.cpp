@@ -47,8 +47,9 @@ std::vector<GpuInfo> parse_gpu_lines(std::string_view output) {
 }
 
 ModelProfile recommended_profile(const MachineInfo& machine) {
-  if (std::ranges::any_of(machine.gpus, [](const GpuInfo& gpu) { return gpu.vram_gb >= 8.0f; }))
+  if (std::ranges::any_of(machine.gpus, [](const GpuInfo& gpu) { return gpu.vram_gb >= 8.0f; })) {
     return ModelProfile::max;
+  }
   // A computer sold with 16 GiB reports a little less.
   return machine.ram_gb >= 15.0f && machine.cpu_threads >= 8 ? ModelProfile::standard : ModelProfile::light;
 }

@@ -41,10 +41,8 @@ std::optional<std::string> guess_sender_name(Store& store, const AccountConfig& 
 }  // namespace
 
 void save_account(Store& store, const AccountConfig& account) {
-  store.execute(
-      "INSERT INTO accounts (id, config) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET config = "
-      "excluded.config",
-      account.id, json::write(account));
+  store.execute("INSERT INTO accounts (id, config) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET config = ?2",
+                account.id, json::write(account));
 }
 
 std::vector<AccountConfig> list_accounts(Store& store) {
@@ -97,13 +95,12 @@ AccountConfig default_sender_name(Store& store, AccountConfig account) {
 }
 
 std::vector<AccountOverview> account_stats(Store& store, const std::vector<AccountConfig>& accounts) {
+  constexpr std::string_view sql = R"(
+      SELECT (SELECT COUNT(*) FROM messages WHERE account_id = ?1),
+             (SELECT MAX(classified_at) FROM triage WHERE account_id = ?1))";
   return mapped(accounts, [&](const AccountConfig& account) {
-    auto [messages, last_sync] = store
-                                     .query<std::pair<int64_t, std::optional<std::string>>>(R"(
-        SELECT (SELECT COUNT(*) FROM messages WHERE account_id = ?1),
-               (SELECT MAX(classified_at) FROM triage WHERE account_id = ?1))",
-                                                                                            account.id)
-                                     .at(0);
+    auto [messages, last_sync] =
+        store.query<std::pair<int64_t, std::optional<std::string>>>(sql, account.id).at(0);
     return AccountOverview{account, messages, last_sync};
   });
 }

@@ -45,8 +45,9 @@ void remove_copies(const fs::path& database) {
 void copy_legacy_database(const fs::path& database) {
   const fs::path legacy = database.parent_path().parent_path() / legacy_app_id / legacy_database_name;
   std::error_code ignored;
-  if (fs::status(database, ignored).type() != fs::file_type::not_found || !fs::exists(legacy, ignored))
+  if (fs::status(database, ignored).type() != fs::file_type::not_found || !fs::exists(legacy, ignored)) {
     return;
+  }
   if (!best_effort("[démarrage] copie de l'ancienne base", [&] { copy_whole(legacy, database); })) {
     remove_copies(database);
   }

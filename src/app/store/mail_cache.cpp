@@ -61,12 +61,10 @@ UidSet local_uids(Store& store, std::string_view account_id, std::string_view fo
 
 std::optional<uint32_t> oldest_unseen_uid(Store& store, std::string_view account_id,
                                           std::string_view folder) {
-  return store
-      .query<std::optional<uint32_t>>(R"(
-          SELECT min(uid) FROM messages INDEXED BY unseen_messages_by_date
-          WHERE account_id = ?1 AND folder = ?2 AND seen = 0)",
-                                      account_id, folder)
-      .at(0);
+  constexpr std::string_view sql = R"(
+      SELECT min(uid) FROM messages INDEXED BY unseen_messages_by_date
+      WHERE account_id = ?1 AND folder = ?2 AND seen = 0)";
+  return store.query<std::optional<uint32_t>>(sql, account_id, folder).at(0);
 }
 
 void update_seen(Store& store, std::string_view account_id, std::string_view folder,
@@ -98,10 +96,10 @@ void sync_flagged(Store& store, std::string_view account_id, std::string_view fo
 
 std::size_t drop_vanished(Store& store, std::string_view account_id, std::string_view folder,
                           const std::vector<uint32_t>& on_server, uint32_t lowest_uid) {
-  return static_cast<std::size_t>(store.execute(R"(
+  constexpr std::string_view sql = R"(
       DELETE FROM messages
-      WHERE account_id = ?1 AND folder = ?2 AND uid >= ?3 AND uid NOT IN (SELECT value FROM json_each(?4)))",
-                                                account_id, folder, lowest_uid, on_server));
+      WHERE account_id = ?1 AND folder = ?2 AND uid >= ?3 AND uid NOT IN (SELECT value FROM json_each(?4)))";
+  return static_cast<std::size_t>(store.execute(sql, account_id, folder, lowest_uid, on_server));
 }
 
 std::optional<FolderState> folder_state(Store& store, std::string_view account_id, std::string_view folder) {
@@ -149,8 +147,9 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
     }
     delete_messages_up_to(store, account_id, search_label(folder), UINT32_MAX);
     store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id, folder);
-    if (folder == inbox_folder)
+    if (folder == inbox_folder) {
       store.execute("DELETE FROM settings WHERE key = ?1", keys::ai_failures(account_id));
+    }
     give_up_scheduled_sends(store, account_id, folder);
   });
 }

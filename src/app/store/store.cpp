@@ -89,8 +89,9 @@ int Store::run(std::string_view sql, const Binder& bind, const std::function<voi
   std::lock_guard lock(mutex_);
   connection_->check_transaction_alive();
   auto slot = connection_->idle_statements.find(sql);
-  if (slot == connection_->idle_statements.end())
+  if (slot == connection_->idle_statements.end()) {
     slot = connection_->idle_statements.emplace(sql, nullptr).first;
+  }
   Statement statement = slot->second ? std::move(slot->second) : connection_->prepare(sql);
   OnExit put_back([&] {
     sqlite3_reset(statement.get());

@@ -29,12 +29,12 @@ Classification once_answered(Classification verdict) {
 
 std::vector<ParsedMail> load_inbox_mails(Store& store, std::string_view account_id,
                                          const std::vector<uint32_t>& uids) {
+  constexpr std::string_view sql = R"(
+      SELECT m.uid, m.seen, m.email FROM json_each(?2) wanted
+      CROSS JOIN messages m ON m.account_id = ?1 AND m.folder = 'INBOX' AND m.uid = wanted.value)";
   std::vector<ParsedMail> mails;
   for (const auto& [uid, seen, text] :
-       store.query_readable<std::tuple<uint32_t, bool, std::string>>(R"(
-           SELECT m.uid, m.seen, m.email FROM json_each(?2) wanted
-           CROSS JOIN messages m ON m.account_id = ?1 AND m.folder = 'INBOX' AND m.uid = wanted.value)",
-                                                                     account_id, uids)) {
+       store.query_readable<std::tuple<uint32_t, bool, std::string>>(sql, account_id, uids)) {
     if (auto email = json::try_read<EmailMessage>(text)) mails.push_back({uid, seen, std::move(*email)});
   }
   return mails;
@@ -134,25 +134,26 @@ bool has_ai_label(Store& store, std::string_view account_id, uint32_t uid) {
 }
 
 std::vector<RecentChoice> recent_user_choices(Store& store) {
+  constexpr std::string_view sql = R"(
+      SELECT m.email, c.bucket, c.category FROM user_choices c
+      CROSS JOIN messages m USING (account_id, folder, uid)
+      WHERE c.bucket IS NOT NULL OR c.category IS NOT NULL ORDER BY c.rowid DESC LIMIT ?1)";
   using Columns = std::tuple<std::string, std::optional<Bucket>, std::optional<Category>>;
   std::vector<RecentChoice> choices;
-  for (const auto& [text, bucket, category] : store.query_readable<Columns>(R"(
-           SELECT m.email, c.bucket, c.category FROM user_choices c
-           CROSS JOIN messages m USING (account_id, folder, uid)
-           WHERE c.bucket IS NOT NULL OR c.category IS NOT NULL ORDER BY c.rowid DESC LIMIT ?1)",
-                                                                            most_lessons)) {
-    if (auto email = json::try_read<EmailMessage>(text))
+  for (const auto& [text, bucket, category] : store.query_readable<Columns>(sql, most_lessons)) {
+    if (auto email = json::try_read<EmailMessage>(text)) {
       choices.push_back({std::move(*email), bucket, category});
+    }
   }
   return choices;
 }
 
 std::vector<EmailMessage> label_examples(Store& store, std::string_view folder_id) {
+  constexpr std::string_view sql = R"(
+      SELECT m.email FROM user_choices c CROSS JOIN messages m USING (account_id, folder, uid)
+      WHERE c.folder_id = ?1 ORDER BY c.rowid DESC LIMIT ?2)";
   std::vector<EmailMessage> examples;
-  for (const std::string& text : store.query_readable<std::string>(R"(
-           SELECT m.email FROM user_choices c CROSS JOIN messages m USING (account_id, folder, uid)
-           WHERE c.folder_id = ?1 ORDER BY c.rowid DESC LIMIT ?2)",
-                                                                   folder_id, most_label_examples)) {
+  for (const std::string& text : store.query_readable<std::string>(sql, folder_id, most_label_examples)) {
     if (auto email = json::try_read<EmailMessage>(text)) examples.push_back(std::move(*email));
   }
   return examples;

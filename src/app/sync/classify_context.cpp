@@ -41,18 +41,13 @@ std::vector<std::string> reply_addresses_of(const EmailMessage& email) {
   return addresses;
 }
 
-template <class List>
-bool overlap(const List& some, const List& others) {
-  return std::ranges::find_first_of(some, others) != some.end();
-}
-
 bool answers(const Traits& sent, const Traits& received) {
   if (sent.date <= received.date) return false;
   const bool same_thread =
       received.thread.key.size() >= shortest_thread_key && received.thread.key == sent.thread.key;
   if (same_thread && sent.thread.forwarded) return true;
-  return (same_thread || overlap(sent.references, received.references)) &&
-         overlap(sent.correspondents, received.correspondents);
+  return (same_thread || contains_any_of(sent.references, received.references)) &&
+         contains_any_of(sent.correspondents, received.correspondents);
 }
 
 void learn_from_sent_mail(ClassifyContext& context, const EmailMessage& email, Instant now) {

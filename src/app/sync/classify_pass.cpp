@@ -18,17 +18,10 @@ namespace {
 // Few enough that the window never waits long for the store.
 constexpr std::size_t mails_per_commit = 50;
 
-bool has_any(const std::vector<Signal>& signals, std::initializer_list<Signal> wanted) {
-  return std::ranges::find_first_of(signals, wanted) != signals.end();
-}
-
-bool is_from_a_machine(const std::vector<Signal>& signals) {
-  return has_any(signals, {Signal::bulk_mail, Signal::no_reply_sender, Signal::auto_generated});
-}
-
 bool is_from_a_stranger(const std::vector<Signal>& signals) {
-  return contains(signals, Signal::unknown_sender) && !is_from_a_machine(signals) &&
-         !has_any(signals, {Signal::authentication_failed, Signal::from_self, Signal::impersonation});
+  return contains(signals, Signal::unknown_sender) && !rules::is_automated(signals) &&
+         !contains_any_of(
+             signals, std::array{Signal::authentication_failed, Signal::from_self, Signal::impersonation});
 }
 
 // A sender of spam sends more of it, and a machine more of the same.
@@ -37,12 +30,13 @@ std::optional<Classification> verdict_from_history(const std::vector<Classificat
   constexpr Category repeated_by_machines[] = {Category::newsletter, Category::notification,
                                                Category::invoice, Category::cold_outreach,
                                                Category::recruitment};
-  if (history.size() < 2 || has_any(signals, {Signal::thread_continuation, Signal::from_self})) {
+  if (history.size() < 2 ||
+      contains_any_of(signals, std::array{Signal::thread_continuation, Signal::from_self})) {
     return std::nullopt;
   }
   const Category category = history.front().category;
-  const bool repeats =
-      category == Category::spam || (contains(repeated_by_machines, category) && is_from_a_machine(signals));
+  const bool repeats = category == Category::spam ||
+                       (contains(repeated_by_machines, category) && rules::is_automated(signals));
   const bool steady =
       std::ranges::all_of(history, [&](const Classification& past) { return past.category == category; });
   if (!repeats || !steady) return std::nullopt;

@@ -53,7 +53,8 @@ class ModelBatches {
     } catch (const AiError& error) {
       // Quitting the program is not to be held against the mail.
       if (services_.lifetime.expired()) throw;
-      error.kind == AiError::Kind::rate_limited ? stop_for_quota(error) : retry_in_halves(batch, error);
+      if (error.kind == AiError::Kind::rate_limited) return stop_for_quota(error);
+      retry_in_halves(batch, error);
     }
   }
 
@@ -61,8 +62,11 @@ class ModelBatches {
     Mails left_out;
     services_.store.transaction([&] {
       for (std::size_t index = 0; index < batch.mails.size(); ++index) {
-        slots[index] ? save(*batch.mails[index], std::move(*slots[index]))
-                     : left_out.push_back(batch.mails[index]);
+        if (slots[index]) {
+          save(*batch.mails[index], std::move(*slots[index]));
+        } else {
+          left_out.push_back(batch.mails[index]);
+        }
       }
     });
     if (left_out.empty()) return;

@@ -26,7 +26,7 @@ RemoteFolder build_folder(const ListedFolder& entry, std::optional<FolderRole> r
       last_level = halves->second;
     }
   }
-  folder.name = role == FolderRole::inbox ? "INBOX" : decode_mailbox_name(last_level);
+  folder.name = role == FolderRole::inbox ? std::string(inbox_folder) : decode_mailbox_name(last_level);
   return folder;
 }
 

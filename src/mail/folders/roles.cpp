@@ -2,6 +2,7 @@
 
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "core/email.hpp"
 #include "mail/folders/names.hpp"
 
 namespace plivet::folders {
@@ -109,7 +110,7 @@ std::optional<FolderRole> role_of_attribute(std::string_view attribute) {
 
 std::optional<FolderRole> role_of_path(std::string_view path, std::string_view delimiter) {
   std::string decoded = decode_mailbox_name(path);
-  if (text::equals_ignore_ascii_case(decoded, "inbox")) return FolderRole::inbox;
+  if (is_inbox(decoded)) return FolderRole::inbox;
   if (delimiter.empty()) return role_of_folded_name(fold_name(decoded));
 
   // Deeper down, "Sent" or "Archive" is one of the user's own folders.

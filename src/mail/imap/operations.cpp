@@ -67,7 +67,11 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
 
   Selection source(session, from);
   for (const Uids& chunk : chunks(uids, mails_per_move)) {
-    can_move ? session.uid_move(chunk, to) : move_by_copying(session, from, chunk, to);
+    if (can_move) {
+      session.uid_move(chunk, to);
+    } else {
+      move_by_copying(session, from, chunk, to);
+    }
   }
   return static_cast<uint32_t>(uids.size());
 }

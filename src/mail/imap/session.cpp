@@ -74,8 +74,9 @@ void fetch_matching(imap::Connection& connection, std::string_view request, imap
   connection.query(fmt::format("{} {}", request, items_for(what)), wanted,
                    [&](const mailimap_msg_att& answer) {
                      auto mail = imap::fetched_body(answer, what);
-                     if (mail && asked_for(imap::sequence_number_of(answer), mail->uid))
+                     if (mail && asked_for(imap::sequence_number_of(answer), mail->uid)) {
                        on_mail(std::move(*mail));
+                     }
                    });
 }
 

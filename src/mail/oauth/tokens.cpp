@@ -49,11 +49,6 @@ TokenResponse post_form(OAuthProvider provider, const FormFields& form, HttpClie
   return json::read<TokenResponse>(response.body);
 }
 
-std::optional<std::string> decode_base64url(std::string_view encoded) {
-  std::string standard = text::translate(encoded, U"-_", U"+/");
-  return base64_decode(standard.append((4 - standard.size() % 4) % 4, '='));
-}
-
 }  // namespace
 
 std::string_view display_name(OAuthProvider provider) {
@@ -63,8 +58,7 @@ std::string_view display_name(OAuthProvider provider) {
 std::string_view scopes(OAuthProvider provider) {
   if (provider == OAuthProvider::google) return "https://mail.google.com/ openid email";
   return "https://outlook.office.com/IMAP.AccessAsUser.All https://outlook.office.com/SMTP.Send "
-         "offline_access "
-         "openid email profile";
+         "offline_access openid email profile";
 }
 
 std::optional<OAuthClientConfig> client_config(OAuthProvider provider, const MakerSettings& maker) {
@@ -104,7 +98,7 @@ OAuthTokens token_request(const OAuthClientConfig& client, FormFields form, Http
 
 std::optional<std::string> account_email_from_id_token(std::string_view id_token) {
   auto pieces = text::split(id_token, ".");
-  auto payload = pieces.size() > 1 ? decode_base64url(pieces[1]) : std::nullopt;
+  auto payload = pieces.size() > 1 ? base64url_decode(text::trim_end_chars(pieces[1], U"=")) : std::nullopt;
   auto claims = best_effort([&] { return json::Document(payload.value_or("")); });
   if (!claims) return std::nullopt;
 

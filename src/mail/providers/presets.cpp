@@ -3,6 +3,7 @@
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "base/url.hpp"
+#include "core/email.hpp"
 
 namespace plivet::providers {
 namespace {
@@ -116,10 +117,12 @@ std::optional<ProviderPreset> preset_for_mx_host(std::string_view host) {
       first_preset(exchanger_domains(), [&](std::string_view known) { return host_matches(name, known); });
   if (preset) return preset;
   // These two have a domain in each country.
-  if (auto suffix = label_suffix(name, "ionos"))
+  if (auto suffix = label_suffix(name, "ionos")) {
     return with_tls("imap.ionos." + *suffix, "smtp.ionos." + *suffix);
-  if (auto suffix = label_suffix(name, "zoho"))
+  }
+  if (auto suffix = label_suffix(name, "zoho")) {
     return with_tls("imappro.zoho." + *suffix, "smtppro.zoho." + *suffix);
+  }
   return std::nullopt;
 }
 
@@ -132,11 +135,11 @@ ProviderPreset oauth_preset(OAuthProvider provider) {
 }
 
 AccountConfig account_from_preset(const ProviderPreset& preset, std::string_view address) {
-  const bool local_part = preset.username_form == UsernameForm::local_part;
+  const bool whole_address = preset.username_form == UsernameForm::address;
   return {.id = text::lower(text::trim(address)),
           .label = std::string(address),
           .email = std::string(address),
-          .username = std::string(local_part ? address.substr(0, address.find('@')) : address),
+          .username = std::string(whole_address ? address : local_part(address)),
           .imap = preset.imap,
           .smtp = preset.smtp,
           .oauth = preset.oauth};
