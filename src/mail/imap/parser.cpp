@@ -65,8 +65,6 @@ Answer empty_answer() {
 }  // namespace
 
 void release_answer(mailimap* answer) {
-  // With its stream still open, libetpan would write a LOGOUT to it.
-  if (answer->imap_stream) mailstream_close(std::exchange(answer->imap_stream, nullptr));
   mailimap_free(answer);
 }
 
@@ -77,7 +75,10 @@ Answer parse_answer(const std::function<std::optional<std::string>()>& next_resp
   FetchRelay relay{on_fetch};
 
   Answer answer = empty_answer();
-  answer->imap_stream = adapter.open();
+  mailstream*& stream = answer->imap_stream;
+  stream = adapter.open();
+  // The answer outlives the feed, and libetpan would write a LOGOUT to a stream left open.
+  OnExit close_stream([&] { mailstream_close(std::exchange(stream, nullptr)); });
   answer->imap_tag = Feed::tag;
   mailimap_set_msg_att_handler(answer.get(), FetchRelay::pass_on, &relay);
   // libetpan streams FETCH responses only while it has a progress callback.
