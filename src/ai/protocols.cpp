@@ -10,6 +10,8 @@ namespace {
 
 constexpr Duration request_limit = 90s;
 constexpr std::size_t quoted_answer_chars = 300;
+// Anything shorter could be a word of the refusal itself.
+constexpr std::size_t shortest_real_key = 16;
 
 // OpenRouter repeats its rate-limit headers in the body, the reset in milliseconds as a number or a text.
 std::optional<Instant> quota_reset(std::string_view body) {
@@ -23,9 +25,11 @@ std::optional<Instant> quota_reset(std::string_view body) {
   return Instant(Duration(*milliseconds));
 }
 
-void check_response(const HttpResponse& response, const Clock& clock) {
+// A refusal is shown and logged, and some providers quote the key in it.
+void check_response(const HttpResponse& response, std::string_view key, const Clock& clock) {
   if (response.ok()) return;
   std::string body = text::to_valid_utf8(response.body);
+  if (key.size() >= shortest_real_key) body = text::replace_all(body, key, "***");
   if (response.status == 429 &&
       text::contains_any(text::lower(body), {"per-day", "per day", "daily", "quota"})) {
     throw AiError::rate_limited(quota_reset(body), clock);
@@ -49,7 +53,7 @@ json::Value Endpoint::post(std::string_view path, std::vector<HttpHeader> header
                       .body = json::write(body)};
   try {
     HttpResponse response = network.http.send(std::move(request), network.deadline.within(request_limit));
-    check_response(response, network.clock);
+    check_response(response, key.value_or(""), network.clock);
     return json::read<json::Value>(response.body);
   } catch (const HttpError& error) {
     throw AiError::network(error.what());

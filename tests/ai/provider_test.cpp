@@ -135,6 +135,12 @@ TEST_F(Providers, ASilentProviderIsGivenUpAfterNinetySeconds) {
   EXPECT_THAT(failure.get(), StartsWith("requête réseau impossible : "));
 }
 
+TEST_F(Providers, AKeyQuotedInARefusalIsNotRepeated) {
+  answer("wrong key sk-0123456789abcdef", 401);
+  EXPECT_EQ(failure_of([&] { ask("openai", "sk-0123456789abcdef"); }),
+            "le fournisseur a répondu 401 : wrong key ***");
+}
+
 TEST_F(Providers, AKeyGoesNowhereButInItsHeaderToItsProvider) {
   web.on("/", {.status = 307, .headers = {{"Location", "https://elsewhere.example/"}}});
   web.on("/elsewhere.example/", {.status = 500});
