@@ -64,20 +64,19 @@ struct Inbox : test::TestApp {
       store::find_mail_row(store, account, inbox_folder, uid).value();
   }
 
-  void call_tool(std::string_view name, const std::string& arguments) {
-    const ToolResult result = mcp::call_tool(services, name, {arguments});
-    if (result.is_error) fail("{}: {}", name, result.text);
-  }
-
   // The most calls that a program may make: pages, buckets and searches, with a change now and then.
   void serve_program() {
-    constexpr const char* queries[] = {"mailing list", "facture proximus", "linux", "Réunion"};
-    for (uint32_t round = 0; round < 100; ++round) {
-      call_tool("plivet_list_messages", fmt::format(R"({{"offset":{}}})", round * 20));
-      call_tool("plivet_list_messages", fmt::format(R"({{"bucket":"filed","offset":{}}})", round * 20));
-      call_tool("plivet_search_messages", fmt::format(R"({{"query":"{}"}})", queries[round % 4]));
-      if (round % 10 == 0) store::set_mail_choice(store, account, round + 1, {.bucket = Bucket::spam});
-    }
+    const std::string_view program = R"(
+        const queries = ["mailing list", "facture proximus", "linux", "Réunion"];
+        for (let round = 0; round < 100; round++) {
+          if (round % 10) plivet.listMessages({offset: round * 20});
+          else plivet.moveMessage({account_id: "me", uid: 50000 - round, bucket: "spam"});
+          plivet.listMessages({bucket: "filed", offset: round * 20});
+          plivet.searchMessages({query: queries[round % 4]});
+        })";
+    const ToolResult result =
+        mcp::call_tool(services, "plivet_run_code", {fmt::format(R"({{"code":{}}})", json::write(program))});
+    if (result.is_error) throw Error(result.text);
   }
 
   // The shell prints to no reader, and has the index that spares it a sort.
@@ -114,7 +113,7 @@ void measure() {
       "finding one mail, 50,000 stored against 5,000", [&] { large.find_some_mails(); },
       [&] { small.find_some_mails(); }, 1.3);
   compare(
-      "300 tool calls on 50,000 mails, against 30 full listings", [&] { large.serve_program(); },
+      "a program of 300 calls on 50,000 mails, against 30 full listings", [&] { large.serve_program(); },
       [&] {
         for (int count = 0; count < 30; ++count) mailbox::list_messages(large.store, account, 10 * listed);
       },
