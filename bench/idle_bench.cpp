@@ -8,7 +8,8 @@
 namespace plivet::bench {
 namespace {
 
-// Long enough for every loop to wake, and for one check of all accounts, which is ten times their real share.
+// Long enough for every loop to wake. The figure errs on the high side: it also holds the sign-ins and a
+// first fetch of each inbox.
 constexpr auto watch_time = 70s;
 
 double processor_seconds() {

@@ -1,14 +1,13 @@
 import { expect } from 'vitest';
-import { alice, App, Drive, test, until } from './harness';
+import { alice, App, button, test, until } from './harness';
 
 test('a new mail shows up with a notification whose buttons file, open and delete it', async ({ machine, mail }) => {
-  const drive = new Drive(machine);
-  await drive.invoke('add_account', mail.signIn());
-  await drive.close();
   await machine.startNotifications();
-  const { page } = await App.open(machine);
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.click(button('À vérifier'));
 
   async function receive(subject: string) {
+    await machine.run('dunstctl', 'close-all');
     await until('the watcher', () => mail.isWatched());
     await mail.deliver([{ subject }]);
     await page.find({ text: subject });

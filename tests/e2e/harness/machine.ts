@@ -87,18 +87,19 @@ export class Machine {
     await this.startDisplay();
     const config = join(this.home, 'dunstrc');
     // Its menu is a program that reads the buttons and prints the chosen one.
-    writeFileSync(config, `[global]\ndmenu = /bin/grep -F -f ${join(this.home, 'button')}\n`);
+    writeFileSync(
+      config,
+      `[global]\ndmenu = /bin/grep -F -f ${join(this.home, 'button')}\n[urgency_normal]\ntimeout = 0\n`,
+    );
     this.spawn('dunst', ['-config', config]);
     await this.waitOnBus('org.freedesktop.Notifications');
   }
 
-  /** Waits for a notification, presses one of its buttons and closes it. */
+  /** Waits for a notification and presses one of its buttons. It stays on screen. */
   async pressInNotification(label: string) {
-    const displayed = async () => Number(await this.run('dunstctl', 'count', 'displayed'));
-    await until('a notification', displayed);
+    await until('a notification', async () => Number(await this.run('dunstctl', 'count', 'displayed')));
     writeFileSync(join(this.home, 'button'), label);
     await this.run('dunstctl', 'context');
-    await until('the notification to close', async () => (await displayed()) === 0);
   }
 
   /** Closes the notifications on screen, and answers all that were ever shown, oldest first. */
