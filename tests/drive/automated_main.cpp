@@ -38,6 +38,8 @@ void run(int argc, char** argv) {
   Reporter reporter;
   AutomatedShell shell;
   platform::Platform platform = reporter.intercept_opener(system.with_desktop(shell, shell));
+  // Agents are handed the program that ships, since this one serves no MCP.
+  platform.folders.executable.replace_filename("plivet");
   desktop::run_app(shell, {clock, *options.http, platform, options.maker}, desktop::embedded_frontend);
 }
 

@@ -1,0 +1,51 @@
+import { expect } from 'vitest';
+import { alice, App, button, Key, listedSubjects, ScriptedModel, test, until, type Page } from './harness';
+
+/** Waits until the guide's video or narration has played for a moment. */
+const playing = (page: Page, tag: 'video' | 'audio') =>
+  until(`the ${tag}`, () => page.evaluate((tag) => document.querySelector(tag)!.currentTime > 0, tag));
+
+test('the guide leads from an empty profile to a sorted inbox', async ({ machine, mail, services, model }) => {
+  mail.publishSettings(services);
+  await mail.deliver([{ subject: 'Devis pour un escalier' }, { subject: 'Vous avez gagné' }]);
+  model.sorts([
+    { subject: 'Devis', category: 'quote_request', importance: 'high' },
+    { subject: 'gagné', category: 'spam', importance: 'low' },
+  ]);
+  model.answers('other', 'ok');
+  const { page } = await App.open(machine, { services });
+
+  await playing(page, 'video');
+  await page.click(button(/C'est parti/));
+  await page.find({ text: 'Presque prêt' });
+  await page.click(button('Le faire'));
+
+  await playing(page, 'audio');
+  await page.fill('Adresse mail', alice + Key.enter);
+  await page.fill('Mot de passe', 'secret' + Key.enter);
+  await page.click(button('Suivant'));
+  await page.fill("Clé d'API", ScriptedModel.key.apiKey + Key.enter);
+  await page.click(button('Suivant'));
+  for (const optional of ['Relier Telegram', 'Tes agents']) {
+    await page.find({ role: 'heading', name: optional });
+    await page.click(button('Plus tard'));
+  }
+  await page.click(button('Trier ma boîte'));
+  await expect.poll(() => listedSubjects(page)).toEqual(['Devis pour un escalier']);
+
+  await page.reload();
+  await page.find({ text: 'Devis pour un escalier' });
+  expect(await page.findAll({ role: 'dialog' })).toEqual([]);
+});
+
+test('without codecs the guide goes on, and Escape leaves it', async ({ machine }) => {
+  machine.env.GST_PLUGIN_FEATURE_RANK = 'avdec_h264:0,openh264dec:0,avdec_mp3:0,avdec_mp3float:0,mpg123audiodec:0';
+  const { page } = await App.open(machine);
+  await page.find({ css: '.guide-intro img' });
+  await page.waitUntilGone({ css: 'video' });
+  await page.click(button('Commencer'));
+  await page.find({ role: 'textbox', name: 'Adresse mail' });
+  await page.waitUntilGone(button('Couper la voix'));
+  await page.press(Key.escape);
+  await page.find(button('Ajouter un compte'));
+});
