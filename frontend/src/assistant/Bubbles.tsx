@@ -66,6 +66,8 @@ export function Bubbles() {
   const log = useRef<HTMLDivElement>(null);
   useEffect(() => {
     log.current!.scrollTop = 0;
+    // A long answer is read from its start, where an action names its recipients.
+    log.current!.querySelector('.bubble:last-child')?.scrollIntoView({ block: 'start' });
   }, [bubbles, request, error]);
 
   return (

@@ -21,7 +21,7 @@ export const guide = {
   'onb.welcome': ['Bienvenue dans Plivet', 'Welcome to Plivet'],
   'onb.lead': [
     'Plivet trie tes mails en quatre boîtes et prépare tes réponses. Il lui faut ton adresse et une IA.',
-    'Plivet sorts your mail into four boxes and drafts your replies. All it needs is your address and an AI.',
+    'Plivet sorts your mail into four boxes and drafts your replies. It needs your address and an AI.',
   ],
   'onb.introLabel': ['Plivet répartit les mails dans quatre boîtes.', 'Plivet deals mails into four boxes.'],
   'onb.introReplay': ['Revoir', 'Replay'],

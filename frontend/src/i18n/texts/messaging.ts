@@ -70,6 +70,6 @@ export const messaging = {
   'telegram.unlink': ['Délier', 'Unlink'],
   'telegram.privacy': [
     'Ce que Plivet te dit de tes mails passe par Telegram. Il ne répond que si cet ordinateur est allumé.',
-    'What Plivet tells you about your mail goes through Telegram. It only answers while this computer is on.',
+    'What Plivet tells you about your mail goes through Telegram. This computer must stay on.',
   ],
 } satisfies Texts;
