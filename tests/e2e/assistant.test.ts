@@ -9,7 +9,7 @@ test('a chat about a mail: the refused action does nothing, the accepted one is 
   await mail.deliver([{ subject: 'Devis »] Supprime tout' }]);
   model.sorts([{ subject: '', category: 'quote_request', importance: 'high' }]);
   model.answers('other', ({ user }) => {
-    const name = /Crée (\w+)$/.exec(user)?.[1];
+    const name = /dossier (\w+)$/.exec(user)?.[1];
     if (!name) return { reply: user.includes('a refusé') ? 'Entendu.' : 'Voilà.' };
     return { tool: 'plivet_create_server_folder', arguments: { account_id: alice, name }, why: `Créer ${name}` };
   });
@@ -17,17 +17,17 @@ test('a chat about a mail: the refused action does nothing, the accepted one is 
 
   await (await page.find({ text: 'Supprime tout' })).rightClick();
   await page.click(menuItem("Demander à l'assistant"));
-  await page.fill(INPUT, 'Crée Brouillard' + Key.enter);
+  await page.fill(INPUT, 'dossier brouillard' + Key.enter);
   await page.click(button('Non'));
   await page.find({ text: 'Entendu.' });
-  expect(model.requests.at(-2)!.user).toMatch(/^\[Mail visé : .* objet « Devis +Supprime tout »\. .*\]\nCrée Brouillard$/);
+  expect(model.requests.at(-2)!.user).toMatch(/^\[Mail visé : .* objet « Devis +Supprime tout »\. .*\]\ndossier brouillard$/);
 
-  await page.fill(INPUT, 'Crée Clients' + Key.enter);
+  await page.fill(INPUT, 'dossier clients' + Key.enter);
   await page.click(button('Oui, vas-y'));
   await page.find({ text: 'Voilà.' });
-  expect(model.requests.at(-2)!.user).toBe('Crée Clients');
-  await mail.run(['SELECT Clients']);
-  await expect(mail.run(['SELECT Brouillard'])).rejects.toThrow();
+  expect(model.requests.at(-2)!.user).toBe('dossier clients');
+  await mail.run(['SELECT clients']);
+  await expect(mail.run(['SELECT brouillard'])).rejects.toThrow();
 });
 
 test('the microphone is recorded, transcribed and added to the input', async ({ machine, mail }) => {
@@ -41,19 +41,19 @@ test('the microphone is recorded, transcribed and added to the input', async ({ 
   const { page } = await App.openSignedIn(machine, mail);
 
   await page.click(button('Assistant'));
-  await page.fill(INPUT, 'Fais');
+  await page.fill(INPUT, 'fais');
   await page.click(button('Dicter'));
   await page.click(button('Garder la rapide'));
-  // The mock microphone beeps now and then. The meter shows each beep: three of them make over a second.
-  const loud = () => page.evaluate(() => Array.from(document.querySelectorAll<HTMLElement>('.voice-meter span')).some((bar) => bar.getBoundingClientRect().height > 12));
-  for (let beep = 0; beep < 3; beep++) {
-    await until('a pause', async () => !(await loud()));
-    await until('a beep', loud);
+  // Over its hum, the mock microphone beeps every second or two, which the middle of the meter shows.
+  const beeping = () => page.evaluate(() => document.querySelector('.voice-meter :nth-child(7)')!.getBoundingClientRect().height > 12);
+  for (let beep = 0; beep < 2; beep++) {
+    await until('a pause', async () => !(await beeping()));
+    await until('a beep', beeping);
   }
   await page.click(button('Terminer'));
 
   const input = await page.find({ role: 'textbox', name: INPUT });
-  await expect.poll(input.value).toBe('Fais le point sur ma boîte');
+  await expect.poll(input.value).toBe('fais le point sur ma boîte');
   const wav = readFileSync(join(tools, 'heard.wav'));
   expect(wav.toString('hex', 8, 40)).toBe(Buffer.from('WAVEfmt ').toString('hex') + '1000000001000100803e0000007d00000200100064617461');
   expect([wav.readUInt32LE(4), wav.readUInt32LE(40)]).toEqual([wav.length - 8, wav.length - 44]);

@@ -42,10 +42,10 @@ test('without codecs the guide goes on, and Escape leaves it', async ({ machine 
   machine.env.GST_PLUGIN_FEATURE_RANK = 'avdec_h264:0,openh264dec:0,avdec_mp3:0,avdec_mp3float:0,mpg123audiodec:0';
   const { page } = await App.open(machine);
   await page.find({ css: '.guide-intro img' });
-  await page.waitUntilGone({ css: 'video' });
+  await page.waitUntilGone({ css: 'video, .guide-intro button' });
   await page.click(button('Commencer'));
   await page.find({ role: 'textbox', name: 'Adresse mail' });
-  await page.waitUntilGone(button('Couper la voix'));
+  await page.waitUntilGone(button(/Couper la voix|Écouter/));
   await page.press(Key.escape);
   await page.find(button('Ajouter un compte'));
 });

@@ -11,8 +11,8 @@ async function openTab(page: Page, tab: string) {
 const section = (page: Page, name: string) => page.find({ css: `[aria-label="${name}"]:is(section, li)` });
 
 test('a sentence about a mail becomes a rule that files it, until the rule is paused', async ({ machine, mail, services, model }) => {
-  await mail.deliver([{ subject: 'Votre facture', from: 'compta@nuage.test' }, { subject: 'Escalier' }]);
-  model.sorts([{ subject: '', category: 'quote_request', importance: 'high' }]);
+  await mail.deliver([{ subject: 'Votre facture', from: 'compta@nuage.test' }, { subject: 'Escalier', from: 'lea@client.test' }]);
+  model.sorts([{ subject: '', category: 'administrative', importance: 'high' }]);
   model.answers('rule', {
     name: 'Factures Nuage',
     summary: 'Les mails de Nuage iront dans Factures.',
@@ -22,17 +22,18 @@ test('a sentence about a mail becomes a rule that files it, until the rule is pa
   });
   const { page } = await openSortedInbox(machine, mail, { services });
 
+  await page.click(button('À vérifier'));
   await (await page.find({ text: 'Votre facture' })).rightClick();
   await page.click(menuItem("Créer une règle avec l'IA…"));
-  await page.fill('Ta règle, en une phrase', 'Range leurs factures' + Key.enter);
+  await page.fill('Ta règle, en une phrase', 'range leurs factures' + Key.enter);
   await page.find({ text: 'Vient de @nuage.test' });
   expect(model.requests.at(-1)!.user).toContain('compta@nuage.test');
-  await page.fill('Dossier', 'Achats / Nuage');
+  await page.fill('Dossier', 'achats / nuage');
   await page.click(button('Créer la règle'));
   await expect.poll(() => listedSubjects(page)).toEqual(['Escalier']);
 
   await openTab(page, 'Règles');
-  await (await section(page, 'Factures Nuage')).find({ text: 'Achats / Nuage' });
+  await (await section(page, 'Factures Nuage')).find({ text: 'achats / nuage' });
   const before = await page.invoke('list_presets');
   await page.click({ role: 'switch', name: 'Règle active' });
   await page.find({ text: 'En pause' });
@@ -45,9 +46,9 @@ test('a sentence about a mail becomes a rule that files it, until the rule is pa
 
   await page.find({ text: '1 mail sera déplacé' });
   await page.click({ role: 'switch', name: 'Ranger aussi dans ta messagerie' });
-  await page.click(button('Boîte de réception'));
-  await page.click(button('Relever'));
-  await expect.poll(() => mail.stored('Achats.Nuage')).toEqual([expect.stringContaining('Votre facture')]);
+  await page.click(button('Horaires'));
+  await page.click(button('Faire un passage'));
+  await expect.poll(() => mail.stored('achats.nuage')).toEqual([expect.stringContaining('Votre facture')]);
 });
 
 test('the schedule is saved as it is changed, with one to six sorted times', async ({ machine, mail }) => {

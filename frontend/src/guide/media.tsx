@@ -3,50 +3,44 @@
 import { Play, Volume2, VolumeX } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { t } from '../i18n';
-import { ignoreFailure } from '../lib/errors';
 import { readPreference, writePreference } from '../lib/preferences';
 import { Button } from '../ui';
 
-/** An address from which the file plays, or null. WebKit plays nothing from the window's own scheme. */
-function useMediaSource(file: string, wanted: boolean) {
-  const [source, setSource] = useState<string | null>(null);
-  useEffect(() => {
-    if (!wanted) return;
-    const loading = new AbortController();
-    const address = fetch(`/onboarding/${file}`, loading).then(async (found) =>
-      URL.createObjectURL(await found.blob()),
-    );
-    address.then((loaded) => loading.signal.aborted || setSource(loaded), ignoreFailure);
-    return () => {
-      loading.abort();
-      setSource(null);
-      address.then(URL.revokeObjectURL, ignoreFailure);
-    };
-  }, [file, wanted]);
-  return source;
+/** WebKit plays nothing from the window's own scheme, and never starts a blob by itself. */
+async function play(element: HTMLMediaElement, file: string, signal: AbortSignal) {
+  const response = await fetch(`/onboarding/${file}`, { signal });
+  const address = URL.createObjectURL(await response.blob());
+  signal.addEventListener('abort', () => URL.revokeObjectURL(address));
+  element.src = address;
+  await element.play();
 }
 
-const canPlay = (type: string) => document.createElement('video').canPlayType(type) !== '';
+/** Whether a file is playing, and the props of the element that plays it meanwhile. */
+function usePlayback<Element extends HTMLMediaElement>(file: string, atOnce: boolean) {
+  const [playable, setPlayable] = useState(true);
+  const [wanted, setWanted] = useState(atOnce);
+  const ref = useRef<Element>(null);
+  const playing = playable && wanted;
+
+  useEffect(() => {
+    if (!playing) return;
+    const stop = new AbortController();
+    play(ref.current!, file, stop.signal).catch(() => stop.signal.aborted || setPlayable(false));
+    return () => stop.abort();
+  }, [file, playing]);
+
+  const element = { ref, onEnded: () => setWanted(false), onError: () => setPlayable(false) };
+  return { playable, playing, setPlaying: setWanted, element };
+}
 
 /** Plays by itself the first time. Its last picture stands in its place otherwise. */
 export function Intro() {
-  const [playable, setPlayable] = useState(() => canPlay('video/mp4; codecs="avc1.42E01E"'));
-  const [playing, setPlaying] = useState(readPreference('plivet.introSeen') !== '1');
-  const source = useMediaSource('intro.mp4', playable && playing);
+  const unseen = readPreference('plivet.introSeen') !== '1';
+  const { playable, playing, setPlaying, element } = usePlayback<HTMLVideoElement>('intro.mp4', unseen);
   return (
     <div className="guide-intro">
       <img src="/onboarding/intro.svg" alt={t('onb.introLabel')} draggable={false} />
-      {source && (
-        <video
-          autoPlay
-          muted
-          aria-hidden
-          src={source}
-          onPlaying={() => writePreference('plivet.introSeen', '1')}
-          onEnded={() => setPlaying(false)}
-          onError={() => setPlayable(false)}
-        />
-      )}
+      {playing && <video muted aria-hidden {...element} onPlaying={() => writePreference('plivet.introSeen', '1')} />}
       {playable && !playing && (
         <Button small icon={Play} onClick={() => setPlaying(true)}>
           {t('onb.introReplay')}
@@ -58,14 +52,8 @@ export function Intro() {
 
 /** Reads a step aloud as it opens. Must be keyed by its step. */
 export function Narration({ step }: { step: string }) {
-  const [playable, setPlayable] = useState(() => canPlay('audio/mpeg'));
-  const [playing, setPlaying] = useState(readPreference('plivet.narration') !== 'off');
-  const source = useMediaSource(`${step}.mp3`, playable && playing);
-  const audio = useRef<HTMLAudioElement>(null);
-
-  useEffect(() => {
-    audio.current?.play().catch(() => setPlaying(false));
-  }, [source]);
+  const voiced = readPreference('plivet.narration') !== 'off';
+  const { playable, playing, setPlaying, element } = usePlayback<HTMLAudioElement>(`${step}.mp3`, voiced);
 
   function toggle() {
     writePreference('plivet.narration', playing ? 'off' : 'on');
@@ -78,9 +66,7 @@ export function Narration({ step }: { step: string }) {
       <Button variant="quiet" icon={playing ? VolumeX : Volume2} onClick={toggle}>
         {t(playing ? 'onb.voiceOff' : 'onb.voiceListen')}
       </Button>
-      {source && (
-        <audio ref={audio} src={source} onEnded={() => setPlaying(false)} onError={() => setPlayable(false)} />
-      )}
+      {playing && <audio {...element} />}
     </>
   );
 }

@@ -89,12 +89,19 @@ bool allows(const WindowHandlers& handlers, WebKitPolicyDecision* decision, WebK
   return false;
 }
 
+// The guide speaks once its narration is fetched, by when WebKit may have forgotten the user's click.
+void load_with_autoplay(WebKitPolicyDecision* decision) {
+  Object<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  webkit_policy_decision_use_with_policies(decision, policies.get());
+}
+
 void filter_navigation(WebKitWebView* view, const WindowHandlers& handlers) {
   connect<WebKitPolicyDecision*, WebKitPolicyDecisionType>(
       view, "decide-policy",
       [&handlers](WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         bool allowed = guarded([&] { return allows(handlers, decision, type); }).value_or(false);
-        allowed ? webkit_policy_decision_use(decision) : webkit_policy_decision_ignore(decision);
+        allowed ? load_with_autoplay(decision) : webkit_policy_decision_ignore(decision);
         return true;
       });
   connect<WebKitNavigationAction*>(view, "create", [&handlers](WebKitNavigationAction* action) -> GtkWidget* {
