@@ -1,9 +1,5 @@
 import { expect } from 'vitest';
-import { alice, App, button, Key, listedSubjects, ScriptedModel, test, until, type Page } from './harness';
-
-/** Waits until the guide's video or narration has played for a moment. */
-const playing = (page: Page, tag: 'video' | 'audio') =>
-  until(`the ${tag}`, () => page.evaluate((tag) => document.querySelector(tag)!.currentTime > 0, tag));
+import { alice, App, button, Key, listedSubjects, ScriptedModel, test, until } from './harness';
 
 test('the guide leads from an empty profile to a sorted inbox', async ({ machine, mail, services, model }) => {
   mail.publishSettings(services);
@@ -15,12 +11,13 @@ test('the guide leads from an empty profile to a sorted inbox', async ({ machine
   model.answers('other', 'ok');
   const { page } = await App.open(machine, { services });
 
-  await playing(page, 'video');
+  await until('the video', () => page.evaluate(() => localStorage.getItem('plivet.introSeen')));
+  await page.evaluate(() => addEventListener('ended', ({ target }) => (document.body.dataset.ended = (target as Element).tagName), true));
   await page.click(button(/C'est parti/));
   await page.find({ text: 'Presque prêt' });
   await page.click(button('Le faire'));
 
-  await playing(page, 'audio');
+  await until('the narration', () => page.evaluate(() => document.body.dataset.ended === 'AUDIO'));
   await page.fill('Adresse mail', alice + Key.enter);
   await page.fill('Mot de passe', 'secret' + Key.enter);
   await page.click(button('Suivant'));
