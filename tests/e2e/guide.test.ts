@@ -12,7 +12,9 @@ test('the guide leads from an empty profile to a sorted inbox', async ({ machine
   const { page } = await App.open(machine, { services });
 
   await until('the video', () => page.evaluate(() => localStorage.getItem('plivet.introSeen')));
-  await page.evaluate(() => addEventListener('ended', ({ target }) => (document.body.dataset.ended = (target as Element).tagName), true));
+  await page.evaluate(() =>
+    addEventListener('ended', ({ target }) => (document.body.dataset.ended = (target as Element).tagName), true),
+  );
   await page.click(button(/C'est parti/));
   await page.find({ text: 'Presque prêt' });
   await page.click(button('Le faire'));

@@ -10,8 +10,16 @@ async function openTab(page: Page, tab: string) {
 
 const section = (page: Page, name: string) => page.find({ css: `[aria-label="${name}"]:is(section, li)` });
 
-test('a sentence about a mail becomes a rule that files it, until the rule is paused', async ({ machine, mail, services, model }) => {
-  await mail.deliver([{ subject: 'Votre facture', from: 'compta@nuage.test' }, { subject: 'Escalier', from: 'lea@client.test' }]);
+test('a sentence about a mail becomes a rule that files it, until the rule is paused', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.deliver([
+    { subject: 'Votre facture', from: 'compta@nuage.test' },
+    { subject: 'Escalier', from: 'lea@client.test' },
+  ]);
   model.sorts([{ subject: '', category: 'administrative', importance: 'high' }]);
   model.answers('rule', {
     name: 'Factures Nuage',
@@ -103,7 +111,11 @@ test('an agent is connected, tested, told about code mode and disconnected', asy
   await expect.poll(servers).toEqual({});
 });
 
-test('without a relay, Telegram is linked by a token and the start parameter of the link', async ({ machine, mail, services }) => {
+test('without a relay, Telegram is linked by a token and the start parameter of the link', async ({
+  machine,
+  mail,
+  services,
+}) => {
   const updates: object[] = [];
   const answer = (result: unknown) => ({ body: { ok: true, result } });
   services.on('/api.telegram.org/', answer({ username: 'alice_bot', message_id: 1 }));
@@ -121,7 +133,10 @@ test('without a relay, Telegram is linked by a token and the start parameter of 
   await page.click(button('Ouvrir @alice_bot'));
   const link = new URL(await until('the link', () => app.opened()[0]));
   const start = new URL(new URLSearchParams(link.hash.slice(1)).get('tgaddr')!).searchParams.get('start');
-  updates.push({ update_id: 1, message: { message_id: 1, chat: { id: 42, type: 'private' }, text: `/start ${start}` } });
+  updates.push({
+    update_id: 1,
+    message: { message_id: 1, chat: { id: 42, type: 'private' }, text: `/start ${start}` },
+  });
 
   await page.click(button('Délier'));
   await page.find({ role: 'textbox', name: 'Jeton du bot' });

@@ -5,7 +5,7 @@ import { t } from '../i18n';
 import { Banner, Button, Card, Chip, ErrorLine, Field, Form, TextInput, useTask } from '../ui';
 import { AccountMark } from './AccountMark';
 import { ServerFields } from './ServerFields';
-import { OAuthButton, SignIn } from './SignIn';
+import { OAuthButton, SignIn, useOAuthProviders } from './SignIn';
 
 interface Props {
   /** The ids of the accounts that are already there. */
@@ -70,14 +70,24 @@ function AddressForm({ onAdded }: Pick<Props, 'onAdded'>) {
 }
 
 export function AddAccountCard({ onAdded }: Pick<Props, 'onAdded'>) {
+  // In a build that can sign in with neither, the way that works comes first.
+  const addressFirst = useOAuthProviders()?.length === 0;
+  const buttons = (
+    <div className="oauth-buttons">
+      <OAuthButton provider="google" onAdded={onAdded} />
+      <OAuthButton provider="microsoft" onAdded={onAdded} />
+    </div>
+  );
   return (
     <Card icon={MailPlus} title={t('accounts.add')} lead={t('accounts.quickLead')}>
-      <div className="oauth-buttons">
-        <OAuthButton provider="google" onAdded={onAdded} />
-        <OAuthButton provider="microsoft" onAdded={onAdded} />
-      </div>
-      <p className="account-divider pv-hint">{t('accounts.other')}</p>
+      {!addressFirst && (
+        <>
+          {buttons}
+          <p className="account-divider pv-hint">{t('accounts.other')}</p>
+        </>
+      )}
       <AddressForm onAdded={onAdded} />
+      {addressFirst && buttons}
     </Card>
   );
 }

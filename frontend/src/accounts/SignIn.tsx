@@ -18,7 +18,7 @@ const acceptGoogleNotice = () =>
     ),
   });
 
-const useOAuthProviders = () => useLoad(api.oauthProviders, []).data;
+export const useOAuthProviders = () => useLoad(api.oauthProviders, []).data;
 
 export function OAuthButton({
   provider,

@@ -46,8 +46,8 @@ function StepList({ step, progress, goTo }: Props) {
 }
 
 function FinishButton({ progress }: Pick<Props, 'progress'>) {
-  const neverFetched = useMailbox(({ loaded, rows }) => loaded && rows.length === 0);
-  const sortNow = neverFetched && missingSteps(progress).length === 0;
+  const neverSorted = useMailbox(({ loaded, rows }) => loaded && !rows.some(({ model }) => model));
+  const sortNow = neverSorted && missingSteps(progress).length === 0;
 
   function finish() {
     closeGuide();
