@@ -26,7 +26,7 @@ Completion ask_anthropic(const Endpoint& endpoint, const ChatRequest& request) {
                      {"system", text::join(instructions, "\n\n")},
                      {"messages", std::move(messages)}});
 
-  return {.text = joined_blocks(answer, "/content"),
+  return {.text = endpoint.joined_blocks(answer, "/content"),
           .model = json::text_at(answer, "/model").value_or(model),
           .truncated = json::text_at(answer, "/stop_reason") == "max_tokens"};
 }

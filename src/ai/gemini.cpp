@@ -31,7 +31,7 @@ Completion ask_gemini(const Endpoint& endpoint, const ChatRequest& request) {
       endpoint.post(fmt::format("models/{}:generateContent", model),
                     {{.name = "x-goog-api-key", .value = endpoint.key.value_or(""), .secret = true}},
                     request_body(request));
-  return {.text = joined_blocks(answer, "/candidates/0/content/parts"),
+  return {.text = endpoint.joined_blocks(answer, "/candidates/0/content/parts"),
           .model = model,
           .truncated = json::text_at(answer, "/candidates/0/finishReason") == "MAX_TOKENS"};
 }

@@ -39,7 +39,7 @@ Completion request_once(const Endpoint& endpoint, const ChatRequest& request, co
   // A model that reasons first can reach the limit before it has written anything.
   bool truncated = json::text_at(answer, "/choices/0/finish_reason") == "length";
   std::optional<std::string> content = json::text_at(answer, "/choices/0/message/content");
-  if (!content && !truncated) refuse_answer(answer);
+  if (!content && !truncated) endpoint.refuse_answer(answer);
   return {content.value_or(""), json::text_at(answer, "/model").value_or(model), truncated};
 }
 

@@ -25,14 +25,18 @@ std::optional<Instant> quota_reset(std::string_view body) {
   return Instant(Duration(*milliseconds));
 }
 
-// A refusal is shown and logged, and some providers quote the key in it.
-void check_response(const HttpResponse& response, std::string_view key, const Clock& clock) {
+// A refusal may repeat the key, and its words go on to the page, the log, agents and Telegram.
+std::string without_key(const Endpoint& endpoint, std::string_view words) {
+  if (!endpoint.key || endpoint.key->size() < shortest_real_key) return std::string(words);
+  return text::replace_all(words, *endpoint.key, "***");
+}
+
+void check_response(const Endpoint& endpoint, const HttpResponse& response) {
   if (response.ok()) return;
-  std::string body = text::to_valid_utf8(response.body);
-  if (key.size() >= shortest_real_key) body = text::replace_all(body, key, "***");
+  std::string body = without_key(endpoint, text::to_valid_utf8(response.body));
   if (response.status == 429 &&
       text::contains_any(text::lower(body), {"per-day", "per day", "daily", "quota"})) {
-    throw AiError::rate_limited(quota_reset(body), clock);
+    throw AiError::rate_limited(quota_reset(body), endpoint.network.clock);
   }
   throw AiError::status(response.status, body);
 }
@@ -53,7 +57,7 @@ json::Value Endpoint::post(std::string_view path, std::vector<HttpHeader> header
                       .body = json::write(body)};
   try {
     HttpResponse response = network.http.send(std::move(request), network.deadline.within(request_limit));
-    check_response(response, key.value_or(""), network.clock);
+    check_response(*this, response);
     return json::read<json::Value>(response.body);
   } catch (const HttpError& error) {
     throw AiError::network(error.what());
@@ -62,11 +66,11 @@ json::Value Endpoint::post(std::string_view path, std::vector<HttpHeader> header
   }
 }
 
-void refuse_answer(const json::Value& answer) {
-  throw AiError::unexpected(text::first_chars(json::write(answer), quoted_answer_chars));
+void Endpoint::refuse_answer(const json::Value& answer) const {
+  throw AiError::unexpected(text::first_chars(without_key(*this, json::write(answer)), quoted_answer_chars));
 }
 
-std::string joined_blocks(const json::Value& answer, std::string_view pointer) {
+std::string Endpoint::joined_blocks(const json::Value& answer, std::string_view pointer) const {
   std::string joined;
   if (const json::Value& blocks = json::at(answer, pointer); blocks.is_array()) {
     for (const json::Value& block : blocks) joined += json::text_at(block, "/text").value_or("");

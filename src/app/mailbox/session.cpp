@@ -22,7 +22,7 @@ OAuthTokens refresh(const Services& services, const OAuthClientConfig& client,
   } catch (const MailError& error) {
     if (text::contains(error.what(), "invalid_grant")) fail_as_expired(client.provider);
     fail("{} ne répond pas pour le moment, Plivet réessaiera au prochain relevé. ({})",
-         oauth::display_name(client.provider), text::replace_all(error.what(), refresh_token, "***"));
+         oauth::display_name(client.provider), error.what());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/addresses.hpp"
 #include "base/encoding.hpp"
+#include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/net/mail_error.hpp"
 
@@ -30,6 +31,16 @@ std::string variable_or(const char* name, const std::string& built_in) {
   return value && text::is_valid_utf8(value) ? value : built_in;
 }
 
+// A refusal may repeat the request, as it was sent or decoded.
+std::string without_secrets(std::string words, const FormFields& form) {
+  constexpr std::string_view secret_fields[] = {"refresh_token", "code", "code_verifier", "client_secret"};
+  for (const auto& [name, value] : form) {
+    if (value.empty() || !contains(secret_fields, name)) continue;
+    words = text::replace_all(text::replace_all(words, percent_encode(value), "***"), value, "***");
+  }
+  return words;
+}
+
 TokenResponse post_form(OAuthProvider provider, const FormFields& form, HttpClient& http,
                         const Deadline& deadline) {
   HttpRequest request{
@@ -43,8 +54,9 @@ TokenResponse post_form(OAuthProvider provider, const FormFields& form, HttpClie
   };
   HttpResponse response = http.send(std::move(request), deadline.within(request_limit));
   if (!response.ok()) {
-    fail("échange de jeton refusé : {}",
-         text::first_chars(text::to_valid_utf8(response.body), longest_quoted_refusal));
+    fail(
+        "échange de jeton refusé : {}",
+        text::first_chars(without_secrets(text::to_valid_utf8(response.body), form), longest_quoted_refusal));
   }
   return json::read<TokenResponse>(response.body);
 }
