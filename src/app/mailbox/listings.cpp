@@ -29,14 +29,6 @@ sync::NewestMails fetch_newest(const Services& services, std::string_view accoun
   return sync::fetch_headers(opened.session, folder, count, what);
 }
 
-// The inbox is left to the sorting passage. Getting no mail from a folder that holds some proves nothing.
-void forget_departed(Store& store, std::string_view account_id, std::string_view path,
-                     const sync::NewestMails& newest) {
-  if (path == inbox_folder || (newest.mails.empty() && newest.exists > 0)) return;
-  uint32_t lowest = newest.mails.empty() ? 0 : newest.mails.back().uid;
-  store::drop_vanished(store, account_id, path, mapped(newest.mails, &FetchedMail::uid), lowest);
-}
-
 }  // namespace
 
 json::Raw list_messages(Store& store, std::string_view account_id, uint32_t limit) {
@@ -84,7 +76,10 @@ std::vector<MailRow> open_server_folder(const Services& services, std::string_vi
   Store& store = services.store;
   store.transaction([&] {
     store::upsert_messages(store, path, parsed);
-    if (limit > 0) forget_departed(store, account_id, path, newest);
+    // The inbox is left to the sorting passage.
+    if (limit > 0 && path != inbox_folder) {
+      sync::drop_departed(store, account_id, path, mapped(newest.mails, &FetchedMail::uid), newest.exists);
+    }
   });
   return store::list_mail_rows(store, account_id, path, limit);
 }

@@ -16,7 +16,7 @@ class FolderCopy {
   // What the last synchronisation saved.
   const std::optional<FolderState>& state() const { return state_; }
   uint32_t last_uid() const { return state_ ? state_->last_uid : 0; }
-  bool is_empty_on_server() const { return opened_.exists == 0; }
+  uint32_t count_on_server() const { return opened_.exists; }
 
   std::vector<SeenState> window(uint32_t limit) { return fetch_flags(session_, opened_.exists, limit); }
 

@@ -5,6 +5,14 @@
 
 namespace plivet::sync {
 
+void drop_departed(Store& store, std::string_view account_id, std::string_view folder, const Uids& newest,
+                   uint32_t exists) {
+  const bool whole_folder = UidSet(newest.begin(), newest.end()).size() == exists;
+  // A server that announces mail and then lists none has not said that any is gone.
+  if (newest.empty() && !whole_folder) return;
+  store::drop_vanished(store, account_id, folder, newest, whole_folder ? 0 : lowest(newest));
+}
+
 std::size_t sync_folder(const Services& services, ImapSession& session, std::string_view account_id,
                         std::string_view folder, uint32_t limit,
                         const std::function<bool(uint32_t uid)>& leave_out) {
@@ -17,10 +25,7 @@ std::size_t sync_folder(const Services& services, ImapSession& session, std::str
   copy.download(missing, {.what = imap::Fetch::preview});
 
   store::update_seen(services.store, account_id, folder, window);
-  // A server that announces mail and then lists none has not said that any is gone.
-  if (!window.empty() || copy.is_empty_on_server()) {
-    store::drop_vanished(services.store, account_id, folder, on_server, lowest(on_server));
-  }
+  drop_departed(services.store, account_id, folder, on_server, copy.count_on_server());
   // The state of the inbox says how far its mail was downloaded whole, which previews do not advance.
   if (folder != inbox_folder) copy.save_state(std::max(highest(on_server), copy.last_uid()));
   return missing.size();

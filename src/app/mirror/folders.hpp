@@ -3,8 +3,13 @@
 #include "app/mirror/fetch.hpp"
 #include "app/services/services.hpp"
 
-// Both answer how many of the mails they looked at were not stored yet.
 namespace plivet::sync {
+
+// Deletes the stored mails that are gone, as far as the UIDs of the newest of a folder's `exists` mails show.
+void drop_departed(Store& store, std::string_view account_id, std::string_view folder, const Uids& newest,
+                   uint32_t exists);
+
+// Both of these answer how many of the mails they looked at were not stored yet.
 
 // Makes the copy of a folder's `limit` newest mails follow the server: new ones are stored as previews, seen
 // marks are updated and vanished mails deleted. Mails that `leave_out` names are not fetched.

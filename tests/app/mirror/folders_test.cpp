@@ -39,6 +39,10 @@ TEST_F(Mirror, FollowsTheWindowAndLeavesOlderMailAlone) {
   EXPECT_FALSE(store::find_mail_row(store, alice, "Junk", 2)->seen);
   EXPECT_TRUE(store::find_mail_row(store, alice, "Junk", 3)->seen);
 
+  // A window that holds the whole folder shows that the older mail is gone too.
+  follow("Junk", 3);
+  EXPECT_THAT(stored("Junk"), UnorderedElementsAre(2, 3, 5));
+
   imap::move_messages(server.session(), "Junk", {2, 3, 5}, "Trash");
   follow("Junk", 2);
   EXPECT_THAT(stored("Junk"), IsEmpty());
