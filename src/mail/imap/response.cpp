@@ -20,6 +20,12 @@ std::optional<uint32_t> announced_literal(std::string_view line) {
   return halves ? text::parse_integer<uint32_t>(halves->second) : std::nullopt;
 }
 
+// Whether this part of an outline, which follows a brace, ends its line as the announcement of a literal.
+bool completes_announcement(std::string_view rest) {
+  auto length = text::split_first(rest, "}\n");
+  return length && text::parse_integer<uint32_t>(length->first).has_value();
+}
+
 }  // namespace
 
 bool Response::is(std::string_view words) const {
@@ -32,12 +38,16 @@ bool Response::is_safe_to_parse() const {
   if (!is_data(*this)) return true;
   int depth = 0;
   bool quoted = false, escaped = false;
-  for (char letter : outline) {
+  for (std::size_t index = 0; index < outline.size(); ++index) {
+    const char letter = outline[index];
     // libetpan would let the string run on into what is not checked here.
     if (quoted && letter == '\n') return false;
     if (std::exchange(escaped, false)) continue;
     if (letter == '"') quoted = !quoted;
     escaped = quoted && letter == '\\';
+    // libetpan also starts a literal in the middle of a line, where its length was not checked.
+    if (!quoted && letter == '{' && !completes_announcement(std::string_view(outline).substr(index + 1)))
+      return false;
     if (!quoted && letter == '(' && ++depth > deepest_list) return false;
     if (!quoted && letter == ')' && --depth < 0) return false;
   }

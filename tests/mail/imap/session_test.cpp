@@ -158,6 +158,7 @@ TEST_F(Imap, ABrokenAnswerIsAFailure) {
        "réponse illisible du serveur"},
       {{"S: * 1 FETCH (BODY[] \"" + imap_literal("\" BODYSTRUCTURE " + std::string(1 << 20, '(')), "S: OK"},
        "réponse illisible du serveur"},
+      {{"S: * 1 FETCH (UID 1 BODY[] {500}cut)", "S: OK"}, "réponse illisible du serveur"},
       {{"S: * 1 FETCH (UID 1 BODY[] {4000000000}"}, "réponse trop longue du serveur"},
       {{"S: BAD [PARSE] d\xE9sol\xE9"}, "BAD [PARSE] d\uFFFDsol\uFFFD"},
   };
