@@ -51,11 +51,11 @@ sanitize: test-setup
 	cmake --build build/asan --parallel $(JOBS) --target unit_tests
 	$(CTEST) --test-dir build/asan
 
-# The mail parser, the sanitiser and the TNEF reader under libFuzzer, for FUZZ_SECONDS each.
+# The readers of mail, HTML, TNEF, IMAP responses and a model's answers under libFuzzer, for FUZZ_SECONDS each.
 fuzz: test-setup
 	scripts/npm-install.sh bench
 	cmake --preset fuzz --log-level WARNING
-	cmake --build build/fuzz --parallel $(JOBS) --target parser_fuzzer sanitizer_fuzzer tnef_fuzzer
+	cmake --build build/fuzz --parallel $(JOBS) --target fuzzers
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 lint: test-build

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/error.hpp"
+#include "base/json.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/html/fragment.hpp"
@@ -21,6 +22,12 @@ inline void require(bool holds, std::string_view what) {
   if (holds) return;
   log_line("[fuzz] {}", what);
   std::abort();
+}
+
+// The JSON writer replaces invalid UTF-8, so only a valid record reads back the same.
+template <class Record>
+void require_storable(const Record& record) {
+  require(json::read<Record>(json::write(record)) == record, "the record does not survive storage");
 }
 
 inline void check_names(const std::vector<Attachment>& attachments) {

@@ -5,15 +5,10 @@
 namespace plivet::fuzz {
 namespace {
 
-void check_record(const EmailMessage& email) {
-  // The JSON writer replaces invalid UTF-8, so only a valid record reads back the same.
-  require(json::read<EmailMessage>(json::write(email)) == email, "the record does not survive storage");
-}
-
 void check_mail(std::string_view raw) {
   const std::optional<mime::Message> message = parse::read_message(raw);
   if (!message) return;
-  check_record(parse::parse_listing_message(raw, "account", "1", Instant()).value());
+  require_storable(parse::parse_listing_message(raw, "account", "1", Instant()).value());
   check_names(parse::list_attachments(*message));
   for (const mime::Part& part : message->html_body()) {
     if (part.has_text()) check_sanitized(part.text());
