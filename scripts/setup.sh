@@ -20,7 +20,7 @@ test_packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev clang libclang-rt-dev clang-format clang-tidy shellcheck git
   dovecot-imapd dovecot-lmtpd dovecot-submissiond python3-aiosmtpd openssl
   xvfb openbox wmctrl xdotool webkit2gtk-driver dunst dbus-tests libglib2.0-bin isync minisign sqlite3 zip
-  procps
+  procps bubblewrap
 )
 
 as_root() {

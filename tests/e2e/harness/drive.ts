@@ -21,9 +21,11 @@ export class Drive {
   private readonly waiting = new Map<number, (line: Line) => void>();
   private lastId = 0;
 
-  constructor(machine: Machine, options: Options & { background?: boolean } = {}) {
+  /** `under` is a command that starts it, such as a sandbox. */
+  constructor(machine: Machine, options: Options & { background?: boolean; under?: string[] } = {}) {
     const args = [...toArguments(options), ...(options.background ? ['--background'] : [])];
-    this.program = machine.spawn(binary('plivet-drive'), args);
+    const [name, ...rest] = [...(options.under ?? []), binary('plivet-drive'), ...args];
+    this.program = machine.spawn(name!, rest);
     this.program.onLine((text) => {
       const line: Line = JSON.parse(text);
       if (line.id === undefined) this.lines.push(line);

@@ -8,6 +8,7 @@ export { listedSubjects, openSortedInbox } from './mailbox';
 export { ScriptedModel, type Opinion } from './model';
 export { button, Element, menuItem, Key, Page, type Query } from './page';
 export { binary, Program } from './program';
+export { Relay } from './relay';
 export { Services } from './services';
 export { test } from './test';
 export { until } from './wait';

@@ -22,12 +22,13 @@ export class Machine {
     WEBKIT_DISABLE_DMABUF_RENDERER: '1',
   };
   private readonly programs: Program[] = [];
+  private keyring?: Program;
 
   static async start() {
     const machine = new Machine();
     mkdirSync(machine.env.XDG_RUNTIME_DIR!, { mode: 0o700 });
     await machine.startBus();
-    await machine.startKeyring();
+    await machine.restartKeyring();
     return machine;
   }
 
@@ -55,6 +56,24 @@ export class Machine {
 
   async waitOnBus(name: string) {
     await this.run('gdbus', 'wait', '--session', '--timeout', '30', name);
+  }
+
+  /** Starts the keyring afresh, and unlocked. */
+  async restartKeyring() {
+    await this.keyring?.stop();
+    this.keyring = this.spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets']);
+    this.keyring.child.stdin.end('test');
+    await this.waitOnBus('org.freedesktop.secrets');
+  }
+
+  async lockKeyring() {
+    const path = '/org/freedesktop/secrets';
+    await this.callOnBus(
+      'org.freedesktop.secrets',
+      path,
+      'org.freedesktop.Secret.Service.Lock',
+      `['${path}/collection/login']`,
+    );
   }
 
   /** Starts a screen with a window manager, unless the machine has one. */
@@ -136,10 +155,5 @@ export class Machine {
       address,
     ]).firstLine();
     this.env.DBUS_SESSION_BUS_ADDRESS = address;
-  }
-
-  private async startKeyring() {
-    this.spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets']).child.stdin.end('test');
-    await this.waitOnBus('org.freedesktop.secrets');
   }
 }

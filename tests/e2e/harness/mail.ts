@@ -1,6 +1,6 @@
 import { spawnSync } from 'node:child_process';
 import { once } from 'node:events';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 import { toMime, type Letter } from './letter';
@@ -15,6 +15,8 @@ type Endpoints = Record<'imap' | 'imaps' | 'smtp' | 'smtps' | 'relay', number> &
 
 /** A private Dovecot, for IMAP and for submission between Alice and Bob. */
 export class MailServer {
+  private readonly passwords: Record<string, string> = { [alice]: 'secret', [bob]: 'secret' };
+
   private constructor(
     private readonly program: Program,
     readonly endpoints: Endpoints,
@@ -29,7 +31,17 @@ export class MailServer {
   signIn(user = alice) {
     const server = (port: number) => ({ host: '127.0.0.1', port, security: 'tls' });
     const servers = { imap: server(this.endpoints.imaps), smtp: server(this.endpoints.smtps) };
-    return { account: { id: user, label: user, email: user, username: user, ...servers }, password: 'secret' };
+    return {
+      account: { id: user, label: user, email: user, username: user, ...servers },
+      password: this.passwords[user]!,
+    };
+  }
+
+  /** Only before anyone has signed in: Dovecot is slow to notice a change. */
+  setPassword(user: string, password: string) {
+    this.passwords[user] = password;
+    const lines = Object.entries(this.passwords).map(([name, word]) => `${name}:{PLAIN}${word}::::::\n`);
+    writeFileSync(join(this.endpoints.folder, 'passwords'), lines.join(''));
   }
 
   /** Lets account discovery find this server from Alice's or Bob's address. */
@@ -57,7 +69,7 @@ export class MailServer {
     const socket = connect(this.endpoints.imap, '127.0.0.1');
     let answers = '';
     socket.setEncoding('utf8').on('data', (said) => (answers += said));
-    socket.write(`a LOGIN ${user} secret\r\n`);
+    socket.write(`a LOGIN ${user} ${this.passwords[user]}\r\n`);
     // Dovecot drops a client that sends much before it is logged in.
     await until('the login', () => /^a /m.test(answers));
     for (const command of [...commands, 'LOGOUT']) socket.write(`a ${command}\r\n`);

@@ -33,6 +33,10 @@ export class Program {
     this.exited = new Promise((exited, failed) => this.child.on('exit', exited).on('error', failed));
   }
 
+  get ended() {
+    return this.child.exitCode !== null || this.child.signalCode !== null;
+  }
+
   onLine(listener: (line: string) => void) {
     this.output.on('line', listener);
   }
