@@ -61,6 +61,7 @@ struct Tray {
 class Shell : public Window, public Notifier {
  public:
   virtual void set_title(std::string title) = 0;
+  virtual void quit() = 0;
 
   // The calls from here on belong to the main thread.
 
@@ -75,7 +76,6 @@ class Shell : public Window, public Notifier {
 
   // Handles events until `quit`.
   virtual void run() = 0;
-  virtual void quit() = 0;
 };
 
 }  // namespace plivet::platform

@@ -1,9 +1,9 @@
 import { statSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { expect } from 'vitest';
-import { binary, test, until, type Machine } from './harness';
+import { alice, App, binary, bob, test, until, type Machine } from './harness';
 
-// These run the executable that ships.
+// Unless they need the page, these run the executable that ships.
 
 const onTray = (machine: Machine, path: string, method: string, ...args: string[]) =>
   machine.callOnBus('com.brenholt.plivet', path, method, ...args);
@@ -73,6 +73,15 @@ test('a second start raises the first; without a tray, closing quits', async ({ 
 
   await closeWindow(machine);
   expect(await plivet.exited).toBe(0);
+});
+
+test('quitting just after a send still files the mail in Sent', async ({ machine, mail }) => {
+  const { program, page } = await App.openSignedIn(machine, mail);
+  await page.invoke('compose_send', { mail: { account_id: alice, to: bob, subject: 'Devis', body: 'Bonjour' } });
+
+  await closeWindow(machine);
+  expect(await program.exited).toBe(0);
+  expect(mail.stored('Sent')).toHaveLength(1);
 });
 
 test('a start that cannot work says why', async ({ machine }) => {

@@ -117,6 +117,7 @@ void install_update(const Services& services) {
   DownloadedUpdate update = value_or_fail(std::exchange(*services.state.pending_update.lock(), std::nullopt),
                                           "aucune mise à jour prête : vérifie d'abord les mises à jour");
   verify(update, services.maker);
+  services.state.outbox.drain(services.lifetime);
   services.platform.installer.install(update.package);
 }
 

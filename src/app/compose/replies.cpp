@@ -3,6 +3,7 @@
 #include "app/compose/attachments.hpp"
 #include "app/compose/identity.hpp"
 #include "app/compose/sending.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
@@ -57,6 +58,7 @@ void record_sent_reply(const Services& services, const Reply& reply, const MailR
 }  // namespace
 
 void send_reply_mail(const Services& services, Reply reply) {
+  const Outbox::Ticket ticket = services.state.outbox.enter();
   require_reply_body(reply.text.body);
   const AccountConfig account = store::require_account(services.store, reply.account_id);
   const MailRow answered = store::load_stored_mail(services.store, account.id, reply.folder, reply.uid);

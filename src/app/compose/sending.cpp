@@ -4,6 +4,7 @@
 #include "app/compose/server_drafts.hpp"
 #include "app/mailbox/session.hpp"
 #include "app/mirror/folders.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/remote_folders.hpp"
 #include "mail/imap/operations.hpp"
 #include "mail/smtp/transport.hpp"
@@ -48,6 +49,7 @@ void after_send(const Services& services, const std::string& account_id, const s
 }  // namespace
 
 std::string compose_send(const Services& services, Compose mail) {
+  const Outbox::Ticket ticket = services.state.outbox.enter();
   const std::string account_id = mail.account_id;
   const std::optional<ForwardOf> draft = mail.draft;
   OutgoingMail checked = check_compose(std::move(mail));
@@ -55,13 +57,14 @@ std::string compose_send(const Services& services, Compose mail) {
   std::string recipients = recipients_text(checked.to, checked.cc, checked.bcc);
 
   smtp::Message message = send_composed(services, std::move(checked));
-  services.tasks.spawn([services, account_id, draft, message = std::move(message)] {
+  services.tasks.spawn([services, ticket, account_id, draft, message = std::move(message)] {
     after_send(services, account_id, message, draft);
   });
   return recipients;
 }
 
 void send_mail_with_copy(const Services& services, OutgoingMail mail) {
+  const Outbox::Ticket ticket = services.state.outbox.enter();
   const std::string account_id = mail.account_id;
   smtp::Message message = send_composed(services, std::move(mail));
   copy_to_sent(services, account_id, message.storage_form, message.message_id);

@@ -3,6 +3,7 @@
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/marks.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
@@ -35,6 +36,7 @@ std::string compose_draft(const Services& services, Compose mail) {
 }
 
 std::string save_draft_to_server(const Services& services, OutgoingMail mail) {
+  const Outbox::Ticket ticket = services.state.outbox.enter();
   const std::string account_id = mail.account_id;
   const std::optional<ForwardOf> replaced = mail.draft;
   smtp::Message message = build_outgoing_message(prepare_outgoing(services, std::move(mail)));

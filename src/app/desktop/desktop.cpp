@@ -1,7 +1,10 @@
 #include "app/desktop/desktop.hpp"
 
+#include <atomic>
+
 #include "app/desktop/navigation.hpp"
 #include "app/desktop/page_bridge.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/identity.hpp"
 #include "app/store/settings.hpp"
 
@@ -38,6 +41,12 @@ class Desktop {
     application_.emplace(environment, Application::Role::owner);
     bridge_.emplace(shell, application_->services(), frontend, token_);
     application_->start_background_work();
+  }
+
+  // Also calls off a quit that is still waiting.
+  void raise() {
+    quitting_ = false;
+    shell_.raise();
   }
 
  private:
@@ -81,21 +90,31 @@ class Desktop {
   }
 
   void show_tray() {
-    auto raise = [this] { shell_.raise(); };
+    auto open = [this] { raise(); };
     shell_.show_tray({
         .title = product_name,
         .tooltip = "Plivet — trie tes mails tant que l'ordinateur est allumé",
         .icon = icon_,
-        .on_click = raise,
-        .menu = {{"Ouvrir Plivet", raise}, {"Quitter Plivet", [this] { shell_.quit(); }}},
+        .on_click = open,
+        .menu = {{"Ouvrir Plivet", open}, {"Quitter Plivet", [this] { quit(); }}},
     });
   }
 
   void close_to_tray() {
     // Without an icon, a hidden Plivet could not be quit.
-    if (!shell_.tray_is_shown()) return shell_.quit();
+    if (!shell_.tray_is_shown()) return quit();
     shell_.hide();
     services().tasks.spawn([services = services()] { explain_tray_once(services); });
+  }
+
+  // The window goes at once; the process stays for the mail that is on its way.
+  void quit() {
+    shell_.hide();
+    quitting_ = true;
+    services().tasks.spawn([this] {
+      services().state.outbox.drain(services().lifetime);
+      if (quitting_) shell_.quit();
+    });
   }
 
   const Services& services() const { return application_->services(); }
@@ -105,6 +124,7 @@ class Desktop {
   const Frontend& frontend_;
   const std::string icon_ = frontend_.file("/icon.svg").value_or("");
   const std::string token_ = PageBridge::new_token();
+  std::atomic<bool> quitting_ = false;
   std::optional<Application> application_;
   std::optional<PageBridge> bridge_;
 };
@@ -112,10 +132,11 @@ class Desktop {
 }  // namespace
 
 void run_app(platform::Shell& shell, const Environment& environment, const Frontend& frontend) {
-  if (!shell.become_only_instance(store::app_id, [&shell] { shell.raise(); })) return;
-  Desktop desktop(shell, environment, frontend);
+  std::optional<Desktop> desktop;
+  if (!shell.become_only_instance(store::app_id, [&desktop] { desktop.value().raise(); })) return;
+  desktop.emplace(shell, environment, frontend);
   shell.run();
-  // Every change is in the database already, and waiting for a task, or a keyring's prompt, could take
+  // Every other change is in the database already, and waiting for a task, or a keyring's prompt, could take
   // minutes.
   std::_Exit(0);
 }

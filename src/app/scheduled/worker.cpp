@@ -1,6 +1,7 @@
 #include "app/scheduled/worker.hpp"
 
 #include "app/scheduled/scheduling.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "mail/smtp/transport.hpp"
 
@@ -64,6 +65,7 @@ void report(const Services& services, int64_t id, const Failure& failure) {
 }
 
 void send_if_due(const Services& services, int64_t id) {
+  const Outbox::Ticket ticket = services.state.outbox.enter();
   std::optional<std::string> job = store::claim_due_send(services.store, id, services.clock.now());
   if (!job) return;
   auto load_job = [&] {
@@ -95,6 +97,7 @@ void run_worker(const Services& services) {
 }
 
 void send_scheduled_now(const Services& services, int64_t id) {
+  const Outbox::Ticket ticket = services.state.outbox.enter();
   std::optional<std::string> job = store::claim_send(services.store, id, services.clock.now());
   if (!job) {
     if (store::has_scheduled_send(services.store, id)) fail("cet envoi est déjà en train de partir");

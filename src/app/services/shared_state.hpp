@@ -5,6 +5,7 @@
 #include "app/services/account_locks.hpp"
 #include "app/services/image_cache.hpp"
 #include "app/services/message_cache.hpp"
+#include "app/services/outbox.hpp"
 #include "app/services/pending_update.hpp"
 #include "app/services/remote_state.hpp"
 #include "app/services/telegram_state.hpp"
@@ -17,6 +18,7 @@ struct SharedState {
   AccountLocks account_locks;
   MessageCache messages;
   ImageCache images;
+  Outbox outbox;
   PendingUpdate pending_update;
   Guarded<std::set<std::pair<std::string, uint32_t>>> announced_mails;  // account and UID
   RemoteState remote;

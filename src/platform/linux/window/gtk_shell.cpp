@@ -69,7 +69,7 @@ void GtkShell::run() {
 }
 
 void GtkShell::quit() {
-  gtk_main_quit();
+  post(gtk_main_quit);
 }
 
 void GtkShell::set_title(std::string title) {

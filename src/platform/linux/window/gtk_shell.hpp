@@ -15,9 +15,9 @@ class GtkShell : public Shell {
   void show_tray(Tray tray) override;
   bool tray_is_shown() const override { return tray_ && tray_->is_shown(); }
   void run() override;
-  void quit() override;
 
   void set_title(std::string title) override;
+  void quit() override;
   void raise() override;
   void emit(std::string_view event, std::string payload) override;
   void show(Notification notification) override;
