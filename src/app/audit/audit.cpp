@@ -43,20 +43,15 @@ void review_folders(const RemoteFolders& all, AuditReport& report) {
   }
 }
 
-Filed scan_own_folders(const Services& services, mailbox::AccountSession& opened, const RemoteFolders& all) {
+Filed find_filed(const Services& services, mailbox::AccountSession& opened, const RemoteFolders& all) {
   Filed filed;
   filing::SenderTally tally;
-  for (const RemoteFolder& folder : all) {
-    if (!filing::is_own_folder(folder) || !folder.selectable || folder.total.value_or(0) == 0) continue;
-    best_effort([&] {
-      for (const ParsedMail& mail : filing::read_headers(services, opened.session, opened.account.id,
-                                                         folder.path, headers_per_folder)) {
-        tally.add(mail.email, folder.path);
-        if (mail.email.message_id)
-          filed.folder_by_message_id.try_emplace(*mail.email.message_id, folder.path);
-      }
-    });
-  }
+  const RemoteFolders with_mail = filtered(all, [](const RemoteFolder& folder) { return folder.total > 0U; });
+  auto count = [&](const EmailMessage& mail, const std::string& folder) {
+    tally.add(mail, folder);
+    if (mail.message_id) filed.folder_by_message_id.try_emplace(*mail.message_id, folder);
+  };
+  filing::scan_own_folders(services, opened, with_mail, headers_per_folder, count);
   filed.folder_by_sender = tally.evident_folders();
   return filed;
 }
@@ -115,8 +110,8 @@ void review_inbox(const std::vector<ParsedMail>& inbox, const Filed& filed, cons
 AuditReport audit_mailbox(const Services& services, std::string_view account_id) {
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
   const RemoteFolders all = imap::list_folders_with_status(opened.session, true);
-  const Filed filed = scan_own_folders(services, opened, all);
-  const auto inbox = filing::read_headers(services, opened.session, account_id, inbox_folder, inbox_headers);
+  const Filed filed = find_filed(services, opened, all);
+  const auto inbox = filing::read_headers(services, opened, inbox_folder, inbox_headers);
   opened.session.logout();
 
   AuditReport report{.account = opened.account.email, .folders = all.size()};

@@ -8,10 +8,24 @@ bool is_own_folder(const RemoteFolder& folder) {
   return !folder.role && !is_inbox(folder.path);
 }
 
-std::vector<ParsedMail> read_headers(const Services& services, ImapSession& session,
-                                     std::string_view account_id, std::string_view folder, uint32_t limit) {
-  auto newest = sync::fetch_headers(session, folder, limit, imap::Fetch::headers);
-  return sync::parse_fetched(newest.mails, account_id, services.clock.now());
+std::vector<ParsedMail> read_headers(const Services& services, mailbox::AccountSession& opened,
+                                     std::string_view folder, uint32_t limit) {
+  auto newest = sync::fetch_headers(opened.session, folder, limit, imap::Fetch::headers);
+  return sync::parse_fetched(newest.mails, opened.account.id, services.clock.now());
+}
+
+void scan_own_folders(const Services& services, mailbox::AccountSession& opened, const RemoteFolders& folders,
+                      uint32_t limit,
+                      const std::function<void(const EmailMessage&, const std::string& folder)>& visit) {
+  for (const RemoteFolder& folder : folders) {
+    if (!is_own_folder(folder) || !folder.selectable) continue;
+    try {
+      for (const ParsedMail& mail : read_headers(services, opened, folder.path, limit))
+        visit(mail.email, folder.path);
+    } catch (const MailError&) {
+      if (!opened.session.connected()) throw;
+    }
+  }
 }
 
 void SenderTally::add(const EmailMessage& mail, const std::string& folder) {

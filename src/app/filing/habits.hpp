@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
 #include "app/services/services.hpp"
 
@@ -12,8 +13,14 @@ namespace plivet::filing {
 bool is_own_folder(const RemoteFolder& folder);
 
 // The headers of a folder's newest mails, newest first.
-std::vector<ParsedMail> read_headers(const Services& services, ImapSession& session,
-                                     std::string_view account_id, std::string_view folder, uint32_t limit);
+std::vector<ParsedMail> read_headers(const Services& services, mailbox::AccountSession& opened,
+                                     std::string_view folder, uint32_t limit);
+
+// Shows the newest headers of each of the user's own folders among these. A folder that the server refuses is
+// passed over, but a lost connection fails the scan: half a count would tell of the wrong folders.
+void scan_own_folders(const Services& services, mailbox::AccountSession& opened, const RemoteFolders& folders,
+                      uint32_t limit,
+                      const std::function<void(const EmailMessage&, const std::string& folder)>& visit);
 
 // Server folder paths by sender key.
 using FolderBySender = std::map<std::string, std::string, std::less<>>;

@@ -14,18 +14,11 @@ namespace {
 constexpr auto learning_period = std::chrono::days(7);
 constexpr uint32_t headers_per_folder = 100;
 
-FolderBySender scan_own_folders(const Services& services, std::string_view account_id) {
+FolderBySender learn_from_server(const Services& services, std::string_view account_id) {
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
   SenderTally tally;
-  for (const RemoteFolder& folder : imap::list_folders_with_status(opened.session, true)) {
-    if (!is_own_folder(folder) || !folder.selectable) continue;
-    best_effort([&] {
-      for (const ParsedMail& mail :
-           read_headers(services, opened.session, account_id, folder.path, headers_per_folder)) {
-        tally.add(mail.email, folder.path);
-      }
-    });
-  }
+  scan_own_folders(services, opened, imap::list_folders_with_status(opened.session, true), headers_per_folder,
+                   [&](const EmailMessage& mail, const std::string& folder) { tally.add(mail, folder); });
 
   FolderBySender learnt = tally.evident_folders();
   learnt.erase(text::ascii_lower(opened.account.email));
@@ -53,7 +46,7 @@ bool learn_filing(const Services& services, std::string_view account_id) {
   if (store::load_remote_folders(services.store, account_id).empty()) {
     mailbox::fetch_server_folders(services, account_id);
   }
-  FolderBySender learnt = scan_own_folders(services, account_id);
+  FolderBySender learnt = learn_from_server(services, account_id);
   store::update_setting<Hints>(services.store, store::keys::folder_hints(account_id), [&](Hints& hints) {
     hints.by_sender.merge(learnt);
     hints.learned_at = services.clock.now();

@@ -162,5 +162,17 @@ TEST_F(Filing, LearnsEvidentFoldersWeeklyWithoutOverridingTheUser) {
   EXPECT_TRUE(filing::learn_filing(services, alice));
 }
 
+TEST(Learning, PassesOverARefusedFolderButStartsAgainAfterALostConnection) {
+  ImapPeer peer({R"(C: LIST "" *)", R"(S: * LIST () "/" A)", R"(S: * LIST () "/" B)", "S: OK",
+                 "C: STATUS ...", "S: NO", "C: STATUS ...", "S: NO", R"(C: EXAMINE "A")", "S: NO private",
+                 R"(C: EXAMINE "B")", "HANG UP"});
+  TestApp app;
+  const std::string id = store_account(app, peer.account()).id;
+  store::save_remote_folders(app.store, id, {{.path = "A"}, {.path = "B"}});
+
+  EXPECT_THROW(filing::learn_filing(app.services, id), MailError);
+  EXPECT_FALSE(filing::load_hints(app.store, id).learned_at);
+}
+
 }  // namespace
 }  // namespace plivet::test
