@@ -48,6 +48,8 @@ chrono::microseconds take_fraction(std::string_view& text) {
 
 std::optional<chrono::minutes> parse_offset(std::string_view text) {
   if (text == "Z" || text == "z") return 0min;
+  if (auto after_minus_sign = text::strip_prefix(text, "−"))
+    return parse_offset(std::string("-").append(*after_minus_sign));
   if (!has_shape(text, "+00:00") && !has_shape(text, "-00:00")) return std::nullopt;
   chrono::hours hours(digits_at(text, 1));
   chrono::minutes minutes(digits_at(text, 4));
