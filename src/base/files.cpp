@@ -1,6 +1,8 @@
 #include "base/files.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 
 #include "base/encoding.hpp"
 #include "base/error.hpp"
+#include "base/lists.hpp"
 
 namespace plivet {
 namespace {
@@ -111,6 +114,20 @@ void write_all(const Descriptor& file, std::string_view bytes) {
     if (count < 0) fail_with_errno();
     bytes.remove_prefix(count);
   }
+}
+
+Descriptor* await_input(std::initializer_list<Descriptor*> sources, const Deadline& deadline) {
+  const Descriptor alarm(eventfd(0, EFD_CLOEXEC));
+  if (!alarm) fail_with_errno();
+  const Subscription waker = deadline.on_expiry([&] { eventfd_write(alarm.get(), 1); });
+  std::vector<pollfd> watched = mapped(sources, [](Descriptor* source) {
+    return pollfd{source->get(), POLLIN};
+  });
+  watched.push_back({alarm.get(), POLLIN});
+  if (TEMP_FAILURE_RETRY(poll(watched.data(), watched.size(), -1)) < 0) fail_with_errno();
+  if (watched.back().revents != 0) return nullptr;
+  const auto ready = std::ranges::find_if(watched, [](const pollfd& one) { return one.revents != 0; });
+  return sources.begin()[ready - watched.begin()];
 }
 
 }  // namespace plivet

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/deadline.hpp"
 #include "base/handle.hpp"
 
 // These fail with the system's own words and no path; the caller's sentence says which file.
@@ -41,5 +42,9 @@ void mark_as_downloaded(const fs::path& path);
 // For writing piece by piece.
 Descriptor open_emptied(const fs::path& path);
 void write_all(const Descriptor& file, std::string_view bytes);
+
+// Waits for one of these to have input or to end, and answers the first that does; null once the deadline has
+// expired. Closed ones are passed over.
+Descriptor* await_input(std::initializer_list<Descriptor*> sources, const Deadline& deadline);
 
 }  // namespace plivet

@@ -1,9 +1,7 @@
 #include "base/process.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,13 +115,9 @@ ProcessResult ChildProcess::finish(const Deadline& deadline) {
 }
 
 bool ChildProcess::read_more(const Deadline& deadline) {
-  Descriptor alarm(eventfd(0, EFD_CLOEXEC));
-  Subscription waker = deadline.on_expiry([&] { eventfd_write(alarm.get(), 1); });
-  pollfd watched[] = {{output_.get(), POLLIN}, {errors_.get(), POLLIN}, {alarm.get(), POLLIN}};
-  if (TEMP_FAILURE_RETRY(poll(watched, std::size(watched), -1)) < 0) fail_with_errno();
-  if (watched[0].revents) drain(output_, result_.output);
-  if (watched[1].revents) drain(errors_, result_.errors);
-  return !watched[2].revents;
+  Descriptor* ready = await_input({&output_, &errors_}, deadline);
+  if (ready) drain(*ready, ready == &output_ ? result_.output : result_.errors);
+  return ready != nullptr;
 }
 
 ProcessResult run_process(const Invocation& invocation, const Deadline& deadline) {

@@ -1,8 +1,6 @@
 #include "mail/oauth/loopback.hpp"
 
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,17 +16,8 @@ namespace {
 constexpr Duration silence_limit = 5s;
 constexpr std::size_t request_bytes = 8192;
 
-bool await_input(const Descriptor& socket, const Deadline& deadline) {
-  Descriptor alarm(eventfd(0, EFD_CLOEXEC));
-  if (!alarm) fail_with_errno();
-  Subscription waker = deadline.on_expiry([&] { eventfd_write(alarm.get(), 1); });
-  pollfd watched[] = {{socket.get(), POLLIN}, {alarm.get(), POLLIN}};
-  if (TEMP_FAILURE_RETRY(poll(watched, std::size(watched), -1)) < 0) fail_with_errno();
-  return !watched[1].revents;
-}
-
-std::optional<std::string> read_request(const Descriptor& connection, const Deadline& deadline) {
-  if (!await_input(connection, deadline.within(silence_limit))) return std::nullopt;
+std::optional<std::string> read_request(Descriptor& connection, const Deadline& deadline) {
+  if (!await_input({&connection}, deadline.within(silence_limit))) return std::nullopt;
   std::string request(request_bytes, '\0');
   ssize_t count = recv(connection.get(), request.data(), request.size(), MSG_DONTWAIT);
   if (count < 0) return std::nullopt;
@@ -66,7 +55,7 @@ LoopbackListener::LoopbackListener()
 }
 
 bool LoopbackListener::serve(const Handler& handler, const Deadline& deadline) {
-  while (await_input(socket_, deadline)) {
+  while (await_input({&socket_}, deadline)) {
     Descriptor connection(accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!connection && (errno == EAGAIN || errno == ECONNABORTED)) continue;
     if (!connection) fail_with_errno();
