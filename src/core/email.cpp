@@ -18,6 +18,10 @@ bool is_inbox(std::string_view folder) {
   return text::equals_ignore_ascii_case(folder, inbox_folder);
 }
 
+std::string Address::readable() const {
+  return name ? fmt::format("{} <{}>", *name, email) : email;
+}
+
 std::optional<std::string_view> EmailMessage::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
     if (text::equals_ignore_ascii_case(key, name)) return value;

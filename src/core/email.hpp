@@ -25,6 +25,9 @@ struct Address {
   std::optional<std::string> name;
   std::string email;
 
+  // "Name <address>", or the bare address. For people and models to read: nothing is quoted.
+  std::string readable() const;
+
   bool operator==(const Address&) const = default;
 };
 PLIVET_RECORD(Address, name, email)

@@ -25,9 +25,7 @@ ActionResult sync_mail(const Services& services, MailRefs& numbered) {
 }
 
 std::string whole_mail(std::size_t number, const EmailMessage& mail, const TimeZone& zone) {
-  const auto name = text::non_blank(mail.from.name);
-  return fmt::format("Mail n° {} · De : {} · Le : {} · Objet : {}\n{}", number,
-                     name ? fmt::format("{} <{}>", *name, mail.from.email) : mail.from.email,
+  return fmt::format("Mail n° {} · De : {} · Le : {} · Objet : {}\n{}", number, mail.from.readable(),
                      format_time("%d/%m/%Y %H:%M", zone.to_local(mail.date)), mail.subject,
                      text::first_chars(text::trim(mail.body_text), chars_read_per_mail));
 }

@@ -24,14 +24,12 @@ std::string_view meaning_of(Bucket bucket) {
 }
 
 Preset lesson_from(const RecentChoice& choice) {
-  const Address& from = choice.email.from;
   std::vector<std::string> outcome;
   if (choice.category) outcome.push_back(fmt::format("category {}", id_of(*choice.category)));
   if (choice.bucket) outcome.emplace_back(meaning_of(*choice.bucket));
   return {.id = std::string(ai::lesson_id_prefix) + choice.email.id,
           .name = "Correction",
-          .instructions = fmt::format(R"(From {}, subject "{}" -> {})",
-                                      from.name ? fmt::format("{} <{}>", *from.name, from.email) : from.email,
+          .instructions = fmt::format(R"(From {}, subject "{}" -> {})", choice.email.from.readable(),
                                       text::first_chars(choice.email.subject, subject_length),
                                       text::join(outcome, "; "))};
 }
