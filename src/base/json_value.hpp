@@ -21,11 +21,6 @@ struct Codec<Value> {
 // Indented by two spaces.
 std::string pretty(const Value& value);
 
-template <class T>
-Value to_value(const T& value) {
-  return read<Value>(write(value));
-}
-
 // The value at a JSON pointer ("/choices/0/message"), or null where the path leads nowhere.
 const Value& at(const Value& value, std::string_view pointer);
 // The text at a JSON pointer, if there is one.

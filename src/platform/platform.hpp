@@ -66,7 +66,7 @@ class Window {
   virtual ~Window() = default;
   // Unminimises, shows and focuses it.
   virtual void raise() = 0;
-  // Sends an event to the page. The payload is JSON.
+  // Sends an event to the page, and never fails. The payload is JSON.
   virtual void emit(std::string_view event, std::string payload) = 0;
 };
 

@@ -40,14 +40,11 @@ SemanticVersion parse_version(std::string_view version) {
 }  // namespace
 
 std::string_view without_leading_v(std::string_view version) {
-  while (version.starts_with('v')) version.remove_prefix(1);
-  return version;
+  return text::trim_start_chars(version, U"v");
 }
 
 std::vector<uint64_t> version_parts(std::string_view version) {
-  std::string dotted(without_leading_v(text::trim(version)));
-  std::replace_if(
-      dotted.begin(), dotted.end(), [](char c) { return c == '-' || c == '+'; }, '.');
+  const std::string dotted = text::translate(without_leading_v(text::trim(version)), U"-+", U"..");
   auto parts = mapped(text::split(dotted, "."), [](std::string_view piece) {
     return text::parse_integer<uint64_t>(piece).value_or(0);
   });

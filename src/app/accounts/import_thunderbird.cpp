@@ -3,6 +3,7 @@
 #include "app/accounts/import.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "mail/autoconfig/document.hpp"
 #include "mail/providers/presets.hpp"
 
 namespace plivet::accounts {
@@ -59,8 +60,7 @@ std::optional<ServerConfig> read_server(const Preferences& prefs, const std::str
   auto security = prefs.get(prefix + protocol.security_key);
   if (!host || (security != "2" && security != "3")) return std::nullopt;
 
-  std::string written_port = prefs.get(prefix + "port").value_or("");
-  auto port = text::parse_integer<uint16_t>(text::strip_prefix(written_port, "+").value_or(written_port));
+  auto port = autoconfig::parse_uint16(prefs.get(prefix + "port").value_or(""));
   if (security == "3") return ServerConfig{*host, port.value_or(protocol.tls_port), Security::tls};
   return ServerConfig{*host, port.value_or(protocol.start_tls_port), Security::start_tls};
 }

@@ -28,15 +28,13 @@ OAuthTokens obtain_tokens(const Services& services, OAuthProvider provider,
 // The label and the sender name are the user's, and outlive a new sign-in.
 AccountConfig save_keeping_names(Store& store, AccountConfig account) {
   return store.transaction([&] {
-    if (!best_effort([&] { store::require_account(store, account.id); })) {
-      store::save_account(store, account);
-      return account;
+    const auto known =
+        best_effort([&] { return store::stored_account(store, account.id); }).value_or(std::nullopt);
+    if (known) {
+      account.label = known->label;
+      account.sender_name = known->sender_name;
     }
-    store::update_account(store, account.id, [&](AccountConfig& stored) {
-      account.label = stored.label;
-      account.sender_name = stored.sender_name;
-      stored = account;
-    });
+    store::save_account(store, account);
     return account;
   });
 }
@@ -72,7 +70,7 @@ AccountConfig sign_in(const Services& services, OAuthProvider provider,
       value_or_fail(text::non_blank(tokens.refresh_token), "le fournisseur n'a pas accordé d'accès durable");
 
   AccountConfig account = build_account(provider, address);
-  imap::connect_with_timeout(account, Credentials::oauth(tokens.access_token), services.lifetime);
+  imap::connect_with_timeout(account, Credentials::oauth(tokens.access_token), services.lifetime).logout();
   store::write_secret(services.platform.keyring, store::refresh_token_entry(account.id), refresh_token);
   return save_keeping_names(services.store, std::move(account));
 }

@@ -4,6 +4,7 @@
 #include "base/files.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "mail/parse/file_names.hpp"
 
 namespace plivet::compose {
 namespace {
@@ -48,10 +49,9 @@ Attachment load_file(const std::string& given, std::size_t counted) {
 
   const std::string unreadable = fmt::format("Lecture impossible de {}", given);
   check_attachment_total(counted + with_context(unreadable, [&] { return fs::file_size(path); }));
-  std::string name = attachment_name(given);
-  return {.name = name, .mime = mime_for_extension(name), .data = with_context(unreadable, [&] {
-                                                            return read_file(path);
-                                                          })};
+  const std::string name = attachment_name(given);
+  std::string bytes = with_context(unreadable, [&] { return read_file(path); });
+  return {.name = name, .mime = mime_for_extension(name), .data = std::move(bytes)};
 }
 
 }  // namespace
@@ -86,12 +86,12 @@ std::vector<Attachment> decode_file_ins(const std::vector<FileIn>& files, std::s
 
 std::string attachment_name(std::string_view path) {
   path = text::trim(path);
-  bool has_drive =
-      path.size() >= 2 && text::is_ascii_letter(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  bool has_drive = path.size() >= 2 && text::is_ascii_letter(path[0]) && path[1] == ':';
   auto components =
       text::tokens(path.substr(has_drive ? 2 : 0), [](char32_t c) { return c == '/' || c == '\\'; });
   std::erase(components, ".");
-  return std::string(components.empty() || components.back() == ".." ? "piece-jointe" : components.back());
+  return std::string(components.empty() || components.back() == ".." ? parse::default_file_name
+                                                                     : components.back());
 }
 
 std::string mime_for_extension(std::string_view file_name) {

@@ -31,7 +31,9 @@ std::string absorb_forwarded(const Services& services, OutgoingMail& mail) {
       value_or_fail(parse_fetched(services, raw, mail.account_id, uid), "mail à transférer illisible");
 
   if (text::is_blank(mail.subject)) mail.subject = smtp::forward_subject(forwarded.subject);
-  append(mail.attachments, std::exchange(mail.attachments, parse::list_attachments(raw)));
+  std::vector<Attachment> attachments = parse::list_attachments(raw);
+  append(attachments, std::move(mail.attachments));
+  mail.attachments = std::move(attachments);
   return smtp::forward_block(forwarded);
 }
 

@@ -36,11 +36,8 @@ bool looks_like_address(std::string_view address) {
 }
 
 bool is_recipient(std::string_view entry) {
-  std::string_view address = entry;
-  if (auto halves = text::split_last(entry, "<")) {
-    address = halves->second;
-    while (address.ends_with('>')) address.remove_suffix(1);
-  }
+  const auto halves = text::split_last(entry, "<");
+  const std::string_view address = halves ? text::trim_end_chars(halves->second, U">") : entry;
   return looks_like_address(text::trim(address)) && !address.starts_with('@') && !address.ends_with('@');
 }
 

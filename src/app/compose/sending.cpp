@@ -96,7 +96,7 @@ void copy_to_sent(const Services& services, const std::string& account_id, std::
 }
 
 void emit_mail_filed(const Services& services, const std::string& account_id) {
-  best_effort([&] { services.emit("mail-filed", account_id); });
+  services.emit("mail-filed", account_id);
 }
 
 }  // namespace plivet::compose

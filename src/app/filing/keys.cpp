@@ -13,17 +13,10 @@ std::string folder_display_path(const RemoteFolder& folder, const RemoteFolders&
 }
 
 std::string fold_name(std::string_view name) {
-  constexpr std::u32string_view accented = U"àâäçèéêëîïôöùûü";
-  constexpr std::u32string_view plain = U"aaaceeeeiioouuu";
-
-  std::string key;
-  for (char32_t character : text::to_chars(text::lower(name))) {
-    std::size_t accent = accented.find(character);
-    if (accent != std::u32string_view::npos) character = plain[accent];
-    if (text::is_alphanumeric(character)) text::append_char(key, character);
-  }
-  while (key.ends_with('s')) key.pop_back();
-  return key;
+  std::u32string key =
+      text::to_chars(text::translate(text::lower(name), U"àâäçèéêëîïôöùûü", U"aaaceeeeiioouuu"));
+  std::erase_if(key, std::not_fn(text::is_alphanumeric));
+  return std::string(text::trim_end_chars(text::from_chars(key), U"s"));
 }
 
 std::string sender_key(std::string_view address) {

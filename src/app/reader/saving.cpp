@@ -87,7 +87,11 @@ std::string save_attachment(const Services& services, std::string_view account_i
   const fs::path file = save_attachment_file(downloads_folder(services), attachments[part]);
   best_effort("[plivet] pièce jointe enregistrée, mais pas ouverte", [&] {
     platform::Opener& opener = services.platform.opener;
-    open&& is_openable(file) ? opener.open_file(file) : opener.reveal_file(file);
+    if (open && is_openable(file)) {
+      opener.open_file(file);
+    } else {
+      opener.reveal_file(file);
+    }
   });
   return text::to_valid_utf8(file.native());
 }

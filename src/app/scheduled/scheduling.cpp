@@ -93,7 +93,7 @@ void cancel_scheduled(const Services& services, int64_t id) {
 }
 
 void emit_changed(const Services& services) {
-  best_effort([&] { services.emit("scheduled-changed"); });
+  services.emit("scheduled-changed");
 }
 
 }  // namespace plivet::scheduled

@@ -119,9 +119,7 @@ bool ai_on_every_sync(Store& store) {
 }
 
 OnProgress emit_sync_progress(const Services& services) {
-  return [services](const SyncProgress& progress) {
-    best_effort([&] { services.emit("sync-progress", progress); });
-  };
+  return [services](const SyncProgress& progress) { services.emit("sync-progress", progress); };
 }
 
 }  // namespace plivet::sync

@@ -62,7 +62,7 @@ class Linking {
     save_chat(services_.store, std::nullopt);
     store::write_secret(services_.platform.keyring, store::telegram_token_entry, token_);
     *services_.state.telegram.start_code.lock() = start_code_;
-    best_effort([&] { services_.emit("telegram-bot", bot_name_); });
+    services_.emit("telegram-bot", bot_name_);
     services_.tasks.spawn([services = services_, token = token_] { set_profile(services, token); });
   }
 

@@ -32,7 +32,7 @@ std::optional<Exchanger> parse_mx(std::string_view data) {
   const std::vector<std::string_view> words = text::tokens(data);
   if (words.size() < 2) return std::nullopt;
   const std::optional<uint16_t> preference = parse_uint16(words[0]);
-  const std::string_view host = words[1].substr(0, words[1].find_last_not_of('.') + 1);
+  const std::string_view host = text::trim_end_chars(words[1], U".");
   if (!preference || host.empty()) return std::nullopt;
   return Exchanger{*preference, text::lower(host)};
 }

@@ -7,52 +7,16 @@ namespace plivet::content {
 
 namespace {
 
-constexpr std::string_view runnable_extensions[] = {"exe",
-                                                    "msi",
-                                                    "msp",
-                                                    "bat",
-                                                    "cmd",
-                                                    "com",
-                                                    "scr",
-                                                    "pif",
-                                                    "ps1",
-                                                    "psm1",
-                                                    "vbs",
-                                                    "vbe",
-                                                    "js",
-                                                    "jse",
-                                                    "wsf",
-                                                    "wsh",
-                                                    "wsc",
-                                                    "hta",
-                                                    "lnk",
-                                                    "url",
-                                                    "jar",
-                                                    "reg",
-                                                    "cpl",
-                                                    "msc",
-                                                    "chm",
-                                                    "scf",
-                                                    "application",
-                                                    "appref-ms",
-                                                    "settingcontent-ms",
-                                                    "library-ms",
-                                                    "iso",
-                                                    "img",
-                                                    "vhd",
-                                                    "vhdx",
-                                                    "xll",
-                                                    "appx",
-                                                    "msix"};
+constexpr std::string_view runnable_extensions =
+    "exe msi msp bat cmd com scr pif ps1 psm1 vbs vbe js jse wsf wsh wsc hta lnk url jar reg cpl msc chm scf "
+    "application appref-ms settingcontent-ms library-ms iso img vhd vhdx xll appx msix";
 
 }  // namespace
 
 bool is_dangerous_attachment(std::string_view file_name) {
   // Windows ignores the dots and spaces that end a name.
-  std::string_view name = text::trim(file_name);
-  name = name.substr(0, name.find_last_not_of(". ") + 1);
-  auto halves = text::split_last(name, ".");
-  return halves && contains(runnable_extensions, text::ascii_lower(text::trim(halves->second)));
+  auto halves = text::split_last(text::trim_end_chars(text::trim(file_name), U". "), ".");
+  return halves && contains(text::tokens(runnable_extensions), text::ascii_lower(text::trim(halves->second)));
 }
 
 std::string part_mime_type(const mime::Part& part) {
@@ -60,10 +24,7 @@ std::string part_mime_type(const mime::Part& part) {
 }
 
 std::string normalize_content_id(std::string_view content_id) {
-  std::string_view id = text::trim(content_id);
-  while (id.starts_with('<')) id.remove_prefix(1);
-  while (id.ends_with('>')) id.remove_suffix(1);
-  return text::lower(id);
+  return text::lower(text::trim_end_chars(text::trim_start_chars(text::trim(content_id), U"<"), U">"));
 }
 
 std::vector<CidReference> find_cid_references(std::string_view html) {

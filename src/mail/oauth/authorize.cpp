@@ -42,7 +42,7 @@ std::string consent_url(const OAuthClientConfig& client, const Attempt& attempt,
 
 std::optional<std::string> parameter(const FormFields& query, std::string_view key) {
   const auto* field = find_by(query, &FormFields::value_type::first, key);
-  return field ? std::optional(text::to_valid_utf8(field->second)) : std::nullopt;
+  return field ? std::optional(field->second) : std::nullopt;
 }
 
 std::optional<std::string> refusal_in(const FormFields& answer, const Attempt& attempt) {

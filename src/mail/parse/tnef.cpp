@@ -67,9 +67,8 @@ struct Entry {
   std::optional<std::string_view> data;
 };
 
-std::string trim_name(std::string name) {
-  name.erase(name.find_last_not_of('\0') + 1);
-  return std::string(text::trim(name));
+std::string trim_name(std::string_view name) {
+  return std::string(text::trim(text::trim_end_chars(name, {U"\0", 1})));
 }
 
 std::string tnef_text(std::string_view bytes) {

@@ -112,7 +112,7 @@ std::optional<ProviderPreset> builtin_preset(std::string_view domain) {
 }
 
 std::optional<ProviderPreset> preset_for_mx_host(std::string_view host) {
-  const std::string name = text::lower(host.substr(0, host.find_last_not_of('.') + 1));
+  const std::string name = text::lower(text::trim_end_chars(host, U"."));
   auto preset =
       first_preset(exchanger_domains(), [&](std::string_view known) { return host_matches(name, known); });
   if (preset) return preset;

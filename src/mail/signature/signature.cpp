@@ -17,7 +17,7 @@ std::string bare_address(std::string_view href) {
   for (std::string_view prefix : {"https://", "http://", "www."}) {
     while (href.starts_with(prefix)) href.remove_prefix(prefix.size());
   }
-  return text::lower(href.substr(0, href.find_last_not_of('/') + 1));
+  return text::lower(text::trim_end_chars(href, U"/"));
 }
 
 // Reads sanitised HTML as text, spelling out the address of each link whose words hide it.
@@ -78,8 +78,8 @@ std::string word_to_html(std::string_view word) {
   const bool is_address = word.size() > 8 && (text::starts_with_ignore_ascii_case(word, "https://") ||
                                               text::starts_with_ignore_ascii_case(word, "http://"));
   if (!is_address) return text::escape_html(word);
-  const std::size_t end = word.find_last_not_of("?!),.:;") + 1;
-  return fmt::format(R"(<a href="{0}">{0}</a>{1})", text::escape_html(word.substr(0, end)), word.substr(end));
+  const std::string_view address = text::trim_end_chars(word, U"?!),.:;");
+  return fmt::format(R"(<a href="{0}">{0}</a>{1})", text::escape_html(address), word.substr(address.size()));
 }
 
 std::string line_to_html(std::string_view line) {

@@ -19,7 +19,7 @@ constexpr std::size_t max_domain_bytes = 253;
 // Not empty, and only ASCII letters, digits and these signs.
 bool is_made_of(std::string_view word, std::string_view signs) {
   return !word.empty() && std::ranges::all_of(word, [&](char c) {
-    return text::is_ascii_alphanumeric(static_cast<unsigned char>(c)) || signs.find(c) != signs.npos;
+    return text::is_ascii_alphanumeric(c) || signs.find(c) != signs.npos;
   });
 }
 

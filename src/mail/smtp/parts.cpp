@@ -49,7 +49,7 @@ GMimeContentEncoding text_encoding(std::string_view text) {
 
 bool is_token(std::string_view word) {
   return !word.empty() && word.size() <= 127 && std::ranges::all_of(word, [](char c) {
-    return text::is_ascii_alphanumeric(static_cast<unsigned char>(c)) || text::contains("!#$&^_.+-", {&c, 1});
+    return text::is_ascii_alphanumeric(c) || text::contains("!#$&^_.+-", {&c, 1});
   });
 }
 
