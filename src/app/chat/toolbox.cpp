@@ -1,5 +1,6 @@
 #include "app/chat/toolbox.hpp"
 
+#include "app/tools/tool.hpp"
 #include "base/lists.hpp"
 
 namespace plivet::chat {
@@ -24,33 +25,6 @@ constexpr std::string_view confirmed_tools[] = {
     "plivet_remove_rule",          "plivet_update_settings",
 };
 
-struct Hints {
-  bool read_only = false;  // also said of drafting a reply, which stores the draft
-  bool idempotent = false;
-};
-PLIVET_RECORD(Hints, (read_only, key("readOnlyHint")), (idempotent, key("idempotentHint")))
-
-struct CatalogueEntry {
-  std::string name;
-  std::string title;
-  std::string description;
-  json::Raw schema;
-  Hints annotations;
-};
-PLIVET_RECORD(CatalogueEntry, name, title, description, (schema, key("inputSchema")), annotations)
-
-const std::vector<CatalogueEntry>& offered_tools() {
-  static const auto tools = filtered(json::read<std::vector<CatalogueEntry>>(mcp::tool_catalogue().text),
-                                     [](const CatalogueEntry& entry) { return is_offered(entry.name); });
-  return tools;
-}
-
-const CatalogueEntry& entry_of(std::string_view tool) {
-  const CatalogueEntry* entry = find_by(offered_tools(), &CatalogueEntry::name, tool);
-  if (!entry) fail("action inconnue");
-  return *entry;
-}
-
 }  // namespace
 
 bool is_offered(std::string_view tool) {
@@ -63,22 +37,23 @@ bool needs_confirmation(std::string_view tool) {
 
 std::string tool_list() {
   std::string lines;
-  for (const CatalogueEntry& tool : offered_tools()) {
-    const char* mark = needs_confirmation(tool.name) ? " [l'utilisateur confirmera dans l'application]" : "";
-    lines +=
-        fmt::format("- {}{} : {}\n  Paramètres : {}\n", tool.name, mark, tool.description, tool.schema.text);
+  for (const tools::Tool& tool : tools::all_tools()) {
+    const tools::Label& label = tool.label;
+    if (!is_offered(label.name)) continue;
+    const char* mark = needs_confirmation(label.name) ? " [l'utilisateur confirmera dans l'application]" : "";
+    lines += fmt::format("- {}{} : {}\n  Paramètres : {}\n", label.name, mark, label.description,
+                         tool.schema.written().text);
   }
   return lines;
 }
 
 std::string tool_label(std::string_view tool) {
-  return entry_of(tool).title;
+  return std::string(tools::named_tool(tool).label.title);
 }
 
 ToolResult run_tool(const Services& services, std::string_view tool, const json::Raw& arguments) {
-  const Hints hints = entry_of(tool).annotations;
   ToolResult result = mcp::call_tool(services, tool, arguments);
-  if (!hints.read_only || !hints.idempotent) services.emit("store-changed");
+  if (!tools::named_tool(tool).label.only_looks()) services.emit("store-changed");
   return result;
 }
 

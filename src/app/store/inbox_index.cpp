@@ -13,6 +13,8 @@ namespace {
 
 // Unsorted mail changes bucket by growing old, which no write announces.
 constexpr Duration placements_last = 1min;
+// A search holds the text of every mail.
+constexpr Duration kept_after_use = 4min;
 
 // The commits of other connections, and the changes of this one.
 using Revision = std::pair<int64_t, int64_t>;
@@ -95,6 +97,7 @@ InboxIndex::InboxIndex(Store& store) : store_(store) {}
 InboxIndex::~InboxIndex() = default;
 
 InboxIndex::Inbox& InboxIndex::current(const std::string& account_id) {
+  forgetting_ = store_.clock().call_after(kept_after_use, [this] { forget_unless_in_use(); });
   std::unique_ptr<Inbox>& inbox = inboxes_[account_id];
   if (!inbox) inbox = std::make_unique<Inbox>();
   if (const Revision revision = revision_of(store_); inbox->revision != revision) {
@@ -102,6 +105,11 @@ InboxIndex::Inbox& InboxIndex::current(const std::string& account_id) {
     inbox->revision = revision;
   }
   return *inbox;
+}
+
+void InboxIndex::forget_unless_in_use() {
+  // A timer must not wait, and whoever holds the lock sets a new one.
+  if (std::unique_lock lock(mutex_, std::try_to_lock); lock) inboxes_.clear();
 }
 
 std::vector<InboxKey> InboxIndex::keys(const std::string& account_id) {

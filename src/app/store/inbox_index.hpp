@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/subscription.hpp"
 #include "core/classification.hpp"
 
 namespace plivet {
@@ -28,8 +29,8 @@ struct Placement {
 };
 
 // Answers questions about a whole inbox, newest mail first, without reading every mail again for each. It
-// learns only what it is asked for, and checks at each call that the database has not changed. Not for use
-// inside a transaction.
+// learns only what it is asked for, checks at each call that the database has not changed, and forgets
+// everything once the questions stop. Not for use inside a transaction.
 class InboxIndex {
  public:
   explicit InboxIndex(Store& store);
@@ -43,10 +44,12 @@ class InboxIndex {
  private:
   struct Inbox;
   Inbox& current(const std::string& account_id);
+  void forget_unless_in_use();
 
   Store& store_;
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<Inbox>> inboxes_;
+  Subscription forgetting_;
 };
 
 }  // namespace plivet

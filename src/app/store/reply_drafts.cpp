@@ -1,6 +1,7 @@
 #include "app/store/reply_drafts.hpp"
 
 #include "base/lists.hpp"
+#include "base/text.hpp"
 
 namespace plivet::reply_drafts {
 namespace {
@@ -68,6 +69,11 @@ std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32
       fmt::format("{} WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2", select_drafts), account_id,
       uid);
   return columns ? std::optional(to_draft(*columns)) : std::nullopt;
+}
+
+std::optional<ReplyDraft> find_edited(Store& store, std::string_view account_id, uint32_t uid) {
+  auto draft = find(store, account_id, uid);
+  return draft && draft->body != draft->ai_draft && !text::is_blank(draft->body) ? draft : std::nullopt;
 }
 
 }  // namespace plivet::reply_drafts

@@ -19,5 +19,7 @@ void set_copies(Store& store, std::string_view account_id, uint32_t uid, const s
 // Of every account, the most recently saved first.
 std::vector<ReplyDraft> list(Store& store);
 std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32_t uid);
+// Only one whose text is not just what the model wrote, and which another attempt of the model would lose.
+std::optional<ReplyDraft> find_edited(Store& store, std::string_view account_id, uint32_t uid);
 
 }  // namespace plivet::reply_drafts

@@ -7,6 +7,7 @@
 #include "app/tools/server_mail_tools.hpp"
 #include "app/tools/settings_tools.hpp"
 #include "app/tools/tool.hpp"
+#include "base/lists.hpp"
 
 namespace plivet::tools {
 
@@ -164,6 +165,12 @@ const std::vector<Tool>& all_tools() {
            setup_guide),
   };
   return tools;
+}
+
+const Tool& named_tool(std::string_view name) {
+  const Tool* found = find_first(all_tools(), [&](const Tool& row) { return row.label.name == name; });
+  if (!found) fail("Outil inconnu : {}. Appelle tools/list pour la liste.", name);
+  return *found;
 }
 
 }  // namespace plivet::tools

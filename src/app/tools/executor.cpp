@@ -50,13 +50,11 @@ void refuse_unknown_arguments(const Tool& tool, json::Node arguments) {
 }
 
 std::string run(const Services& services, std::string_view name, json::Node arguments) {
-  const Tool* tool = find_first(tools::all_tools(), [&](const Tool& row) { return row.label.name == name; });
-  if (!tool) fail("Outil inconnu : {}. Appelle tools/list pour la liste.", name);
-  if (arguments.is(json::Node::Kind::null)) return tool->run(services, json::Document("{}").root());
-  if (!arguments.is(json::Node::Kind::object)) tools::refuse_argument("arguments", tool->schema);
-  const bool only_looks = tool->label.has(tools::read_only) && tool->label.has(tools::idempotent);
-  if (!only_looks) refuse_unknown_arguments(*tool, arguments);
-  return tool->run(services, arguments);
+  const Tool& tool = tools::named_tool(name);
+  if (arguments.is(json::Node::Kind::null)) return tool.run(services, json::Document("{}").root());
+  if (!arguments.is(json::Node::Kind::object)) tools::refuse_argument("arguments", tool.schema);
+  if (!tool.label.only_looks()) refuse_unknown_arguments(tool, arguments);
+  return tool.run(services, arguments);
 }
 
 template <class Call>

@@ -30,8 +30,7 @@ void require_right_to_send(Store& store, Approval approval) {
   if (!store::get_bool_setting(store, store::keys::agents_may_send)) {
     fail(
         "L'envoi depuis un agent est désactivé. L'utilisateur peut l'autoriser dans Plivet → Réglages → "
-        "Agents "
-        "IA. En attendant, mode = \"draft\" dépose le mail dans ses brouillons.");
+        "Agents IA. En attendant, mode = \"draft\" dépose le mail dans ses brouillons.");
   }
   if (!approval.given) {
     fail(
@@ -194,6 +193,10 @@ std::string draft_reply(const Services& services, const DraftReply& arguments) {
 
   compose::ReplyText text{.body = arguments.body.value_or(""),
                           .instruction = text::non_blank(arguments.instruction)};
+  if (text::is_blank(text.body) && !text.instruction) {
+    if (auto edited = reply_drafts::find_edited(store, mail.email.account_id, mail.uid))
+      text.body = edited->body;
+  }
   if (text::is_blank(text.body)) {
     text.body =
         compose::draft_reply_with(store, *providers::resolve_provider(services),

@@ -27,7 +27,8 @@ struct DraftReply {
   Extras extras;
 };
 PLIVET_RECORD(DraftReply, (mail, flatten),
-              (body, doc("Texte de la réponse, sans signature. Absent : l'IA de Plivet l'écrit.")),
+              (body, doc("Texte de la réponse, sans signature. Absent : l'IA de Plivet l'écrit, sauf si un "
+                         "brouillon retouché attend déjà et qu'il n'y a pas d'instruction.")),
               (instruction, doc("Ce que l'IA de Plivet doit répondre")), (extras, flatten))
 std::string draft_reply(const Services& services, const DraftReply& arguments);
 

@@ -81,8 +81,8 @@ std::string audit_mailbox(const Services& services, const AuditMailbox& argument
   if (arguments.response_format == Format::json) return json::write(audit);
   return fmt::format(
       "{}\n\nRien n'a été modifié. Présente ces pistes à l'utilisateur et attends son accord avant de "
-      "déplacer quoi que ce soit. {}",
-      text::trim_end(audit::report_markdown(audit.report)), third_party_note);
+      "déplacer quoi que ce soit.",
+      third_party_block(audit::report_markdown(audit.report)));
 }
 
 }  // namespace plivet::tools

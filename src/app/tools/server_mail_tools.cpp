@@ -52,8 +52,7 @@ std::string move_on_server(const Services& services, const ServerMove& move,
   if (!move.user_approved.given) {
     fail(
         "Montre d'abord à l'utilisateur ce qui va être déplacé et demande-lui son accord, puis rappelle cet "
-        "outil "
-        "avec user_approved = true.");
+        "outil avec user_approved = true.");
   }
   const std::string account_id = named_account(services.store, move.account_id).id;
   const ServerFolder from = named_server_folder(services, account_id, "from", move.from);

@@ -21,6 +21,8 @@ struct Label {
   std::string_view short_title;  // for the annotations, when it is not the title
 
   bool has(Hint hint) const { return (hints & hint) != 0; }
+  // Read-only is also said of drafting a reply, which stores the draft.
+  bool only_looks() const { return has(read_only) && has(idempotent); }
 };
 
 struct Tool {
@@ -40,5 +42,7 @@ Tool tool(Label label, std::string (*body)(const Services&, const Arguments&)) {
 
 // In the order in which agents see them.
 const std::vector<Tool>& all_tools();
+// Fails for a name that no tool has.
+const Tool& named_tool(std::string_view name);
 
 }  // namespace plivet::tools

@@ -126,7 +126,8 @@ TEST_F(ToolsOnServer, ManagesServerFoldersButNeverRemovesMail) {
   call("create_server_folder", with(mine, {{"name", "Clients"}}));
   call("create_server_folder", with(mine, {{"name", "Été"}, {"parent", "clients"}}));
   EXPECT_THAT(call("list_server_folders", mine), HasSubstr("- Clients / Été : 0 mail(s)"));
-  EXPECT_THAT(call("audit_mailbox", mine), HasSubstr("Clients / Été"));
+  EXPECT_THAT(call("audit_mailbox", mine),
+              testing::ContainsRegex("<contenu_tiers>.*Clients / Été.*</contenu_tiers>"));
   EXPECT_EQ(data("audit_mailbox", mine)["account"], alice);
 
   call("rename_server_folder", in("Clients / Été", {{"name", "Hiver"}, {"parent", ""}}));
@@ -206,6 +207,8 @@ TEST_F(ToolsOnServer, DraftsAReplyThenSendsIt) {
            with(mail, {{"instruction", "Accepte"}, {"cc", "zoe@client.example"}, {"attachments", {file}}})),
       HasSubstr("c'est d'accord"));
   call("draft_reply", with(mail, {{"body", "D'accord."}}));
+  // Without an instruction, the model does not write over a text that is not its own.
+  call("draft_reply", mail);
   EXPECT_THAT(model.requests(), SizeIs(1));
   const ReplyDraft draft = reply_drafts::list(store).at(0);
   EXPECT_EQ(draft.body, "D'accord.");
