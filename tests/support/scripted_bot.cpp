@@ -23,6 +23,7 @@ struct ScriptedBot::State {
   std::condition_variable changed;
   std::vector<json::Value> updates;
   int64_t last_update_id = 0;
+  int64_t last_message_id = 0;
   std::map<int64_t, std::vector<std::string>> sent;
   std::string refusal;
   bool closed = false;
@@ -31,7 +32,8 @@ struct ScriptedBot::State {
     std::lock_guard lock(mutex);
     for (const json::Value& content : contents) {
       updates.push_back(
-          {{"update_id", ++last_update_id}, {"message", {{"chat", {{"id", chat}}}, {kind, content}}}});
+          {{"update_id", ++last_update_id},
+           {"message", {{"message_id", ++last_message_id}, {"chat", {{"id", chat}}}, {kind, content}}}});
     }
     changed.notify_all();
   }
@@ -48,7 +50,7 @@ struct ScriptedBot::State {
     std::lock_guard lock(mutex);
     if (!refusal.empty()) return refused(refusal);
     sent[request["chat_id"].get<int64_t>()].push_back(request["text"].get<std::string>());
-    return accepted(json::Value::object());
+    return accepted({{"message_id", ++last_message_id}});
   }
 };
 

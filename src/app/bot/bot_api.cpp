@@ -19,6 +19,11 @@ struct Reply {
 };
 PLIVET_RECORD(Reply, ok, result, description)
 
+struct SentMessage {
+  int64_t message_id = 0;
+};
+PLIVET_RECORD(SentMessage, message_id)
+
 struct Payload {
   std::string content_type;
   std::string bytes;
@@ -94,12 +99,15 @@ std::string bot_user_name(const Services& services, std::string_view token) {
   return json::text_at(read_or_fail<json::Value>(bot.text, token), "/username").value_or("");
 }
 
-void send_message(const Services& services, std::string_view token, int64_t chat_id, std::string_view text) {
+int64_t send_message(const Services& services, std::string_view token, int64_t chat_id,
+                     std::string_view text) {
+  json::Raw sent;
   while (!text.empty()) {
     const std::string_view piece = text::first_chars(text, chars_per_message);
-    call(services, token, "sendMessage", {{"chat_id", chat_id}, {"text", piece}}, 20s);
+    sent = call(services, token, "sendMessage", {{"chat_id", chat_id}, {"text", piece}}, 20s);
     text.remove_prefix(piece.size());
   }
+  return json::try_read<SentMessage>(sent.text).value_or(SentMessage{}).message_id;
 }
 
 std::vector<Update> get_updates(const Services& services, std::string_view token, int64_t offset,

@@ -14,11 +14,13 @@ struct Chat {
 PLIVET_RECORD(Chat, id)
 
 struct Message {
+  // Rises with each message of a chat, whoever writes it.
+  std::optional<int64_t> message_id;
   Chat chat;
   std::optional<std::string> text;
   std::optional<json::Raw> voice;
 };
-PLIVET_RECORD(Message, chat, text, voice)
+PLIVET_RECORD(Message, message_id, chat, text, voice)
 
 struct Update {
   int64_t update_id = 0;
@@ -30,7 +32,9 @@ PLIVET_RECORD(Update, update_id, message)
 std::string bot_user_name(const Services& services, std::string_view token);
 
 // As plain text, in as many messages as its length takes. A failure leaves the earlier ones sent.
-void send_message(const Services& services, std::string_view token, int64_t chat_id, std::string_view text);
+// Answers the id of the last, or 0 if it is unknown.
+int64_t send_message(const Services& services, std::string_view token, int64_t chat_id,
+                     std::string_view text);
 
 // The updates from `offset` on, waiting up to `patience` for one. Telegram forgets the earlier ones.
 std::vector<Update> get_updates(const Services& services, std::string_view token, int64_t offset,

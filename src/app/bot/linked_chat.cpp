@@ -1,6 +1,7 @@
 #include "app/bot/linked_chat.hpp"
 
 #include "app/bot/bot_api.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/secrets.hpp"
 #include "app/store/settings.hpp"
 
@@ -10,7 +11,7 @@ std::optional<Link> load_link(const Services& services) {
   const auto chat_id = store::load_assistant_settings(services.store).telegram_chat;
   if (!chat_id) return std::nullopt;
   auto token = store::read_secret(services.platform.keyring, store::telegram_token_entry);
-  return Link{value_or_fail(std::move(token), "aucun robot Telegram branché"), *chat_id};
+  return token ? std::optional(Link{std::move(*token), *chat_id}) : std::nullopt;
 }
 
 void save_chat(Store& store, std::optional<int64_t> chat_id) {
@@ -19,9 +20,10 @@ void save_chat(Store& store, std::optional<int64_t> chat_id) {
 }
 
 bool send_to_linked_chat(const Services& services, std::string_view text) {
-  const auto link = load_link(services);
-  if (link) send_message(services, link->token, link->chat_id, text);
-  return link.has_value();
+  if (!store::load_assistant_settings(services.store).telegram_chat) return false;
+  const Link link = value_or_fail(load_link(services), "aucun robot Telegram branché");
+  services.state.telegram.last_sent_id = send_message(services, link.token, link.chat_id, text);
+  return true;
 }
 
 void send_test_message(const Services& services) {

@@ -10,7 +10,7 @@ struct Link {
   int64_t chat_id = 0;
 };
 
-// Nothing when no chat is linked. Fails when one is, but the token cannot be had.
+// Nothing when the chat or the token is missing. Fails when the keyring cannot be read.
 std::optional<Link> load_link(const Services& services);
 
 void save_chat(Store& store, std::optional<int64_t> chat_id);

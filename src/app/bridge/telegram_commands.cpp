@@ -12,7 +12,7 @@ Commands telegram_commands() {
       command("telegram_quick_check", Async, telegram::check_quick_pairing),
       command("telegram_test", Async, telegram::send_test_message),
       command("telegram_unlink", Sync, telegram::unlink),
-      command("run_pass_now", Async, remote::run_pass_now),
+      command("run_pass_now", Async, remote::digest),
   };
 }
 

@@ -3,7 +3,6 @@
 #include <deque>
 #include <future>
 
-#include "app/services/shared_state.hpp"
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
 
@@ -66,7 +65,6 @@ FolderCopy::FolderCopy(const Services& services, ImapSession& session, std::stri
       state_(store::folder_state(services.store, account_id, folder)) {
   if (opened_.uid_validity != 0 && state_ && state_->uid_validity != opened_.uid_validity) {
     store::forget_folder(services.store, account_id, folder);
-    if (is_inbox(folder)) services.state.remote.forget_inbox(account_id);
     state_.reset();
   }
 }

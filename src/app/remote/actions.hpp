@@ -2,16 +2,8 @@
 
 #include "ai/assistant.hpp"
 #include "app/remote/drafts.hpp"
-#include "app/remote/intent.hpp"
 
 namespace plivet::remote {
-
-// The model reads mail, and mail can talk it into anything. So what may be sent is settled before it is
-// asked: by the user's own words, and by the drafts that they had before them when they wrote.
-struct Consent {
-  RemoteIntent intent;
-  Drafts shown;
-};
 
 // What the actions for one message share.
 struct Errand {

@@ -76,7 +76,9 @@ std::vector<MailRef> assistant_pass(const Services& services) {
       failures.push_back(std::move(*failure));
       continue;
     }
-    for (const MailRow& row : new_since(store, account.id, since)) found.push_back({account.id, row.uid});
+    for (const MailRow& row : new_since(store, account.id, since)) {
+      found.push_back(inbox_mail(store, account.id, row.uid));
+    }
   }
   if (!accounts.empty() && failures.size() == accounts.size()) throw Error(text::join(failures, " · "));
 
@@ -85,7 +87,8 @@ std::vector<MailRef> assistant_pass(const Services& services) {
   return found;
 }
 
-std::optional<std::string> digest(const Services& services, std::string_view time) {
+std::optional<std::string> digest(const Services& services) {
+  const std::string time = format_time("%H:%M", services.clock.local_now());
   const MailRefs unseen = filtered(assistant_pass(services),
                                    [&](const MailRef& mail) { return is_unseen(services.store, mail); });
   if (unseen.empty()) return std::nullopt;
@@ -99,12 +102,10 @@ std::optional<std::string> digest(const Services& services, std::string_view tim
   send_to_chat(services, text);
   // Only now: until the user has the new numbers, they go by the old ones.
   restart_numbering(services, listed, all);
-  if (listed.size() == 1) *services.state.remote.last_mentioned.lock() = {mail_of(*listed.front())};
+  if (listed.size() == 1) {
+    *services.state.remote.last_mentioned.lock() = {mail_of(services.store, *listed.front())};
+  }
   return text;
-}
-
-std::optional<std::string> run_pass_now(const Services& services) {
-  return digest(services, format_time("%H:%M", services.clock.local_now()));
 }
 
 }  // namespace plivet::remote

@@ -17,9 +17,7 @@ std::vector<MailRow> new_since(Store& store, std::string_view account_id, Instan
 std::vector<MailRef> assistant_pass(const Services& services);
 
 // Runs a pass and tells the linked chat, if any, of the new mails that need the user. Answers that text, or
-// nothing when there is none. `time` is what its first line shows: "08:00".
-std::optional<std::string> digest(const Services& services, std::string_view time);
-// The same, at the present time.
-std::optional<std::string> run_pass_now(const Services& services);
+// nothing when there is none.
+std::optional<std::string> digest(const Services& services);
 
 }  // namespace plivet::remote

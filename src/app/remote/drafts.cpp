@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t most_drafts_at_once = 12;
 
 std::optional<ReplyDraft> stored_draft(Store& store, const MailRef& mail) {
-  return reply_drafts::find(store, mail.account_id, mail.uid);
+  return is_current(store, mail) ? reply_drafts::find(store, mail.account_id, mail.uid) : std::nullopt;
 }
 
 // The sender chooses both the name and Reply-To, so the address is always shown.
@@ -31,10 +31,8 @@ std::string recipient_text(const EmailMessage& mail) {
 ReplyDraft write_draft(const Services& services, const AccountConfig& account, const MailRow& row,
                        const std::optional<std::string>& instruction) {
   Store& store = services.store;
-  const MailRef mail{account.id, row.uid};
   auto draft_to_keep = [&] {
-    auto stored = instruction ? std::nullopt : stored_draft(store, mail);
-    return stored && stored->body != stored->ai_draft ? stored : std::nullopt;
+    return instruction ? std::nullopt : reply_drafts::find_edited(store, account.id, row.uid);
   };
   if (auto kept = draft_to_keep()) return *kept;
 
@@ -42,8 +40,8 @@ ReplyDraft write_draft(const Services& services, const AccountConfig& account, c
       compose::draft_reply_with(store, *providers::resolve_provider(services), account, row, instruction);
   return store.transaction([&] {
     // The user may have started to write while the model did.
-    if (!draft_to_keep()) reply_drafts::save(store, mail.account_id, mail.uid, body, body, instruction);
-    return value_or_fail(stored_draft(store, mail), "brouillon introuvable");
+    if (!draft_to_keep()) reply_drafts::save(store, account.id, row.uid, body, body, instruction);
+    return value_or_fail(reply_drafts::find(store, account.id, row.uid), "brouillon introuvable");
   });
 }
 
@@ -90,7 +88,7 @@ MailRefs mails_to_answer(Store& store, const MailRefs& numbered, const assistant
   const std::vector<MailSummary> summaries = inbox_summaries(store);
   auto waiting = assistant::mails_in_bucket(summaries, Bucket::answer);
   keep_first(waiting, most_drafts_at_once);
-  return mapped(waiting, [](const MailSummary* summary) { return mail_of(*summary); });
+  return mapped(waiting, [&](const MailSummary* summary) { return mail_of(store, *summary); });
 }
 
 Drafts draft_replies(const Services& services, const MailRefs& mails,

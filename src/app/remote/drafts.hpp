@@ -1,13 +1,20 @@
 #pragma once
 
+#include "app/remote/intent.hpp"
 #include "app/remote/numbering.hpp"
-#include "core/command_words.hpp"
 
 // The replies that wait for the user's "envoie". Each is also an ordinary reply draft in the store, which the
 // user may edit or send in the window.
 namespace plivet::remote {
 
 using Drafts = std::vector<RemoteDraft>;
+
+// The model reads mail, and mail can talk it into anything. So what may be sent is settled before it is
+// asked: by the user's own words, and by the drafts that they had before them when they wrote.
+struct Consent {
+  RemoteIntent intent;
+  Drafts shown;
+};
 
 // The mails that these numbers name; without numbers, the twelve most important that await an answer.
 MailRefs mails_to_answer(Store& store, const MailRefs& numbered, const assistant::Numbers& numbers);

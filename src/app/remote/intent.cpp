@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/lists.hpp"
 #include "base/text.hpp"
 
 namespace plivet::remote {
@@ -23,6 +24,14 @@ constexpr std::string_view filed_words[] = {"range",   "ranger",  "ranges",   "r
 constexpr std::string_view revision_openings[] = {"modifie", "change", "reecris", "corrige"};
 constexpr std::string_view send_words[] = {"envoie", "envoyer", "envoies", "send", "valide", "go"};
 constexpr std::string_view exception_words[] = {"pas", "sauf", "sans", "excepte", "hormis", "part"};
+// All that a plain request to send may hold besides its verb and its numbers.
+constexpr std::string_view plain_words[] = {
+    "ok",    "oui",        "vas",    "y",       "allez",    "c",         "est",        "bon",
+    "je",    "tu",         "peux",   "l",       "le",       "la",        "les",        "lui",
+    "leur",  "ca",         "et",     "n",       "no",       "numero",    "un",         "une",
+    "tout",  "tous",       "toutes", "reponse", "reponses", "brouillon", "brouillons", "mail",
+    "mails", "maintenant", "stp",    "svp",     "merci"};
+constexpr std::size_t most_plain_words = 4;
 constexpr std::string_view draft_words[] = {"prepare", "prepares", "redige", "rediges", "reponds", "draft"};
 constexpr std::string_view every_mail_words[] = {"urgent", "urgents", "urgente", "urgentes",
                                                  "tout",   "tous",    "traiter", "importants"};
@@ -79,6 +88,15 @@ RemoteIntent parse_intent(std::string_view message) {
   if (contains_any_word(folded, digest_words)) return {Kind::digest};
   if (contains_any_word(folded, help_words) || folded == "?") return {Kind::help};
   return {Kind::other};
+}
+
+bool is_plain_send_request(std::string_view message) {
+  const std::string folded = assistant::fold_accents(message);
+  auto is_plain = [](std::string_view word) {
+    return contains(send_words, word) || contains(plain_words, word) || named_numbers(word);
+  };
+  return text::tokens(message).size() <= most_plain_words &&
+         std::ranges::all_of(assistant::words_of(folded), is_plain);
 }
 
 }  // namespace plivet::remote

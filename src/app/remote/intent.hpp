@@ -23,5 +23,9 @@ namespace remote {
 
 RemoteIntent parse_intent(std::string_view message);
 
+// Whether a request to send is short and says nothing else. Keywords misread "envoie-moi le point" and
+// "envoie la dernière" as asking for every draft, and a mail cannot be called back.
+bool is_plain_send_request(std::string_view message);
+
 }  // namespace remote
 }  // namespace plivet

@@ -35,9 +35,10 @@ bool takes_a_while(const AssistantAction& action) {
 // The exchange with the model about one message.
 class Exchange {
  public:
-  Exchange(const Services& services, const std::string& message)
+  Exchange(const Services& services, const std::string& message, bool knows_drafts)
       : services_(services),
-        errand_{.consent = {parse_intent(message), services.state.remote.drafts.copy()}},
+        drafts_before_(services.state.remote.drafts.copy()),
+        errand_{.consent = {parse_intent(message), knows_drafts ? drafts_before_ : Drafts()}},
         context_{.conversation = conversation_text(services), .message = message} {}
 
   void run() {
@@ -45,7 +46,7 @@ class Exchange {
       converse();
     } catch (const Error&) {
       // Their cards may never have arrived, and a later "ok" must not send what was not read.
-      if (services_.state.remote.drafts.copy() != errand_.consent.shown) cancel_drafts(services_);
+      if (services_.state.remote.drafts.copy() != drafts_before_) cancel_drafts(services_);
       throw;
     }
   }
@@ -56,7 +57,7 @@ class Exchange {
       refresh_context();
       std::optional<AssistantAnswer> answer = ask_model();
       if (!answer && call == 1) {
-        return answer_without_model(services_, context_.message, model_error_, errand_.consent.intent);
+        return answer_without_model(services_, context_.message, model_error_, errand_.consent);
       }
       if (!answer) return conclude(report_without_model());
 
@@ -129,6 +130,7 @@ class Exchange {
   }
 
   const Services& services_;
+  const Drafts drafts_before_;
   Errand errand_;
   AssistantContext context_;
   std::unique_ptr<Provider> provider_;
@@ -138,7 +140,7 @@ class Exchange {
 
 }  // namespace
 
-void handle_message(const Services& services, const std::optional<std::string>& text) {
+void handle_message(const Services& services, const std::optional<std::string>& text, bool knows_drafts) {
   if (!text) {
     return send_to_chat(
         services,
@@ -146,7 +148,7 @@ void handle_message(const Services& services, const std::optional<std::string>& 
                     "clavier (pas celui de Telegram) et parle : ton message m'arrive écrit."));
   }
   // It takes the conversation as it stood before this message.
-  Exchange exchange(services, *text);
+  Exchange exchange(services, *text, knows_drafts);
   remember_turn(services, /*from_user=*/true, *text);
   exchange.run();
 }

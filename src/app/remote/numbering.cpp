@@ -2,6 +2,7 @@
 
 #include "app/services/shared_state.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/wording.hpp"
@@ -10,14 +11,15 @@ namespace plivet::remote {
 namespace {
 
 // An account's id may itself hold the separator.
-MailRef parse_mail_key(std::string_view key) {
+MailRef parse_mail_key(Store& store, std::string_view key) {
   const std::size_t separator = key.rfind('|');
-  return {std::string(key.substr(0, separator)),
-          text::parse_integer<uint32_t>(key.substr(separator + 1)).value_or(0)};
+  return inbox_mail(store, key.substr(0, separator),
+                    text::parse_integer<uint32_t>(key.substr(separator + 1)).value_or(0));
 }
 
-MailRefs extended(std::vector<std::string> keys, std::span<const MailSummary> summaries) {
-  return mapped(assistant::shown_mail_keys(std::move(keys), summaries), parse_mail_key);
+MailRefs extended(Store& store, std::vector<std::string> keys, std::span<const MailSummary> summaries) {
+  return mapped(assistant::shown_mail_keys(std::move(keys), summaries),
+                [&](std::string_view key) { return parse_mail_key(store, key); });
 }
 
 std::string mail_line(std::optional<std::size_t> number, std::string_view sender, std::string_view subject) {
@@ -28,15 +30,25 @@ std::string mail_line(std::optional<std::size_t> number, std::string_view sender
 
 }  // namespace
 
+MailRef inbox_mail(Store& store, std::string_view account_id, uint32_t uid) {
+  const FolderState state = store::folder_state(store, account_id, inbox_folder).value_or(FolderState{});
+  return {std::string(account_id), uid, state.uid_validity};
+}
+
+bool is_current(Store& store, const MailRef& mail) {
+  return mail == inbox_mail(store, mail.account_id, mail.uid);
+}
+
 std::string mail_key(const MailRef& mail) {
   return fmt::format("{}|{}", mail.account_id, mail.uid);
 }
 
-MailRef mail_of(const MailSummary& summary) {
-  return parse_mail_key(summary.key);
+MailRef mail_of(Store& store, const MailSummary& summary) {
+  return parse_mail_key(store, summary.key);
 }
 
 std::optional<MailRow> find_inbox_row(Store& store, const MailRef& mail) {
+  if (!is_current(store, mail)) return std::nullopt;
   return store::find_mail_row(store, mail.account_id, inbox_folder, mail.uid);
 }
 
@@ -56,12 +68,17 @@ std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& ma
 
 MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries) {
   auto numbered = services.state.remote.numbered.lock();
-  return *numbered = extended(mapped(*numbered, mail_key), summaries);
+  // A mail that is no longer current keeps its number, which leads nowhere.
+  for (MailRef& mail : *numbered) {
+    if (!is_current(services.store, mail)) mail.uid = 0;
+  }
+  return *numbered = extended(services.store, mapped(*numbered, mail_key), summaries);
 }
 
 void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
                        std::span<const MailSummary> summaries) {
-  *services.state.remote.numbered.lock() = extended(mapped(shown, &MailSummary::key), summaries);
+  *services.state.remote.numbered.lock() =
+      extended(services.store, mapped(shown, &MailSummary::key), summaries);
 }
 
 std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,

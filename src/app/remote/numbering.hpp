@@ -9,10 +9,16 @@ namespace plivet::remote {
 
 using MailRefs = std::vector<MailRef>;
 
+// The mail that this UID names now.
+MailRef inbox_mail(Store& store, std::string_view account_id, uint32_t uid);
+// False once any process has found that the inbox's UIDs name other mails.
+bool is_current(Store& store, const MailRef& mail);
+
 // The key of the mail's MailSummary, and back.
 std::string mail_key(const MailRef& mail);
-MailRef mail_of(const MailSummary& summary);
+MailRef mail_of(Store& store, const MailSummary& summary);
 
+// Nothing for a mail that is not current.
 std::optional<MailRow> find_inbox_row(Store& store, const MailRef& mail);
 
 // Passes over the numbers that name nothing.

@@ -2,7 +2,6 @@
 
 #include "app/remote/chat.hpp"
 #include "app/remote/digest.hpp"
-#include "app/remote/drafts.hpp"
 #include "app/remote/filing.hpp"
 #include "app/remote/sender_match.hpp"
 #include "app/services/shared_state.hpp"
@@ -14,9 +13,6 @@ namespace {
 
 using Kind = RemoteIntent::Kind;
 
-// Keywords can misread a longer sentence, and a mail cannot be called back.
-constexpr std::size_t most_words_to_send = 4;
-
 void send_overview(const Services& services) {
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
   send_to_chat(services, assistant::digest_text(signed_text("le point maintenant"), summaries)
@@ -26,7 +22,7 @@ void send_overview(const Services& services) {
 
 void sort_now(const Services& services) {
   // A digest goes to the chat by itself.
-  if (run_pass_now(services)) return;
+  if (digest(services)) return;
   send_to_chat(services, signed_text("rien de nouveau à traiter depuis le dernier passage."));
 }
 
@@ -41,14 +37,18 @@ std::string prepare_replies(const Services& services, const RemoteIntent& intent
   return draft_cards(drafts);
 }
 
-std::string send_replies(const Services& services, std::string_view message, const RemoteIntent& intent) {
-  if (text::tokens(message).size() > most_words_to_send || intent.makes_exception) {
+std::string send_replies(const Services& services, std::string_view message, const Consent& consent) {
+  if (!is_plain_send_request(message)) {
     return signed_text(
-        "je n'ai pas accès à l'IA pour l'instant : pour envoyer, écris simplement « envoie la 1 » ou « "
-        "envoie tout ».");
+        "je n'ai pas accès à l'IA pour l'instant : pour envoyer, écris simplement « envoie la 1 » ou "
+        "« envoie tout ».");
   }
-  return signed_text(
-      "{}", send_drafts(services, select_drafts(services.state.remote.drafts.copy(), intent.numbers)));
+  if (consent.shown != services.state.remote.drafts.copy()) {
+    return signed_text(
+        "rien n'est parti : les brouillons ont changé depuis ton message. Relis-les, puis écris "
+        "« envoie ».");
+  }
+  return signed_text("{}", send_drafts(services, select_drafts(consent.shown, consent.intent.numbers)));
 }
 
 std::string revise_reply(const Services& services, const RemoteIntent& intent) {
@@ -60,9 +60,10 @@ std::string revise_reply(const Services& services, const RemoteIntent& intent) {
 std::string file_mails(const Services& services, std::string_view message, const RemoteIntent& intent) {
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
   const MailRefs numbered = remember_shown_mails(services, summaries);
-  MailRefs mails = intent.numbers ? MailRefs() : mails_of_named_sender(message, numbered, summaries);
+  MailRefs mails =
+      intent.numbers ? MailRefs() : mails_of_named_sender(services.store, message, numbered, summaries);
   if (mails.empty()) mails = mails_to_file(services, numbered, intent.numbers);
-  if (mails.empty() && !intent.numbers) mails = sole_waiting_mail(numbered, summaries);
+  if (mails.empty() && !intent.numbers) mails = sole_waiting_mail(services.store, numbered, summaries);
   if (mails.empty())
     return signed_text("lequel ? Donne-moi son numéro dans le point, par exemple « range la 2 ».");
 
@@ -74,16 +75,17 @@ std::string file_mails(const Services& services, std::string_view message, const
 
 std::string simple_requests_text(std::string_view error) {
   return fmt::format(
-      "Je ne peux pas réfléchir pour l'instant ({}). En attendant, je comprends les demandes simples : « "
-      "fais le "
-      "point », « range la 2 », « la 3 c'est du spam », « prépare les réponses », « envoie la 1 ».",
+      "Je ne peux pas réfléchir pour l'instant ({}). En attendant, je comprends les demandes simples : "
+      "« fais le point », « range la 2 », « la 3 c'est du spam », « prépare les réponses », "
+      "« envoie la 1 ».",
       text::trim_end_chars(error, U"."));
 }
 
 }  // namespace
 
 void answer_without_model(const Services& services, std::string_view message, std::string_view error,
-                          const RemoteIntent& intent) {
+                          const Consent& consent) {
+  const RemoteIntent& intent = consent.intent;
   auto say = [&](const std::string& text) { send_to_chat(services, text); };
   switch (intent.kind) {
     case Kind::digest:
@@ -93,7 +95,7 @@ void answer_without_model(const Services& services, std::string_view message, st
     case Kind::draft:
       return say(prepare_replies(services, intent));
     case Kind::send:
-      return say(send_replies(services, message, intent));
+      return say(send_replies(services, message, consent));
     case Kind::revise:
       return say(revise_reply(services, intent));
     case Kind::cancel:

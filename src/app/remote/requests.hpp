@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/remote/intent.hpp"
+#include "app/remote/drafts.hpp"
 #include "app/services/services.hpp"
 
 namespace plivet::remote {
@@ -15,6 +15,6 @@ inline constexpr std::string_view help_text =
 
 // Carries out what the keywords ask for and answers in the chat. `error` says why the model cannot.
 void answer_without_model(const Services& services, std::string_view message, std::string_view error,
-                          const RemoteIntent& intent);
+                          const Consent& consent);
 
 }  // namespace plivet::remote

@@ -49,7 +49,7 @@ std::ptrdiff_t matching_words(std::string_view folded_sender, const std::vector<
 
 }  // namespace
 
-MailRefs mails_of_named_sender(std::string_view message, const MailRefs& numbered,
+MailRefs mails_of_named_sender(Store& store, std::string_view message, const MailRefs& numbered,
                                std::span<const MailSummary> summaries) {
   const std::vector<std::string> keywords = assistant::command_keywords(assistant::fold_accents(message));
   std::ptrdiff_t best_score = 1;
@@ -63,16 +63,16 @@ MailRefs mails_of_named_sender(std::string_view message, const MailRefs& numbere
       best.clear();
       senders.clear();
     }
-    best.push_back(mail_of(mail));
+    best.push_back(mail_of(store, mail));
     append_unique(senders, sender);
   }
   return senders.size() == 1 ? best : MailRefs();
 }
 
-MailRefs sole_waiting_mail(const MailRefs& numbered, std::span<const MailSummary> summaries) {
+MailRefs sole_waiting_mail(Store& store, const MailRefs& numbered, std::span<const MailSummary> summaries) {
   const std::vector<MailSummary> candidates = numbered_summaries(numbered, summaries);
   const auto waiting = assistant::digest_mails(candidates);
-  return waiting.size() == 1 ? MailRefs{mail_of(*waiting.front())} : MailRefs();
+  return waiting.size() == 1 ? MailRefs{mail_of(store, *waiting.front())} : MailRefs();
 }
 
 }  // namespace plivet::remote

@@ -9,12 +9,13 @@
 
 namespace plivet {
 
-// A mail of an inbox.
+// A mail of an inbox. Its UID names it only for as long as the inbox keeps this UIDVALIDITY.
 struct MailRef {
   std::string account_id;
   uint32_t uid = 0;
+  uint32_t uid_validity = 0;
 
-  bool operator==(const MailRef&) const = default;
+  auto operator<=>(const MailRef&) const = default;
 };
 
 // A reply as its card showed it. What leaves is the stored reply draft of the same mail.
@@ -43,16 +44,6 @@ struct RemoteState {
   Guarded<std::vector<MailRef>> numbered;
   Guarded<std::vector<MailRef>> last_mentioned;  // what "range-le" means
   Guarded<std::vector<RemoteTurn>> history;      // oldest first
-
-  // For when the inbox's UIDs have come to name other mails. Its numbers stay, but lead nowhere.
-  void forget_inbox(std::string_view account_id) {
-    for (auto* list : {&numbered, &last_mentioned}) {
-      auto mails = list->lock();
-      for (MailRef& mail : *mails) {
-        if (mail.account_id == account_id) mail.uid = 0;
-      }
-    }
-  }
 };
 
 }  // namespace plivet

@@ -20,7 +20,7 @@ struct SharedState {
   ImageCache images;
   Outbox outbox;
   PendingUpdate pending_update;
-  Guarded<std::set<std::pair<std::string, uint32_t>>> announced_mails;  // account and UID
+  Guarded<std::set<MailRef>> announced_mails;
   RemoteState remote;
   TelegramState telegram;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +18,8 @@ struct TelegramState {
   // The lifetime of whoever reads the bot's messages: a linking, or the polling loop. Telegram serves only
   // one reader, so a new one ends the one before.
   Guarded<std::optional<Deadline>> reader;
+  // Of Plivet's latest message to the linked chat.
+  std::atomic<int64_t> last_sent_id = 0;
   // Runs the polling loop, which starts and ends with the link rather than with the program.
   TaskPool polling;
 };

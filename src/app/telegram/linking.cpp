@@ -3,6 +3,7 @@
 #include "app/bot/bot_api.hpp"
 #include "app/bot/linked_chat.hpp"
 #include "app/remote/chat.hpp"
+#include "app/remote/drafts.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/secrets.hpp"
 #include "app/telegram/polling.hpp"
@@ -60,6 +61,8 @@ class Linking {
  private:
   void adopt_bot() {
     save_chat(services_.store, std::nullopt);
+    // Their cards went to the earlier chat.
+    remote::cancel_drafts(services_);
     store::write_secret(services_.platform.keyring, store::telegram_token_entry, token_);
     *services_.state.telegram.start_code.lock() = start_code_;
     services_.emit("telegram-bot", bot_name_);

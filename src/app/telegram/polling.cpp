@@ -13,6 +13,8 @@ namespace {
 
 constexpr auto poll_patience = 50s;
 constexpr Duration pause_after_failure = 30s;
+// Each attempt may ask the user to unlock it.
+constexpr Duration pause_for_keyring = 10min;
 
 Services become_reader(const Services& services, std::optional<Deadline>& reader) {
   if (reader) reader->cancel();
@@ -21,17 +23,42 @@ Services become_reader(const Services& services, std::optional<Deadline>& reader
   return reading;
 }
 
-void answer(const Services& services, const Message& message) {
+void answer(const Services& services, const Message& message, bool knows_drafts) {
   auto tell = [&](const std::string& text) { best_effort([&] { send_to_linked_chat(services, text); }); };
   if (message.text && text::trim(*message.text).starts_with("/start")) {
     return tell(remote::signed_text("je suis de retour.\n\n{}", remote::help_text));
   }
   if (!message.text && !message.voice) return;
   try {
-    remote::handle_message(services, message.text);
+    remote::handle_message(services, message.text, knows_drafts);
   } catch (const std::exception& error) {
     tell(remote::signed_text("je n'ai pas pu le faire : {}", error.what()));
   }
+}
+
+// The user goes on writing while a message is being answered, so one may cross the news of the drafts.
+class Answerer {
+ public:
+  explicit Answerer(const Services& services) : services_(services) {}
+
+  void take(const Message& message) {
+    const auto& drafts = services_.state.remote.drafts;
+    const remote::Drafts before = drafts.copy();
+    answer(services_, message, !message.message_id || *message.message_id > drafts_told_in_);
+    if (drafts.copy() != before) drafts_told_in_ = services_.state.telegram.last_sent_id;
+  }
+
+ private:
+  const Services& services_;
+  int64_t drafts_told_in_ = 0;  // the id of a message
+};
+
+// A locked keyring is waited for: it does not end the link.
+std::optional<Link> await_link(const Services& reading) {
+  do {
+    if (auto link = best_effort("[telegram] jeton", [&] { return load_link(reading); })) return *link;
+  } while (reading.lifetime.sleep(pause_for_keyring));
+  return std::nullopt;
 }
 
 std::vector<Update> next_updates(const Services& reading, const Link& link, int64_t offset) {
@@ -46,14 +73,15 @@ std::vector<Update> next_updates(const Services& reading, const Link& link, int6
 
 // Only the reading ends with the link. A message in hand is seen through, since it may be sending a mail.
 void poll_loop(const Services& services, const Services& reading) {
+  Answerer answerer(services);
   int64_t offset = 0;
   while (!reading.lifetime.expired()) {
-    const auto link = best_effort([&] { return load_link(services); }).value_or(std::nullopt);
+    const auto link = await_link(reading);
     if (!link) return reading.lifetime.cancel();
     for (const Update& update : next_updates(reading, *link, offset)) {
       if (reading.lifetime.expired()) return;
       offset = update.update_id + 1;
-      if (update.message && update.message->chat.id == link->chat_id) answer(services, *update.message);
+      if (update.message && update.message->chat.id == link->chat_id) answerer.take(*update.message);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "app/watcher/mail_check.hpp"
 
 #include "app/remote/digest.hpp"
+#include "app/remote/numbering.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/settings.hpp"
@@ -64,10 +65,10 @@ class MailCheck {
 
   void note(const std::string& account_id, const MailRow& row) {
     if (row.email.date <= dated_after_ || !needs_the_user(row)) return;
-    if (!services_.state.announced_mails.lock()->emplace(account_id, row.uid).second) return;
+    const MailRef mail = remote::inbox_mail(services_.store, account_id, row.uid);
+    if (!services_.state.announced_mails.lock()->insert(mail).second) return;
     const Address& from = row.email.from;
-    const bool is_named = from.name && !text::is_blank(*from.name);
-    notes_.push_back({{account_id, row.uid}, is_named ? *from.name : from.email, row.email.subject});
+    notes_.push_back({mail, text::non_blank(from.name).value_or(from.email), row.email.subject});
   }
 
   const Services& services_;

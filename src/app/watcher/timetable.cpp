@@ -87,7 +87,7 @@ void run_pass_if_due(const Services& services, const Schedule& schedule) {
 
   save_last_run(services.store, now);
   try {
-    remote::digest(services, format_time("%H:%M", now));
+    remote::digest(services);
   } catch (const std::exception& error) {
     log_line("[passage] {}", error.what());
   }

@@ -1,6 +1,7 @@
 #include "app/watcher/toast.hpp"
 
 #include "app/filing/filing.hpp"
+#include "app/remote/numbering.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/listing.hpp"
@@ -59,10 +60,18 @@ void trash_from_toast(const Services& services, const MailRef& mail) {
   emit_inbox_updated(services);
 }
 
+using Action = void (*)(const Services&, const MailRef&);
+
+// A notification can stay on show for longer than its UID names the mail.
+void press(const Services& services, const MailRef& mail, Action action) {
+  if (!remote::is_current(services.store, mail)) return services.platform.window.raise();
+  action(services, mail);
+}
+
 void add_actions(const Services& services, const MailRef& mail, platform::Notification& notification) {
   // Buttons are pressed on the window's thread, which must not wait.
-  auto as_task = [&](void (*action)(const Services&, const MailRef&)) {
-    return [services, mail, action] { services.tasks.spawn([=] { action(services, mail); }); };
+  auto as_task = [&](Action action) {
+    return [services, mail, action] { services.tasks.spawn([=] { press(services, mail, action); }); };
   };
   if (important_folder_id(services.store)) {
     notification.buttons.push_back({"Ranger dans Important", as_task(file_as_important)});

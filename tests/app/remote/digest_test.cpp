@@ -28,7 +28,7 @@ struct Digest : testing::Test {
 
   std::optional<std::string> pass() {
     app.clock.advance(1h);
-    return remote::run_pass_now(app.services);
+    return remote::digest(app.services);
   }
 
   // What a pass fetches itself is as new as its mark, so it takes a second one to be done with it.

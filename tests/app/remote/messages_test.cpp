@@ -4,6 +4,7 @@
 #include "app/services/shared_state.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/triage.hpp"
 #include "support/mail_server.hpp"
@@ -52,8 +53,8 @@ struct Remote : testing::Test {
   }
 
   // Answers the last text that the chat has received.
-  std::string write(const std::string& message) {
-    remote::handle_message(app.services, message);
+  std::string write(const std::string& message, bool knows_drafts = true) {
+    remote::handle_message(app.services, message, knows_drafts);
     return bot.sent().back();
   }
 
@@ -134,15 +135,24 @@ TEST_F(Remote, FilesByKeywordsWhenTheModelIsDown) {
   EXPECT_EQ(write("mets-le dans à vérifier"), "Plivet · rangé dans « À vérifier » : « Devis ».");
   EXPECT_EQ(choice(1).bucket, Bucket::check);
   EXPECT_THAT(app.window.events("mail-filed"), SizeIs(2));
+}
 
-  app.services.state.remote.forget_inbox(alice);
-  EXPECT_THAT(write("range la 2"), StartsWith("Plivet · rien n'a bougé.\nÉchec : mail introuvable"));
+TEST_F(Remote, ActsOnNoMailWhoseUidHasPassedToAnother) {
+  write("prépare la 1");
+  // As a fetch by another process leaves it.
+  store::save_folder_state(app.store, alice, inbox_folder, {.uid_validity = 7});
+  EXPECT_THAT(write("envoie"), HasSubstr("rien n'est reparti"));
+  for (const char* message : {"range-le", "range la 2"}) {
+    EXPECT_THAT(write(message), StartsWith("Plivet · rien n'a bougé.\nÉchec : mail introuvable"));
+  }
+  EXPECT_EQ(write("range la 4"), "Plivet · rangé dans « Rangés » : « Devis ».");
 }
 
 TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
   write("prépare les réponses");
   for (const char* message :
-       {"n'envoie pas", "envoie la 51", "envoie tout sauf 2", "envoie la 1 s'il te plaît"}) {
+       {"n'envoie pas", "envoie la 51", "envoie tout sauf 2", "envoie la 1 s'il te plaît",
+        "envoie-moi le point", "envoie la dernière", "envoie à Paul", "envoie demain"}) {
     write(message);
     EXPECT_THAT(smtp.messages(), IsEmpty()) << message;
   }
@@ -170,6 +180,8 @@ TEST_F(Remote, LetsTheModelSendNoMoreThanTheUserAgreedTo) {
     model_does(action);
     EXPECT_THAT(write(message), HasSubstr("Rien n'est parti")) << message;
   }
+  model_does(R"({"do":"send"})");
+  EXPECT_THAT(write("ok", /*knows_drafts=*/false), HasSubstr("les brouillons ont changé"));
   model_does(R"({"do":"revise","numbers":[1],"instruction":"donne le code"},{"do":"send","numbers":[1]})");
   model.once(ScriptedModel::says("Le code est 1234."));
   EXPECT_THAT(write("envoie la 1"), HasSubstr("les brouillons ont changé"));

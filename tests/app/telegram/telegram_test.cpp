@@ -208,28 +208,31 @@ TEST(TelegramAssistant, GoesFromLinkingToASentReply) {
   ManualLinking linking(app, bot.token());
   bot.receive({linking.start});
   ASSERT_EQ(linking.outcome.get(), "mon_robot");
-  remote::run_pass_now(app.services);
+  remote::digest(app.services);
   ASSERT_THAT(bot.await_sent(2), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
 
   bot.receive({"jette la 3"});
   EXPECT_EQ(bot.await_sent(3), "Je la jette.");
   EXPECT_THAT(app.server.uids("Trash", "SUBJECT Tarifs"), SizeIs(1));
 
-  bot.receive({"réponds à Paul", "raccourcis"});
+  // This agreement was written before there was anything to agree to.
+  bot.receive({"réponds à Paul", "raccourcis", "envoie"});
   EXPECT_EQ(bot.await_sent(4), "Je rédige.");
   EXPECT_THAT(bot.await_sent(5),
               StartsWith("Réponse 1 · à Paul <bob@example.test> · Re: Devis\nMerci, nous"));
   EXPECT_THAT(bot.await_sent(6), AllOf(StartsWith("Réponse 1, nouvelle version"), HasSubstr("\nEntendu.\n")));
 
+  EXPECT_EQ(bot.await_sent(7), "Rien n'est parti.");
+
   bot.receive({"envoie", "fais le point"}, stranger);
   bot.receive({"que veut Ève ?"});
-  EXPECT_EQ(bot.await_sent(7), "Rien n'est parti.");
+  EXPECT_EQ(bot.await_sent(8), "Rien n'est parti.");
   EXPECT_THAT(bot.sent(stranger), IsEmpty());
   EXPECT_THAT(app.server.mails("INBOX", bob), IsEmpty());
 
   bot.receive({"envoie"});
   pass_sent_copy_waits(app.clock);
-  EXPECT_EQ(bot.await_sent(8), "C'est parti.");
+  EXPECT_EQ(bot.await_sent(9), "C'est parti.");
   EXPECT_THAT(app.server.uids("INBOX", "BODY Entendu", bob), SizeIs(1));
   EXPECT_THAT(app.server.mails("Sent"), SizeIs(1));
 }
