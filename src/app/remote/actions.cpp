@@ -77,11 +77,14 @@ std::string refusal(std::string_view reason, const assistant::Numbers& numbers) 
   return fmt::format("Rien n'est parti : {}. Dis-lui d'écrire par exemple « envoie {} ».", reason, which);
 }
 
-// Where the user gave numbers, the model can narrow them but not add to them.
+// Where the user gave numbers, the model can narrow them but not add to them. Where they made an
+// exception, it must name each draft.
 assistant::Numbers agreed_numbers(const assistant::Numbers& asked, const RemoteIntent& intent) {
-  if (intent.makes_exception) return asked.value_or(std::vector<std::size_t>());
-  if (!asked || !intent.numbers) return asked ? asked : intent.numbers;
-  return filtered(*asked, [&](std::size_t number) { return contains(*intent.numbers, number); });
+  if (!asked) return intent.withheld ? std::vector<std::size_t>() : intent.numbers;
+  return filtered(*asked, [&](std::size_t number) {
+    return (!intent.numbers || contains(*intent.numbers, number)) &&
+           !(intent.withheld && contains(*intent.withheld, number));
+  });
 }
 
 std::string send_replies(const Services& services, const AssistantAction& action, const Consent& consent) {

@@ -67,6 +67,19 @@ RemoteIntent parse_revision(std::string_view message) {
   return {Kind::revise, std::vector{numbers.front()}, std::string(text::trim(halves->second))};
 }
 
+// An exception runs until the next word that asks to send.
+RemoteIntent parse_sending(std::string_view folded) {
+  std::vector<std::string_view> wanted, excepted;
+  bool in_exception = false;
+  for (std::string_view word : assistant::words_of(folded)) {
+    in_exception = contains(exception_words, word) || (in_exception && !contains(send_words, word));
+    (in_exception ? excepted : wanted).push_back(word);
+  }
+  RemoteIntent intent{Kind::send, named_numbers(text::join(wanted, " "))};
+  if (!excepted.empty()) intent.withheld = assistant::parse_mail_numbers(text::join(excepted, " "));
+  return intent;
+}
+
 }  // namespace
 
 RemoteIntent parse_intent(std::string_view message) {
@@ -76,9 +89,7 @@ RemoteIntent parse_intent(std::string_view message) {
   }
   if (opens_revision(folded)) return parse_revision(message);
   if (affirms_any_word(folded, send_words) || folded == "ok" || folded == "oui") {
-    return {.kind = Kind::send,
-            .numbers = named_numbers(folded),
-            .makes_exception = contains_any_word(folded, exception_words)};
+    return parse_sending(folded);
   }
   if (contains_any_word(folded, draft_words)) {
     return {Kind::draft, contains_any_word(folded, every_mail_words) ? std::nullopt : named_numbers(folded)};

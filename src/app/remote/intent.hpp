@@ -13,8 +13,9 @@ struct RemoteIntent {
   assistant::Numbers numbers;
   std::string instruction;     // of `revise`
   Place place = Place::filed;  // of `file`
-  // Of `send`: as in "envoie tout sauf la 2", the numbers may be those that are not to go.
-  bool makes_exception = false;
+  // Of a `send` that makes an exception, as in "envoie tout sauf la 2": the numbers not to go, if it gives
+  // any.
+  std::optional<std::vector<std::size_t>> withheld;
 
   bool operator==(const RemoteIntent&) const = default;
 };

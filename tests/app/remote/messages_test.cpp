@@ -175,6 +175,8 @@ TEST_F(Remote, LetsTheModelSendNoMoreThanTheUserAgreedTo) {
       {"envoie", R"({"do":"send","numbers":[150]})"},
       {"envoie la 1", R"({"do":"send","numbers":[2]})"},
       {"envoie tout sauf la 2", R"({"do":"send"})"},
+      {"envoie tout sauf la 2", R"({"do":"send","numbers":[2]})"},
+      {"envoie la 1 sans attendre", R"({"do":"send","numbers":[3]})"},
   };
   for (const auto& [message, action] : overreaching) {
     model_does(action);

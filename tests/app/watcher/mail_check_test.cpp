@@ -4,6 +4,7 @@
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/sync/passage.hpp"
 #include "support/scripted_model.hpp"
 #include "watching.hpp"
@@ -73,6 +74,13 @@ TEST_F(MailCheck, OfAllAccountsPassesOverOldMailAndAccountsThatFailOrAreBusy) {
   std::thread([&] { check_all(); }).join();
   EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Récent"));
   EXPECT_THAT(model.requests(), IsEmpty());
+}
+
+TEST_F(MailCheck, ButtonsLeaveAloneAMailThatHasTakenOverTheUid) {
+  announce_one();
+  store::save_folder_state(store, alice, inbox_folder, {.uid_validity = 7});
+  press("Corbeille");
+  EXPECT_THAT(server.mails("INBOX"), SizeIs(1));
 }
 
 TEST_F(MailCheck, FilingFromANotificationKeepsTheUsersOtherChoices) {
