@@ -11,9 +11,10 @@ import { useReply, type ReplyEvents, type ReplyMode } from './useReply';
 
 export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: ReplyMode; events: ReplyEvents }) {
   const reply = useReply(row, mode, events);
-  const { text, change, locked, undo, others, attachments } = reply;
+  const { text, change, preparing, locked, undo, others, attachments } = reply;
   const [typedBrief, setTypedBrief] = useState<string | null>(null);
   const [copiesAsked, setCopiesAsked] = useState(false);
+  const composer = useRef<HTMLElement>(null);
   const bodyField = useRef<HTMLTextAreaElement>(null);
   const briefField = useRef<HTMLInputElement>(null);
   const drop = useDropTarget({ Files: (files) => locked || attachments.add(files) });
@@ -22,12 +23,15 @@ export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: Reply
   const showCopies = copiesAsked || text.cc.length > 0 || text.bcc.length > 0;
 
   useEffect(() => {
-    if (!locked) (mode === 'instruct' && !text.body ? briefField : bodyField).current?.focus();
-  }, [locked]);
+    if (preparing) composer.current?.focus();
+    else if (!locked) (mode === 'instruct' && !text.body ? briefField : bodyField).current?.focus();
+  }, [preparing, locked]);
 
   function onKeyDown(event: KeyboardEvent<HTMLElement>) {
     // Events of the signature editor, which opens from here, bubble through React but are not ours.
     if (!event.currentTarget.contains(event.target as Node)) return;
+    // Letters typed before the field is ready must not run the mailbox's shortcuts.
+    if (preparing) event.stopPropagation();
     if (isSendShortcut(event) && reply.sendable) undo.start();
     else if (event.key === 'Escape') (undo.counting ? undo.cancel : events.onClose)();
     else return;
@@ -35,7 +39,14 @@ export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: Reply
   }
 
   return (
-    <section className="reply" aria-label={t('reply.title')} onKeyDown={onKeyDown} {...drop}>
+    <section
+      ref={composer}
+      className="reply"
+      tabIndex={-1}
+      aria-label={t('reply.title')}
+      onKeyDown={onKeyDown}
+      {...drop}
+    >
       <header className="pv-row">
         <span className="pv-grow pv-ellipsis">
           <span className="pv-muted">{t('reply.to')}</span> <strong>{reply.recipient}</strong>

@@ -140,7 +140,8 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     attachments.setFiles(files);
   }
 
-  const locked = !ready || drafting.busy || sending.busy || undo.counting;
+  const preparing = !ready || drafting.busy;
+  const locked = preparing || sending.busy || undo.counting;
   return {
     text,
     change,
@@ -153,6 +154,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     recipient,
     others: preview.data?.others ?? [],
     error: error ?? preview.error,
+    preparing,
     locked,
     drafting: drafting.busy,
     sending: sending.busy,
