@@ -33,16 +33,22 @@ function lastSyncText(stamp: string | null) {
   return age < DAY ? t('accounts.hoursAgo', { n: Math.floor(age / HOUR) }) : formatShortDate(date);
 }
 
-function SenderNameField({ account }: { account: AccountOverview }) {
-  const [stored, setStored] = useState(account.sender_name ?? '');
+interface Props {
+  account: AccountOverview;
+  onChanged: () => void;
+}
+
+function SenderNameField({ account, onChanged }: Props) {
+  const stored = account.sender_name ?? '';
   const [name, setName] = useState(stored);
   const [saved, flashSaved] = useFlash();
   const { error, run } = useTask();
 
   async function save() {
     if (name === stored || !(await run(() => api.setSenderName(account.id, name)))) return;
-    setStored(name);
     flashSaved();
+    // A new password stores the whole account again, as this screen knows it.
+    onChanged();
   }
 
   return (
@@ -91,7 +97,7 @@ function AccountSignatureCard({ accountId }: { accountId: string }) {
   );
 }
 
-export function AccountCard({ account, onChanged }: { account: AccountOverview; onChanged: () => void }) {
+export function AccountCard({ account, onChanged }: Props) {
   const { id, email, oauth } = account;
   const health = useTask();
   const removal = useTask();
@@ -166,7 +172,7 @@ export function AccountCard({ account, onChanged }: { account: AccountOverview; 
         </>
       )}
       <div className="account-identity">
-        <SenderNameField account={account} />
+        <SenderNameField account={account} onChanged={onChanged} />
         <AccountSignatureCard accountId={id} />
       </div>
     </Card>

@@ -29,7 +29,13 @@ export function useLoad<T>(load: () => Promise<T>, deps: DependencyList) {
   }, deps);
 
   useEffect(() => void reload(), [reload]);
-  return { data, error, reload, setData };
+  /** Puts in what is known to be newer than any request under way. */
+  function replace(value: T) {
+    latestRequest.current++;
+    setData(value);
+  }
+
+  return { data, error, reload, setData: replace };
 }
 
 /** The state of something the user started. `run` answers whether it succeeded, and does nothing while one is running. */
