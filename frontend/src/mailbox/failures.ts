@@ -7,8 +7,12 @@ const SEPARATOR = ' · ';
 
 const needsSignIn = (text: string) => text.includes('reconnecte ce compte');
 
-export function offerReconnection({ id }: AccountConfig) {
+function offerReconnection({ id }: AccountConfig) {
   useMailbox.setState(({ expiredIds }) => ({ expiredIds: [...new Set([...expiredIds, id])] }));
+}
+
+export function withdrawReconnection({ id }: AccountConfig) {
+  useMailbox.setState(({ expiredIds }) => ({ expiredIds: expiredIds.filter((other) => other !== id) }));
 }
 
 function findExpiredAccounts() {

@@ -13,7 +13,7 @@ import { emptyBin } from './bins';
 import { chooseBucket, dropOnGroup, fileInFolder } from './choices';
 import { markLinesHandled, setReminder, toggleHandled } from './marks';
 import { fileOnServer, trashLines } from './moves';
-import { openLine, openView, selectLine } from './navigation';
+import { markUpTo, openLine, openView, selectLine, toggleMarked } from './navigation';
 import { runPass } from './passes';
 
 const accounts = [WORK, HOME].map((id) => ({ id, email: id, oauth: id === HOME ? 'google' : null }) as AccountConfig);
@@ -111,6 +111,27 @@ test('a listing read during a move does not bring the mail back, but a failed mo
   await settle(() => move.resolve(Promise.reject('serveur injoignable')));
   expect(mailbox()).toMatchObject({ error: 'serveur injoignable', rows: { length: 1 } });
 });
+
+test('the last line left of a multiple selection is the one that keys act on', () => {
+  open([toAnswer(), toAnswer()]);
+  const [first, second] = listing().lines;
+  selectLine(first);
+  toggleMarked(second!);
+  toggleMarked(first!);
+  expect(selectedLine()).toBe(second);
+});
+
+test.each([toggleMarked, markUpTo])(
+  'a multiple selection does not start from a mail that left the list',
+  async (mark) => {
+    open([toAnswer(), toAnswer(), toAnswer()]);
+    selectLine(listing().lines[0]);
+    await settle(() => toggleHandled(selectedLine()!));
+    mark(listing().lines[1]!);
+    expect(mailbox().markedKeys).toEqual([]);
+    expect(selectedLine()).toBe(listing().lines[1]);
+  },
+);
 
 test('reloads asked for during a reload share one more', async () => {
   const host = open([]);

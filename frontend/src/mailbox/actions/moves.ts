@@ -3,7 +3,7 @@ import { t, tCount } from '../../i18n';
 import { groupBy } from '../../lib/collections';
 import { notify } from '../../ui';
 import { removing } from '../edits';
-import { reloadServerFolders } from '../loading';
+import { reloadReplyDrafts, reloadServerFolders } from '../loading';
 import type { Line } from '../model/lines';
 import { isInboxRow, newestFirst, placeOf, rowKey } from '../model/mail';
 import { receivedRows } from '../model/threads';
@@ -38,6 +38,7 @@ async function move(
   });
   const done = (await Promise.all(moves)).flat();
   void reloadServerFolders();
+  void reloadReplyDrafts();
   return done;
 }
 

@@ -46,7 +46,7 @@ export async function reloadAccounts() {
     const { accountId } = mailbox();
     const fallback = accounts.length === 1 ? accounts[0]!.id : ALL_ACCOUNTS;
     const stillThere = accountId === fallback || accounts.some(({ id }) => id === accountId);
-    useMailbox.setState({ accounts, accountColors });
+    useMailbox.setState({ accounts, accountColors, expiredIds: [] });
     await (stillThere ? reloadMail() : selectAccount(fallback));
     learnFiling();
   } catch (error) {
@@ -106,21 +106,29 @@ export function selectPast(leaving: MailRow[]) {
   selectLine(lines.slice(index + 1).find(stays) ?? lines.slice(0, index).findLast(stays));
 }
 
+/** The selected line, unless it has left the list: a multiple selection holds nothing out of sight. */
+function listedSelection() {
+  const selected = selectedLine();
+  return selected && listing().lines.includes(selected) ? selected : undefined;
+}
+
+/** A lone marked line becomes the selected one, so that keys act on the line that stands out. */
+function mark(keys: string[]) {
+  if (keys.length > 1) useMailbox.setState({ markedKeys: keys });
+  else selectLine(lineOf(keys[0] ?? null));
+}
+
 export function toggleMarked(line: Line) {
   const { markedKeys } = mailbox();
-  const start = selectedLine();
-  const marked = markedKeys.length === 0 && start ? [rowKey(start.lead)] : markedKeys;
-  useMailbox.setState({ markedKeys: toggled(marked, rowKey(line.lead)) });
+  const start = listedSelection();
+  mark(toggled(markedKeys.length === 0 && start ? [rowKey(start.lead)] : markedKeys, rowKey(line.lead)));
 }
 
 export function markUpTo(line: Line) {
-  const { lines } = listing();
-  const ends = [selectedLine() ?? lineOf(mailbox().markedKeys[0] ?? null) ?? line, line].map((end) =>
-    Math.max(0, placeInList(end)),
-  );
-  useMailbox.setState({
-    markedKeys: lines.slice(Math.min(...ends), Math.max(...ends) + 1).map(({ lead }) => rowKey(lead)),
-  });
+  const start = listedSelection() ?? lineOf(mailbox().markedKeys[0] ?? null) ?? line;
+  const ends = [start, line].map(placeInList).filter((place) => place >= 0);
+  const lines = listing().lines.slice(Math.min(...ends), Math.max(...ends) + 1);
+  mark(lines.map(({ lead }) => rowKey(lead)));
 }
 
 export const clearMarked = () => useMailbox.setState({ markedKeys: [] });

@@ -4,7 +4,7 @@ import { sum } from '../../lib/collections';
 import { readPreference } from '../../lib/preferences';
 import { useShell } from '../../shell/state';
 import { askConfirm } from '../../ui';
-import { failureLog, showError } from '../failures';
+import { failureLog, showError, withdrawReconnection } from '../failures';
 import { reloadMail } from '../loading';
 import { mailbox, selectedAccounts, useMailbox } from '../state';
 import { reloadEverything } from './attempt';
@@ -40,6 +40,7 @@ export async function runPass(kind: keyof typeof PASSES, accounts = selectedAcco
     useMailbox.setState({ pass: { startedAt, progress }, report: null, error: null });
     try {
       reports.push(await PASSES[kind](account.id, useShell.getState().providerId, passLimit()));
+      withdrawReconnection(account);
     } catch (error) {
       failures.add(account, error);
     }
@@ -55,7 +56,9 @@ export async function resortAll() {
 }
 
 export function followProgress(progress: SyncProgress) {
-  useMailbox.setState(({ pass }) => ({ pass: pass && { ...pass, progress } }));
+  const { pass } = mailbox();
+  // A planned pass may be at work on another account meanwhile.
+  if (pass?.progress.account_id === progress.account_id) useMailbox.setState({ pass: { ...pass, progress } });
   // The mail is fetched by now, and can be read while the model sorts it.
   if (progress.stage === 'ai' && progress.done === 0) void reloadMail();
 }
@@ -63,7 +66,7 @@ export function followProgress(progress: SyncProgress) {
 export async function reconnect(account: AccountConfig) {
   try {
     await api.oauthConnect(account.oauth!, account.email);
-    useMailbox.setState(({ expiredIds }) => ({ expiredIds: expiredIds.filter((id) => id !== account.id) }));
+    withdrawReconnection(account);
     await runPass('check', [account]);
   } catch (error) {
     showError(error);

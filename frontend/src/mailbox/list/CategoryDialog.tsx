@@ -25,9 +25,10 @@ export function CategoryDialog({ folder, parentId, folders, onSave, onClose }: P
   const [description, setDescription] = useState(folder?.description ?? '');
   const { busy, error, run } = useTask();
 
-  const parents = folderOutline(folders)
-    .filter((entry) => entry.folder.id !== folder?.id)
-    .map((entry) => ({ value: entry.folder.id, label: '\u2003'.repeat(entry.depth) + entry.folder.name }));
+  const parents = folderOutline(folders, folder?.id).map((entry) => ({
+    value: entry.folder.id,
+    label: '\u2003'.repeat(entry.depth) + entry.folder.name,
+  }));
 
   async function save() {
     if (await run(() => onSave({ name, parentId: parent || null, description: description.trim() || null }))) onClose();

@@ -80,16 +80,18 @@ export function rankOf({ key, topic }: Group, pins: string[]): number {
 }
 
 /** The folders under each parent id. One whose parent is gone stands at the root, under null. */
-export function foldersByParent(folders: LocalFolder[]) {
+function foldersByParent(folders: LocalFolder[]) {
   const ids = new Set<string | null>(folders.map(({ id }) => id));
   return groupBy(folders, ({ parent_id }) => (ids.has(parent_id) ? parent_id : null));
 }
 
-/** Each folder followed by its descendants. */
-export function folderOutline(folders: LocalFolder[]): { folder: LocalFolder; depth: number }[] {
+/** Each folder followed by its descendants, without the branch that starts at `leftOut`. */
+export function folderOutline(folders: LocalFolder[], leftOut?: string): { folder: LocalFolder; depth: number }[] {
   const children = foldersByParent(folders);
   const under = (parent: string | null, depth: number): ReturnType<typeof folderOutline> =>
-    (children.get(parent) ?? []).flatMap((folder) => [{ folder, depth }, ...under(folder.id, depth + 1)]);
+    (children.get(parent) ?? [])
+      .filter(({ id }) => id !== leftOut)
+      .flatMap((folder) => [{ folder, depth }, ...under(folder.id, depth + 1)]);
   return under(null, 0);
 }
 
