@@ -152,7 +152,8 @@ TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
   EXPECT_THAT(open("Junk", 50), ElementsAre(1, 2, 3, 4));
   move_away({1, 4});
   EXPECT_THAT(open("Junk", 0), ElementsAre(1, 2, 3, 4));
-  EXPECT_THAT(open("Junk", 2), ElementsAre(1, 2, 3));
+  EXPECT_THAT(open("Junk", 1), ElementsAre(1, 2, 3));
+  EXPECT_THAT(open("Junk", 2), ElementsAre(2, 3));
   move_away({2, 3});
   EXPECT_THAT(open("Junk", 2), IsEmpty());
 
