@@ -1,4 +1,4 @@
-import { Check, CircleAlert, RefreshCw, Trash2 } from 'lucide-react';
+import { CircleAlert, RefreshCw, Trash2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { api, type AccountOverview } from '../bridge';
 import { t, tCount } from '../i18n';
@@ -7,11 +7,12 @@ import { DAY, HOUR, MINUTE, parseDate } from '../lib/dates';
 import { SignatureFrame } from '../signature/SignatureStrip';
 import { useSignature } from '../signature/useSignature';
 import {
-  askConfirm,
+  askDestructive,
   Banner,
   Button,
   Card,
   Chip,
+  DoneChip,
   ErrorLine,
   Field,
   HUES,
@@ -113,13 +114,7 @@ export function AccountCard({ account, onChanged }: Props) {
   }
 
   async function remove() {
-    const label = t('accounts.remove');
-    const confirmed = await askConfirm({
-      title: label,
-      text: t('accounts.removeConfirm', { email }),
-      confirm: label,
-      danger: true,
-    });
+    const confirmed = await askDestructive(t('accounts.remove'), t('accounts.removeConfirm', { email }));
     if (confirmed && (await removal.run(() => api.removeAccount(id)))) onChanged();
   }
 
@@ -142,9 +137,7 @@ export function AccountCard({ account, onChanged }: Props) {
               {t('accounts.broken')}
             </Chip>
           ) : (
-            <Chip icon={Check} color={HUES.green}>
-              {t('accounts.ok')}
-            </Chip>
+            <DoneChip label={t('accounts.ok')} />
           )}
           <IconButton icon={RefreshCw} label={t('accounts.recheck')} disabled={health.busy} onClick={check} />
           <IconButton icon={Trash2} label={t('accounts.remove')} onClick={remove} />

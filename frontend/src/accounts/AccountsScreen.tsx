@@ -2,7 +2,7 @@ import { Filter } from 'lucide-react';
 import { api, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { announce } from '../lib/pageEvents';
-import { Card, ErrorLine, notify, Page, Switch, useLoad, useTask } from '../ui';
+import { ErrorLine, notify, Page, SwitchCard, useLoad, useTask } from '../ui';
 import { AccountCard } from './AccountCard';
 import { AddAccountCard, ImportCard } from './AddAccount';
 
@@ -16,16 +16,16 @@ function GmailFiltersCard() {
     if (!(await run(() => api.setGmailFiltersRespected(wanted)))) setData(!wanted);
   }
 
-  const title = t('gmailFilters.title');
   return (
-    <Card
+    <SwitchCard
       icon={Filter}
-      title={title}
+      title={t('gmailFilters.title')}
       lead={t(respected ? 'gmailFilters.respectedLead' : 'gmailFilters.ignoredLead')}
-      action={<Switch hideLabel label={title} checked={respected ?? false} onChange={toggle} />}
+      checked={respected ?? false}
+      onChange={toggle}
     >
       <ErrorLine error={error} />
-    </Card>
+    </SwitchCard>
   );
 }
 

@@ -1,4 +1,4 @@
-import { Check, Copy, Unplug } from 'lucide-react';
+import { Copy, Unplug } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { api, type AgentClient } from '../bridge';
 import { t } from '../i18n';
@@ -7,9 +7,9 @@ import {
   Banner,
   BrandMark,
   Button,
-  Chip,
+  copyText,
+  DoneChip,
   ErrorLine,
-  HUES,
   IconButton,
   notify,
   useTask,
@@ -60,8 +60,7 @@ export function AgentRow({ client, onChanged }: { client: AgentClient; onChanged
       await action.run(() => api.agentDisconnect(id).then(onChanged));
   }
 
-  const copyPrompt = (text: string) =>
-    action.run(() => navigator.clipboard.writeText(text).then(() => notify(t('agents.promptCopied', { name }))));
+  const copyPrompt = (text: string) => copyText(text, () => notify(t('agents.promptCopied', { name })));
 
   return (
     <li aria-label={name}>
@@ -73,9 +72,7 @@ export function AgentRow({ client, onChanged }: { client: AgentClient; onChanged
         </div>
         {connected ? (
           <>
-            <Chip icon={Check} color={HUES.green}>
-              {t('agents.connected')}
-            </Chip>
+            <DoneChip label={t('agents.connected')} />
             {id !== DESKTOP_CHAT && (
               <Button small busy={test.busy} onClick={runTest}>
                 {t('agents.test')}

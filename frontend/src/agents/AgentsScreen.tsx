@@ -1,6 +1,7 @@
 import { Braces, MessageSquareText, Plug, Send, Wrench } from 'lucide-react';
 import { api, type AgentClient } from '../bridge';
 import { t } from '../i18n';
+import { sortedBy } from '../lib/collections';
 import {
   BrandMark,
   Bullets,
@@ -9,7 +10,7 @@ import {
   CopyBlock,
   ErrorLine,
   Page,
-  Switch,
+  SwitchCard,
   useInterval,
   useLoad,
   useTask,
@@ -21,24 +22,22 @@ import { CodeModeSetup } from './CodeModeSetup';
 const STATUS_MS = 4000;
 const COMING = ['chatgpt', 'm365copilot'] as const;
 
-function inDisplayOrder(clients: AgentClient[]) {
-  const place = ({ id, detected }: AgentClient) => (id === 'claude_code' ? 0 : detected ? 1 : 2);
-  return [...clients].sort((a, b) => place(a) - place(b));
-}
+const inDisplayOrder = (clients: AgentClient[]) =>
+  sortedBy(clients, ({ id, detected }) => (id === 'claude_code' ? 0 : detected ? 1 : 2));
 
 function SendCard({ allowed, onChanged }: { allowed: boolean; onChanged: () => Promise<void> }) {
   const { error, run } = useTask();
-  const title = t('agents.sendTitle');
   const allow = (wanted: boolean) => run(() => api.agentsAllowSend(wanted).then(onChanged));
   return (
-    <Card
+    <SwitchCard
       icon={Send}
-      title={title}
+      title={t('agents.sendTitle')}
       lead={t(allowed ? 'agents.sendOn' : 'agents.sendOff')}
-      action={<Switch hideLabel label={title} checked={allowed} onChange={allow} />}
+      checked={allowed}
+      onChange={allow}
     >
       <ErrorLine error={error} />
-    </Card>
+    </SwitchCard>
   );
 }
 

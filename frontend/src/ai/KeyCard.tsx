@@ -1,9 +1,9 @@
-import { Check, ExternalLink, KeyRound, Laptop } from 'lucide-react';
+import { ExternalLink, KeyRound, Laptop } from 'lucide-react';
 import { useState } from 'react';
 import { api, type ProviderInfo } from '../bridge';
 import { t } from '../i18n';
 import { errorText } from '../lib/errors';
-import { Button, Card, Chip, ErrorLine, Field, Form, HUES, TextInput, useTask } from '../ui';
+import { Button, Card, Chip, DoneChip, ErrorLine, Field, Form, HUES, openLink, TextInput, useTask } from '../ui';
 import { FREE_PROVIDER, keyPage, providerName } from './providers';
 
 /** Must be keyed by its provider, so that a typed key never reaches another one. */
@@ -33,9 +33,7 @@ export function KeyCard({ provider, onSaved }: { provider: ProviderInfo; onSaved
       lead={t(provider.id === FREE_PROVIDER ? 'ai.free.how' : 'ai.paid.how', { name })}
       action={
         provider.has_key ? (
-          <Chip icon={Check} color={HUES.green}>
-            {t('settings.keySaved')}
-          </Chip>
+          <DoneChip label={t('settings.keySaved')} />
         ) : (
           <Chip color={HUES.amber}>{t('settings.keyMissing')}</Chip>
         )
@@ -46,7 +44,7 @@ export function KeyCard({ provider, onSaved }: { provider: ProviderInfo; onSaved
           label={t('settings.key')}
           hint={
             page && (
-              <Button small variant="link" icon={ExternalLink} onClick={() => run(() => api.openLink(page))}>
+              <Button small variant="link" icon={ExternalLink} onClick={() => openLink(page)}>
                 {t('ai.getKey', { name })}
               </Button>
             )

@@ -1,5 +1,6 @@
 import type { ProviderInfo } from '../bridge';
 import { t } from '../i18n';
+import { sortedBy } from '../lib/collections';
 
 /** The providers in display order, each with the page where its keys are made. */
 const KEY_PAGES = {
@@ -20,10 +21,8 @@ const isKnown = (id: string): id is keyof typeof KEY_PAGES => ORDER.includes(id)
 
 export const FREE_PROVIDER = 'openrouter_free';
 
-export function inDisplayOrder(providers: ProviderInfo[]) {
-  const place = ({ id }: ProviderInfo) => (isKnown(id) ? ORDER.indexOf(id) : ORDER.length);
-  return [...providers].sort((a, b) => place(a) - place(b));
-}
+export const inDisplayOrder = (providers: ProviderInfo[]) =>
+  sortedBy(providers, ({ id }) => (isKnown(id) ? ORDER.indexOf(id) : ORDER.length));
 
 export const providerName = ({ id, label }: ProviderInfo) =>
   id === FREE_PROVIDER ? 'OpenRouter' : label.replace(/\s*\([^)]*\)$/, '');

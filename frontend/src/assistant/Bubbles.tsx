@@ -1,7 +1,7 @@
 import { Check, Mail, X } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { t } from '../i18n';
-import { Button, Chip, ErrorLine, HUES, Spinner, Suggestions } from '../ui';
+import { Button, Chip, ErrorLine, HUES, Suggestions, Waiting } from '../ui';
 import { answerPending, sendMessage, useConversation, type AssistantBubble, type UserBubble } from './conversation';
 
 function Said({ bubble: { text, about } }: { bubble: UserBubble }) {
@@ -87,11 +87,7 @@ export function Bubbles() {
             <Answered key={index} bubble={bubble} last={index === bubbles.length - 1} />
           ),
         )}
-        {request && (
-          <p className="pv-row pv-hint">
-            <Spinner /> {t('ast.thinking')}
-          </p>
-        )}
+        {request && <Waiting label={t('ast.thinking')} />}
         <ErrorLine error={error} />
       </div>
     </div>

@@ -1,39 +1,25 @@
 import { CalendarClock, Send, Undo2 } from 'lucide-react';
 import type { KeyboardEvent } from 'react';
-import { t } from '../i18n';
-import { formatMoment, formatTime } from '../i18n/format';
-import { daysLaterAt, HOUR, localStamp } from '../lib/dates';
-import { askFutureTime, Button, IconButton, openMenu, type MenuItems } from '../ui';
+import { t, type TextKey } from '../i18n';
+import { daysLaterAt, HOUR } from '../lib/dates';
+import { Button, futureTimeItems, IconButton, openMenu, type MenuItems } from '../ui';
 import type { UndoSend } from './useUndoSend';
 import './compose.css';
 
-export function sendLaterTimes(now: Date) {
-  const times = [
-    ['in1h', new Date(now.getTime() + HOUR)],
-    ['in2h', new Date(now.getTime() + 2 * HOUR)],
-    ['tonight', daysLaterAt(now, 0, 18)],
-    ['tomorrowMorning', daysLaterAt(now, 1, 8, 30)],
-    ['tomorrowAfternoon', daysLaterAt(now, 1, 14)],
-  ] as const;
-  return times.filter(([name]) => name !== 'tonight' || now.getHours() < 17);
-}
+const LAST_HOUR_FOR_TONIGHT = 16;
 
 function sendLaterMenu(schedule: (sendAt: string) => unknown): MenuItems {
   const now = new Date();
-  async function pick() {
-    const sendAt = await askFutureTime({ title: t('sendLater.button'), confirm: t('sendLater.confirm') });
-    if (sendAt) schedule(sendAt);
-  }
-  return [
-    { title: t('sendLater.note') },
-    ...sendLaterTimes(now).map(([name, time]) => ({
-      label: t(`sendLater.${name}`),
-      hint: time.getDate() === now.getDate() ? formatTime(time) : formatMoment(time),
-      run: () => schedule(localStamp(time)),
-    })),
-    'separator',
-    { label: t('common.pickTime'), run: pick },
+  const times: [TextKey, Date][] = [
+    ['sendLater.in1h', new Date(now.getTime() + HOUR)],
+    ['sendLater.in2h', new Date(now.getTime() + 2 * HOUR)],
+    ['sendLater.tonight', daysLaterAt(now, 0, 18)],
+    ['sendLater.tomorrowMorning', daysLaterAt(now, 1, 8, 30)],
+    ['sendLater.tomorrowAfternoon', daysLaterAt(now, 1, 14)],
   ];
+  const offered = times.filter(([label]) => label !== 'sendLater.tonight' || now.getHours() <= LAST_HOUR_FOR_TONIGHT);
+  const prompt = { title: t('sendLater.button'), confirm: t('sendLater.confirm') };
+  return [{ title: t('sendLater.note') }, ...futureTimeItems(offered, prompt, schedule)];
 }
 
 interface Props {

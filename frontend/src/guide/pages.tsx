@@ -1,7 +1,7 @@
-import { Check, CircleAlert, PartyPopper } from 'lucide-react';
+import { CircleAlert, PartyPopper } from 'lucide-react';
 import { t } from '../i18n';
 import { bucketInfo, BUCKETS } from '../i18n/tables';
-import { BrandLogo, Button, Chip, EmptyState, HUES, type Brand } from '../ui';
+import { BrandLogo, Button, Chip, DoneChip, EmptyState, HUES, type Brand } from '../ui';
 import { Intro } from './media';
 import { missingSteps, SETUP_STEPS, type Progress, type SetupStep, type StepId } from './steps';
 
@@ -70,9 +70,7 @@ export function DonePage({ progress, goTo }: { progress: Progress; goTo: (step: 
           <li key={id} className="pv-row" aria-label={t(`onb.${id}.short`)}>
             <h3 className="pv-grow">{t(`onb.${id}.short`)}</h3>
             {progress[id] ? (
-              <Chip icon={Check} color={HUES.green}>
-                {t('onb.done')}
-              </Chip>
+              <DoneChip label={t('onb.done')} />
             ) : (
               <>
                 <span className="pv-hint">{t(required ? 'onb.required' : 'onb.optional')}</span>

@@ -12,6 +12,10 @@ export function groupBy<T, K>(items: Iterable<T>, keyOf: (item: T) => K): Map<K,
 export const sum = <T>(items: readonly T[], valueOf: (item: T) => number) =>
   items.reduce((total, item) => total + valueOf(item), 0);
 
+/** Lowest place first. Items of the same place keep their order. */
+export const sortedBy = <T>(items: readonly T[], placeOf: (item: T) => number) =>
+  [...items].sort((a, b) => placeOf(a) - placeOf(b));
+
 /** The list with `item` added, or without it when it was there. */
 export const toggled = <T>(items: readonly T[], item: T) =>
   items.includes(item) ? items.filter((other) => other !== item) : [...items, item];

@@ -38,7 +38,7 @@ const reloadSent = reloader(async () => ({
   sent: (await Promise.all(selectedAccounts().map(({ id }) => api.listSent(id, SENT_ROWS).catch(() => [])))).flat(),
 }));
 
-export const reloadSuggestions = reloader(async () => {
+const reloadSuggestions = reloader(async () => {
   const byAccount = groupBy(mailbox().rows.filter(isInboxRow).slice(0, SUGGESTED_ROWS), (row) => row.email.account_id);
   const answers = [...byAccount].map(async ([id, rows]) => {
     const suggestions = await api

@@ -1,8 +1,6 @@
 import { ExternalLink, KeyRound } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
-import { api } from '../bridge';
 import { t } from '../i18n';
-import { errorText } from '../lib/errors';
 import {
   BrandMark,
   Button,
@@ -11,10 +9,10 @@ import {
   ErrorLine,
   Field,
   Form,
-  notify,
-  Spinner,
+  openLink,
   TextInput,
   useInterval,
+  Waiting,
 } from '../ui';
 import { BRANDS } from '../ui/brands';
 import { botLink, checkPairing, linkToken, startPairing, useTelegram, webClientLink } from './linking';
@@ -27,17 +25,11 @@ export const TelegramMark = () => <BrandMark brand={BRANDS.telegram} />;
 
 function OpenButton({ url, children }: { url: string; children: ReactNode }) {
   return (
-    <Button icon={ExternalLink} onClick={() => api.openLink(url).catch((error) => notify(errorText(error)))}>
+    <Button icon={ExternalLink} onClick={() => openLink(url)}>
       {children}
     </Button>
   );
 }
-
-const Waiting = ({ label }: { label: string }) => (
-  <p className="pv-row pv-hint" role="status">
-    <Spinner /> {label}
-  </p>
-);
 
 /** The last step of both ways: the user writes to the new bot. */
 export function StartBotCard({ bot, startCode }: { bot: string; startCode: string | null }) {

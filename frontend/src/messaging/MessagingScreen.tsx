@@ -1,8 +1,8 @@
-import { Check, Send } from 'lucide-react';
+import { Send } from 'lucide-react';
 import { useEffect } from 'react';
 import { api } from '../bridge';
 import { t } from '../i18n';
-import { Button, Card, Chip, ErrorLine, HUES, notify, Page, useTask } from '../ui';
+import { Button, Card, DoneChip, ErrorLine, notify, Page, useTask } from '../ui';
 import { ManualLinkCard, QuickLinkCard, StartBotCard, TelegramMark } from './LinkCards';
 import { reloadStatus, useTelegram } from './linking';
 import './messaging.css';
@@ -15,11 +15,7 @@ function LinkedCard() {
       mark={<TelegramMark />}
       title="Telegram"
       lead={t('telegram.linkedLead')}
-      action={
-        <Chip icon={Check} color={HUES.green}>
-          {t('telegram.linked')}
-        </Chip>
-      }
+      action={<DoneChip label={t('telegram.linked')} />}
     >
       <div className="pv-row">
         <Button icon={Send} busy={busy} onClick={() => run(test)}>

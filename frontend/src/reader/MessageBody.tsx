@@ -4,9 +4,9 @@ import { api, type MailRow, type MessageContent } from '../bridge';
 import { t } from '../i18n';
 import { errorText } from '../lib/errors';
 import { INBOX, readableText } from '../mailbox/model/mail';
-import { Banner, Button, HtmlFrame, Loading } from '../ui';
+import { Banner, Button, HtmlFrame, Loading, openLink } from '../ui';
 import { Attachments } from './Attachments';
-import { guardLinks, openLink } from './frameLinks';
+import { guardLinks } from './frameLinks';
 import { unsubscribeAddress } from './links';
 import { mailHtmlDocument } from './mailDocument';
 

@@ -1,40 +1,26 @@
 import { AlarmClock } from 'lucide-react';
 import type { MailRow } from '../bridge';
-import { t } from '../i18n';
+import { t, type TextKey } from '../i18n';
 import { formatMoment } from '../i18n/format';
-import { daysLaterAt, localStamp, parseDate } from '../lib/dates';
+import { daysLaterAt, parseDate } from '../lib/dates';
 import { setReminder } from '../mailbox/actions/marks';
 import { rowKey } from '../mailbox/model/mail';
 import { useMailbox } from '../mailbox/state';
-import { askFutureTime, Chip, HUES, IconButton, openMenu, type MenuItems } from '../ui';
+import { Chip, futureTimeItems, HUES, IconButton, openMenu, type MenuItems } from '../ui';
 
 const REMINDER_HOUR = 9;
 
-export function reminderTimes(now: Date) {
+function reminderMenu(row: MailRow): MenuItems {
+  const now = new Date();
   const daysToMonday = (8 - now.getDay()) % 7 || 7;
   const after = (days: number) => daysLaterAt(now, days, REMINDER_HOUR);
-  return [
-    ['tomorrow', after(1)],
-    ['monday', after(daysToMonday)],
-    ['week', after(7)],
-  ] as const;
-}
-
-function reminderMenu(row: MailRow): MenuItems {
-  async function pick() {
-    const at = await askFutureTime({ title: t('reminder.set') });
-    if (at) await setReminder(row, at);
-  }
-  return [
-    { title: t('reminder.set') },
-    ...reminderTimes(new Date()).map(([name, time]) => ({
-      label: t(`reminder.${name}`),
-      hint: formatMoment(time),
-      run: () => setReminder(row, localStamp(time)),
-    })),
-    'separator',
-    { label: t('common.pickTime'), run: pick },
+  const times: [TextKey, Date][] = [
+    ['reminder.tomorrow', after(1)],
+    ['reminder.monday', after(daysToMonday)],
+    ['reminder.week', after(7)],
   ];
+  const title = t('reminder.set');
+  return [{ title }, ...futureTimeItems(times, { title }, (at) => setReminder(row, at))];
 }
 
 export function ReminderControl({ row }: { row: MailRow }) {

@@ -2,17 +2,14 @@
 // window, which the native side refuses and reports as `link-clicked` with the address alone: the link is then
 // looked up in the open mails. Other engines deliver the click itself.
 
-import { api, listen } from '../bridge';
+import { listen } from '../bridge';
 import { t } from '../i18n';
-import { errorText } from '../lib/errors';
-import { askConfirm, notify } from '../ui';
+import { askConfirm, openLink } from '../ui';
 import { checkLink, parseUrl } from './links';
 
 const LINKS = 'a[href], area[href]';
 
 const openMails = new Map<Document, { spam: boolean }>();
-
-export const openLink = (address: string) => api.openLink(address).catch((error) => notify(errorText(error)));
 
 const visibleText = (link: HTMLElement) => link.innerText ?? link.textContent ?? '';
 

@@ -4,7 +4,7 @@ import { api, type FoldersToServer } from '../bridge';
 import { t, tCount } from '../i18n';
 import { sum } from '../lib/collections';
 import { onPageEvent } from '../lib/pageEvents';
-import { Card, ErrorLine, Switch, useLoad, useTask } from '../ui';
+import { ErrorLine, SwitchCard, useLoad, useTask } from '../ui';
 
 function PendingMoves({ pending }: Pick<FoldersToServer, 'pending'>) {
   const total = sum(pending, ([, , count]) => count);
@@ -28,23 +28,16 @@ export function FoldersToServerCard() {
   const change = useTask();
   useEffect(() => onPageEvent('plivet:mailbox-changed', reload), [reload]);
 
-  const title = t('toServer.title');
   return (
-    <Card
+    <SwitchCard
       icon={FolderSync}
-      title={title}
+      title={t('toServer.title')}
       lead={t(data?.enabled ? 'toServer.on' : 'toServer.off')}
-      action={
-        <Switch
-          hideLabel
-          label={title}
-          checked={data?.enabled ?? false}
-          onChange={(enabled) => change.run(() => api.setFoldersToServer(enabled).then(reload))}
-        />
-      }
+      checked={data?.enabled ?? false}
+      onChange={(enabled) => change.run(() => api.setFoldersToServer(enabled).then(reload))}
     >
       <ErrorLine error={change.error ?? error} />
       {data?.enabled === false && <PendingMoves pending={data.pending} />}
-    </Card>
+    </SwitchCard>
   );
 }

@@ -1,7 +1,8 @@
 import { Trash2 } from 'lucide-react';
 import { api, type PresetWithMatches, type ReplyMemoryItem, type SenderRule } from '../bridge';
 import { t, tCount } from '../i18n';
-import { askConfirm, Chip, HUES, IconButton, Switch } from '../ui';
+import { NO_CHOICE } from '../mailbox/model/choices';
+import { askDestructive, Chip, HUES, IconButton, Switch } from '../ui';
 import { Effects } from './Effects';
 import { conditionsText } from './wording';
 
@@ -17,9 +18,7 @@ export function RuleRow({ item: { matches, ...preset }, path, change }: Props<Pr
   const { id, name, enabled, conditions } = preset;
 
   async function remove() {
-    const label = t('rules.remove');
-    if (await askConfirm({ title: label, text: t('rules.removeConfirm', { name }), confirm: label, danger: true }))
-      change(() => api.deletePreset(id));
+    if (await askDestructive(t('rules.remove'), t('rules.removeConfirm', { name }))) change(() => api.deletePreset(id));
   }
 
   return (
@@ -47,7 +46,7 @@ export function RuleRow({ item: { matches, ...preset }, path, change }: Props<Pr
 }
 
 export function SenderRuleRow({ item, path, change }: Props<SenderRule>) {
-  const remove = () => api.setSenderRule(item.sender, { bucket: null, category: null, folder_id: null });
+  const remove = () => api.setSenderRule(item.sender, NO_CHOICE);
   return (
     <li aria-label={item.sender}>
       <div className="pv-row">

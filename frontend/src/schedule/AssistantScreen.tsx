@@ -4,7 +4,7 @@ import { api, type AssistantSettings } from '../bridge';
 import { t } from '../i18n';
 import { errorText } from '../lib/errors';
 import { announce, onPageEvent } from '../lib/pageEvents';
-import { Button, Card, ErrorLine, Page, Select, Switch, useLoad, useTask } from '../ui';
+import { Button, Card, ErrorLine, Page, Select, Switch, SwitchCard, useLoad, useTask } from '../ui';
 import { ScheduleEditor } from './ScheduleEditor';
 import './schedule.css';
 
@@ -53,20 +53,13 @@ function PlannedPassesCard({ settings, save }: CardProps) {
     announce('plivet:mailbox-changed');
   }
 
-  const title = t('schedule.passes');
   return (
-    <Card
+    <SwitchCard
       icon={CalendarClock}
-      title={title}
+      title={t('schedule.passes')}
       lead={t(settings.schedule_enabled ? 'schedule.on' : 'schedule.off')}
-      action={
-        <Switch
-          hideLabel
-          label={title}
-          checked={settings.schedule_enabled}
-          onChange={(wanted) => save({ schedule_enabled: wanted })}
-        />
-      }
+      checked={settings.schedule_enabled}
+      onChange={(wanted) => save({ schedule_enabled: wanted })}
     >
       <ScheduleEditor schedule={settings.schedule} onChange={(schedule) => save({ schedule })} />
       <div className="schedule-now pv-row">
@@ -81,7 +74,7 @@ function PlannedPassesCard({ settings, save }: CardProps) {
           {digest}
         </p>
       )}
-    </Card>
+    </SwitchCard>
   );
 }
 

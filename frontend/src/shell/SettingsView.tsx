@@ -1,5 +1,6 @@
 import { Suspense } from 'react';
 import { t } from '../i18n';
+import { NavItem } from '../ui';
 import { AboutScreen, SETTINGS_SCREENS } from './screens';
 import { showView, type View } from './state';
 
@@ -19,15 +20,13 @@ export function SettingsView({ view }: { view: View }) {
       <nav className="pv-sidebar" aria-label={t('nav.settings')}>
         <h2 className="settings-title">{t('nav.settings')}</h2>
         {SETTINGS_SCREENS.map(({ id, label, icon: Icon }) => (
-          <button
+          <NavItem
             key={id}
-            type="button"
-            className="pv-nav-item"
-            aria-current={id === view}
+            icon={<Icon size={16} />}
+            label={t(label)}
+            current={id === view}
             onClick={() => showView(id)}
-          >
-            <Icon size={16} /> {t(label)}
-          </button>
+          />
         ))}
       </nav>
       <div key={view} className="shell-scroll">

@@ -1,6 +1,6 @@
 import { escapeHtml, framedDocument } from '../lib/html';
 
-export const LINK_COLOR = '#1a55c4';
+const LINK_COLOR = '#1a55c4';
 
 const POLICY = "default-src 'none'; img-src data:; style-src 'unsafe-inline'";
 const STYLE = `body { padding: 12px 14px; font: 14px/1.5 Arial, Helvetica, sans-serif; color: #1d2433; overflow-wrap: break-word; }

@@ -75,6 +75,10 @@ export async function askConfirm({ confirm, danger, ...question }: Question & { 
   return (await askChoice({ ...question, options })) ?? false;
 }
 
+/** Asks before something is removed. `action` is both the title and the button. */
+export const askDestructive = (action: string, text: string) =>
+  askConfirm({ title: action, text, confirm: action, danger: true });
+
 export interface Prompt {
   title: string;
   label: string;

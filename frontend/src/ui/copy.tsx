@@ -1,15 +1,13 @@
 import { Check, Copy } from 'lucide-react';
 import { t } from '../i18n';
-import { errorText } from '../lib/errors';
 import { Button } from './Button';
+import { copyText } from './desktop';
 import { useFlash } from './hooks';
-import { notify } from './toasts';
 
 function CopyButton({ text }: { text: string }) {
   const [copied, flashCopied] = useFlash();
-  const copy = () => navigator.clipboard.writeText(text).then(flashCopied, (error) => notify(errorText(error)));
   return (
-    <Button small icon={copied ? Check : Copy} onClick={copy}>
+    <Button small icon={copied ? Check : Copy} onClick={() => copyText(text, flashCopied)}>
       {t(copied ? 'common.copied' : 'common.copy')}
     </Button>
   );

@@ -1,9 +1,9 @@
 import clsx from 'clsx';
-import { CircleAlert, CircleCheck, Info, TriangleAlert, X, type LucideIcon } from 'lucide-react';
+import { Check, CircleAlert, CircleCheck, Info, TriangleAlert, X, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { t } from '../i18n';
 import { IconButton } from './Button';
-import { tint } from './hues';
+import { HUES, tint } from './hues';
 import { Spinner } from './Spinner';
 
 const TONE_ICONS = { info: Info, success: CircleCheck, warning: TriangleAlert, error: CircleAlert };
@@ -39,6 +39,14 @@ export function Loading({ label = t('common.loading') }: { label?: string }) {
     </div>
   );
 }
+
+/** Says in one quiet line what is awaited. */
+export const Waiting = ({ label }: { label: string }) => (
+  <p className="pv-row pv-hint" role="status">
+    <Spinner />
+    {label}
+  </p>
+);
 
 /** Without a `fraction` (0 to 1) the bar only shows that something is going on. */
 export function ProgressBar({ label, fraction }: { label: string; fraction?: number | null }) {
@@ -98,5 +106,11 @@ export function Chip({ color, icon: Icon, title, onRemove, removeLabel, children
     </span>
   );
 }
+
+export const DoneChip = ({ label }: { label: string }) => (
+  <Chip icon={Check} color={HUES.green}>
+    {label}
+  </Chip>
+);
 
 export const ColorDot = ({ color }: { color: string }) => <span className="pv-dot" style={tint(color)} />;

@@ -1,6 +1,7 @@
 import clsx from 'clsx';
 import type { LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { Switch } from './fields';
 
 /** A settings screen: its heading, then its cards in one column. */
 export function Page({ title, lead, children }: { title: string; lead?: string; children: ReactNode }) {
@@ -46,6 +47,16 @@ export function Card({ title, lead, icon: Icon, mark, action, className, childre
       {children}
     </section>
   );
+}
+
+interface SwitchCardProps extends Omit<CardProps, 'action'> {
+  checked: boolean;
+  onChange: (checked: boolean) => void;
+}
+
+/** A card about one setting, which its title names. */
+export function SwitchCard({ checked, onChange, ...card }: SwitchCardProps) {
+  return <Card {...card} action={<Switch hideLabel label={card.title} checked={checked} onChange={onChange} />} />;
 }
 
 export function Bullets({ items }: { items: string[] }) {

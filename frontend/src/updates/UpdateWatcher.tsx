@@ -5,7 +5,7 @@ import { t } from '../i18n';
 import { HOUR } from '../lib/dates';
 import { ignoreFailure } from '../lib/errors';
 import { readPreference, writePreference } from '../lib/preferences';
-import { Bullets, Button, Card, Dialog, ErrorLine, ProgressBar, useDebounced, useInterval } from '../ui';
+import { Bullets, Button, Card, Dialog, ErrorLine, openLink, ProgressBar, useDebounced, useInterval } from '../ui';
 import { compareVersions, releaseNotes } from './releases';
 import { checkForUpdate, installUpdate, postponeUpdate, useUpdate } from './state';
 import './updates.css';
@@ -30,7 +30,7 @@ export function UpdateButtons({ info }: { info: UpdateInfo }) {
   return (
     <>
       {info.download_url && (
-        <Button disabled={busy} onClick={() => api.openLink(info.download_url).catch(ignoreFailure)}>
+        <Button disabled={busy} onClick={() => openLink(info.download_url)}>
           {t('update.download')}
         </Button>
       )}

@@ -3,7 +3,7 @@
 import { api, type LocalFolder } from '../../bridge';
 import { t } from '../../i18n';
 import { movedTo, toggled } from '../../lib/collections';
-import { ask, askConfirm, askText, notify } from '../../ui';
+import { ask, askDestructive, askText, notify } from '../../ui';
 import { showError } from '../failures';
 import { setLayout, useLayout } from '../layout';
 import { CategoryDialog, type CategoryForm } from '../list/CategoryDialog';
@@ -58,9 +58,7 @@ export async function fileInNewFolder(line: Line) {
 }
 
 export async function removeCategory({ id, name }: LocalFolder) {
-  const label = t('category.remove');
-  if (!(await askConfirm({ title: label, text: t('category.removeConfirm', { name }), confirm: label, danger: true })))
-    return;
+  if (!(await askDestructive(t('category.remove'), t('category.removeConfirm', { name })))) return;
   await changeFolders(api.deleteFolder(id));
   await reloadMail();
 }

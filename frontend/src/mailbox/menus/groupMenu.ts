@@ -1,4 +1,4 @@
-import { ArrowDown, ArrowUp, Ban, FolderPlus, MailOpen, Palette, Pencil, Pin, PinOff, Trash2 } from 'lucide-react';
+import { FolderPlus, MailOpen, Pencil, Pin, PinOff, Trash2 } from 'lucide-react';
 import { t } from '../../i18n';
 import { HUES, type MenuItems } from '../../ui';
 import {
@@ -13,6 +13,7 @@ import {
 import { markLinesRead } from '../actions/marks';
 import { useLayout, type Layout } from '../layout';
 import { PINNED_RANK, rankOf, type Group, type GroupHead } from '../model/groups';
+import { colorMenu, reorderItems } from './commonItems';
 
 const COLORS = {
   red: HUES.red,
@@ -46,27 +47,10 @@ const COLORS = {
 export const chosenColor = ({ key, topic }: Group, colors: Layout['groupColors']) =>
   (topic.kind === 'folder' ? topic.folder.color : null) ?? colors[key] ?? null;
 
-function colorItems(group: Group): MenuItems {
-  const current = chosenColor(group, useLayout.getState().groupColors);
-  return [
-    { label: t('folders.color.none'), icon: Ban, checked: !current, run: () => setGroupColor(group, null) },
-    ...Object.entries(COLORS).map(([name, color]) => ({
-      label: t(`folders.color.${name as keyof typeof COLORS}`),
-      color,
-      checked: color === current,
-      run: () => setGroupColor(group, color),
-    })),
-  ];
-}
-
 function arrangementItems(head: GroupHead): MenuItems {
   const { group } = head;
-  const rank = rankOf(group, useLayout.getState().groupPins);
-  const peers = peersOf(head);
-  const step = (by: number) => {
-    const neighbour = peers[peers.indexOf(group) + by];
-    return { disabled: !neighbour, run: () => moveGroup(group.key, head, neighbour?.key) };
-  };
+  const { groupPins, groupColors } = useLayout.getState();
+  const rank = rankOf(group, groupPins);
   const pinned = rank === PINNED_RANK;
   return [
     rank < PINNED_RANK
@@ -76,9 +60,8 @@ function arrangementItems(head: GroupHead): MenuItems {
           icon: pinned ? PinOff : Pin,
           run: () => togglePin(group),
         },
-    { label: t('group.up'), icon: ArrowUp, ...step(-1) },
-    { label: t('group.down'), icon: ArrowDown, ...step(1) },
-    { label: t('folders.color'), icon: Palette, submenu: colorItems(group) },
+    ...reorderItems(peersOf(head), group, (neighbour) => moveGroup(group.key, head, neighbour.key)),
+    colorMenu(COLORS, chosenColor(group, groupColors), (color) => setGroupColor(group, color)),
   ];
 }
 

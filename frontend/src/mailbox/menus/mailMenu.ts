@@ -26,7 +26,7 @@ import type { MailRow } from '../../bridge';
 import { t, tCount } from '../../i18n';
 import { bucketInfo, BUCKETS, CATEGORIES, categoryInfo } from '../../i18n/tables';
 import { announce } from '../../lib/pageEvents';
-import { notify, type MenuItems } from '../../ui';
+import { copyText, notify, type MenuItems } from '../../ui';
 import { fileInNewFolder } from '../actions/categories';
 import {
   chooseBucket,
@@ -40,7 +40,6 @@ import { markLinesHandled, markLinesRead, toggleHandled, toggleSeen } from '../a
 import { fileOnServer, restoreToInbox, suggestionFor, trashLines } from '../actions/moves';
 import { clearMarked, startReply } from '../actions/navigation';
 import { allowsReply, forwardMail, resumeDraft } from '../actions/writing';
-import { showError } from '../failures';
 import { markedLines } from '../listing';
 import { bucketOf, displayCategory } from '../model/buckets';
 import { hasChoice } from '../model/choices';
@@ -151,8 +150,7 @@ function askAssistant({ email, uid, folder = INBOX }: MailRow) {
   });
 }
 
-const copyAddress = ({ email }: MailRow) =>
-  navigator.clipboard.writeText(email.from.email).then(() => notify(t('menu.addressCopied')), showError);
+const copyAddress = ({ email }: MailRow) => copyText(email.from.email, () => notify(t('menu.addressCopied')));
 
 export function mailMenu(line: Line): MenuItems {
   const { lead } = line;

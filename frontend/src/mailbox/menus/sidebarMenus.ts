@@ -1,14 +1,15 @@
-import { ArrowDown, ArrowUp, Ban, FolderOpen, FolderPlus, Palette, Pencil, Trash2 } from 'lucide-react';
+import { FolderOpen, FolderPlus, Pencil, Trash2 } from 'lucide-react';
 import { api, type RemoteFolder } from '../../bridge';
 import { t } from '../../i18n';
 import { movedTo } from '../../lib/collections';
 import { announce } from '../../lib/pageEvents';
-import { askConfirm, askText, type MenuItems } from '../../ui';
+import { askDestructive, askText, type MenuItems } from '../../ui';
 import { openSortedInbox, openView } from '../actions/navigation';
 import { showError } from '../failures';
 import { setServerFolders } from '../loading';
 import { isWithin } from '../model/serverFolders';
 import { mailbox } from '../state';
+import { colorMenu, reorderItems } from './commonItems';
 
 const ACCOUNT_COLORS = {
   orange: '#ff5b36',
@@ -29,32 +30,11 @@ export const changeAccount = (command: Promise<unknown>) =>
 export const moveAccount = (id: string, targetId: string) =>
   changeAccount(api.setAccountOrder(movedTo(accountIds(), id, targetId)));
 
-export function accountMenu(id: string, startRenaming: () => void): MenuItems {
-  const current = mailbox().accountColors[id];
-  const paint = (color: string | null) => () => changeAccount(api.setAccountColor(id, color));
-  const step = (by: number) => {
-    const neighbour = accountIds()[accountIds().indexOf(id) + by];
-    return { disabled: !neighbour, run: () => moveAccount(id, neighbour!) };
-  };
-  return [
-    { label: t('mailbox.rename'), icon: Pencil, run: startRenaming },
-    {
-      label: t('folders.color'),
-      icon: Palette,
-      submenu: [
-        { label: t('folders.color.none'), icon: Ban, checked: !current, run: paint(null) },
-        ...Object.entries(ACCOUNT_COLORS).map(([name, color]) => ({
-          label: t(`folders.color.${name as keyof typeof ACCOUNT_COLORS}`),
-          color,
-          checked: color === current,
-          run: paint(color),
-        })),
-      ],
-    },
-    { label: t('group.up'), icon: ArrowUp, ...step(-1) },
-    { label: t('group.down'), icon: ArrowDown, ...step(1) },
-  ];
-}
+export const accountMenu = (id: string, startRenaming: () => void): MenuItems => [
+  { label: t('mailbox.rename'), icon: Pencil, run: startRenaming },
+  colorMenu(ACCOUNT_COLORS, mailbox().accountColors[id], (color) => changeAccount(api.setAccountColor(id, color))),
+  ...reorderItems(accountIds(), id, (neighbour) => moveAccount(id, neighbour)),
+];
 
 /** Takes the folder list that a command answers. A view of the folder that went away, or of a child, closes. */
 async function changeServerFolders(accountId: string, command: Promise<RemoteFolder[]>, gone?: RemoteFolder) {
@@ -84,13 +64,7 @@ async function renameServerFolder(accountId: string, folder: RemoteFolder) {
 }
 
 async function deleteServerFolder(accountId: string, folder: RemoteFolder) {
-  const label = t('folders.remove');
-  const confirmed = await askConfirm({
-    title: label,
-    text: t('folders.removeServerConfirm', { name: folder.name }),
-    confirm: label,
-    danger: true,
-  });
+  const confirmed = await askDestructive(t('folders.remove'), t('folders.removeServerConfirm', { name: folder.name }));
   if (confirmed) await changeServerFolders(accountId, api.deleteServerFolder(accountId, folder.path), folder);
 }
 

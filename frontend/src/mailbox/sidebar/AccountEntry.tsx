@@ -3,11 +3,10 @@ import { useState, type MouseEvent } from 'react';
 import { AccountMark } from '../../accounts/AccountMark';
 import { api, type AccountConfig } from '../../bridge';
 import { t } from '../../i18n';
-import { dragSource, IconButton, openMenu, TextInput, useDropTarget } from '../../ui';
+import { dragSource, IconButton, NavItem, openMenu, TextInput, useDropTarget } from '../../ui';
 import { selectAccount } from '../actions/navigation';
 import { accountMenu, changeAccount, moveAccount } from '../menus/sidebarMenus';
 import { useMailbox } from '../state';
-import { NavItem } from './NavItem';
 
 export function AccountEntry({
   account,

@@ -2,14 +2,13 @@ import { CalendarClock, Inbox, Layers, PenLine, SquarePen } from 'lucide-react';
 import { Fragment } from 'react';
 import { t } from '../../i18n';
 import { sum } from '../../lib/collections';
-import { Button } from '../../ui';
+import { Button, NavItem } from '../../ui';
 import { openView, selectAccount } from '../actions/navigation';
 import { writeNewMail } from '../actions/writing';
 import { isInboxRow } from '../model/mail';
 import { folderWithRole } from '../model/serverFolders';
 import { ALL_ACCOUNTS, useMailbox, type SharedRole } from '../state';
 import { AccountEntry } from './AccountEntry';
-import { NavItem } from './NavItem';
 import { ROLE_ICONS, ServerFolderTree } from './ServerFolderTree';
 
 const SHARED_ROLES: SharedRole[] = ['drafts', 'junk', 'trash'];

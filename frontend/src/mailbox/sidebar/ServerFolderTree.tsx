@@ -18,7 +18,7 @@ import { useEffect, type MouseEvent } from 'react';
 import { api, type FolderRole } from '../../bridge';
 import { t } from '../../i18n';
 import { ignoreFailure } from '../../lib/errors';
-import { IconButton, openMenu, useDropTarget } from '../../ui';
+import { IconButton, NavItem, openMenu, useDropTarget } from '../../ui';
 import { fileOnServer } from '../actions/moves';
 import { openView } from '../actions/navigation';
 import { setLayout, useLayout } from '../layout';
@@ -28,7 +28,6 @@ import { newServerFolder, serverFolderMenu } from '../menus/sidebarMenus';
 import { folderSections, type FolderNode } from '../model/serverFolders';
 import { useMailbox } from '../state';
 import { folderName } from '../viewTitle';
-import { NavItem } from './NavItem';
 
 export const ROLE_ICONS = {
   inbox: Inbox,

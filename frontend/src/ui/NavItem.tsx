@@ -22,7 +22,7 @@ export function NavItem({ icon, label, current, count, unseen, depth = 0, ...res
     >
       {icon}
       <span className="pv-grow pv-ellipsis">{label}</span>{' '}
-      {!!count && <span className={clsx('nav-count', unseen && 'is-unseen')}>{count}</span>}
+      {!!count && <span className={clsx('pv-nav-count', unseen && 'is-unseen')}>{count}</span>}
     </button>
   );
 }

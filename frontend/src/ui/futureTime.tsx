@@ -1,9 +1,10 @@
 import { useState } from 'react';
-import { t } from '../i18n';
-import { formatTime } from '../i18n/format';
+import { t, type TextKey } from '../i18n';
+import { formatMoment, formatTime } from '../i18n/format';
 import { daysLaterAt, HOUR, localStamp, parseClock } from '../lib/dates';
 import { ask, FormDialog, type Prompt } from './ask';
 import { Calendar } from './Calendar';
+import type { MenuItems } from './ContextMenu';
 import { Field, TextInput } from './fields';
 
 type TimePrompt = Pick<Prompt, 'title' | 'confirm'>;
@@ -37,6 +38,24 @@ function TimeDialog({ prompt, answer }: { prompt: TimePrompt; answer: (stamp: st
   );
 }
 
-/** A local date and time that is not past, starting from one hour ahead. */
-export const askFutureTime = (prompt: TimePrompt) =>
-  ask<string>((answer) => <TimeDialog prompt={prompt} answer={answer} />);
+/** A menu of ready-made times, and of any other that is not past. `choose` gets a local stamp. */
+export function futureTimeItems(
+  times: [label: TextKey, time: Date][],
+  prompt: TimePrompt,
+  choose: (stamp: string) => unknown,
+): MenuItems {
+  const tomorrow = daysLaterAt(new Date(), 1, 0);
+  async function pick() {
+    const stamp = await ask<string>((answer) => <TimeDialog prompt={prompt} answer={answer} />);
+    if (stamp) choose(stamp);
+  }
+  return [
+    ...times.map(([label, time]) => ({
+      label: t(label),
+      hint: time < tomorrow ? formatTime(time) : formatMoment(time),
+      run: () => choose(localStamp(time)),
+    })),
+    'separator',
+    { label: t('common.pickTime'), run: pick },
+  ];
+}
