@@ -14,11 +14,10 @@ function nativeCommands() {
   return Object.fromEntries([...rows].map(([, name, keys]) => [name!, keys!.match(/\w+/g) ?? []]));
 }
 
-test('every native command is declared here with the same argument keys', () => {
+test('the page and the native side know the same commands, with the same argument keys', () => {
   const declared = Object.fromEntries(Object.entries(commands).map(([name, { keys }]) => [name, keys]));
-  const native = nativeCommands();
-  expect(native).toHaveProperty('message_content');
-  expect(declared).toMatchObject(native);
+  expect(declared).toEqual(nativeCommands());
+  expect(Object.keys(declared)).toHaveLength(123);
 });
 
 test('arguments travel under their keys, a missing one as null', async () => {
