@@ -2,7 +2,7 @@ import { KeyRound, LifeBuoy } from 'lucide-react';
 import { api, type ProviderInfo } from '../bridge';
 import { t } from '../i18n';
 import { chooseProvider, useShell } from '../shell/state';
-import { Card, Chip, ErrorLine, HUES, Page, Select, useLoad, useTask } from '../ui';
+import { Card, Chip, ErrorLine, HUES, Loading, Page, Select, useLoad, useTask } from '../ui';
 import { KeyCard } from './KeyCard';
 import {
   fallbackAfterSwitch,
@@ -65,6 +65,7 @@ export function AiSettingsScreen() {
   return (
     <Page title={t('settings.title')} lead={t('settings.lead')}>
       <ErrorLine error={error ?? catalogue.error} />
+      {!catalogue.data && !catalogue.error && <Loading />}
       <div className="providers" role="radiogroup" aria-label={t('settings.provider')}>
         {providers.map((provider) => (
           <ProviderOption
@@ -76,23 +77,25 @@ export function AiSettingsScreen() {
         ))}
       </div>
       {current && <KeyCard key={current.id} provider={current} onSaved={catalogue.reload} />}
-      <Card
-        icon={LifeBuoy}
-        title={t('ai.backup.title')}
-        lead={t('ai.backup.how')}
-        className="ai-backup"
-        action={
-          <Select
-            aria-label={t('ai.backup.title')}
-            value={fallback.data ?? ''}
-            options={[
-              { value: '', label: t('ai.backup.none') },
-              ...backups.map((provider) => ({ value: provider.id, label: backupName(provider) })),
-            ]}
-            onChange={(id) => run(() => setFallback(id || null))}
-          />
-        }
-      />
+      {catalogue.data && (
+        <Card
+          icon={LifeBuoy}
+          title={t('ai.backup.title')}
+          lead={t('ai.backup.how')}
+          className="ai-backup"
+          action={
+            <Select
+              aria-label={t('ai.backup.title')}
+              value={fallback.data ?? ''}
+              options={[
+                { value: '', label: t('ai.backup.none') },
+                ...backups.map((provider) => ({ value: provider.id, label: backupName(provider) })),
+              ]}
+              onChange={(id) => run(() => setFallback(id || null))}
+            />
+          }
+        />
+      )}
     </Page>
   );
 }

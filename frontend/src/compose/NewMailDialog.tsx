@@ -45,7 +45,7 @@ export function NewMailDialog({ accounts, accountId, origin, onClose }: Props) {
 
   const recipients = (field: 'to' | 'cc' | 'bcc') => (
     <RecipientInput
-      data-autofocus={field === 'to' || undefined}
+      data-autofocus={(field === 'to' && !mail.to) || undefined}
       contacts={contacts}
       value={mail[field]}
       onChange={(value) => change({ [field]: value })}
@@ -123,6 +123,7 @@ export function NewMailDialog({ accounts, accountId, origin, onClose }: Props) {
           </Field>
         </div>
         <TextArea
+          data-autofocus
           aria-label={t('compose.body')}
           placeholder={t(mail.forward ? 'compose.forwardPlaceholder' : 'compose.placeholder')}
           value={mail.body}

@@ -23,12 +23,13 @@ export function ReaderToolbar({ line }: { line: Line }) {
           <Button
             small
             variant="quiet"
+            className="reader-handled"
             icon={Check}
             aria-pressed={lead.replied}
             title={t(lead.replied ? 'handled.undo' : 'handled.mark')}
             onClick={() => toggleHandled(line)}
           >
-            {t(lead.replied ? 'handled.state' : 'handled.short')}
+            <span>{t(lead.replied ? 'handled.state' : 'handled.short')}</span>
           </Button>
           <IconButton
             icon={ArrowRightLeft}

@@ -85,7 +85,7 @@ abstract class Scope {
   /** Replaces what the field of this name holds. */
   async fill(name: string | RegExp, text: string) {
     const field = await this.find({ role: 'textbox', name });
-    await field.type(`${Key.control}a`);
+    await until(`${name} to take keys`, () => field.type(`${Key.control}a`).then(() => true));
     await field.type(text || Key.backspace);
   }
 }
