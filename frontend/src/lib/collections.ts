@@ -51,3 +51,11 @@ export function memoizeEach<Key extends object, Result>(compute: (key: Key) => R
     return results.get(key) as Result;
   };
 }
+
+/** Whether two values read from JSON say the same. */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || !a || !b) return false;
+  const keys = Object.keys(a) as (keyof typeof a)[];
+  return keys.length === Object.keys(b).length && keys.every((key) => sameJson(a[key], b[key]));
+}

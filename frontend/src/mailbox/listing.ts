@@ -30,15 +30,6 @@ export const bucketLines = ({ rows, sent }: MailboxState, layout = useLayout.get
 const countUnsorted = memoizeLast((rows: MailRow[]) => rows.filter(isUnsorted).length);
 export const unsortedCount = ({ rows }: MailboxState) => countUnsorted(rows);
 
-function indexByRow(lines: Line[]) {
-  const index = new Map<string, Line>();
-  for (const line of lines) for (const { row, mine } of line.messages) if (!mine) index.set(rowKey(row), line);
-  return index;
-}
-
-const inboxIndex = memoizeLast((buckets: BucketLines) => indexByRow(Object.values(buckets).flat()));
-const flatIndex = memoizeLast(indexByRow);
-
 const soloLines = memoizeLast((rows: MailRow[]) => rows.map(soloConversation));
 const replyRows = memoizeLast((drafts: MailboxState['replyDrafts'], rows: MailRow[]) =>
   [...drafts].map(([key, draft]) => rows.find((row) => row.uid === draft.row.uid && rowKey(row) === key) ?? draft.row),
@@ -101,17 +92,30 @@ export function listing(state = mailbox(), layout = useLayout.getState()) {
   return flattened(groups, query ? NONE : layout.foldedGroups);
 }
 
+const linesOfAllBuckets = memoizeLast(({ answer, check, filed, spam }: BucketLines) =>
+  answer.concat(check, filed, spam),
+);
+const allLines = (state: MailboxState, layout: Layout) =>
+  flatLines(state) ?? linesOfAllBuckets(bucketLines(state, layout));
+
+const holdsAny = ({ messages }: Line, isWanted: (key: string) => boolean) =>
+  messages.some(({ row, mine }) => !mine && isWanted(rowKey(row)));
+
+const findLine = memoizeLast((lines: Line[], key: string) =>
+  lines.find((line) => holdsAny(line, (own) => own === key)),
+);
+
 /** The line that holds the mail of this key, even when the list does not show it at the moment. */
-export function lineOf(key: string | null, state = mailbox(), layout = useLayout.getState()): Line | undefined {
-  if (key === null) return undefined;
-  const flat = flatLines(state);
-  return (flat ? flatIndex(flat) : inboxIndex(bucketLines(state, layout))).get(key);
-}
+export const lineOf = (key: string | null, state = mailbox(), layout = useLayout.getState()) =>
+  key === null ? undefined : findLine(allLines(state, layout), key);
 
 export const selectedLine = (state = mailbox(), layout = useLayout.getState()) =>
   lineOf(state.selectedKey, state, layout);
 
-export const markedLines = () => mailbox().markedKeys.flatMap((key) => lineOf(key) ?? []);
+export function markedLines() {
+  const marked = new Set(mailbox().markedKeys);
+  return allLines(mailbox(), useLayout.getState()).filter((line) => holdsAny(line, (key) => marked.has(key)));
+}
 
 /** Subscribes to one of the derivations above. */
 export function useDerived<T>(derive: (state: MailboxState, layout: Layout) => T): T {

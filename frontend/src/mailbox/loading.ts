@@ -4,7 +4,7 @@ import { groupBy } from '../lib/collections';
 import { ignoreFailure } from '../lib/errors';
 import { loadKeepingEdits } from './edits';
 import { fromEachAccount, showError } from './failures';
-import { inboxKey, isInboxRow, rowKey } from './model/mail';
+import { inboxKey, isInboxRow, reusingKnownRows, rowKey } from './model/mail';
 import { mailbox, selectedAccounts, useMailbox, type MailboxState } from './state';
 
 const INBOX_ROWS = 5000;
@@ -26,17 +26,18 @@ function reloader(read: () => Promise<Partial<MailboxState>>) {
   return reload;
 }
 
-const reloadRows = reloader(async () => ({
-  rows: await loadKeepingEdits(async () =>
+const reloadRows = reloader(async () => {
+  const rows = await loadKeepingEdits(async () =>
     (await fromEachAccount(selectedAccounts(), ({ id }) => api.listMessages(id, INBOX_ROWS))).flat(),
-  ),
-  loaded: true,
-}));
+  );
+  return { rows: reusingKnownRows(rows, mailbox().rows), loaded: true };
+});
 
 // Sent mail only completes conversations, and its first reading needs the server: the inbox does not wait for it.
-const reloadSent = reloader(async () => ({
-  sent: (await Promise.all(selectedAccounts().map(({ id }) => api.listSent(id, SENT_ROWS).catch(() => [])))).flat(),
-}));
+const reloadSent = reloader(async () => {
+  const lists = await Promise.all(selectedAccounts().map(({ id }) => api.listSent(id, SENT_ROWS).catch(() => [])));
+  return { sent: reusingKnownRows(lists.flat(), mailbox().sent) };
+});
 
 const reloadSuggestions = reloader(async () => {
   const byAccount = groupBy(mailbox().rows.filter(isInboxRow).slice(0, SUGGESTED_ROWS), (row) => row.email.account_id);

@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { AlarmClock, CalendarClock, Check, Flag, FolderInput, Paperclip, Reply, Star, Trash2 } from 'lucide-react';
-import { memo, useEffect, useRef, type MouseEvent } from 'react';
+import { memo, useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { MailRow } from '../../bridge';
 import { t, useLanguage } from '../../i18n';
 import { formatShortDate } from '../../i18n/format';
@@ -12,7 +12,7 @@ import { markUpTo, openLine, toggleMarked } from '../actions/navigation';
 import { bulkMenu, mailMenu, suggestionLabel } from '../menus/mailMenu';
 import { bucketOf, displayCategory, isAnswered, isUnsorted, urgencyOf } from '../model/buckets';
 import type { Line } from '../model/lines';
-import { displayName, INBOX, isInboxRow, readableText, rowKey, timeOf } from '../model/mail';
+import { displayName, INBOX, isInboxRow, readableText, rowKey } from '../model/mail';
 import { ALL_ACCOUNTS, isRemote, roleOf, useMailbox } from '../state';
 
 const PREVIEW_LENGTH = 160;
@@ -113,7 +113,8 @@ interface Props {
 function MailLineView({ line, selected, compact }: Props) {
   useLanguage();
   const button = useRef<HTMLButtonElement>(null);
-  const { lead, messages, last, unread } = line;
+  const [hovered, setHovered] = useState(false);
+  const { lead, messages, time, unread } = line;
   const { from, to, subject } = lead.email;
   const outgoing = useMailbox(({ view }) => roleOf(view) === 'sent' || roleOf(view) === 'drafts');
   const draftText = useMailbox(({ view, replyDrafts }) =>
@@ -132,6 +133,8 @@ function MailLineView({ line, selected, compact }: Props) {
   return (
     <div
       className={clsx('line', selected && 'is-selected', unread > 0 && 'is-unread')}
+      onPointerEnter={() => setHovered(true)}
+      onPointerLeave={() => setHovered(false)}
       onContextMenu={(event) => openMenu(event, menuFor(line))}
       {...dragSource('application/x-plivet-uid', rowKey(lead))}
     >
@@ -154,7 +157,7 @@ function MailLineView({ line, selected, compact }: Props) {
             )}
             <span className="pv-grow" />
             <Marks row={lead} />
-            <time dateTime={last.email.date}>{formatShortDate(new Date(timeOf(last)))}</time>
+            <time dateTime={messages.at(-1)!.row.email.date}>{formatShortDate(new Date(time))}</time>
           </span>
           <span className="line-row">
             <span className="pv-grow pv-ellipsis">
@@ -171,12 +174,12 @@ function MailLineView({ line, selected, compact }: Props) {
           )}
         </span>
       </button>
-      <QuickActions line={line} />
+      {hovered && <QuickActions line={line} />}
     </div>
   );
 }
 
-// Any edit builds every line anew, but a line whose rows are the same objects has nothing new to show.
+// An edit may build lines anew, but a line whose rows are the same objects has nothing new to show.
 const sameLine = (a: Line, b: Line) =>
   a.messages.length === b.messages.length && a.messages.every(({ row }, i) => row === b.messages[i]?.row);
 

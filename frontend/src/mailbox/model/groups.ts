@@ -3,7 +3,6 @@ import { groupBy, sum } from '../../lib/collections';
 import { DAY } from '../../lib/dates';
 import { displayCategory, isAnswered } from './buckets';
 import { countUnread, type Line } from './lines';
-import { timeOf } from './mail';
 
 const STALE_AGE = 30 * DAY;
 
@@ -50,7 +49,7 @@ export function makeGroup(topic: GroupTopic, lines: Line[], children: Group[] = 
 }
 
 export function answerGroups(lines: Line[], now: number): Group[] {
-  const byAge = groupBy(lines, (line) => (now - timeOf(line.last) > STALE_AGE ? 'stale' : 'untitled'));
+  const byAge = groupBy(lines, (line) => (now - line.time > STALE_AGE ? 'stale' : 'untitled'));
   return (['untitled', 'stale'] as const)
     .map((kind) => makeGroup({ kind }, byAge.get(kind) ?? []))
     .filter(({ total }) => total > 0);

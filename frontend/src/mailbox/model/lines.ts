@@ -1,6 +1,6 @@
 import type { Bucket, MailRow } from '../../bridge';
+import { groupBy } from '../../lib/collections';
 import { bucketOf, importanceOrder } from './buckets';
-import { timeOf } from './mail';
 import { groupThreads, receivedRows, soloConversation, type Conversation } from './threads';
 
 /** One line of the list: a conversation, or a single mail when conversations are off. */
@@ -19,12 +19,10 @@ const singleLines = (conversation: Conversation) =>
 /** Each bucket's lines, the most important first, then the newest. */
 export function sortIntoBuckets(received: MailRow[], sent: MailRow[], threaded: boolean): BucketLines {
   const conversations = groupThreads(received, sent);
+  const newestFirst = threaded ? conversations : conversations.flatMap(singleLines).sort((a, b) => b.time - a.time);
   const buckets: BucketLines = { answer: [], check: [], filed: [], spam: [] };
-  for (const line of threaded ? conversations : conversations.flatMap(singleLines))
-    buckets[bucketOf(line.lead)].push(line);
-  for (const lines of Object.values(buckets)) {
-    lines.sort((a, b) => importanceOrder(b.lead) - importanceOrder(a.lead) || timeOf(b.last) - timeOf(a.last));
-  }
+  const byImportance = [...groupBy(newestFirst, ({ lead }) => importanceOrder(lead))].sort(([a], [b]) => b - a);
+  for (const [, lines] of byImportance) for (const line of lines) buckets[bucketOf(line.lead)].push(line);
   return buckets;
 }
 

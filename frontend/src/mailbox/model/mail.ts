@@ -1,13 +1,14 @@
 import type { Address, EmailMessage, MailRow } from '../../bridge';
-import { memoizeEach } from '../../lib/collections';
+import { memoizeEach, sameJson } from '../../lib/collections';
 
 export const INBOX = 'INBOX';
 
 export const inboxKey = (accountId: string, uid: number) => `${accountId}:${uid}`;
 
-export const rowKey = memoizeEach(({ email, folder, uid }: MailRow) =>
-  folder ? `${email.account_id}:${folder}:${uid}` : inboxKey(email.account_id, uid),
-);
+const keyOf = ({ email, folder, uid }: MailRow) =>
+  folder ? `${email.account_id}:${folder}:${uid}` : inboxKey(email.account_id, uid);
+
+export const rowKey = memoizeEach(keyOf);
 
 /**
  * Choices, handled marks, reminders, reply drafts and `file_messages` name a mail by its inbox uid alone.
@@ -27,3 +28,18 @@ export const senderOf = (row: MailRow) => row.email.from.email.toLowerCase();
 
 /** The body without the "[cid:…]" markers that stand for its pictures. */
 export const readableText = (email: EmailMessage) => email.body_text.replace(/\[cid:[^\]]*\]/g, '');
+
+/**
+ * The fresh rows, made of the known objects wherever nothing has changed. What was worked out or drawn from
+ * those stays valid, and their fresh copies are short-lived garbage.
+ */
+export function reusingKnownRows(fresh: MailRow[], known: MailRow[]): MailRow[] {
+  const byKey = new Map(known.map((row) => [rowKey(row), row]));
+  const rows = fresh.map((row) => {
+    const old = byKey.get(keyOf(row));
+    if (!old || !sameJson(old.email, row.email)) return row;
+    const renewed = { ...row, email: old.email };
+    return sameJson(old, renewed) ? old : renewed;
+  });
+  return rows.length === known.length && rows.every((row, i) => row === known[i]) ? known : rows;
+}

@@ -16,11 +16,21 @@ export function prepareSearch(rows: MailRow[], from = 0) {
   if (from + ROWS_PER_SLICE < rows.length) setTimeout(() => prepareSearch(rows, from + ROWS_PER_SLICE));
 }
 
+/** For each list, the last search in it. */
+const lastSearches = new WeakMap<Line[], { folded: string; found: Line[] }>();
+
 /** The lines with a mail that holds every word of the query, whatever its accents and case. */
 export function filterLines(lines: Line[], query: string): Line[] {
-  const words = fold(query).split(/\s+/).filter(Boolean);
+  const folded = fold(query);
+  const words = folded.split(/\s+/).filter(Boolean);
   if (words.length === 0) return lines;
-  return lines.filter(({ messages }) =>
+
+  // Typing on can only narrow what was found.
+  const last = lastSearches.get(lines);
+  const candidates = last && folded.startsWith(last.folded) ? last.found : lines;
+  const found = candidates.filter(({ messages }) =>
     messages.some(({ row }) => words.every((word) => searchText(row.email).includes(word))),
   );
+  lastSearches.set(lines, { folded, found });
+  return found;
 }

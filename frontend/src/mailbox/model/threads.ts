@@ -13,7 +13,8 @@ export interface Conversation {
   lead: MailRow;
   /** Oldest first. */
   messages: Message[];
-  last: MailRow;
+  /** Of the newest message. */
+  time: number;
   unread: number;
 }
 
@@ -27,11 +28,14 @@ const isReference = (token: string) =>
 const readSubject = memoizeEach(({ subject }: EmailMessage) => ({
   prefixed: REPLY_PREFIXES.test(subject),
   topic: subject.replace(REPLY_PREFIXES, '').trim().toLowerCase().replace(/\s+/g, ' '),
-  references: subject
+}));
+
+const referencesOf = memoizeEach(({ subject }: EmailMessage) =>
+  subject
     .split(/[^\p{L}\p{N}_-]+/u)
     .map((piece) => piece.replace(/^[-_]+|[-_]+$/g, '').toLowerCase())
     .filter(isReference),
-}));
+);
 
 /** A message in a union-find forest. */
 interface Member extends Message {
@@ -92,7 +96,7 @@ function linkBySubject(members: Member[]) {
 function linkByReference(members: Member[]) {
   const sentByToken = new Map<string, Member[]>();
   for (const member of members) {
-    for (const token of readSubject(member.row.email).references) {
+    for (const token of referencesOf(member.row.email)) {
       const sent = sentByToken.get(token) ?? [];
       if (member.mine) sentByToken.set(token, [...sent, member]);
       else joinRecent(member, sent);
@@ -105,9 +109,9 @@ const counterpartOf = ({ row, mine }: Message) => (mine ? row.email.to[0] : row.
 function linkAccount(members: Member[]) {
   linkByMessageId(members);
   for (const [counterpart, exchanged] of groupBy(members, counterpartOf)) {
-    if (!counterpart) continue;
+    if (!counterpart || exchanged.length === 1) continue;
     linkBySubject(exchanged);
-    linkByReference(exchanged);
+    if (exchanged.some(({ mine }) => mine)) linkByReference(exchanged);
   }
 }
 
@@ -117,12 +121,19 @@ export const receivedRows = ({ messages }: Pick<Conversation, 'messages'>) =>
 export const soloConversation = (row: MailRow): Conversation => ({
   lead: row,
   messages: [{ row, mine: false }],
-  last: row,
+  time: timeOf(row),
   unread: row.seen ? 0 : 1,
 });
 
-/** The conversations that hold a received mail, newest first, each as positions in `rows` in date order. */
-function findThreads(rows: MailRow[], receivedCount: number): number[][] {
+interface Thread {
+  /** Where its mails stand among the rows, in date order. */
+  positions: number[];
+  /** Used again for as long as none of its rows changes. */
+  latest?: Conversation;
+}
+
+/** The threads that hold a received mail, newest first. */
+function findThreads(rows: MailRow[], receivedCount: number): Thread[] {
   const members = rows
     .map((row, position): Member => ({
       row,
@@ -137,7 +148,7 @@ function findThreads(rows: MailRow[], receivedCount: number): number[][] {
   return [...groupBy(members, rootOf).values()]
     .filter((thread) => thread.some(({ mine }) => !mine))
     .sort((a, b) => b.at(-1)!.time - a.at(-1)!.time)
-    .map((thread) => thread.map(({ position }) => position));
+    .map((thread) => ({ positions: thread.map(({ position }) => position) }));
 }
 
 // Marking or sorting a mail makes a new row around the same message, which cannot change the threads.
@@ -149,17 +160,19 @@ const threadsOf = memoizeLast(
     rows.every(({ email }, i) => email === lastRows[i]!.email),
 );
 
+function toConversation(messages: Message[]): Conversation {
+  const theirs = receivedRows({ messages });
+  const unread = theirs.filter((row) => !row.seen).length;
+  return { lead: theirs.at(-1)!, messages, time: timeOf(messages.at(-1)!.row), unread };
+}
+
 /** The conversations that hold a received mail, the one with the newest message first. */
 export function groupThreads(received: MailRow[], sent: MailRow[]): Conversation[] {
-  const rows = [...received, ...sent];
-  return threadsOf(rows, received.length).map((positions) => {
+  const rows = received.concat(sent);
+  return threadsOf(rows, received.length).map((thread) => {
+    const { positions, latest } = thread;
+    if (latest?.messages.every(({ row }, i) => row === rows[positions[i]!])) return latest;
     const messages = positions.map((position) => ({ row: rows[position]!, mine: position >= received.length }));
-    const theirs = receivedRows({ messages });
-    return {
-      lead: theirs.at(-1)!,
-      messages,
-      last: messages.at(-1)!.row,
-      unread: theirs.filter((row) => !row.seen).length,
-    };
+    return (thread.latest = toConversation(messages));
   });
 }
