@@ -1,5 +1,7 @@
 #include "platform/linux/window/gtk_shell.hpp"
 
+#include <malloc.h>
+
 #include <clocale>
 
 #include "platform/linux/window/icon.hpp"
@@ -33,6 +35,8 @@ WebKitWebView* GtkShell::create_view(WebKitWebContext* context) {
 }
 
 void GtkShell::open_window(const WindowSettings& settings, WindowHandlers handlers) {
+  // Left to adapt, the allocator would keep the pages of the page's longest answer, once for each thread.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   handlers_ = std::move(handlers);
   origin_ = settings.origin;
   view_ = create_view(create_web_context(settings, handlers_).get());
