@@ -43,7 +43,8 @@ test: test-build
 # Runs every benchmark, one at a time, and fails if one of them missed its limit.
 bench: test-build
 	scripts/npm-install.sh bench
-	@missed=0; for program in build/bin/*_bench; do $$program || missed=1; done; exit $$missed
+	@missed=0; for program in build/bin/*_bench; do $$program || missed=1; done; \
+	  npm --prefix tests/e2e run --silent bench && exit $$missed
 
 # The C++ tests again, under AddressSanitizer and UBSan.
 sanitize: test-setup

@@ -10,6 +10,8 @@ import { until } from './wait';
 export class Machine {
   readonly home = mkdtempSync(join(tmpdir(), 'plivet-'));
   readonly database = join(this.home, '.local/share/com.brenholt.plivet/plivet.db');
+  /** The screen's pixels, four bytes each, after a short header. */
+  readonly screenFile = join(this.home, 'Xvfb_screen0');
   readonly env: Environment = {
     PATH: process.env.PATH!,
     HOME: this.home,
@@ -88,6 +90,8 @@ export class Machine {
       '-nolisten',
       'tcp',
       '-noreset',
+      '-fbdir',
+      this.home,
     ]);
     this.env.DISPLAY = `:${await server.firstLine()}`;
     this.spawn('openbox');

@@ -72,7 +72,7 @@ export class MailServer {
     socket.write(`a LOGIN ${user} ${this.passwords[user]}\r\n`);
     // Dovecot drops a client that sends much before it is logged in.
     await until('the login', () => /^a /m.test(answers));
-    for (const command of [...commands, 'LOGOUT']) socket.write(`a ${command}\r\n`);
+    for (const command of [...commands, 'LOGOUT']) socket.write(`a ${command}\r\n`, 'latin1');
     await once(socket, 'close');
     const refusal = /^a (NO|BAD) .*/m.exec(answers);
     if (refusal) throw new Error(refusal[0]);
