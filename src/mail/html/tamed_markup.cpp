@@ -68,7 +68,8 @@ std::string TamedMarkup::restore(std::string_view parsed) {
     }
     is_number = !is_number;
   }
-  return restored;
+  // The parser turns a character reference too large for an int into one arbitrary byte.
+  return text::to_valid_utf8(restored);
 }
 
 bool TamedMarkup::opens_template(std::string_view tag) {

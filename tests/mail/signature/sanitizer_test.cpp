@@ -30,6 +30,7 @@ TEST(Sanitizer, RemovesWhatCouldActOrDeceive) {
       {"<p id=a onclick=a() class=b>x", R"(<p class="b">x</p>)"},
       {"<form action=/x><input name=p>x<select><option>y</select></form><template>z</template>", "xy"},
       {"<iframe src=//x><b></iframe>", "&lt;b&gt;"},
+      {"<b title=&#xFFFFFFBB;>&#xFFFFFFBB;", "<b title=\"\uFFFD\">\uFFFD</b>"},
       {"<table><tfoot><tr><td>x", "<table><tr><td>x</td></tr></table>"},
       {"<a href='javascript:a()' rel=opener>x</a>", bare_link},
       {"<a href='\x0C java&#10;script:a()'>x</a>", bare_link},
