@@ -14,7 +14,7 @@ CXX_FILES = $(shell find $(wildcard src tests bench) -name node_modules -prune -
 CTEST := ctest --output-on-failure --no-tests=error --parallel $(JOBS)
 NEED_DISPLAY := @test -n "$$DISPLAY$$WAYLAND_DISPLAY" || { echo "Plivet is built, but there is no display to open it on." >&2; exit 1; }
 
-.PHONY: all run demo install test bench sanitize fuzz lint format clean setup test-setup test-build
+.PHONY: all run demo install test bench sanitize races fuzz lint format clean setup test-setup test-build
 .NOTPARALLEL:
 
 all: setup
@@ -51,6 +51,12 @@ sanitize: test-setup
 	cmake --preset asan --log-level WARNING
 	cmake --build build/asan --parallel $(JOBS) --target unit_tests
 	$(CTEST) --test-dir build/asan
+
+# The C++ tests under ThreadSanitizer. Run it after a change to threaded code: CI does not.
+races: test-setup
+	cmake --preset tsan --log-level WARNING
+	cmake --build build/tsan --parallel $(JOBS) --target unit_tests
+	TSAN_OPTIONS="suppressions='$(CURDIR)/tests/thread_sanitizer.supp'" $(CTEST) --test-dir build/tsan
 
 # The readers of mail, HTML, TNEF, IMAP responses and a model's answers under libFuzzer, for FUZZ_SECONDS each.
 fuzz: test-setup

@@ -112,8 +112,9 @@ struct Labels : StoredInbox {
     model.always([this](const ModelRequest& request) {
       if (!request.system.starts_with("You file emails"))
         return ScriptedModel::sorts({{"", "personal"}})(request);
+      const ScriptedModel::Script script = labeller.copy();
       asked.lock()->push_back(request);
-      return labeller(request);
+      return script(request);
     });
   }
 
@@ -125,7 +126,7 @@ struct Labels : StoredInbox {
   }
 
   std::string clients = store::resolve_folder_path(store, "Pro / Clients").id;
-  ScriptedModel::Script labeller = ScriptedModel::sorts({{"Salut", "c1"}});
+  Guarded<ScriptedModel::Script> labeller{ScriptedModel::sorts({{"Salut", "c1"}})};
   Guarded<std::vector<ModelRequest>> asked;
   PassReport report;
 };
@@ -154,12 +155,12 @@ TEST_F(Labels, AreRedoneAfterANewDescriptionUntilThatSucceeds) {
   add_many(2);
   labelled();
   store::set_folder_description(store, clients, "Nos gros clients");
-  labeller = [](const ModelRequest&) { return ScriptedModel::says("Désolé."); };
+  *labeller.lock() = [](const ModelRequest&) { return ScriptedModel::says("Désolé."); };
   EXPECT_THAT(labelled(), ElementsAre(2));
   EXPECT_THAT(report.errors, ElementsAre("réponse inattendue du fournisseur : Désolé."));
   EXPECT_EQ(row(1).folder_id, clients);
 
-  labeller = ScriptedModel::sorts({});
+  *labeller.lock() = ScriptedModel::sorts({});
   EXPECT_THAT(labelled(), ElementsAre(2));
   EXPECT_FALSE(row(1).folder_id);
   EXPECT_THAT(labelled(), IsEmpty());
