@@ -46,9 +46,8 @@ std::vector<ListedReplyDraft> list_reply_drafts(Store& store) {
   std::vector<ListedReplyDraft> listed;
   for (ReplyDraft& draft : reply_drafts::list(store)) {
     std::optional<MailRow> mail = store::find_stored_mail(store, draft.account_id, inbox_folder, draft.uid);
-    if (!mail) {
-      reply_drafts::remove(store, draft.account_id, draft.uid);
-    } else if (!mail->replied) {
+    // The draft of a mail that has left the inbox is kept, since undoing the move brings both back.
+    if (mail && !mail->replied) {
       listed.push_back({std::move(*mail), std::move(draft.body), mapped(draft.attachments, attachment_name),
                         draft.updated_at});
     }

@@ -36,7 +36,7 @@ struct ListedReplyDraft {
 };
 PLIVET_RECORD(ListedReplyDraft, row, body, attachments, updated_at)
 
-// The drafts of the mails that still await an answer. Those whose mail is gone are deleted on the way.
+// The drafts of the inbox mails that still await an answer.
 std::vector<ListedReplyDraft> list_reply_drafts(Store& store);
 
 }  // namespace plivet::compose

@@ -29,6 +29,13 @@ sync::NewestMails fetch_newest(const Services& services, std::string_view accoun
   return sync::fetch_headers(opened.session, folder, count, what);
 }
 
+// A draft is resumed from its stored text, so a preview of it would lose its end.
+imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::string_view path) {
+  const RemoteFolders all = store::load_remote_folders(store, account_id);
+  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
+  return folder && folder->role == FolderRole::drafts ? imap::Fetch::whole : imap::Fetch::preview;
+}
+
 }  // namespace
 
 json::Raw list_messages(Store& store, std::string_view account_id, uint32_t limit) {
@@ -70,7 +77,8 @@ std::vector<ParsedMail> list_server_messages(const Services& services, std::stri
 
 std::vector<MailRow> open_server_folder(const Services& services, std::string_view account_id,
                                         std::string_view path, uint32_t limit) {
-  sync::NewestMails newest = fetch_newest(services, account_id, path, limit, imap::Fetch::preview);
+  sync::NewestMails newest =
+      fetch_newest(services, account_id, path, limit, extent_to_store(services.store, account_id, path));
   auto parsed =
       sync::parse_fetched(newest.mails, account_id, services.clock.now(), parse::parse_listing_message);
   Store& store = services.store;

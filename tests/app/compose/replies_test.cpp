@@ -120,7 +120,7 @@ TEST_F(Replies, DraftsAreListedWhileTheirMailAwaitsAnAnswer) {
   for (uint32_t uid : {1, 2, 3}) compose::store_reply_draft(store, alice, uid, "Texte", {}, {});
   compose::mark_handled(store, alice, 2, true);
   EXPECT_THAT(compose::list_reply_drafts(store), SizeIs(1));
-  EXPECT_FALSE(reply_drafts::find(store, alice, 3));
+  EXPECT_TRUE(reply_drafts::find(store, alice, 3)) << "undoing a move may bring its mail back";
   compose::mark_handled(store, alice, 2, false);
   EXPECT_THAT(compose::list_reply_drafts(store), SizeIs(2));
 }

@@ -138,6 +138,16 @@ TEST(Mailbox, GmailIsSearchedInAllMail) {
             R"({"folder":"[Gmail]/Tous","rows":[]})");
 }
 
+TEST(Mailbox, ALongDraftIsListedWhole) {
+  MailApp app;
+  std::string body;
+  for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
+  app.server.deliver({.body = body + "Fin"}, "Drafts");
+  mailbox::fetch_server_folders(app.services, alice);
+  EXPECT_THAT(mailbox::open_server_folder(app.services, alice, "Drafts", 50).at(0).email.body_text,
+              HasSubstr("Fin"));
+}
+
 TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
   MailApp app;
   for (int count = 0; count < 4; ++count) app.server.deliver({}, "Junk");
