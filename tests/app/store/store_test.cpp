@@ -161,14 +161,15 @@ TEST_F(StoreTest, TheWatcherAnnouncesOnlyTheWritesOfOtherConnections) {
     return window.events("store-changed").size();
   };
 
+  clock.await_timer(1500ms);
   count_one(other);
-  EXPECT_EQ(events_after_a_look(), 0);
+  EXPECT_EQ(events_after_a_look(), 1);
   count_one(store);
-  EXPECT_EQ(events_after_a_look(), 0);
+  EXPECT_EQ(events_after_a_look(), 1);
   count_one(other);
   count_one(other);
-  EXPECT_EQ(events_after_a_look(), 1);
-  EXPECT_EQ(events_after_a_look(), 1);
+  EXPECT_EQ(events_after_a_look(), 2);
+  EXPECT_EQ(events_after_a_look(), 2);
 }
 
 struct LegacyDatabase : testing::Test {
