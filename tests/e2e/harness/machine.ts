@@ -127,10 +127,23 @@ export class Machine {
 
   /** Closes the notifications on screen, and answers all that were ever shown, oldest first. */
   async notifications() {
-    type Entry = Record<'summary' | 'body', { data: string }>;
     await this.run('dunstctl', 'close-all');
-    const history: Entry[] = JSON.parse(await this.run('dunstctl', 'history')).data[0];
-    return history.map((entry) => ({ title: entry.summary.data, body: entry.body.data })).reverse();
+    // Not `dunstctl history`, which needs systemd's busctl.
+    const history = await this.run(
+      'dbus-send',
+      '--print-reply',
+      '--dest=org.freedesktop.Notifications',
+      '/org/freedesktop/Notifications',
+      'org.dunstproject.cmd0.NotificationListHistory',
+    );
+    const values = (key: string) =>
+      [...history.matchAll(new RegExp(`string "${key}"\\s+variant\\s+string "(.*?)"\\n\\s+\\)`, 'gs'))].map(
+        (match) => match[1],
+      );
+    const bodies = values('body');
+    return values('summary')
+      .map((title, index) => ({ title, body: bodies[index] }))
+      .reverse();
   }
 
   /** What Plivet's processes wrote on standard error. */
