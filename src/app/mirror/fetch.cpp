@@ -17,8 +17,9 @@ std::vector<FetchedMail> fetch_newest(ImapSession& session, uint32_t exists, uin
 
 }  // namespace
 
+// Without counts: a STATUS for every folder would cost each passage and each send a round trip per folder.
 std::optional<std::string> find_sent_folder(ImapSession& session) {
-  RemoteFolders folders = imap::list_folders_with_status(session, true);
+  RemoteFolders folders = imap::list_folders_with_status(session, false);
   const RemoteFolder* sent = find_by(folders, &RemoteFolder::role, FolderRole::sent);
   return sent ? std::optional(sent->path) : std::nullopt;
 }

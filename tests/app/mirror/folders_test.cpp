@@ -124,5 +124,19 @@ TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {
   }
 }
 
+TEST(SentFolder, IsFoundByOneListingWithoutCounts) {
+  ImapPeer peer{
+      R"(C: LIST "" *)",
+      R"(S: * LIST () "/" INBOX)",
+      R"(S: * LIST (\Sent) "/" "Envoy&AOk-s")",
+      R"(S: * LIST () "/" Archive)",
+      "S: OK",
+  };
+  TestApp app;
+  ImapSession session =
+      imap::connect_with_timeout(peer.account(), Credentials::password("secret"), app.services.lifetime);
+  EXPECT_EQ(sync::find_sent_folder(session), "Envoy&AOk-s");
+}
+
 }  // namespace
 }  // namespace plivet::test
