@@ -137,7 +137,8 @@ void set_folder_description(Store& store, std::string_view id,
   const std::optional<std::string> trimmed = text::non_blank(description);
   store.transaction([&] {
     store.execute("UPDATE folders SET description = ?2 WHERE id = ?1", id, trimmed);
-    if (trimmed) update_setting<uint64_t>(store, keys::labels_recheck, [](uint64_t& count) { ++count; });
+    // Mail that the model filed by the old words is filed again, also when they are taken away.
+    update_setting<uint64_t>(store, keys::labels_recheck, [](uint64_t& count) { ++count; });
   });
 }
 

@@ -81,6 +81,15 @@ TEST_F(LocalFolders, TheImportantOneIsCreatedOnceAndStaysFirstUnpinnedAndUndelet
               StartsWith("la catégorie Important reste"));
 }
 
+TEST_F(LocalFolders, EveryChangeOfADescriptionHasMailLabelledAgain) {
+  const std::string id = at("Factures");
+  set_folder_description(store, id, " à payer ");
+  EXPECT_EQ(list_folders(store).front().description, "à payer");
+  set_folder_description(store, id, " ");
+  EXPECT_EQ(list_folders(store).front().description, std::nullopt);
+  EXPECT_EQ(get_setting<int>(store, keys::labels_recheck), 2);
+}
+
 TEST_F(LocalFolders, TheUsersOwnImportantOneIsAdoptedWithItsColour) {
   const std::string id = at("IMPORTANT");
   set_folder_style(store, id, true, "#00aaFF");
