@@ -45,7 +45,7 @@ Mark restore_since(ImapSession& session, std::string_view all_mail, const std::o
 
 void restore_filtered_mail(Store& store, ImapSession& session, std::string_view account_id) {
   std::optional<std::string> all_mail = all_mail_in(store::load_remote_folders(store, account_id));
-  if (!all_mail) all_mail = all_mail_in(imap::list_folders_with_status(session, true));
+  if (!all_mail) all_mail = all_mail_in(imap::list_folders_with_status(session, false));
   if (!all_mail) return;
 
   const std::string key = store::keys::gmail_unskip(account_id);

@@ -164,8 +164,7 @@ TEST_F(Filing, LearnsEvidentFoldersWeeklyWithoutOverridingTheUser) {
 
 TEST(Learning, PassesOverARefusedFolderButStartsAgainAfterALostConnection) {
   ImapPeer peer({R"(C: LIST "" *)", R"(S: * LIST () "/" A)", R"(S: * LIST () "/" B)", "S: OK",
-                 "C: STATUS ...", "S: NO", "C: STATUS ...", "S: NO", R"(C: EXAMINE "A")", "S: NO private",
-                 R"(C: EXAMINE "B")", "HANG UP"});
+                 R"(C: EXAMINE "A")", "S: NO private", R"(C: EXAMINE "B")", "HANG UP"});
   TestApp app;
   const std::string id = store_account(app, peer.account()).id;
   store::save_remote_folders(app.store, id, {{.path = "A"}, {.path = "B"}});

@@ -164,8 +164,6 @@ TEST(Gmail, FilteredMailReturnsToTheInboxOnce) {
     return {R"(C: LIST "" *)",
             R"(S: * LIST (\All) "/" "Tous")",
             "S: OK",
-            "C: STATUS ...",
-            "S: NO",
             R"(C: SELECT "Tous")",
             fmt::format("S: * OK [UIDVALIDITY {}] .", validity),
             fmt::format("S: * OK [UIDNEXT {}] .", next),
