@@ -66,7 +66,10 @@ std::optional<std::string> SystemKeyring::read(const std::string& service, const
   Secret secret(secret_item_get_secret(items.front().get()));
   gsize size = 0;
   const char* bytes = secret_value_get(secret.get(), &size);
-  return text::to_valid_utf8({bytes, size});
+  std::string_view value(bytes, size);
+  // Mended, a password would only fail later as a wrong one.
+  if (!text::is_valid_utf8(value)) fail("Data is not UTF-8 encoded");
+  return std::string(value);
 }
 
 void SystemKeyring::write(const std::string& service, const std::string& entry, const std::string& value) {

@@ -56,6 +56,14 @@ TEST(RealSecrets, ALockedKeyringIsNeverTakenForAMissingPassword) {
   EXPECT_EQ(read_secret(keyring, password_entry("legacy")), "old");
 }
 
+TEST(RealSecrets, ASecretThatIsNoTextIsRefusedRatherThanMended) {
+  PrivateKeyring::instance();
+  platform::SystemKeyring keyring;
+  keyring.write(app_id, password_entry("foreign"), "caf\xe9");
+  EXPECT_EQ(failure_of([&] { read_secret(keyring, password_entry("foreign")); }),
+            "Data is not UTF-8 encoded");
+}
+
 // In a process of its own, since GLib keeps the first bus that it reaches.
 TEST(RealSecretsDeathTest, AMissingKeyringFailsAndNoFileStandsIn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
