@@ -44,12 +44,12 @@ void Application::start_background_work() {
     background_.spawn([this, work] { work(services()); });
   };
   start(watcher::reminders_loop);
-  start(watcher::watch_accounts);
   start(scheduled::run_worker);
+  start(watcher::watch_accounts);
   start(store_watcher);
   start(agents::refresh_connections);
-  telegram::start_polling(services());
   remove_signal_leftovers(services().platform.folders);
+  telegram::start_polling(services());
 }
 
 }  // namespace plivet
