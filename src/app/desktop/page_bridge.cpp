@@ -76,7 +76,10 @@ void PageBridge::receive(std::string_view message, platform::Reply reply) {
 platform::Resource PageBridge::serve(std::string_view path) {
   if (auto parked = parked_answers_.lock()->extract(std::string(path)))
     return {std::move(parked.mapped()), "application/json"};
-  return frontend_.serve(path);
+  platform::Resource resource = frontend_.serve(path);
+  // The start page is the only document: a page loaded anew will never fetch what the last one left.
+  if (resource.content_policy) parked_answers_.lock()->clear();
+  return resource;
 }
 
 // A reply passes through a JavaScript heap in this process, where eight listings of 20 MB left 300 MB of
