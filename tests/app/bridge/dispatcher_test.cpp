@@ -1,0 +1,103 @@
+#include "app/bridge/dispatcher.hpp"
+
+#include <future>
+
+#include "app/bridge/command_table.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+// The real command table over a throw-away profile, called as the page calls it.
+struct Bridge {
+  TestApp app;
+  bridge::Dispatcher dispatcher{app.services, bridge::command_table()};
+
+  bridge::Answer call(std::string_view name, std::string arguments) {
+    std::promise<bridge::Answer> answered;
+    dispatcher.invoke(name, std::move(arguments), [&](bridge::Answer answer) { answered.set_value(answer); });
+    return answered.get_future().get();
+  }
+  std::string ok(std::string_view name, std::string arguments = "{}") {
+    bridge::Answer answer = call(name, std::move(arguments));
+    EXPECT_TRUE(answer.ok) << name << ": " << answer.text;
+    return answer.text;
+  }
+  std::string error(std::string_view name, std::string arguments = "{}") {
+    bridge::Answer answer = call(name, std::move(arguments));
+    EXPECT_FALSE(answer.ok) << name << " answered " << answer.text;
+    return answer.text;
+  }
+};
+
+constexpr std::string_view star = R"({"accountId":"a","uid":1,"starred":true})";
+
+TEST(Dispatcher, FindsACommandByItsWholeExactName) {
+  Bridge bridge;
+  EXPECT_EQ(bridge.ok("set_star", std::string(star)), "null");
+  for (std::string_view name : {"Set_star", "set_star ", "set_sta", ""}) {
+    EXPECT_EQ(bridge.error(name, std::string(star)), fmt::format("Command {} not found", name));
+  }
+}
+
+TEST(Dispatcher, NamesTheFirstArgumentThatCannotBeRead) {
+  Bridge bridge;
+  const std::string missing = "command set_star missing required key accountId";
+  for (const std::string arguments : {"", "not json", "[]", "null", R"({"uid":1})"}) {
+    EXPECT_EQ(bridge.error("set_star", arguments), missing) << arguments;
+  }
+  // accountId comes before uid in the reading order.
+  EXPECT_THAT(bridge.error("set_star", R"({"accountId":null,"uid":-1})"),
+              StartsWith("invalid args `accountId` for command `set_star`: "));
+  for (std::string_view uid : {"12.0", "-1", "4294967296", "\"1\"", "null"}) {
+    EXPECT_THAT(bridge.error("set_star", fmt::format(R"({{"accountId":"a","uid":{},"starred":true}})", uid)),
+                StartsWith("invalid args `uid` for command `set_star`: "))
+        << uid;
+  }
+  for (std::string_view uid : {"0", "4294967295"}) {
+    bridge.ok("set_star", fmt::format(R"({{"accountId":"a","uid":{},"starred":false,"extra":[1]}})", uid));
+  }
+  EXPECT_THAT(bridge.error("set_star", R"({"accountId":"a","uid":1,"starred":"true"})"),
+              StartsWith("invalid args `starred` for command `set_star`: "));
+}
+
+TEST(Dispatcher, TakesAnOptionalNullAsAbsentAndARequiredNullAsWrong) {
+  Bridge bridge;
+  bridge.ok("set_ai_fallback", R"({"providerId":"local"})");
+  EXPECT_EQ(bridge.ok("ai_fallback"), R"("local")");
+  bridge.ok("set_ai_fallback", R"({"providerId":null})");
+  EXPECT_EQ(bridge.ok("ai_fallback"), "null");
+  bridge.ok("set_ai_fallback", R"({"providerId":"local"})");
+  bridge.ok("set_ai_fallback");
+  EXPECT_EQ(bridge.ok("ai_fallback"), "null");
+
+  const std::string provider = bridge.ok("ai_provider");
+  EXPECT_THAT(bridge.error("set_ai_provider", R"({"providerId":null})"),
+              StartsWith("invalid args `providerId` for command `set_ai_provider`: "));
+  EXPECT_EQ(bridge.ok("ai_provider"), provider);
+}
+
+TEST(Dispatcher, ReadsEachIdAsItsCommandNamesIt) {
+  Bridge bridge;
+  for (std::string_view name : {"forget_reply", "cancel_scheduled", "send_scheduled_now"}) {
+    EXPECT_THAT(bridge.error(name, R"({"id":"1"})"),
+                StartsWith(fmt::format("invalid args `id` for command `{}`", name)));
+  }
+  for (std::string_view name : {"delete_folder", "delete_preset", "agent_test"}) {
+    EXPECT_THAT(bridge.error(name, R"({"id":1})"),
+                StartsWith(fmt::format("invalid args `id` for command `{}`", name)));
+  }
+  EXPECT_EQ(bridge.error("cancel_scheduled", R"({"id":-5})"),
+            "cet envoi est déjà parti, ou en train de partir");
+  EXPECT_THAT(bridge.app.window.events("scheduled-changed"), IsEmpty());
+}
+
+TEST(Dispatcher, RunsACommandWithoutArgumentsWhateverItIsSent) {
+  Bridge bridge;
+  for (const std::string arguments : {"{}", "[1]", "null", R"({"accountId":7})"}) {
+    EXPECT_EQ(bridge.ok("list_accounts", arguments), "[]");
+  }
+}
+
+}  // namespace
+}  // namespace plivet::test
