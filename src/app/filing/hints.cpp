@@ -17,7 +17,8 @@ constexpr uint32_t headers_per_folder = 100;
 FolderBySender learn_from_server(const Services& services, std::string_view account_id) {
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
   SenderTally tally;
-  scan_own_folders(services, opened, imap::list_folders_with_status(opened.session, false), headers_per_folder,
+  scan_own_folders(services, opened, imap::list_folders_with_status(opened.session, false),
+                   headers_per_folder,
                    [&](const EmailMessage& mail, const std::string& folder) { tally.add(mail, folder); });
 
   FolderBySender learnt = tally.evident_folders();
