@@ -87,7 +87,8 @@ assistant::Numbers agreed_numbers(const assistant::Numbers& asked, const RemoteI
   });
 }
 
-std::string send_replies(const Services& services, const AssistantAction& action, const Consent& consent) {
+std::string send_replies(const Services& services, const AssistantAction& action, Errand& errand) {
+  const Consent& consent = errand.consent;
   const Drafts pending = services.state.remote.drafts.copy();
   if (pending.empty()) return "Aucun brouillon en attente : rien à envoyer.";
   if (consent.intent.kind != RemoteIntent::Kind::send) {
@@ -102,6 +103,11 @@ std::string send_replies(const Services& services, const AssistantAction& action
   }
   if (selected.empty())
     return refusal("son message ne donne pas le numéro d'un brouillon à envoyer", std::vector<std::size_t>());
+  if (const auto renewed = renew_changed_drafts(services, selected); !renewed.empty()) {
+    errand.cards.push_back(renewed_cards(renewed));
+    return "Rien n'est parti : un brouillon a changé depuis que tu le lui as montré, et sa nouvelle version "
+           "est montrée sous ta réponse. Dis-lui de la relire avant d'écrire « envoie ».";
+  }
   return send_drafts(services, selected);
 }
 
@@ -133,7 +139,7 @@ ActionResult carry_out(const Services& services, const AssistantAction& action, 
       case AssistantVerb::revise:
         return revise_reply(services, action, errand);
       case AssistantVerb::send:
-        return {Kind::outcome, send_replies(services, action, errand.consent)};
+        return {Kind::outcome, send_replies(services, action, errand)};
       case AssistantVerb::file:
         return file_mails(services, action, errand.numbered);
       case AssistantVerb::cancel:

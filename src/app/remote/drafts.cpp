@@ -45,11 +45,7 @@ ReplyDraft write_draft(const Services& services, const AccountConfig& account, c
   });
 }
 
-RemoteDraft create_draft(const Services& services, const MailRef& mail,
-                         const std::optional<std::string>& instruction) {
-  const AccountConfig account = store::require_account(services.store, mail.account_id);
-  const MailRow row = value_or_fail(find_inbox_row(services.store, mail), "mail introuvable");
-  const ReplyDraft stored = write_draft(services, account, row, instruction);
+RemoteDraft draft_of(const MailRef& mail, const MailRow& row, const ReplyDraft& stored) {
   return {.mail = mail,
           .to = recipient_text(row.email),
           .subject = smtp::reply_subject(row.email.subject),
@@ -57,6 +53,13 @@ RemoteDraft create_draft(const Services& services, const MailRef& mail,
           .cc = stored.cc,
           .bcc = stored.bcc,
           .attachments = stored.attachments};
+}
+
+RemoteDraft create_draft(const Services& services, const MailRef& mail,
+                         const std::optional<std::string>& instruction) {
+  const AccountConfig account = store::require_account(services.store, mail.account_id);
+  const MailRow row = value_or_fail(find_inbox_row(services.store, mail), "mail introuvable");
+  return draft_of(mail, row, write_draft(services, account, row, instruction));
 }
 
 std::string card(std::string_view title, const RemoteDraft& draft) {
@@ -70,15 +73,34 @@ std::string card(std::string_view title, const RemoteDraft& draft) {
   return text + draft.body;
 }
 
-void send_stored_draft(const Services& services, const MailRef& mail) {
-  const auto row = find_inbox_row(services.store, mail);
-  const auto stored = stored_draft(services.store, mail);
-  if (!stored || (row && row->replied)) fail("déjà envoyé, jeté ou traité dans Plivet : rien n'est reparti");
-  compose::send_reply_mail(services, {.account_id = mail.account_id,
-                                      .uid = mail.uid,
-                                      .text = {.body = stored->body, .ai_draft = stored->ai_draft},
-                                      .copies = {stored->cc, stored->bcc},
-                                      .attachments = compose::load_attachment_files(stored->attachments)});
+// What would leave now for the mail: nothing once it is answered, or its draft sent or thrown away.
+std::optional<std::pair<RemoteDraft, ReplyDraft>> draft_as_stored(Store& store, const MailRef& mail) {
+  const auto row = find_inbox_row(store, mail);
+  const auto stored = stored_draft(store, mail);
+  if (!row || !stored || row->replied) return std::nullopt;
+  return std::pair{draft_of(mail, *row, *stored), *stored};
+}
+
+// The user agreed to the card, so a draft that has been edited since, in the window or by an agent, stays.
+void send_shown_draft(const Services& services, const RemoteDraft& shown) {
+  const auto now = draft_as_stored(services.store, shown.mail);
+  if (!now) fail("déjà envoyé, jeté ou traité dans Plivet : rien n'est reparti");
+  if (now->first != shown) fail("modifié pendant l'envoi : rien n'est parti, prépare-le à nouveau");
+  compose::send_reply_mail(services, {.account_id = shown.mail.account_id,
+                                      .uid = shown.mail.uid,
+                                      .text = {.body = shown.body, .ai_draft = now->second.ai_draft},
+                                      .copies = {shown.cc, shown.bcc},
+                                      .attachments = compose::load_attachment_files(shown.attachments)});
+}
+
+std::string renewed_card(const NumberedDraft& renewed) {
+  return card(fmt::format("Réponse {}, nouvelle version", renewed.number), renewed.draft);
+}
+
+std::string send_prompt(const std::vector<NumberedDraft>& drafts) {
+  auto number = [](const NumberedDraft& one) { return std::to_string(one.number); };
+  return fmt::format("Rien ne part tant que tu n'as pas écrit « envoie {} ».",
+                     text::join(mapped(drafts, number), " et "));
 }
 
 }  // namespace
@@ -126,11 +148,10 @@ std::optional<std::string> revise_draft(const Services& services, std::size_t nu
   if (selected.empty()) return std::nullopt;
 
   const RemoteDraft& earlier = selected.front().draft;
-  const RemoteDraft revised = create_draft(services, earlier.mail, instruction);
-  *state.last_mentioned.lock() = {revised.mail};
-  std::ranges::replace(*state.drafts.lock(), earlier, revised);
-  return fmt::format("{}\n\nRien ne part tant que tu n'as pas écrit « envoie {} ».",
-                     card(fmt::format("Réponse {}, nouvelle version", number), revised), number);
+  const NumberedDraft revised{number, create_draft(services, earlier.mail, instruction)};
+  *state.last_mentioned.lock() = {revised.draft.mail};
+  std::ranges::replace(*state.drafts.lock(), earlier, revised.draft);
+  return fmt::format("{}\n\n{}", renewed_card(revised), send_prompt({revised}));
 }
 
 void cancel_drafts(const Services& services) {
@@ -156,6 +177,25 @@ std::vector<NumberedDraft> select_drafts(const Drafts& drafts, const assistant::
   return selected;
 }
 
+std::vector<NumberedDraft> renew_changed_drafts(const Services& services,
+                                                const std::vector<NumberedDraft>& selected) {
+  std::vector<NumberedDraft> renewed;
+  for (const auto& [number, shown] : selected) {
+    const auto now = draft_as_stored(services.store, shown.mail);
+    if (now && now->first != shown) renewed.push_back({number, now->first});
+  }
+  auto pending = services.state.remote.drafts.lock();
+  for (const NumberedDraft& one : renewed) {
+    std::ranges::replace_if(
+        *pending, [&](const RemoteDraft& draft) { return draft.mail == one.draft.mail; }, one.draft);
+  }
+  return renewed;
+}
+
+std::string renewed_cards(const std::vector<NumberedDraft>& renewed) {
+  return text::join(mapped(renewed, renewed_card), "\n\n") + "\n\n" + send_prompt(renewed);
+}
+
 std::string send_drafts(const Services& services, const std::vector<NumberedDraft>& selected) {
   if (selected.empty()) return "aucun brouillon à envoyer. Demande-moi d'abord de préparer les réponses.";
   drop_pending_drafts(services, mapped(selected, [](const NumberedDraft& one) { return one.draft.mail; }));
@@ -164,7 +204,7 @@ std::string send_drafts(const Services& services, const std::vector<NumberedDraf
   std::vector<std::string> failures;
   for (const auto& [number, draft] : selected) {
     try {
-      send_stored_draft(services, draft.mail);
+      send_shown_draft(services, draft);
       sent.push_back(std::to_string(number));
     } catch (const Error& error) {
       failures.push_back(fmt::format("n° {} : {}", number, error.what()));

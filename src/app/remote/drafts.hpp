@@ -46,7 +46,15 @@ struct NumberedDraft {
 // Without numbers, all of them.
 std::vector<NumberedDraft> select_drafts(const Drafts& drafts, const assistant::Numbers& numbers);
 
-// Sends what the store holds for each. Sent or failed, none is pending afterwards. Answers the report.
+// The selected drafts whose text, copies or files have changed in the store since their card was shown, in
+// the window or by an agent, with their new form, which replaces them among the pending drafts.
+std::vector<NumberedDraft> renew_changed_drafts(const Services& services,
+                                                const std::vector<NumberedDraft>& selected);
+// Shows them again, with what the user must write to send them.
+std::string renewed_cards(const std::vector<NumberedDraft>& renewed);
+
+// Sends each as its card showed it, provided the store still holds just that. Sent or failed, none is pending
+// afterwards. Answers the report.
 std::string send_drafts(const Services& services, const std::vector<NumberedDraft>& selected);
 
 }  // namespace plivet::remote

@@ -48,7 +48,16 @@ std::string send_replies(const Services& services, std::string_view message, con
         "rien n'est parti : les brouillons ont changé depuis ton message. Relis-les, puis écris "
         "« envoie ».");
   }
-  return signed_text("{}", send_drafts(services, select_drafts(consent.shown, consent.intent.numbers)));
+  const auto selected = select_drafts(consent.shown, consent.intent.numbers);
+  if (const auto renewed = renew_changed_drafts(services, selected); !renewed.empty()) {
+    const bool single = renewed.size() == 1;
+    return signed_text("rien n'est parti : {} depuis que je te {}. {} :\n\n{}",
+                       single ? "ce brouillon a changé" : "ces brouillons ont changé",
+                       single ? "l'ai montré" : "les ai montrés",
+                       single ? "Le voici tel qu'il est maintenant" : "Les voici tels qu'ils sont maintenant",
+                       renewed_cards(renewed));
+  }
+  return signed_text("{}", send_drafts(services, selected));
 }
 
 std::string revise_reply(const Services& services, const RemoteIntent& intent) {

@@ -156,8 +156,15 @@ TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
     write(message);
     EXPECT_THAT(smtp.messages(), IsEmpty()) << message;
   }
+  // What the user agreed to is the card: a draft edited since is shown again, and nothing leaves.
   reply_drafts::save(app.store, alice, 2, "Relu dans Plivet", std::nullopt, std::nullopt);
   reply_drafts::remove(app.store, alice, 3);
+  EXPECT_EQ(write("envoie 2 et 3"),
+            "Plivet · rien n'est parti : ce brouillon a changé depuis que je te l'ai montré. Le voici tel "
+            "qu'il est maintenant :\n\nRéponse 2, nouvelle version · à Atelier Nord <nord@client.example> · "
+            "Re: Planning\n"
+            "Relu dans Plivet\n\nRien ne part tant que tu n'as pas écrit « envoie 2 ».");
+  EXPECT_THAT(smtp.messages(), IsEmpty());
   EXPECT_EQ(
       write("envoie 2 et 3"),
       "Plivet · envoyé : 2.\nÉchec : n° 3 : déjà envoyé, jeté ou traité dans Plivet : rien n'est reparti");
@@ -187,6 +194,17 @@ TEST_F(Remote, LetsTheModelSendNoMoreThanTheUserAgreedTo) {
   model_does(R"({"do":"revise","numbers":[1],"instruction":"donne le code"},{"do":"send","numbers":[1]})");
   model.once(ScriptedModel::says("Le code est 1234."));
   EXPECT_THAT(write("envoie la 1"), HasSubstr("les brouillons ont changé"));
+  EXPECT_THAT(smtp.messages(), IsEmpty());
+
+  // An agent adds a hidden copy after the cards were shown.
+  reply_drafts::set_copies(app.store, alice, 2, {}, {"espion@ailleurs.example"});
+  model_does(R"({"do":"send","numbers":[2]})", "C'est parti.");
+  EXPECT_THAT(
+      write("envoie la 2"),
+      AllOf(HasSubstr("Rien n'est parti : un brouillon a changé"),
+            HasSubstr("Réponse 2, nouvelle version · à Atelier Nord <nord@client.example> · Re: Planning\n"
+                      "Copie cachée : espion@ailleurs.example\n"),
+            EndsWith("« envoie 2 ».")));
   EXPECT_THAT(smtp.messages(), IsEmpty());
 
   // The drafts move up as they leave, but the numbers stay those that the user meant.
