@@ -4,6 +4,7 @@
 
 #include "app/mailbox/session.hpp"
 #include "app/store/accounts.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/settings.hpp"
 #include "app/watcher/mail_check.hpp"
 #include "core/email.hpp"
@@ -36,10 +37,29 @@ bool lacks_idle(const std::exception& error) {
   return mail_error && mail_error->detail == imap::idle_unsupported;
 }
 
-void run_cycle(const Services& services, const AccountConfig& account) {
+// Mail that arrives while no session is open, between two cycles or during a pause, brings no EXISTS. The
+// inbox's next UID tells of it, when it is past all that the watcher and the store have seen.
+class ArrivalMark {
+ public:
+  bool came_unseen(Store& store, std::string_view account_id, const imap::OpenedFolder& inbox) {
+    const auto earlier = std::exchange(seen_, inbox);
+    // The first session has nothing to compare with, and the folder's checks see to what came before.
+    if (!earlier || earlier->uid_validity != inbox.uid_validity) return false;
+    const auto stored = store::folder_state(store, account_id, inbox_folder);
+    const bool stored_is_current = stored && stored->uid_validity == inbox.uid_validity;
+    const uint32_t next_unknown = std::max(earlier->uid_next, stored_is_current ? stored->last_uid + 1 : 0);
+    return inbox.uid_next > next_unknown;
+  }
+
+ private:
+  std::optional<imap::OpenedFolder> seen_;
+};
+
+void run_cycle(const Services& services, const AccountConfig& account, ArrivalMark& mark) {
   const Credentials credentials = auth::account_credentials(services, account);
   const imap::IdleEnd end = imap::wait_for_new_mail(
-      imap::connect_with_timeout(account, credentials, services.lifetime), inbox_folder, longest_idle);
+      imap::connect_with_timeout(account, credentials, services.lifetime), inbox_folder, longest_idle,
+      [&](const imap::OpenedFolder& inbox) { return mark.came_unseen(services.store, account.id, inbox); });
   if (end == imap::IdleEnd::new_mail && services.lifetime.sleep(settling_time)) {
     check_account_mail(services, account.id);
   }
@@ -51,9 +71,10 @@ void run_cycle(const Services& services, const AccountConfig& account) {
 
 Ending idle_watch(const Services& services, std::string_view account_id) {
   Duration pause = shortest_pause;
+  ArrivalMark mark;
   while (const auto account = account_to_watch(services, account_id)) {
     try {
-      run_cycle(services, *account);
+      run_cycle(services, *account, mark);
       pause = shortest_pause;
     } catch (const std::exception& error) {
       if (services.lifetime.expired()) break;

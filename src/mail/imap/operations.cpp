@@ -113,11 +113,14 @@ Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
   return sorted_unique(std::move(found));
 }
 
-IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest) {
+IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest,
+                          const std::function<bool(const OpenedFolder&)>& came_before) {
   if (!contains(session.capabilities(), "IDLE")) {
     throw MailError(MailError::Kind::imap, std::string(idle_unsupported));
   }
-  return session.idle(longest, session.examine(folder).exists);
+  const OpenedFolder opened = session.examine(folder);
+  if (came_before && came_before(opened)) return IdleEnd::new_mail;
+  return session.idle(longest, opened.exists);
 }
 
 }  // namespace plivet::imap

@@ -33,7 +33,10 @@ Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
 // The detail of the MailError that `wait_for_new_mail` throws on a server without IDLE.
 inline constexpr std::string_view idle_unsupported = "IDLE non pris en charge par ce serveur";
 
-// Waits for mail to arrive in the folder. Ends the session.
-IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest);
+// Waits for mail to arrive in the folder. Ends the session. Mail that came before the session began gets no
+// EXISTS: `came_before` is shown the folder as it opens, and when it answers true the wait ends with new
+// mail.
+IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest,
+                          const std::function<bool(const OpenedFolder&)>& came_before = {});
 
 }  // namespace plivet::imap

@@ -24,17 +24,23 @@ class Watchers : public ::testing::Test, protected MailApp {
   }
 };
 
-TEST_F(Watchers, AnnounceNewMailAndComeBackAfterAServerRestart) {
+TEST_F(Watchers, AnnounceNewMailAndWhatCameWhileTheServerWasRestarting) {
   RunningLoop loop(services, watcher::watch_accounts);
   deliver_to_watcher("Avant");
   await_notification("Avant");
 
+  // Between two sessions, no EXISTS tells of it.
   clock.await_timer(20min);
   server.restart();
+  clock.await_timer(30s);
+  server.deliver(fresh_mail("Entre-temps"));
   clock.run_out(30s);
+  clock.run_out(2s);
+  await_notification("Entre-temps");
+
   deliver_to_watcher("Après");
   await_notification("Après");
-  EXPECT_THAT(window.events("inbox-updated"), ElementsAre("1", "1"));
+  EXPECT_THAT(window.events("inbox-updated"), ElementsAre("1", "1", "1"));
 }
 
 TEST_F(Watchers, EndWithoutACheckWhenItIsTurnedOff) {
