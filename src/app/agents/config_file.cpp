@@ -52,12 +52,13 @@ std::string json_with_entry(const Agent& agent, const fs::path& path, std::strin
   return json::pretty(*root) + '\n';
 }
 
-std::string json_without_entry(const Agent& agent, const fs::path& path, std::string_view content) {
+// Nothing when there is no entry to remove: the agent's file keeps its own layout.
+std::optional<std::string> json_without_entry(const Agent& agent, const fs::path& path,
+                                              std::string_view content) {
   std::optional<Value> root = json::try_read<Value>(content);
   if (!root) fail("{} contient des commentaires : retire « plivet » à la main.", path.string());
-  if (auto servers = root->find(agent.json_key); servers != root->end() && servers->is_object()) {
-    servers->erase("plivet");
-  }
+  const auto servers = root->is_object() ? root->find(agent.json_key) : root->end();
+  if (servers == root->end() || !servers->is_object() || !servers->erase("plivet")) return std::nullopt;
   return json::pretty(*root) + '\n';
 }
 
@@ -84,7 +85,8 @@ void write_entry(const Agent& agent, std::string_view command) {
 void remove_entry(const Agent& agent) {
   const fs::path path = config_path_of(agent);
   if (uses_toml(agent)) return rewrite(path, toml_without_entry(agent.kind, read_file(path)) + '\n');
-  if (path_exists(path)) rewrite(path, json_without_entry(agent, path, read_file(path)));
+  if (!path_exists(path)) return;
+  if (auto edited = json_without_entry(agent, path, read_file(path))) rewrite(path, *edited);
 }
 
 std::optional<std::string> configured_command(const Agent& agent) {

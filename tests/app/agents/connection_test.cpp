@@ -54,6 +54,11 @@ TEST_F(Agents, AFileKeepsItsOtherEntriesAndItsModeAndGetsABackup) {
   EXPECT_EQ(read_file(file.string() + ".bak"), before);
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
   EXPECT_EQ(fs::status(file.string() + ".bak").permissions(), fs::perms(0600));
+
+  // Without our entry, nothing is removed and the agent's own layout stays.
+  put_file(file, before);
+  agent_disconnect(services, "vscode");
+  EXPECT_EQ(read_file(file), before);
 }
 
 TEST_F(Agents, AFileThatCannotBeUnderstoodOrSavedIsLeftAlone) {
