@@ -16,6 +16,7 @@ inline constexpr std::string_view account_colors = "accounts.colors";           
 inline constexpr std::string_view account_order = "accounts.order";                       // list of ids
 inline constexpr std::string_view wanted_agents = "agents.wanted";                        // list of ids
 inline constexpr std::string_view ai_paused_until = "ai.paused_until";                    // Unix milliseconds
+inline constexpr std::string_view ai_paused_provider = "ai.paused_provider";              // provider id
 inline constexpr std::string_view assistant = "assistant";                                // AssistantSettings
 inline constexpr std::string_view last_digest = "assistant.last_digest";                  // text, UTC
 inline constexpr std::string_view last_run = "assistant.last_run";                        // text, local time

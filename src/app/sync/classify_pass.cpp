@@ -128,7 +128,7 @@ class ClassifyPass {
   std::unique_ptr<Provider> available_provider() {
     try {
       std::unique_ptr<Provider> provider = providers::resolve_provider(services_, passage_.provider_id);
-      const std::optional<Instant> pause_end = ai_paused_until(services_);
+      const std::optional<Instant> pause_end = ai_paused_until(services_, passage_.provider_id);
       if (!pause_end) return provider;
       report_.ai_unavailable = ai::rate_limit_text(pause_end, services_.clock);
     } catch (const Error& error) {

@@ -4,8 +4,12 @@
 
 namespace plivet::sync {
 
-std::optional<Instant> ai_paused_until(const Services& services) {
+std::optional<Instant> ai_paused_until(const Services& services, std::string_view provider_id) {
   using std::chrono::floor;
+  // A pause written without its provider holds for all of them.
+  const auto paused = store::get_setting<std::string>(services.store, store::keys::ai_paused_provider);
+  if (paused && *paused != provider_id) return std::nullopt;
+
   const std::chrono::sys_time<Duration> end{
       Duration(store::get_setting<int64_t>(services.store, store::keys::ai_paused_until).value_or(0))};
   if (end <= floor<Duration>(services.clock.now()) || end > floor<Duration>(Instant::max())) {
@@ -14,11 +18,14 @@ std::optional<Instant> ai_paused_until(const Services& services) {
   return end;
 }
 
-void pause_ai_until(const Services& services, std::optional<Instant> end) {
+void pause_ai_until(const Services& services, std::string_view provider_id, std::optional<Instant> end) {
   const auto since_epoch = end.value_or(services.clock.now() + 1h).time_since_epoch();
   best_effort([&] {
-    store::set_setting(services.store, store::keys::ai_paused_until,
-                       std::chrono::floor<Duration>(since_epoch).count());
+    services.store.transaction([&] {
+      store::set_setting(services.store, store::keys::ai_paused_until,
+                         std::chrono::floor<Duration>(since_epoch).count());
+      store::set_setting(services.store, store::keys::ai_paused_provider, provider_id);
+    });
   });
 }
 

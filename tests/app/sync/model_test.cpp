@@ -1,6 +1,7 @@
 #include <future>
 
 #include "ai/error.hpp"
+#include "app/store/secrets.hpp"
 #include "sorting.hpp"
 
 namespace plivet::test {
@@ -80,6 +81,19 @@ TEST_F(Model, ASpentQuotaPausesSortingUntilItsReset) {
     EXPECT_EQ(triage().by_ai, 11);
   }
   EXPECT_THAT(store::load_ai_failures(store, alice), IsEmpty());
+}
+
+// As the quota's text advises.
+TEST_F(Model, AnotherProviderSortsWhileTheSpentOneIsPaused) {
+  store::write_secret(keyring, store::api_key_entry("openrouter"), "other-key");
+  add_many(2);
+  model.once(ScriptedModel::quota_spent(clock.now() + 5h));
+  EXPECT_TRUE(triage().ai_unavailable);
+
+  PassReport other = sync::triage_account(services, alice, "openrouter", 50, false);
+  EXPECT_EQ(other.ai_unavailable, std::nullopt);
+  EXPECT_EQ(other.by_ai, 2);
+  EXPECT_TRUE(triage().ai_unavailable);
 }
 
 TEST_F(Model, WithoutAProviderTheRulesStillSort) {
