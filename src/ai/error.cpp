@@ -1,5 +1,6 @@
 #include "ai/error.hpp"
 
+#include "base/lists.hpp"
 #include "base/text.hpp"
 
 namespace plivet {
@@ -47,6 +48,12 @@ AiError AiError::rate_limited(std::optional<Instant> reset, const Clock& clock) 
   AiError error(Kind::rate_limited, ai::rate_limit_text(reset, clock));
   error.reset = reset;
   return error;
+}
+
+bool AiError::provider_unavailable() const {
+  if (kind != Kind::status) return kind != Kind::unexpected && kind != Kind::truncated;
+  if (code == 400) return text::contains_any(text::lower(body), {"credit", "billing", "quota"});
+  return contains(std::array{401, 402, 403, 404, 408, 429}, code) || code / 100 == 5;
 }
 
 std::string ai::rate_limit_text(std::optional<Instant> reset, const Clock& clock) {

@@ -21,6 +21,10 @@ class AiError : public Error {
   // The daily quota is spent.
   static AiError rate_limited(std::optional<Instant> reset, const Clock& clock);
 
+  // The provider is unreachable, refuses the key, or is out of credit or quota, as opposed to a fault of the
+  // request or of the answer: another provider may answer, and the mails asked about are not to blame.
+  bool provider_unavailable() const;
+
   Kind kind;
   int code = 0;                  // of `status`
   std::string body;              // of `status`: the start of the provider's answer

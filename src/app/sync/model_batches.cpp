@@ -91,7 +91,10 @@ class ModelBatches {
   // Smaller requests get round an answer that is too long, and isolate a mail that the provider refuses.
   void retry_in_halves(const PendingBatch& batch, const AiError& error) {
     if (text::contains(error.what(), "429")) services_.lifetime.sleep(wait_when_throttled);
-    if (batch.retries == most_retries) return give_up(batch.mails, error.what());
+    if (batch.retries == most_retries) {
+      // An outage passes, and the mails must then be sorted like any other.
+      return give_up(batch.mails, error.what(), !error.provider_unavailable());
+    }
 
     const auto middle = batch.mails.begin() + std::ssize(batch.mails) / 2;
     for (Mails half : {Mails(middle, batch.mails.end()), Mails(batch.mails.begin(), middle)}) {
@@ -99,9 +102,10 @@ class ModelBatches {
     }
   }
 
-  void give_up(const Mails& mails, std::string reason) {
+  void give_up(const Mails& mails, std::string reason, bool counted = true) {
     done_ += mails.size();
-    store::count_ai_failures(services_.store, passage_.account_id, mapped(mails, &WorkItem::uid));
+    if (counted)
+      store::count_ai_failures(services_.store, passage_.account_id, mapped(mails, &WorkItem::uid));
     report_.errors.push_back(std::move(reason));
   }
 

@@ -15,8 +15,8 @@ struct WorkItem {
 };
 
 // Has the model sort these mails, ten at a time and in up to three attempts each, and answers how far it got.
-// A mail that three passages have failed on is not sent again unless the passage is forced. A spent quota
-// stops the work and sets the report's `ai_unavailable`.
+// A mail that three passages have failed on, while the provider answered, is not sent again unless the
+// passage is forced. A spent quota stops the work and sets the report's `ai_unavailable`.
 SyncProgress run_model_batches(const Services& services, const Provider& provider, const Passage& passage,
                                std::vector<Preset> presets, std::vector<WorkItem> work, PassReport& report);
 

@@ -55,6 +55,20 @@ TEST_F(Model, AMailLeftOutInThreePassesIsSentOnlyByForce) {
   EXPECT_EQ(triage(true).by_ai, 1);
 }
 
+TEST_F(Model, AnOutageIsNotHeldAgainstTheMail) {
+  add_many(1);
+  model.always({.status = 503, .body = "en maintenance"});
+  for (int pass = 0; pass < 3; ++pass) EXPECT_THAT(triage().errors, ElementsAre(HasSubstr("503")));
+  EXPECT_THAT(store::load_ai_failures(store, alice), IsEmpty());
+  model.always(ScriptedModel::sorts({{"", "personal"}}));
+  EXPECT_EQ(triage().by_ai, 1);
+
+  add_many(1);
+  model.always(ScriptedModel::says("Désolé."));
+  triage();
+  EXPECT_THAT(store::load_ai_failures(store, alice), ElementsAre(testing::Pair(2, 1)));
+}
+
 TEST_F(Model, AThrottledRequestWaitsEightSeconds) {
   add_many(1);
   model.once({.status = 429, .body = "slow down"});
