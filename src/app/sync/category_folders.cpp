@@ -36,6 +36,8 @@ std::string ensure_level(const Services& services, std::string_view account_id,
                          const std::optional<std::string>& parent) {
   const std::string path = text::join(levels, " / ");
   auto folder = find_category_folder(store::load_remote_folders(services.store, account_id), path);
+  // The folder may have been made elsewhere since the list was cached, and the server would refuse it again.
+  if (!folder) folder = find_category_folder(mailbox::fetch_server_folders(services, account_id), path);
   if (!folder) {
     folder = find_category_folder(mailbox::create_remote_folder(services, account_id, parent, levels.back()),
                                   path);

@@ -69,6 +69,14 @@ TEST_F(CategoryFolders, AreLinkedByNameAndNeverToASpecialFolder) {
             "catégorie sans nom");
 }
 
+TEST_F(CategoryFolders, AFolderMadeElsewhereIsUsedRatherThanMadeAgain) {
+  deliver_many(1);
+  make_on_server({"Achats"});
+  server.session().create("Banque");
+  links::file_in_category(services, alice, "INBOX", 1, category("Banque"));
+  EXPECT_THAT(server.uids("Banque"), SizeIs(1));
+}
+
 TEST_F(CategoryFolders, AreReadEveryQuarterOfAnHourAndAFailureShowsWhenNothingCame) {
   category("Achats");
   category("Banque");
