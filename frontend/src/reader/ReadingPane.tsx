@@ -4,13 +4,14 @@ import { ReplyComposer } from '../compose/ReplyComposer';
 import type { ReplyEvents } from '../compose/useReply';
 import { t, tCount } from '../i18n';
 import { clearMarked } from '../mailbox/actions/navigation';
+import { allowsReply } from '../mailbox/actions/writing';
 import { showError } from '../mailbox/failures';
 import { bucketLines, selectedLine, unsortedCount, useDerived } from '../mailbox/listing';
 import { reloadMail, reloadReplyDrafts } from '../mailbox/loading';
 import { bulkActions } from '../mailbox/menus/mailMenu';
 import { rowKey } from '../mailbox/model/mail';
 import { soloConversation } from '../mailbox/model/threads';
-import { isRemote, useMailbox, type MailboxState } from '../mailbox/state';
+import { isRemote, useMailbox, type MailboxState, type MailboxView } from '../mailbox/state';
 import { Button, EmptyState, notify } from '../ui';
 import { Reader } from './Reader';
 import { ReaderToolbar } from './ReaderToolbar';
@@ -25,16 +26,26 @@ const KEY_HINTS = [
   ['/', 'keys.search'],
 ] as const;
 
+/** Only the keys that act in this view: handling and filing by suggestion belong to the sorted inbox. */
+function keyHints(view: MailboxView) {
+  return KEY_HINTS.filter(([keys]) => {
+    if (keys === 'R') return allowsReply(view);
+    if (keys === 'D' || keys === 'E') return !isRemote(view);
+    return true;
+  });
+}
+
 function NothingSelected() {
   const waiting = useDerived((state, layout) =>
     isRemote(state.view) || state.rows.length === 0 ? null : bucketLines(state, layout).answer.length,
   );
   const allSorted = useMailbox(unsortedCount) === 0;
+  const view = useMailbox((state) => state.view);
   const recap = waiting === 0 ? allSorted && t('inbox.valueNoAnswer') : waiting && tCount('inbox.valueAnswer', waiting);
   return (
     <EmptyState icon={MailOpen} title={recap || t('inbox.select')} text={recap ? t('inbox.select') : undefined}>
       <dl className="key-hints pv-hint">
-        {KEY_HINTS.map(([keys, label]) => (
+        {keyHints(view).map(([keys, label]) => (
           <Fragment key={label}>
             <dt>
               {keys.split(' ').map((key) => (
