@@ -62,14 +62,17 @@ export async function reloadRemoteView() {
   }
 
   // An account that cannot be reached keeps showing its local copy.
+  const answered = new Set<string>();
   const rows = await loadKeepingEdits(async () => {
-    await fromEachAccount(accounts, async ({ id }) =>
-      stored.set(id, await (view.kind === 'search' ? searchHits(view, id) : liveRows(view, id))),
-    );
+    await fromEachAccount(accounts, async ({ id }) => {
+      stored.set(id, await (view.kind === 'search' ? searchHits(view, id) : liveRows(view, id)));
+      answered.add(id);
+    });
     return [...stored.values()].flat();
   });
   if (!isCurrent()) return;
   const remoteComplete = view.kind === 'search' || [...stored.values()].every(({ length }) => length < FOLDER_ROWS);
-  useMailbox.setState({ remoteRows: rows.sort(newestFirst), remoteLoading: false, remoteComplete });
+  const remoteFailed = answered.size < accounts.length;
+  useMailbox.setState({ remoteRows: rows.sort(newestFirst), remoteLoading: false, remoteComplete, remoteFailed });
   void reloadServerFolders();
 }

@@ -46,6 +46,8 @@ export const useMailbox = create(() => ({
   remoteRows: [] as MailRow[],
   remoteLoading: false,
   remoteComplete: true,
+  /** Some account did not answer for the open view, so an empty list says nothing about the folder. */
+  remoteFailed: false,
 
   folders: [] as LocalFolder[],
   createdFolders: [] as string[],

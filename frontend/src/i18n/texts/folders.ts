@@ -59,6 +59,11 @@ export const folders = {
     'Remove the folder “{name}” from your mailbox? With Gmail, its mail stays in “All mail”; elsewhere, Plivet refuses as long as it holds mail. No mail is deleted.',
   ],
   'folders.emptyFolder': ['Ce dossier est vide', 'This folder is empty'],
+  'folders.unreachable': ["Le serveur n'a pas répondu", 'The server did not answer'],
+  'folders.unreachableHint': [
+    "Plivet n'a rien pu lire ici pour l'instant. Réessaie dans un moment.",
+    'Plivet could not read anything here yet. Try again in a moment.',
+  ],
   'folders.newest': ['les {n} plus récents', 'the latest {n}'],
   'folders.pin': ['Épingler en haut', 'Pin to the top'],
   'folders.unpin': ['Désépingler', 'Unpin'],

@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, expect, test, vi } from 'vitest';
-import type { AccountConfig, MailRow } from '../../bridge';
+import type { AccountConfig, MailRow, RemoteFolder } from '../../bridge';
 import { HOME, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
 import { deferred, fakeHost } from '../../testing/fakeHost';
 import { Questions, Toasts } from '../../ui';
+import { EmptyList } from '../list/EmptyList';
 import { listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
 import { NO_CHOICE } from '../model/choices';
@@ -169,4 +170,15 @@ test('the bins are emptied after confirmation, up to the uid that was counted, d
   expect(host.sent('empty_bin').map(({ maxUid }) => maxUid)).toEqual([41, 41]);
   screen.getByText('2 mails supprimés définitivement.');
   expect(mailbox().error).toBe(`${WORK} : refusé`);
+});
+
+test.each([
+  ['answers nothing', () => [], 'Ce dossier est vide'],
+  ['cannot be reached', () => Promise.reject('délai dépassé'), "Le serveur n'a pas répondu"],
+])('a server folder that %s says so', async (_, answer, shown) => {
+  open([], { open_server_folder: answer });
+  const folder = { path: 'Clients', name: 'Clients', role: null, selectable: true } as RemoteFolder;
+  await settle(() => openView({ kind: 'folder', accountId: WORK, folder }));
+  render(<EmptyList />);
+  screen.getByText(shown);
 });

@@ -1,17 +1,27 @@
-import { CheckCheck, FolderOpen, Inbox, PenLine, RefreshCw, SearchX, Sparkles } from 'lucide-react';
+import { CheckCheck, CloudOff, FolderOpen, Inbox, PenLine, RefreshCw, SearchX, Sparkles } from 'lucide-react';
 import { t, tCount } from '../../i18n';
 import { bucketInfo } from '../../i18n/tables';
 import { Button, EmptyState, HUES, Loading } from '../../ui';
 import { searchServer } from '../actions/navigation';
 import { runPass } from '../actions/passes';
 import { unsortedCount } from '../listing';
+import { reloadRemoteView } from '../remoteViews';
 import { isRemote, useMailbox } from '../state';
 import { TILE_ICONS } from '../Tiles';
 
 export function EmptyList() {
-  const { view, query, rows, loaded, remoteLoading, pass } = useMailbox();
+  const { view, query, rows, loaded, remoteLoading, remoteFailed, pass } = useMailbox();
   const unsorted = useMailbox(unsortedCount);
   if (isRemote(view) ? remoteLoading : !loaded) return <Loading />;
+  if (isRemote(view) && remoteFailed) {
+    return (
+      <EmptyState icon={CloudOff} title={t('folders.unreachable')} text={t('folders.unreachableHint')}>
+        <Button icon={RefreshCw} onClick={reloadRemoteView}>
+          {t('common.retry')}
+        </Button>
+      </EmptyState>
+    );
+  }
   if (query.trim()) {
     return (
       <EmptyState icon={SearchX} title={t('search.none')} text={t('search.noneLoaded')}>
