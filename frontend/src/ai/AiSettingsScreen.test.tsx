@@ -1,9 +1,10 @@
 import { fireEvent, render, screen } from '@testing-library/react';
-import { expect, test } from 'vitest';
+import { expect, onTestFinished, test } from 'vitest';
 import type { ProviderInfo } from '../bridge';
 import { fakeHost } from '../testing/fakeHost';
 import { AiSettingsScreen } from './AiSettingsScreen';
-import { fallbackAfterSwitch } from './providers';
+import { setLanguage } from '../i18n';
+import { fallbackAfterSwitch, providerName } from './providers';
 
 const provider = (id: string, has_key: boolean) => ({ id, label: id, requires_key: true, has_key }) as ProviderInfo;
 
@@ -27,4 +28,14 @@ test.each([
   [null, false, null],
 ])('switching with the fallback %s, from a provider whose key is stored: %s', (fallback, hasKey, expected) => {
   expect(fallbackAfterSwitch(fallback, provider('old', hasKey), 'new')).toBe(expected);
+});
+
+test.each([
+  ['openrouter_free', 'OpenRouter (free)', 'OpenRouter'],
+  ['anthropic', 'Anthropic (Claude)', 'Anthropic'],
+  ['local', 'Modèle local (llama-server / Ollama)', 'Local model'],
+])('%s, labelled %s, is shown in English as %s', (id, label, shown) => {
+  setLanguage('en');
+  onTestFinished(() => setLanguage('fr'));
+  expect(providerName({ id, label } as ProviderInfo)).toBe(shown);
 });

@@ -24,8 +24,12 @@ export const FREE_PROVIDER = 'openrouter_free';
 export const inDisplayOrder = (providers: ProviderInfo[]) =>
   sortedBy(providers, ({ id }) => (isKnown(id) ? ORDER.indexOf(id) : ORDER.length));
 
-export const providerName = ({ id, label }: ProviderInfo) =>
-  id === FREE_PROVIDER ? 'OpenRouter' : label.replace(/\s*\([^)]*\)$/, '');
+/** Brand names need no translation; the local model's label is a French phrase. */
+export function providerName({ id, label }: ProviderInfo) {
+  if (id === FREE_PROVIDER) return 'OpenRouter';
+  if (id === 'local') return t('ai.name.local');
+  return label.replace(/\s*\([^)]*\)$/, '');
+}
 export const providerDescription = ({ id }: ProviderInfo) => (isKnown(id) ? t(`ai.desc.${id}`) : '');
 export const keyPage = ({ id }: ProviderInfo) => (isKnown(id) ? KEY_PAGES[id] : null);
 export const isUsable = ({ has_key, requires_key }: ProviderInfo) => has_key || !requires_key;

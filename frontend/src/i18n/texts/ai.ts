@@ -18,6 +18,7 @@ export const ai = {
   ],
 
   'ai.tag.free': ['gratuit', 'free'],
+  'ai.name.local': ['Modèle local', 'Local model'],
   'ai.free.how': [
     'Crée un compte gratuit chez {name}, copie ta clé et colle-la ici.',
     'Create a free {name} account, copy your key and paste it here.',
