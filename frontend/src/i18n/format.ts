@@ -30,8 +30,14 @@ export function formatShortDate(date: Date, now = new Date()): string {
   return formatDate(date, sameYear ? DAY_AND_MONTH : { ...DAY_AND_MONTH, year: 'numeric' });
 }
 
+const SIZE_UNITS = { fr: ['o', 'Ko', 'Mo'], en: ['B', 'KB', 'MB'] };
+
+/** "81 Ko", "2,4 Mo": whole kibibytes below one mebibyte, then one decimal. */
 export function formatSize(bytes: number): string {
-  if (bytes < 1024) return `${bytes} o`;
-  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} Ko`;
-  return `${(bytes / 1024 / 1024).toFixed(1).replace('.', ',')} Mo`;
+  const language = useLanguage.getState();
+  const [byte, kilo, mega] = SIZE_UNITS[language];
+  if (bytes < 1024) return `${bytes} ${byte}`;
+  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} ${kilo}`;
+  const megabytes = (bytes / 1024 / 1024).toFixed(1);
+  return `${language === 'fr' ? megabytes.replace('.', ',') : megabytes} ${mega}`;
 }
