@@ -20,6 +20,7 @@ std::optional<std::string> name_in_signature(Store& store, std::string_view acco
   return signature_name(signature_settings(store, account_id).text);
 }
 
+// From the account's signature, else from another account's, else from its address.
 std::optional<std::string> guess_sender_name(Store& store, const AccountConfig& account) {
   if (auto name = name_in_signature(store, account.id)) return name;
   if (is_role_address(account.email)) return std::nullopt;
@@ -30,6 +31,11 @@ std::optional<std::string> guess_sender_name(Store& store, const AccountConfig& 
     if (auto name = name_in_signature(store, id)) return name;
   }
   return name_from_address(account.email);
+}
+
+AccountConfig with_sender_name(Store& store, AccountConfig account) {
+  if (!text::non_blank(account.sender_name)) account.sender_name = guess_sender_name(store, account);
+  return account;
 }
 
 }  // namespace
@@ -43,7 +49,7 @@ std::vector<AccountConfig> list_accounts(Store& store) {
   using Ids = std::vector<std::string>;
   const Ids order = get_setting<Ids>(store, keys::account_order).value_or(Ids{});
   std::vector<AccountConfig> accounts = stored_accounts(store);
-  for (AccountConfig& account : accounts) account = default_sender_name(store, std::move(account));
+  for (AccountConfig& account : accounts) account = with_sender_name(store, std::move(account));
   std::ranges::stable_sort(
       accounts, {}, [&](const AccountConfig& account) { return std::ranges::find(order, account.id); });
   return accounts;
@@ -55,14 +61,8 @@ std::optional<AccountConfig> stored_account(Store& store, std::string_view accou
   return json::read<AccountConfig>(*config);
 }
 
-std::optional<AccountConfig> load_account_config(Store& store, std::string_view account_id) {
-  std::optional<AccountConfig> account = stored_account(store, account_id);
-  if (!account) return std::nullopt;
-  return default_sender_name(store, std::move(*account));
-}
-
 AccountConfig require_account(Store& store, std::string_view account_id) {
-  return value_or_fail(load_account_config(store, account_id), no_such_account);
+  return with_sender_name(store, value_or_fail(stored_account(store, account_id), no_such_account));
 }
 
 void update_account(Store& store, std::string_view account_id,
@@ -87,11 +87,6 @@ void delete_account(Store& store, std::string_view account_id) {
 std::vector<std::string> account_addresses(Store& store) {
   return mapped(stored_accounts(store),
                 [](const AccountConfig& account) { return text::lower(text::trim(account.email)); });
-}
-
-AccountConfig default_sender_name(Store& store, AccountConfig account) {
-  if (!text::non_blank(account.sender_name)) account.sender_name = guess_sender_name(store, account);
-  return account;
 }
 
 std::vector<AccountOverview> account_stats(Store& store, const std::vector<AccountConfig>& accounts) {

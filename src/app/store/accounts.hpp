@@ -12,7 +12,6 @@ void save_account(Store& store, const AccountConfig& account);
 // In the user's order, then by creation. One unreadable account fails the whole list.
 std::vector<AccountConfig> list_accounts(Store& store);
 
-std::optional<AccountConfig> load_account_config(Store& store, std::string_view account_id);
 // Fails with "compte introuvable".
 AccountConfig require_account(Store& store, std::string_view account_id);
 
@@ -29,9 +28,6 @@ void delete_account(Store& store, std::string_view account_id);
 
 // The user's own addresses, trimmed and lower-cased.
 std::vector<std::string> account_addresses(Store& store);
-
-// Takes a missing name from the account's signature, else from another account's, else from its address.
-AccountConfig default_sender_name(Store& store, AccountConfig account);
 
 struct AccountOverview {
   AccountConfig account;
