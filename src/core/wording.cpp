@@ -33,6 +33,19 @@ std::string counts_line(std::size_t total, const Counts& counts) {
   return line + ".";
 }
 
+// Without its "Re:", its bracketed tail and its final punctuation; 90 characters at most.
+std::string short_subject(std::string_view subject) {
+  auto opens_subject = [&](std::string_view prefix) {
+    return text::starts_with_ignore_ascii_case(subject, prefix);
+  };
+  subject = text::trim(subject);
+  while (const std::string_view* prefix = find_first(subject_prefixes, opens_subject)) {
+    subject = text::trim_start(subject.substr(prefix->size()));
+  }
+  subject = text::trim_end_chars(text::trim(subject.substr(0, subject.find('['))), U".?!…:; ");
+  return std::string(text::first_chars(subject, subject_chars));
+}
+
 std::string_view bucket_label(Bucket bucket) {
   constexpr std::string_view labels[] = {"à répondre", "à vérifier", "rangé", "spam"};
   return labels[static_cast<std::size_t>(bucket)];
@@ -46,7 +59,7 @@ std::string_view importance_word(std::optional<Importance> importance) {
 std::string context_line(std::size_t number, const MailSummary& mail) {
   std::string line = fmt::format("{}. [{}, {}{}] De : {} · Objet : {}", number, bucket_label(bucket_of(mail)),
                                  importance_word(mail.importance), mail.answered ? ", déjà répondu" : "",
-                                 mail.sender, strip_subject_prefixes(mail.subject));
+                                 mail.sender, short_subject(mail.subject));
   if (mail.summary && !mail.summary->empty()) line += " · Résumé : " + *mail.summary;
   return line;
 }
@@ -62,24 +75,12 @@ std::vector<std::string> numbered_sections(const std::vector<const MailSummary*>
     }
     lines.push_back(fmt::format("{}. {}{} — {}", ++number,
                                 mail->importance == Importance::critical ? "‼ " : "", mail->sender,
-                                strip_subject_prefixes(mail->subject)));
+                                short_subject(mail->subject)));
   }
   return lines;
 }
 
 }  // namespace
-
-std::string strip_subject_prefixes(std::string_view subject) {
-  auto opens_subject = [&](std::string_view prefix) {
-    return text::starts_with_ignore_ascii_case(subject, prefix);
-  };
-  subject = text::trim(subject);
-  while (const std::string_view* prefix = find_first(subject_prefixes, opens_subject)) {
-    subject = text::trim_start(subject.substr(prefix->size()));
-  }
-  subject = text::trim_end_chars(text::trim(subject.substr(0, subject.find('['))), U".?!…:; ");
-  return std::string(text::first_chars(subject, subject_chars));
-}
 
 std::optional<std::string> digest_text(std::string_view first_line, std::span<const MailSummary> mails) {
   if (mails.empty()) return std::nullopt;

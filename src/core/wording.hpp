@@ -6,9 +6,6 @@
 // from 1, in the list of keys last shown.
 namespace plivet::assistant {
 
-// Without its "Re:", its bracketed tail and its final punctuation; 90 characters at most.
-std::string strip_subject_prefixes(std::string_view subject);
-
 // The counts and the numbered digest mails, under the first line. Nothing when there is no mail.
 std::optional<std::string> digest_text(std::string_view first_line, std::span<const MailSummary> mails);
 
