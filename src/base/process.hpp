@@ -38,9 +38,9 @@ class ChildProcess {
   std::optional<std::string> read_line(const Deadline& deadline);
   // Closes the input and collects the rest of both outputs. Kills the program if the deadline expires.
   ProcessResult finish(const Deadline& deadline);
-  void kill();
 
  private:
+  void kill();
   bool read_more(const Deadline& deadline);
 
   std::optional<pid_t> pid_;
