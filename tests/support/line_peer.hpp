@@ -23,8 +23,7 @@ class PeerConnection {
 //
 // From the first one on, every host name in the test program leads to loopback, except those under
 // ".invalid", and the peer's certificate is trusted. It is valid for *.example.test, *.gmail.com,
-// *.office365.com,
-// *.mail.yahoo.com and *.bigmail.com.
+// *.office365.com, *.mail.yahoo.com and *.bigmail.com.
 class LinePeer {
  public:
   // Connections are numbered from 0. Returning hangs up.
