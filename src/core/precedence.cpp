@@ -10,9 +10,9 @@ namespace {
 // Mail that was never sorted is filed once it is this old.
 constexpr std::chrono::days old_age{30};
 
-bool can_decide(const Preset& preset) {
-  return preset.enabled && !preset.conditions.empty() &&
-         (preset.bucket || preset.category || preset.folder_id);
+// A rule that changes neither the bucket, the category nor the folder has no say here.
+bool places_mail(const Preset& preset) {
+  return preset.bucket || preset.category || preset.folder_id;
 }
 
 // Takes the offer unless an earlier one stands.
@@ -30,7 +30,7 @@ Precedence::Precedence(std::vector<std::string> own_addresses, const std::vector
                        std::vector<Preset> presets, std::optional<std::string> important_folder_id,
                        Instant now)
     : own_addresses_(std::move(own_addresses)),
-      presets_(filtered(std::move(presets), can_decide)),
+      presets_(filtered(std::move(presets), places_mail)),
       important_folder_id_(std::move(important_folder_id)),
       old_before_(now - old_age) {
   for (const SenderRule& rule : sender_rules) {
@@ -70,7 +70,7 @@ void Precedence::apply(MailRow& row, const std::optional<std::string>& ai_label)
 
 const Preset* Precedence::preset_for(const MailRow& row) const {
   MailMatcher mail(row.email, row.category());
-  return find_first(presets_, [&](const Preset& preset) { return mail.matches_all(preset.conditions); });
+  return find_first(presets_, [&](const Preset& preset) { return mail.selects(preset); });
 }
 
 // A contact form sends from the user's own address, with the visitor in Reply-To.
