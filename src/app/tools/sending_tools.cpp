@@ -12,6 +12,7 @@
 #include "app/providers/lookup.hpp"
 #include "app/scheduled/scheduling.hpp"
 #include "app/scheduled/send_time.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "app/store/settings.hpp"
@@ -168,6 +169,8 @@ std::string send_or_schedule(const Services& services, const compose::OutgoingMa
   if (time) {
     confirmation = schedule(services, *time, scheduled::to_job(services, mail));
   } else {
+    // Quitting waits for a mail on its way, and for its copy to Sent.
+    const Outbox::Ticket ticket = services.state.outbox.enter();
     const smtp::Message sent = compose::send_prepared(services, prepared);
     compose::copy_to_sent(services, mail.account_id, sent.storage_form, sent.message_id);
     confirmation = fmt::format("Mail envoyé à {}.", compose::recipients_text(mail.to, mail.cc, mail.bcc));
