@@ -66,10 +66,13 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
     finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole()) }));
   const locked = busy || undo.counting;
 
+  /** What the native side would refuse at once, said before the countdown rather than after it. */
   function canLeave() {
     const addressed = `${mail.to}${mail.cc}${mail.bcc}`.trim() !== '';
-    setError(addressed ? null : t('compose.noRecipient'));
-    return addressed;
+    // A forward takes the forwarded mail's subject.
+    const titled = mail.forward !== null || mail.subject.trim() !== '';
+    setError(!addressed ? t('compose.noRecipient') : !titled ? t('compose.noSubject') : null);
+    return addressed && titled;
   }
 
   function send() {

@@ -73,6 +73,10 @@ export const compose = {
     'The attachments exceed 18 MB in total: most mail services would refuse them.',
   ],
   'compose.noRecipient': ['Ajoute au moins un destinataire.', 'Add at least one recipient.'],
+  'compose.noSubject': [
+    'Ajoute un objet : sans lui, le mail risque de passer pour du spam.',
+    'Add a subject: without one, the mail may be taken for spam.',
+  ],
   'compose.sendHint': ['Envoyer (Ctrl+Entrée)', 'Send (Ctrl+Enter)'],
   'compose.countdown': ['Envoi dans {n} s', 'Sending in {n} s'],
   'compose.undo': ["Annuler l'envoi", 'Undo send'],

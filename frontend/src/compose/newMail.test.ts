@@ -1,0 +1,40 @@
+import { act, renderHook } from '@testing-library/react';
+import { beforeEach, expect, test, vi } from 'vitest';
+import { makeRow } from '../bridge/demo/rows';
+import { fakeHost } from '../testing/fakeHost';
+import { useNewMail, type MailOrigin } from './newMail';
+
+beforeEach(() => void vi.useFakeTimers());
+
+const wait = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+function compose(origin?: MailOrigin) {
+  const { result } = renderHook(() => useNewMail('alice', origin, vi.fn()));
+  return result;
+}
+
+test('a mail without a subject is refused before the countdown, unless it forwards one', async () => {
+  const host = fakeHost({ compose_send: () => 'bob@example.org' });
+  const mail = compose();
+  act(() => mail.current.change({ to: 'bob@example.org', subject: ' \n ' }));
+  act(() => mail.current.send());
+  expect(mail.current.undo.counting).toBe(false);
+  expect(mail.current.error).toBe('Ajoute un objet : sans lui, le mail risque de passer pour du spam.');
+  await act(() => mail.current.schedule('2026-03-11T09:00'));
+  expect(host.commands()).toEqual([]);
+
+  const forward = compose({ kind: 'forward', row: makeRow() });
+  act(() => forward.current.change({ to: 'bob@example.org', subject: '' }));
+  act(() => forward.current.send());
+  expect(forward.current.undo.counting).toBe(true);
+  expect(forward.current.error).toBeNull();
+  for (let second = 0; second < 5; second++) await wait(1000);
+  expect(host.sent('compose_send')).toHaveLength(1);
+});
+
+test('recipients are asked for before the subject', () => {
+  fakeHost();
+  const mail = compose();
+  act(() => mail.current.send());
+  expect(mail.current.error).toBe('Ajoute au moins un destinataire.');
+});
