@@ -19,8 +19,21 @@ struct Failure {
   bool may_have_left = false;
 };
 
-// Sends a claimed row, and deletes it if the mail left. Should the deletion fail, the claim stays, so that
-// the mail does not leave again.
+// Writes what became of a claimed row. While the store refuses it, the claim stays, so that the row does not
+// leave again, and the write is tried anew until it lands, the row is gone or the program ends; a claim left
+// then is given up at the next start.
+void settle(const Services& services, int64_t id, std::string_view label,
+            const std::function<void()>& write) {
+  if (best_effort(fmt::format("[programmés] {} : {}", id, label), write)) return;
+  services.tasks.spawn([services, id, write] {
+    auto gone = [&] { return !store::has_scheduled_send(services.store, id); };
+    while (services.lifetime.sleep(check_period)) {
+      if (best_effort(write) || best_effort(gone).value_or(false)) return emit_changed(services);
+    }
+  });
+}
+
+// Sends a claimed row, and strikes it off the list if the mail left.
 std::optional<Failure> attempt(const Services& services, int64_t id, const std::function<Job()>& load_job) {
   try {
     run_job(services, load_job());
@@ -29,8 +42,8 @@ std::optional<Failure> attempt(const Services& services, int64_t id, const std::
   } catch (const std::exception& error) {
     return Failure{error.what()};
   }
-  best_effort(fmt::format("[programmés] {} : mail envoyé, mais resté dans la liste", id),
-              [&] { store::delete_scheduled_send(services.store, id); });
+  settle(services, id, "mail envoyé, mais resté dans la liste",
+         [&store = services.store, id] { store::delete_scheduled_send(store, id); });
   return std::nullopt;
 }
 
@@ -48,10 +61,7 @@ void notify(const Services& services, std::string body) {
 }
 
 // The user hears of the first failure and of the last.
-void report(const Services& services, int64_t id, const Failure& failure) {
-  log_line("[programmés] {} : {}", id, failure.text);
-  int attempts =
-      best_effort([&] { return record_failure(services, id, failure); }).value_or(most_send_attempts);
+void tell_user(const Services& services, const Failure& failure, int attempts) {
   if (failure.may_have_left) {
     notify(services, fmt::format("L'envoi n'a pas été confirmé ({}). Ouvre « Programmés » pour le relancer.",
                                  failure.text));
@@ -62,6 +72,12 @@ void report(const Services& services, int64_t id, const Failure& failure) {
     notify(services,
            fmt::format("Le mail n'est pas parti ({}). Ouvre « Programmés » pour le relancer.", failure.text));
   }
+}
+
+void report(const Services& services, int64_t id, const Failure& failure) {
+  log_line("[programmés] {} : {}", id, failure.text);
+  settle(services, id, "échec non enregistré",
+         [services, id, failure] { tell_user(services, failure, record_failure(services, id, failure)); });
 }
 
 void send_if_due(const Services& services, int64_t id) {
@@ -104,7 +120,10 @@ void send_scheduled_now(const Services& services, int64_t id) {
     fail("cet envoi est déjà parti");
   }
   std::optional<Failure> failure = attempt(services, id, [&] { return json::read<Job>(*job); });
-  if (failure) record_failure(services, id, *failure);
+  if (failure) {
+    settle(services, id, "échec non enregistré",
+           [services, id, failure] { record_failure(services, id, *failure); });
+  }
   emit_changed(services);
   if (failure) throw Error(failure->text);
 }

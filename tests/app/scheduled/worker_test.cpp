@@ -36,6 +36,13 @@ struct Worker : testing::Test {
   std::string send_now(int64_t id) {
     return failure_of([&] { scheduled::send_scheduled_now(services, id); });
   }
+  // Lets the writes that the store refused be tried again until `done`.
+  void settle_until(const std::function<bool()>& done) {
+    wait_until([&] {
+      app.clock.advance(20s);
+      return done();
+    });
+  }
   std::vector<ScheduledItem> listed() { return store::list_scheduled_sends(app.store); }
   std::vector<std::string> notices() { return mapped(app.notifier.shown(), &platform::Notification::body); }
 };
@@ -141,9 +148,40 @@ TEST_F(Worker, NeverResendsAMailThatItCouldNotStrikeOffTheList) {
   check_after(2h);
   EXPECT_THAT(peer->messages(), SizeIs(2));
 
-  // By now both claims are stale.
   app.store.run_script("DROP TRIGGER full");
+  settle_until([&] { return listed().empty(); });
+  EXPECT_THAT(peer->messages(), SizeIs(2));
+}
+
+TEST_F(Worker, RecordsAFailureOnceTheStoreTakesItAgain) {
+  app.store.run_script(R"(
+      CREATE TRIGGER full BEFORE UPDATE OF error ON scheduled_sends BEGIN SELECT raise(FAIL, 'disk full'); END)");
+  auto recorded = [&] { return listed().at(0).error.has_value(); };
+
+  serve({.answers = {{".", "451 later"}}});
+  schedule("Devis");
+  check_after(0s);
+  check_after(1h);
+  EXPECT_THAT(peer->messages(), SizeIs(1));
+  EXPECT_THAT(notices(), IsEmpty());
+  app.store.run_script("DROP TRIGGER full");
+  settle_until(recorded);
+  EXPECT_THAT(notices(), ElementsAre(StartsWith("Le mail n'est pas parti")));
+  check_after(5min);
+  EXPECT_THAT(peer->messages(), SizeIs(2));
   scheduled::cancel_scheduled(services, 1);
+
+  // One that may have left is given up, whoever sent it.
+  app.store.run_script(R"(
+      CREATE TRIGGER full BEFORE UPDATE OF error ON scheduled_sends BEGIN SELECT raise(FAIL, 'disk full'); END)");
+  serve({.answers = {{".", SmtpPeer::hang_up}}});
+  schedule("Relance", 1h);
+  EXPECT_THAT(send_now(2), HasSubstr("peut-être parti"));
+  app.store.run_script("DROP TRIGGER full");
+  settle_until(recorded);
+  check_after(2h);
+  EXPECT_THAT(peer->messages(), SizeIs(1));
+  EXPECT_THAT(listed().at(0).error.value(), HasSubstr("peut-être parti"));
 }
 
 TEST_F(Worker, GivesUpAtStartUpWhatADeadProcessWasSending) {
