@@ -2,7 +2,9 @@
 
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/remote_folders.hpp"
+#include "app/store/settings.hpp"
 #include "app/store/store.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
@@ -52,6 +54,45 @@ void store_returned(Store& store, std::string_view folder, const ParsedMail& mai
   });
 }
 
+void remember(Store& store, std::string_view account_id, const PendingUndo& undo) {
+  store::update_setting<std::vector<PendingUndo>>(store, store::keys::undo_pending(account_id),
+                                                  [&](auto& pending) { pending.push_back(undo); });
+}
+
+void forget(Store& store, std::string_view account_id, const PendingUndo& undo) {
+  store::update_setting<std::vector<PendingUndo>>(
+      store, store::keys::undo_pending(account_id), [&](auto& pending) {
+        if (auto found = std::ranges::find(pending, undo); found != pending.end()) pending.erase(found);
+      });
+}
+
+// Finds the mails that a move brought back to the target, and stores them with all that was known of them.
+// Answers how many of them were not seen.
+int64_t bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
+                   const PendingUndo& undo) {
+  std::vector<ParsedMail> returned = find_mails(services, opened, undo.target, wanted, imap::Fetch::preview);
+  opened.session.logout();
+  // Older copies of these mails may have been in the target all along.
+  keep_first(returned, undo.found);
+
+  for (const ParsedMail& mail : returned)
+    store_returned(services.store, undo.target, mail, *wanted.former_uid(mail));
+  forget(services.store, opened.account.id, undo);
+  return std::ranges::count(returned, false, &ParsedMail::seen);
+}
+
+void finish(const Services& services, std::string_view account_id, const PendingUndo& undo) {
+  const Wanted wanted(undo.mails);
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  // If the mails are still where they were, the move never happened.
+  if (find_mails(services, opened, undo.folder, wanted, imap::Fetch::headers).empty()) {
+    bring_back(services, opened, wanted, undo);
+  } else {
+    opened.session.logout();
+    forget(services.store, account_id, undo);
+  }
+}
+
 }  // namespace
 
 uint32_t undo_move(const Services& services, std::string_view account_id, std::string_view folder,
@@ -63,19 +104,25 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
   Uids found = mapped(find_mails(services, opened, folder, wanted, imap::Fetch::headers), &ParsedMail::uid);
   if (found.empty()) fail("mails introuvables : ils ont peut-être déjà été déplacés");
+
+  const PendingUndo undo{std::string(folder), std::string(target), static_cast<uint32_t>(found.size()),
+                         mails};
+  remember(services.store, account_id, undo);
   const uint32_t moved = imap::move_messages(opened.session, folder, found, target);
-
-  std::vector<ParsedMail> returned = find_mails(services, opened, target, wanted, imap::Fetch::preview);
-  opened.session.logout();
-  // Older copies of these mails may have been in the target all along.
-  keep_first(returned, moved);
-
-  for (const ParsedMail& mail : returned)
-    store_returned(services.store, target, mail, *wanted.former_uid(mail));
-  const int64_t unseen = std::ranges::count(returned, false, &ParsedMail::seen);
+  const int64_t unseen = bring_back(services, opened, wanted, undo);
   store::adjust_remote_folder_counts(services.store, account_id, folder, -int64_t{moved}, -unseen);
   store::adjust_remote_folder_counts(services.store, account_id, target, moved, unseen);
   return moved;
+}
+
+void finish_interrupted_undos(const Services& services) {
+  for (const AccountConfig& account : store::list_accounts(services.store)) {
+    auto pending =
+        store::get_setting<std::vector<PendingUndo>>(services.store, store::keys::undo_pending(account.id));
+    for (const PendingUndo& undo : pending.value_or(std::vector<PendingUndo>{})) {
+      best_effort("[démarrage] annulation interrompue", [&] { finish(services, account.id, undo); });
+    }
+  }
 }
 
 }  // namespace plivet::filing

@@ -8,6 +8,8 @@ namespace plivet::filing {
 struct Undone {
   std::string message_id;
   uint32_t uid = 0;  // the one it had before the move
+
+  bool operator==(const Undone&) const = default;
 };
 PLIVET_RECORD(Undone, message_id, uid)
 
@@ -15,5 +17,20 @@ PLIVET_RECORD(Undone, message_id, uid)
 // Answers how many it found.
 uint32_t undo_move(const Services& services, std::string_view account_id, std::string_view folder,
                    const std::vector<Undone>& mails, const std::optional<std::string>& to);
+
+// An undo that may have moved its mails on the server without bringing what was known of them along. It is
+// written down before the move and struck off once all is stored.
+struct PendingUndo {
+  std::string folder;  // where the mails were to be taken from
+  std::string target;
+  uint32_t found = 0;  // how many were found there
+  std::vector<Undone> mails;
+
+  bool operator==(const PendingUndo&) const = default;
+};
+PLIVET_RECORD(PendingUndo, folder, target, found, mails)
+
+// Finishes the undos that a stopped process or a lost connection left half done.
+void finish_interrupted_undos(const Services& services);
 
 }  // namespace plivet::filing

@@ -1,6 +1,7 @@
 #include "app/startup/application.hpp"
 
 #include "app/agents/connection.hpp"
+#include "app/filing/undo.hpp"
 #include "app/scheduled/worker.hpp"
 #include "app/services/app_folders.hpp"
 #include "app/services/store_watcher.hpp"
@@ -45,6 +46,7 @@ void Application::start_background_work() {
   };
   start(watcher::reminders_loop);
   start(scheduled::run_worker);
+  start(filing::finish_interrupted_undos);
   start(watcher::watch_accounts);
   start(store_watcher);
   start(agents::refresh_connections);

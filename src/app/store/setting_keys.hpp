@@ -38,5 +38,6 @@ inline constexpr PerAccount links_read{"links.read."};      // Unix seconds
 inline constexpr PerAccount sent_folder{"sent_folder."};    // server path
 inline constexpr PerAccount plain_signature{"signature."};  // text
 inline constexpr PerAccount signature{"signature_v2."};     // SignatureSettings
+inline constexpr PerAccount undo_pending{"undo.pending."};  // list of filing::PendingUndo
 
 }  // namespace plivet::store::keys

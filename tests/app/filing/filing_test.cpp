@@ -7,6 +7,7 @@
 #include "app/mirror/folders.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/remote_folders.hpp"
+#include "app/store/settings.hpp"
 #include "base/lists.hpp"
 #include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
@@ -91,6 +92,34 @@ TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
   EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(2));
   EXPECT_EQ(cached("INBOX").unseen, 1U);
   EXPECT_EQ(cached("Trash").total, 0U);
+}
+
+TEST_F(Filing, AnUndoCutAfterTheMoveIsFinishedAtTheNextStart) {
+  server.deliver({.message_id = "1@x"});
+  server.deliver({.message_id = "2@x"});
+  synchronise();
+  store.execute(
+      "INSERT INTO user_choices (account_id, folder, uid, bucket) VALUES (?1, 'INBOX', 1, 'answer')", alice);
+  auto trash = filing::trash_messages(services, alice, {1, 2}, std::nullopt);
+
+  // The server takes the mail back, then the process stops before it writes anything of its own.
+  store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
+  EXPECT_EQ(failure_of([&] {
+              filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, std::nullopt);
+            }),
+            "killed");
+  // This one never leaves the bin.
+  EXPECT_THAT(failure_of([&] {
+                filing::undo_move(services, alice, trash.path, {{"2@x", 2}}, "Gone");
+              }),
+              StartsWith("erreur IMAP : "));
+  store.run_script("DROP TRIGGER cut");
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(3));
+
+  filing::finish_interrupted_undos(services);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+  EXPECT_THAT(server.uids(trash.path), SizeIs(1));
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
 }
 
 TEST_F(Filing, UndoTakesOnlyTheMailWhoseIdIsEqual) {
