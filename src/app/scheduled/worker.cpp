@@ -19,18 +19,23 @@ struct Failure {
   bool may_have_left = false;
 };
 
-// Writes what became of a claimed row. While the store refuses it, the claim stays, so that the row does not
-// leave again, and the write is tried anew until it lands, the row is gone or the program ends; a claim left
-// then is given up at the next start.
-void settle(const Services& services, int64_t id, std::string_view label,
-            const std::function<void()>& write) {
-  if (best_effort(fmt::format("[programmés] {} : {}", id, label), write)) return;
-  services.tasks.spawn([services, id, write] {
+// Writes what became of a claimed row, once the store takes it again. Until then the claim stays, so that the
+// row does not leave again; a claim still there when the program ends is given up at the next start.
+void settle_later(const Services& services, int64_t id, std::function<void()> write) {
+  services.tasks.spawn([services, id, write = std::move(write)] {
     auto gone = [&] { return !store::has_scheduled_send(services.store, id); };
     while (services.lifetime.sleep(check_period)) {
       if (best_effort(write) || best_effort(gone).value_or(false)) return emit_changed(services);
     }
   });
+}
+
+std::string unrecorded(int64_t id, std::string_view what) {
+  return fmt::format("[programmés] {} : {}", id, what);
+}
+
+void settle(const Services& services, int64_t id, std::string_view what, const std::function<void()>& write) {
+  if (!best_effort(unrecorded(id, what), write)) settle_later(services, id, write);
 }
 
 // Sends a claimed row, and strikes it off the list if the mail left.
@@ -74,10 +79,13 @@ void tell_user(const Services& services, const Failure& failure, int attempts) {
   }
 }
 
+// Until the failure is recorded, the worker leaves the row alone.
 void report(const Services& services, int64_t id, const Failure& failure) {
   log_line("[programmés] {} : {}", id, failure.text);
-  settle(services, id, "échec non enregistré",
-         [services, id, failure] { tell_user(services, failure, record_failure(services, id, failure)); });
+  auto record = [services, id, failure] { return record_failure(services, id, failure); };
+  std::optional<int> attempts = best_effort(unrecorded(id, "échec non enregistré"), record);
+  tell_user(services, failure, attempts.value_or(most_send_attempts));
+  if (!attempts) settle_later(services, id, record);
 }
 
 void send_if_due(const Services& services, int64_t id) {
@@ -122,7 +130,7 @@ void send_scheduled_now(const Services& services, int64_t id) {
   std::optional<Failure> failure = attempt(services, id, [&] { return json::read<Job>(*job); });
   if (failure) {
     settle(services, id, "échec non enregistré",
-           [services, id, failure] { record_failure(services, id, *failure); });
+           [services, id, failure = *failure] { record_failure(services, id, failure); });
   }
   emit_changed(services);
   if (failure) throw Error(failure->text);

@@ -163,10 +163,10 @@ TEST_F(Worker, RecordsAFailureOnceTheStoreTakesItAgain) {
   check_after(0s);
   check_after(1h);
   EXPECT_THAT(peer->messages(), SizeIs(1));
-  EXPECT_THAT(notices(), IsEmpty());
+  EXPECT_THAT(notices(), ElementsAre(testing::EndsWith("Ouvre « Programmés » pour le relancer.")));
   app.store.run_script("DROP TRIGGER full");
   settle_until(recorded);
-  EXPECT_THAT(notices(), ElementsAre(StartsWith("Le mail n'est pas parti")));
+  EXPECT_THAT(notices(), SizeIs(1));
   check_after(5min);
   EXPECT_THAT(peer->messages(), SizeIs(2));
   scheduled::cancel_scheduled(services, 1);
