@@ -108,12 +108,32 @@ const move: Work = async (rig) => {
 
 const undo: Work = async (rig) => {
   const rows = await rig.pick();
+  // What the user chose for a mail must come back with it.
+  const chosen = rows.map(({ uid }) => `('${alice}', 'INBOX', ${uid}, 'answer')`).join(', ');
+  await rig.machine.sql(`INSERT OR REPLACE INTO user_choices (account_id, folder, uid, bucket) VALUES ${chosen}`);
   await rig.trash(rows);
   const mails = rows.map(({ uid, email }) => ({ uid, message_id: email.message_id }));
-  return {
-    run: () => rig.drive.invoke('undo_move', { accountId: alice, folder: 'Trash', mails }),
-    check: () => rig.expectEveryMail(),
-  };
+  const subjects = new Set(rows.map(({ email }) => email.subject));
+
+  async function check() {
+    await rig.expectEveryMail();
+    // The next start finishes an undo that was cut off.
+    await rig.restart(true);
+    const pending = `SELECT count(*) FROM settings WHERE key = 'undo.pending.${alice}' AND value != '[]'`;
+    await until('the undo to be finished', async () => (await rig.machine.sql(pending)) === '0');
+    const withChoice = await rig.machine.sql(`
+        SELECT json_extract(email, '$.subject') FROM messages JOIN user_choices USING (account_id, folder, uid)
+        WHERE folder = 'INBOX'`);
+    const back = subjectsOf(rig.mail.stored('INBOX')).filter((subject) => subjects.has(subject));
+    expect(
+      withChoice
+        .split('\n')
+        .filter((subject) => subjects.has(subject))
+        .sort(),
+    ).toEqual(back);
+    await rig.restart();
+  }
+  return { run: () => rig.drive.invoke('undo_move', { accountId: alice, folder: 'Trash', mails }), check };
 };
 
 const scheduledSend: Work = async (rig, round) => {
