@@ -99,9 +99,12 @@ void send_if_due(const Services& services, int64_t id) {
   emit_changed(services);
 }
 
-// No other process sends scheduled mail, so a claim found at start-up is that of a process that died.
-void give_up_interrupted_sends(const Services& services) {
-  if (store::give_up_claimed_sends(services.store, interrupted) > 0) emit_changed(services);
+// No other process sends scheduled mail, so a claim made before the worker started is that of a process that
+// died.
+bool give_up_interrupted_sends(const Services& services, Instant started) {
+  return best_effort("[programmés] envois interrompus", [&] {
+    if (store::give_up_claimed_sends(services.store, interrupted, started) > 0) emit_changed(services);
+  });
 }
 
 }  // namespace
@@ -114,8 +117,10 @@ void send_due_mail(const Services& services) {
 }
 
 void run_worker(const Services& services) {
-  best_effort("[programmés] envois interrompus", [&] { give_up_interrupted_sends(services); });
+  const Instant started = services.clock.now();
+  bool interruptions_settled = false;
   do {
+    interruptions_settled = interruptions_settled || give_up_interrupted_sends(services, started);
     best_effort([&] { send_due_mail(services); });
   } while (services.lifetime.sleep(check_period));
 }

@@ -61,11 +61,11 @@ int record_send_failure(Store& store, int64_t id, std::string_view error, Instan
   return value_or_fail(attempts, "envoi programmé introuvable");
 }
 
-int give_up_claimed_sends(Store& store, std::string_view error) {
+int give_up_claimed_sends(Store& store, std::string_view error, Instant before) {
   return store.execute(R"(
       UPDATE scheduled_sends SET attempts = max(attempts, ?2), error = ?1, claimed_at = NULL
-      WHERE claimed_at IS NOT NULL)",
-                       error, most_send_attempts);
+      WHERE claimed_at <= datetime(?3))",
+                       error, most_send_attempts, to_rfc3339_z(before));
 }
 
 }  // namespace plivet::store

@@ -27,7 +27,7 @@ std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now)
 
 // Releases the claim. Answers the count of attempts.
 int record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at, bool give_up);
-// Releases every claim and gives those sends up. Answers how many there were.
-int give_up_claimed_sends(Store& store, std::string_view error);
+// Releases the claims made at `before` or earlier, and gives those sends up. Answers how many there were.
+int give_up_claimed_sends(Store& store, std::string_view error, Instant before);
 
 }  // namespace plivet::store

@@ -196,8 +196,14 @@ TEST_F(Worker, GivesUpAtStartUpWhatADeadProcessWasSending) {
   next.store.execute("ATTACH ?1 AS crash", (next.profile.path() / "crash.db").string());
   next.store.execute("INSERT INTO scheduled_sends SELECT * FROM crash.scheduled_sends");
 
+  // Even when the store refuses it at first.
+  next.store.run_script(R"(
+      CREATE TRIGGER locked BEFORE UPDATE OF error ON scheduled_sends BEGIN SELECT raise(FAIL, 'locked'); END)");
   start(next);
   next.clock.await_timer(20s);
+  next.store.run_script("DROP TRIGGER locked");
+  next.clock.run_out(20s);
+  wait_until([&] { return store::list_scheduled_sends(next.store).at(0).error.has_value(); });
   EXPECT_THAT(peer->messages(), SizeIs(1));
   EXPECT_THAT(store::list_scheduled_sends(next.store).at(0).error.value(), HasSubstr("peut-être parti"));
 
