@@ -77,7 +77,8 @@ int64_t bring_back(const Services& services, mailbox::AccountSession& opened, co
 
   for (const ParsedMail& mail : returned)
     store_returned(services.store, undo.target, mail, *wanted.former_uid(mail));
-  forget(services.store, opened.account.id, undo);
+  // A note left behind is only done again, to no effect, at the next start.
+  best_effort([&] { forget(services.store, opened.account.id, undo); });
   return std::ranges::count(returned, false, &ParsedMail::seen);
 }
 
