@@ -59,6 +59,17 @@ void append_escape(std::string& out, char byte) {
   }
 }
 
+// Where the next byte beyond ASCII stands, from `position` on, eight bytes at a time.
+std::size_t end_of_ascii(std::string_view text, std::size_t position) {
+  constexpr uint64_t high_bits = 0x8080808080808080;
+  for (uint64_t word = 0; position + sizeof word <= text.size(); position += sizeof word) {
+    std::memcpy(&word, text.data() + position, sizeof word);
+    if (word & high_bits) break;
+  }
+  while (position < text.size() && static_cast<unsigned char>(text[position]) < 0x80) ++position;
+  return position;
+}
+
 template <class Float>
 std::string shortest_form(Float value) {
   if (!std::isfinite(value)) return "null";
@@ -122,6 +133,28 @@ void Writer::open(char bracket) {
 void Writer::close(char bracket) {
   text_ += bracket;
   after_value_ = true;
+}
+
+std::string ascii_only(std::string json) {
+  std::size_t position = end_of_ascii(json, 0);
+  if (position == json.size()) return json;
+
+  std::string escaped;
+  escaped.reserve(json.size() + json.size() / 8);
+  escaped.append(json, 0, position);
+  auto append_unit = [&](char32_t unit) {
+    fmt::format_to(std::back_inserter(escaped), "\\u{:04x}", uint32_t{unit});
+  };
+  while (position < json.size()) {
+    const char32_t character = text::next_char(json, position);
+    if (character > 0xFFFF) append_unit(0xD7C0 + (character >> 10));
+    append_unit(character > 0xFFFF ? 0xDC00 + (character & 0x3FF) : character);
+
+    const std::size_t start = position;
+    position = end_of_ascii(json, position);
+    escaped.append(json, start, position - start);
+  }
+  return escaped;
 }
 
 }  // namespace plivet::json

@@ -40,4 +40,7 @@ class Writer {
   bool after_value_ = false;
 };
 
+// The same JSON with each character beyond ASCII written as an escape, which only strings can hold.
+std::string ascii_only(std::string json);
+
 }  // namespace plivet::json

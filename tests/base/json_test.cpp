@@ -39,6 +39,17 @@ TEST(Json, EscapesAtEveryPositionOfALongText) {
   }
 }
 
+TEST(Json, WritesAsciiOnlyWhereverTheCharacterStands) {
+  EXPECT_EQ(json::ascii_only(R"(["plain ASCII, kept as it is"])"), R"(["plain ASCII, kept as it is"])");
+  for (std::size_t position = 0; position < 20; ++position) {
+    const std::string before(position, 'a');
+    EXPECT_EQ(json::ascii_only(before + "é€𝄞" + before), before + R"(\u00e9\u20ac\ud834\udd1e)" + before);
+  }
+  using Texts = std::map<std::string, std::string>;
+  const std::string text = R"({"k":"Noël à 𝄞, \"ü\""})";
+  EXPECT_EQ(json::read<Texts>(json::ascii_only(text)), json::read<Texts>(text));
+}
+
 TEST(Json, ReadsDefaultsUnknownKeysAndTheArrayForm) {
   EXPECT_EQ(json::write(json::read<Sample>(R"( {"extra":[1],"name":"a"} )")),
             json::write(Sample{.name = "a"}));

@@ -14,27 +14,6 @@ void open_url(const Services& services, const std::string& url) {
   open_for_page(services.platform.opener, url);
 }
 
-// One character beyond Latin-1 makes the web view hold a whole JSON text, and every string read from it, at
-// two bytes a character.
-std::string escape_non_ascii(std::string_view json) {
-  std::string escaped;
-  escaped.reserve(json.size() + json.size() / 8);
-  auto append_unit = [&](char32_t unit) {
-    fmt::format_to(std::back_inserter(escaped), "\\u{:04x}", uint32_t{unit});
-  };
-  for (std::size_t position = 0; position < json.size();) {
-    const std::size_t start = position;
-    while (position < json.size() && static_cast<unsigned char>(json[position]) < 0x80) ++position;
-    escaped += json.substr(start, position - start);
-    if (position == json.size()) break;
-
-    const char32_t character = text::next_char(json, position);
-    if (character > 0xFFFF) append_unit(0xD7C0 + (character >> 10));
-    append_unit(character > 0xFFFF ? 0xDC00 + (character & 0x3FF) : character);
-  }
-  return escaped;
-}
-
 bridge::Commands page_commands(platform::Shell& shell) {
   auto set_title = [&shell](const Services&, const bridge::Arguments& arguments) {
     shell.set_title(arguments.read<std::string>("title"));
@@ -87,7 +66,9 @@ platform::Resource PageBridge::serve(std::string_view path) {
 std::string PageBridge::park_if_long(std::string answer) {
   constexpr std::size_t longest_reply = std::size_t{128} << 10;
   if (answer.size() <= longest_reply || frontend_.origin != own_origin) return answer;
-  std::string escaped = escape_non_ascii(answer);
+  // One character beyond Latin-1 would make the web view hold the whole text, and every string read from it,
+  // at two bytes a character.
+  std::string escaped = json::ascii_only(std::move(answer));
   std::string path = "/answers/" + new_token();
   parked_answers_.lock()->emplace(path, std::move(escaped));
   return path;
