@@ -15,7 +15,7 @@ import {
   type Arrangement,
   type Group,
 } from './model/groups';
-import { sortIntoBuckets, UNREAD_BUCKETS, type BucketLines, type Line } from './model/lines';
+import { seenMarks, sortIntoBuckets, UNREAD_BUCKETS, withSeenMarks, type BucketLines, type Line } from './model/lines';
 import { rowKey } from './model/mail';
 import { filterLines } from './model/search';
 import { soloConversation } from './model/threads';
@@ -23,9 +23,17 @@ import { isRemote, mailbox, useMailbox, type MailboxState, type MailboxView } fr
 
 const NONE: string[] = [];
 
-const sortedOnce = memoizeLast(sortIntoBuckets);
-export const bucketLines = ({ rows, sent }: MailboxState, layout = useLayout.getState()) =>
-  sortedOnce(rows, sent, layout.threads);
+let sorted: { rows: MailRow[]; sent: MailRow[]; threaded: boolean; lines: BucketLines } | undefined;
+
+/** Sorts again only when a change may move mail. Opening a mail marks it seen, which moves none. */
+export function bucketLines({ rows, sent }: MailboxState, layout = useLayout.getState()): BucketLines {
+  const threaded = layout.threads;
+  if (sorted?.rows === rows && sorted.sent === sent && sorted.threaded === threaded) return sorted.lines;
+  const marks = sorted?.sent === sent && sorted.threaded === threaded ? seenMarks(sorted.rows, rows) : null;
+  const lines = marks ? withSeenMarks(sorted!.lines, marks) : sortIntoBuckets(rows, sent, threaded);
+  sorted = { rows, sent, threaded, lines };
+  return lines;
+}
 
 const countUnsorted = memoizeLast((rows: MailRow[]) => rows.filter(isUnsorted).length);
 export const unsortedCount = ({ rows }: MailboxState) => countUnsorted(rows);
