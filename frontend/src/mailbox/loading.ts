@@ -78,12 +78,13 @@ export function setServerFolders(accountId: string, folders: RemoteFolder[]) {
   return folders;
 }
 
-/** Resolves once the inbox rows are fresh. */
+/** Resolves once the inbox rows are fresh. They are asked for first, as the list waits for nothing else. */
 export async function reloadMail() {
+  const rows = reloadRows();
   void reloadSent();
   void reloadReplyDrafts();
   void reloadServerFolders();
-  await reloadRows();
+  await rows;
   void reloadSuggestions();
 }
 
