@@ -1,6 +1,7 @@
 #include "app/providers/hardware.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/process.hpp"
 #include "base/text.hpp"
@@ -41,7 +42,9 @@ std::vector<GpuInfo> parse_gpu_lines(std::string_view output) {
     auto fields = text::split_last(line, ",");
     if (!fields) continue;
     gpus.push_back({std::string(text::trim(fields->first))});
-    if (auto mib = text::parse_float(text::trim(fields->second))) gpus.back().vram_gb = *mib / mib_per_gib;
+    // A figure that is no number, "inf" among them, is no memory to recommend a model by.
+    auto mib = text::parse_float(text::trim(fields->second));
+    if (mib && std::isfinite(*mib)) gpus.back().vram_gb = *mib / mib_per_gib;
   }
   return gpus;
 }

@@ -105,6 +105,7 @@ TEST_F(AiSettings, TheRecommendedModelFollowsTheHardware) {
       {2, 4.0f, "a, 6144\nb, 8192", ModelProfile::max},
       {8, 15.9f, "a, 8188", ModelProfile::standard},
       {16, 14.9f, "a, nan", ModelProfile::light},
+      {16, 14.9f, "a, inf", ModelProfile::light},
       {4, 32.0f, "", ModelProfile::light}};
   for (auto [threads, ram, gpus, profile] : cases) {
     EXPECT_EQ(providers::recommended_profile({"", threads, ram, providers::parse_gpu_lines(gpus)}), profile)
