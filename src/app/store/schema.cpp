@@ -10,6 +10,8 @@ struct AddedColumn {
   std::string_view table;
   std::string_view name;
   std::string_view type;
+  // Run once, when the column is added, for a column that repeats what other rows already say.
+  std::string_view fill;
 };
 
 constexpr AddedColumn added_columns[] = {
@@ -24,11 +26,20 @@ constexpr AddedColumn added_columns[] = {
     {"folders", "color", "TEXT"},
     {"folders", "position", "INTEGER"},
     {"messages", "flagged", "INTEGER NOT NULL DEFAULT 0"},
+    {"triage", "mail_sender", "TEXT",
+     R"(UPDATE triage SET mail_sender = (
+          SELECT CASE WHEN json_valid(email) THEN lower(json_extract(email, '$.from.email')) END FROM messages m
+          WHERE m.account_id = triage.account_id AND m.folder = triage.folder AND m.uid = triage.uid))"},
+    {"triage", "mail_date", "TEXT",
+     R"(UPDATE triage SET mail_date = (
+          SELECT date FROM messages m
+          WHERE m.account_id = triage.account_id AND m.folder = triage.folder AND m.uid = triage.uid))"},
 };
 
 void add_if_missing(Store& store, const AddedColumn& column) {
   if (store.exists("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2", column.table, column.name)) return;
   store.run_script(fmt::format("ALTER TABLE {} ADD COLUMN {} {}", column.table, column.name, column.type));
+  if (!column.fill.empty()) store.run_script(column.fill);
 }
 
 // Earlier versions held an exhausted quota against the mail being sorted, and in the end gave up on it.

@@ -106,12 +106,13 @@ bool has_earlier_mail_from(Store& store, std::string_view account_id, std::strin
 
 std::vector<Classification> sender_history(Store& store, std::string_view account_id, std::string_view sender,
                                            uint32_t uid) {
-  std::string sql = fmt::format(R"(
-      SELECT t.classification, c.uid IS NOT NULL FROM messages m INDEXED BY messages_by_sender
-      CROSS JOIN triage t USING (account_id, folder, uid)
+  // Newest first, two mails of one date by UID. The join leaves out a verdict whose mail is no longer stored.
+  constexpr std::string_view sql = R"(
+      SELECT t.classification, c.uid IS NOT NULL FROM triage t INDEXED BY triage_by_sender
+      CROSS JOIN messages m USING (account_id, folder, uid)
       LEFT JOIN user_choices c USING (account_id, folder, uid)
-      WHERE {} AND m.uid != ?3 ORDER BY m.date DESC LIMIT 3)",
-                                from_sender);
+      WHERE t.account_id = ?1 AND t.folder = 'INBOX' AND t.mail_sender = lower(?2) AND t.uid != ?3
+      ORDER BY t.mail_date DESC, t.uid DESC LIMIT 3)";
   std::vector<Classification> history;
   for (const auto& [text, corrected] : store.query_readable<std::pair<std::string, bool>>(
            sql, account_id, text::lower(text::trim(sender)), uid)) {

@@ -7,6 +7,36 @@ CREATE INDEX IF NOT EXISTS unseen_messages_by_date ON messages (account_id, fold
 CREATE INDEX IF NOT EXISTS messages_by_sender ON messages (
   account_id, folder, CASE WHEN json_valid(email) THEN lower(json_extract(email, '$.from.email')) END, date, uid);
 
+-- A sender's earlier verdicts, found without stepping over the mails that were never sorted. For it, each
+-- verdict holds copies of its mail's sender and date. The first two triggers copy them whenever a verdict's
+-- key is set (triggers share no code, hence one statement twice); the other two set the key again, to itself,
+-- whenever the mail is written, whoever writes it.
+CREATE INDEX IF NOT EXISTS triage_by_sender ON triage (account_id, folder, mail_sender, mail_date, uid);
+
+CREATE TRIGGER IF NOT EXISTS new_verdict_copies_its_mail AFTER INSERT ON triage BEGIN
+  UPDATE triage SET (mail_sender, mail_date) = (
+    SELECT CASE WHEN json_valid(email) THEN lower(json_extract(email, '$.from.email')) END, date
+    FROM messages WHERE account_id = new.account_id AND folder = new.folder AND uid = new.uid)
+  WHERE account_id = new.account_id AND folder = new.folder AND uid = new.uid;
+END;
+
+CREATE TRIGGER IF NOT EXISTS verdict_copies_its_mail AFTER UPDATE OF account_id, folder, uid ON triage BEGIN
+  UPDATE triage SET (mail_sender, mail_date) = (
+    SELECT CASE WHEN json_valid(email) THEN lower(json_extract(email, '$.from.email')) END, date
+    FROM messages WHERE account_id = new.account_id AND folder = new.folder AND uid = new.uid)
+  WHERE account_id = new.account_id AND folder = new.folder AND uid = new.uid;
+END;
+
+-- A verdict can outlive its mail, which may be stored again later.
+CREATE TRIGGER IF NOT EXISTS stored_mail_reaches_its_verdict AFTER INSERT ON messages BEGIN
+  UPDATE triage SET uid = uid WHERE account_id = new.account_id AND folder = new.folder AND uid = new.uid;
+END;
+
+CREATE TRIGGER IF NOT EXISTS rewritten_mail_reaches_its_verdict AFTER UPDATE OF email, date ON messages
+WHEN new.email != old.email OR new.date != old.date BEGIN
+  UPDATE triage SET uid = uid WHERE account_id = new.account_id AND folder = new.folder AND uid = new.uid;
+END;
+
 -- The flag is stored after the text of the mail, so finding it without an index would read every mail.
 CREATE INDEX IF NOT EXISTS flagged_messages ON messages (account_id, folder, uid) WHERE flagged = 1;
 
