@@ -2,6 +2,7 @@
 // the change back, so every edit that overlaps a load is applied again to what that load returns.
 
 import type { MailRow } from '../bridge';
+import { noteRenewed } from './model/lines';
 import { rowKey } from './model/mail';
 import { useMailbox } from './state';
 
@@ -12,7 +13,19 @@ const runningLoads = new Set<Set<Edit>>();
 
 export function changing(targets: MailRow[], change: (row: MailRow) => MailRow): Edit {
   const keys = new Set(targets.map(rowKey));
-  return (rows) => rows.map((row) => (keys.has(rowKey(row)) ? change(row) : row));
+  // Numbers are compared faster than keys are made.
+  const uids = new Set(targets.map(({ uid }) => uid));
+  return (rows) => {
+    const renewed = new Map<MailRow, MailRow>();
+    const changed = rows.map((row) => {
+      if (!uids.has(row.uid) || !keys.has(rowKey(row))) return row;
+      const fresh = change(row);
+      renewed.set(row, fresh);
+      return fresh;
+    });
+    noteRenewed(rows, changed, renewed);
+    return changed;
+  };
 }
 
 export function removing(targets: MailRow[]): Edit {

@@ -15,7 +15,15 @@ import {
   type Arrangement,
   type Group,
 } from './model/groups';
-import { seenMarks, sortIntoBuckets, UNREAD_BUCKETS, withSeenMarks, type BucketLines, type Line } from './model/lines';
+import {
+  followingSeenMarks,
+  seenMarks,
+  sortIntoBuckets,
+  UNREAD_BUCKETS,
+  withSeenMarks,
+  type BucketLines,
+  type Line,
+} from './model/lines';
 import { rowKey } from './model/mail';
 import { filterLines } from './model/search';
 import { soloConversation } from './model/threads';
@@ -35,7 +43,11 @@ export function bucketLines({ rows, sent }: MailboxState, layout = useLayout.get
   return lines;
 }
 
-const countUnsorted = memoizeLast((rows: MailRow[]) => rows.filter(isUnsorted).length);
+// Whether a mail is sorted does not depend on its being seen.
+const countUnsorted = followingSeenMarks(
+  (rows) => rows.filter(isUnsorted).length,
+  (count) => count,
+);
 export const unsortedCount = ({ rows }: MailboxState) => countUnsorted(rows);
 
 const soloLines = memoizeLast((rows: MailRow[]) => rows.map(soloConversation));
@@ -109,9 +121,28 @@ const allLines = (state: MailboxState, layout: Layout) =>
 const holdsAny = ({ messages }: Line, isWanted: (key: string) => boolean) =>
   messages.some(({ row, mine }) => !mine && isWanted(rowKey(row)));
 
-const findLine = memoizeLast((lines: Line[], key: string) =>
-  lines.find((line) => holdsAny(line, (own) => own === key)),
-);
+function placesOf(lines: Line[]) {
+  const places = new Map<string, number>();
+  lines.forEach(({ messages }, place) => {
+    for (const { row, mine } of messages) if (!mine && !places.has(rowKey(row))) places.set(rowKey(row), place);
+  });
+  return places;
+}
+
+// Marking mail seen renews lines but moves none, so a place that still holds the mail is trusted:
+// only a miss reads every line again.
+let indexed = { lines: [] as Line[], places: new Map<string, number>() };
+
+const findLine = memoizeLast((lines: Line[], key: string) => {
+  const heldAt = (place: number | undefined) => {
+    const line = place === undefined ? undefined : lines[place];
+    return line && holdsAny(line, (own) => own === key) ? line : undefined;
+  };
+  const known = heldAt(indexed.places.get(key));
+  if (known || indexed.lines === lines) return known;
+  indexed = { lines, places: placesOf(lines) };
+  return heldAt(indexed.places.get(key));
+});
 
 /** The line that holds the mail of this key, even when the list does not show it at the moment. */
 export const lineOf = (key: string | null, state = mailbox(), layout = useLayout.getState()) =>

@@ -1,7 +1,8 @@
 import { expect, test } from 'vitest';
 import type { MailRow } from '../../bridge';
 import { makeRow, sortedAs } from '../../bridge/demo/rows';
-import { seenMarks, sortIntoBuckets, withSeenMarks } from './lines';
+import { changing } from '../edits';
+import { countUnread, seenMarks, sortIntoBuckets, withSeenMarks } from './lines';
 
 const anna = { name: null, email: 'anna@example.org' };
 
@@ -40,4 +41,18 @@ test('only a change of the seen mark alone is patched', () => {
   expect(seenMarks(received, [{ ...received[0]!, starred: true }, ...received.slice(1)])).toBeNull();
   expect(seenMarks(received, [{ ...received[0]!, seen: true, starred: true }, ...received.slice(1)])).toBeNull();
   expect(seenMarks(received, marked(received, 2, true))?.get(received[2]!)?.seen).toBe(true);
+});
+
+test.each([true, false])('marks patched one after another, threaded %s, keep lines and counts right', (threaded) => {
+  const { received, sent } = mailbox();
+  const before = sortIntoBuckets(received, sent, threaded);
+  countUnread(before.answer); // so that the patched count is carried over, not counted again
+  const first = changing([received[1]!], (row) => ({ ...row, seen: false }))(received);
+  const second = changing([received[0]!], (row) => ({ ...row, seen: true }))(first);
+
+  const patched = withSeenMarks(withSeenMarks(before, seenMarks(received, first)!), seenMarks(first, second)!);
+
+  const sorted = sortIntoBuckets(second, sent, threaded);
+  expect(patched).toEqual(sorted);
+  expect(countUnread(patched.answer)).toBe(sorted.answer.filter(({ unread }) => unread > 0).length);
 });
