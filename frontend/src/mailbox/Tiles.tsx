@@ -1,12 +1,13 @@
 import { Archive, ArrowLeft, ArrowRight, Eye, MailWarning, MessageCircleReply, RotateCcw, Mail } from 'lucide-react';
-import { t, tCount } from '../i18n';
+import { memo } from 'react';
+import { t, tCount, useLanguage } from '../i18n';
 import { bucketInfo } from '../i18n/tables';
 import { movedTo, sum } from '../lib/collections';
 import { dragSource, HUES, openMenu, tint, useDropTarget, type MenuItems } from '../ui';
 import { openView } from './actions/navigation';
 import { DEFAULT_TILES, setLayout, useLayout, type TileId } from './layout';
 import { bucketLines, useDerived } from './listing';
-import { countUnread, UNREAD_BUCKETS, type BucketLines } from './model/lines';
+import { countUnread, UNREAD_BUCKETS } from './model/lines';
 import { useMailbox } from './state';
 
 export const TILE_ICONS = { answer: MessageCircleReply, check: Eye, filed: Archive, spam: MailWarning, unread: Mail };
@@ -24,7 +25,9 @@ function tileMenu(id: TileId): MenuItems {
   ];
 }
 
-function Tile({ id, buckets }: { id: TileId; buckets: BucketLines }) {
+// Memoised: a mail marked seen changes the numbers of two tiles at most.
+const Tile = memo(function Tile({ id, total, unread }: { id: TileId; total: number; unread: number }) {
+  useLanguage();
   const current = useMailbox(
     ({ view }) => (view.kind === 'bucket' || view.kind === 'unread') && (view.bucket ?? 'unread') === id,
   );
@@ -33,7 +36,6 @@ function Tile({ id, buckets }: { id: TileId; buckets: BucketLines }) {
   const { label, hint, color } = bucket
     ? bucketInfo(bucket)
     : { label: t('unread.title'), hint: t('unread.hint'), color: HUES.blue };
-  const unread = sum(bucket ? [bucket] : UNREAD_BUCKETS, (counted) => countUnread(buckets[counted]));
   const Icon = TILE_ICONS[id];
 
   return (
@@ -55,7 +57,7 @@ function Tile({ id, buckets }: { id: TileId; buckets: BucketLines }) {
         <Icon size={15} />
         <span className="pv-ellipsis">{label}</span>
       </button>
-      <span className="tile-total">{bucket ? buckets[bucket].length : unread}</span>
+      <span className="tile-total">{total}</span>
       {bucket && unread > 0 ? (
         <button
           type="button"
@@ -70,16 +72,18 @@ function Tile({ id, buckets }: { id: TileId; buckets: BucketLines }) {
       )}
     </div>
   );
-}
+});
 
 export function Tiles() {
   const order = useLayout(({ tileOrder }) => tileOrder);
   const buckets = useDerived(bucketLines);
   return (
     <nav className="tiles" aria-label={t('tiles.title')}>
-      {order.map((id) => (
-        <Tile key={id} id={id} buckets={buckets} />
-      ))}
+      {order.map((id) => {
+        const counted = id === 'unread' ? UNREAD_BUCKETS : [id];
+        const unread = sum(counted, (bucket) => countUnread(buckets[bucket]));
+        return <Tile key={id} id={id} total={id === 'unread' ? unread : buckets[id].length} unread={unread} />;
+      })}
     </nav>
   );
 }

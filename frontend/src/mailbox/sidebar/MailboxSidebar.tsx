@@ -1,10 +1,12 @@
 import { CalendarClock, Inbox, Layers, PenLine, SquarePen } from 'lucide-react';
 import { Fragment } from 'react';
+import type { MailRow } from '../../bridge';
 import { t } from '../../i18n';
 import { sum } from '../../lib/collections';
 import { Button, NavItem } from '../../ui';
 import { openView, selectAccount } from '../actions/navigation';
 import { writeNewMail } from '../actions/writing';
+import { followingSeenMarks } from '../model/lines';
 import { isInboxRow } from '../model/mail';
 import { folderWithRole } from '../model/serverFolders';
 import { ALL_ACCOUNTS, useMailbox, type SharedRole } from '../state';
@@ -12,13 +14,42 @@ import { AccountEntry } from './AccountEntry';
 import { ROLE_ICONS, ServerFolderTree } from './ServerFolderTree';
 
 const SHARED_ROLES: SharedRole[] = ['drafts', 'junk', 'trash'];
+const NO_ROLES: SharedRole[] = [];
+
+interface InboxCount {
+  listed: number;
+  unseen: number;
+}
+
+function countInbox(rows: MailRow[]) {
+  const counts = new Map<string, InboxCount>();
+  for (const row of rows) {
+    if (!isInboxRow(row)) continue;
+    const count = counts.get(row.email.account_id) ?? { listed: 0, unseen: 0 };
+    counts.set(row.email.account_id, { listed: count.listed + 1, unseen: count.unseen + (row.seen ? 0 : 1) });
+  }
+  return counts;
+}
+
+function withSeenCounted(counts: Map<string, InboxCount>, marks: Map<MailRow, MailRow>) {
+  const corrected = new Map(counts);
+  for (const [old, row] of marks) {
+    const count = corrected.get(row.email.account_id);
+    if (count && isInboxRow(row) && old.seen !== row.seen)
+      corrected.set(row.email.account_id, { ...count, unseen: count.unseen + (row.seen ? -1 : 1) });
+  }
+  return corrected;
+}
+
+/** How many inbox rows of each account are listed, and how many of them are unseen. */
+const inboxCounts = followingSeenMarks(countInbox, withSeenCounted);
 
 export function MailboxSidebar() {
   const accounts = useMailbox((state) => state.accounts) ?? [];
   const accountId = useMailbox((state) => state.accountId);
   const view = useMailbox((state) => state.view);
   const serverFolders = useMailbox((state) => state.serverFolders);
-  const rows = useMailbox((state) => state.rows);
+  const counts = useMailbox((state) => inboxCounts(state.rows));
   const replies = useMailbox((state) => state.replyDrafts.size);
   const scheduled = useMailbox((state) => state.scheduled.length);
 
@@ -28,10 +59,8 @@ export function MailboxSidebar() {
 
   // The server's count only changes when its folders are read again; the listed rows follow every mark.
   function unseenOf(id: string) {
-    const listed = rows.filter((row) => row.email.account_id === id && isInboxRow(row));
-    return listed.length > 0
-      ? listed.filter((row) => !row.seen).length
-      : (folderWithRole(serverFolders[id], 'inbox')?.unseen ?? 0);
+    const listed = counts.get(id);
+    return listed ? listed.unseen : (folderWithRole(serverFolders[id], 'inbox')?.unseen ?? 0);
   }
 
   function openReplies() {
@@ -90,7 +119,7 @@ export function MailboxSidebar() {
             current={several && inInbox && account.id === accountId}
           />
           {account.id === accountId && (
-            <ServerFolderTree accountId={account.id} hiddenRoles={several ? [] : SHARED_ROLES} />
+            <ServerFolderTree accountId={account.id} hiddenRoles={several ? NO_ROLES : SHARED_ROLES} />
           )}
         </Fragment>
       ))}

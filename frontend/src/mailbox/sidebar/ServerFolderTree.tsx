@@ -14,9 +14,9 @@ import {
   ShieldAlert,
   Trash2,
 } from 'lucide-react';
-import { useEffect, type MouseEvent } from 'react';
+import { memo, useEffect, type MouseEvent } from 'react';
 import { api, type FolderRole } from '../../bridge';
-import { t } from '../../i18n';
+import { t, useLanguage } from '../../i18n';
 import { ignoreFailure } from '../../lib/errors';
 import { IconButton, NavItem, openMenu, useDropTarget } from '../../ui';
 import { fileOnServer } from '../actions/moves';
@@ -76,7 +76,15 @@ function FolderEntry({ accountId, folder, depth }: FolderNode & { accountId: str
   );
 }
 
-export function ServerFolderTree({ accountId, hiddenRoles }: { accountId: string; hiddenRoles: FolderRole[] }) {
+// Memoised: the sidebar draws again for every mail marked seen, and the tree shows the server's own counts.
+export const ServerFolderTree = memo(function ServerFolderTree({
+  accountId,
+  hiddenRoles,
+}: {
+  accountId: string;
+  hiddenRoles: FolderRole[];
+}) {
+  useLanguage();
   const { roles, underInbox, own } = folderSections(useMailbox(({ serverFolders }) => serverFolders[accountId]) ?? []);
   const openPath = useMailbox(({ view }) => view.kind === 'folder' && view.folder.path);
   const ownOpen = useLayout((layout) => layout['folders.ownOpen']);
@@ -110,4 +118,4 @@ export function ServerFolderTree({ accountId, hiddenRoles }: { accountId: string
       {open && entries(own)}
     </div>
   );
-}
+});
