@@ -9,10 +9,12 @@ import { listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
 import { NO_CHOICE } from '../model/choices';
 import { soloConversation } from '../model/threads';
+import { MailboxSidebar } from '../sidebar/MailboxSidebar';
 import { mailbox, useMailbox } from '../state';
+import { Tiles } from '../Tiles';
 import { emptyBin } from './bins';
 import { chooseBucket, dropOnGroup, fileInFolder } from './choices';
-import { markLinesHandled, setReminder, toggleHandled } from './marks';
+import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
 import { fileOnServer, trashLines } from './moves';
 import { markUpTo, openLine, openView, selectLine, toggleMarked } from './navigation';
 import { runPass } from './passes';
@@ -181,4 +183,30 @@ test.each([
   await settle(() => openView({ kind: 'folder', accountId: WORK, folder }));
   render(<EmptyList />);
   screen.getByText(shown);
+});
+
+test('the unread counts of the sidebar and the tiles follow a mail opened, then marked unread again', async () => {
+  open([toAnswer({ seen: false }), toAnswer({ seen: false }), toAnswer({ seen: true })]);
+  const imap = { host: 'imap.example.org' } as AccountConfig['imap'];
+  useMailbox.setState({ accounts: accounts.map((account) => ({ ...account, label: account.id, imap })) });
+  const { container } = render(
+    <>
+      <MailboxSidebar />
+      <Tiles />
+    </>,
+  );
+  const counts = () => ({
+    sidebar: container.querySelector('.pv-nav-count.is-unseen')?.textContent,
+    tiles: [...container.querySelectorAll('.tile-total')].map(({ textContent }) => textContent),
+  });
+  const before = counts();
+  expect(before.sidebar).toBe('2');
+
+  const first = listing().lines.find(({ unread }) => unread > 0)!;
+  await settle(() => openLine(first));
+  expect(counts().sidebar).toBe('1');
+  expect(counts().tiles).not.toEqual(before.tiles);
+
+  await settle(() => toggleSeen(selectedLine()!));
+  expect(counts()).toEqual(before);
 });
