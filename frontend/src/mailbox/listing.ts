@@ -17,7 +17,6 @@ import {
 } from './model/groups';
 import {
   followingSeenMarks,
-  seenMarks,
   sortIntoBuckets,
   UNREAD_BUCKETS,
   withSeenMarks,
@@ -31,17 +30,10 @@ import { isRemote, mailbox, useMailbox, type MailboxState, type MailboxView } fr
 
 const NONE: string[] = [];
 
-let sorted: { rows: MailRow[]; sent: MailRow[]; threaded: boolean; lines: BucketLines } | undefined;
-
-/** Sorts again only when a change may move mail. Opening a mail marks it seen, which moves none. */
-export function bucketLines({ rows, sent }: MailboxState, layout = useLayout.getState()): BucketLines {
-  const threaded = layout.threads;
-  if (sorted?.rows === rows && sorted.sent === sent && sorted.threaded === threaded) return sorted.lines;
-  const marks = sorted?.sent === sent && sorted.threaded === threaded ? seenMarks(sorted.rows, rows) : null;
-  const lines = marks ? withSeenMarks(sorted!.lines, marks) : sortIntoBuckets(rows, sent, threaded);
-  sorted = { rows, sent, threaded, lines };
-  return lines;
-}
+// Sorts again only when a change may move mail. Opening a mail marks it seen, which moves none.
+const sortedOnce = followingSeenMarks(sortIntoBuckets, withSeenMarks);
+export const bucketLines = ({ rows, sent }: MailboxState, layout = useLayout.getState()): BucketLines =>
+  sortedOnce(rows, sent, layout.threads);
 
 // Whether a mail is sorted does not depend on its being seen.
 const countUnsorted = followingSeenMarks(

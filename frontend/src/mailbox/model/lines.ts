@@ -63,16 +63,20 @@ export function seenMarks(before: MailRow[], after: MailRow[]): Map<MailRow, Mai
   return renewed;
 }
 
-/** Derives from the rows, but after marks of seen alone corrects the last result by the renewed rows instead. */
-export function followingSeenMarks<T>(
-  derive: (rows: MailRow[]) => T,
+/**
+ * Derives from the rows and the other arguments, but when only marks of seen changed the rows, corrects the last
+ * result by the renewed rows instead.
+ */
+export function followingSeenMarks<T, Rest extends unknown[]>(
+  derive: (rows: MailRow[], ...rest: Rest) => T,
   correct: (last: T, marks: Map<MailRow, MailRow>) => T,
 ) {
-  let last: { rows: MailRow[]; result: T } | undefined;
-  return (rows: MailRow[]): T => {
-    if (last?.rows === rows) return last.result;
-    const marks = last && seenMarks(last.rows, rows);
-    last = { rows, result: marks ? correct(last!.result, marks) : derive(rows) };
+  let last: { rows: MailRow[]; rest: Rest; result: T } | undefined;
+  return (rows: MailRow[], ...rest: Rest): T => {
+    const sameRest = last !== undefined && rest.every((value, i) => value === last!.rest[i]);
+    if (sameRest && last!.rows === rows) return last!.result;
+    const marks = sameRest && seenMarks(last!.rows, rows);
+    last = { rows, rest, result: marks ? correct(last!.result, marks) : derive(rows, ...rest) };
     return last.result;
   };
 }
