@@ -12,7 +12,6 @@ import { ScheduledPanel } from './ScheduledPanel';
 import { handleShortcut } from './shortcuts';
 import { MailboxSidebar } from './sidebar/MailboxSidebar';
 import { useMailbox } from './state';
-import { startMailbox } from './subscriptions';
 import { Tiles } from './Tiles';
 import { Toolbar } from './Toolbar';
 import './mailbox.css';
@@ -60,7 +59,6 @@ export function InboxScreen({ active }: { active: boolean }) {
     (state, layout) => !!(selectedLine(state, layout) ?? state.reply) || state.markedKeys.length > 1,
   );
 
-  useEffect(startMailbox, []);
   useEffect(() => {
     if (!active) return;
     window.addEventListener('keydown', handleShortcut);

@@ -21,22 +21,19 @@ function keepTitle() {
 
 const reloadSettings = () => Promise.all([reloadFolders(), reloadSenderRules(), reloadScheduled(), reloadReminders()]);
 
-/** Loads the mailbox and keeps it up to date, until the returned function is called. */
+/** Loads the mailbox and keeps it up to date for as long as the page lives. */
 export function startMailbox() {
-  const subscriptions = [
-    keepTitle(),
-    onPageEvent('plivet:accounts-changed', reloadAccounts),
-    onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()])),
-    listen('inbox-updated', () => Promise.all([reloadMail(), reloadReminders()])),
-    listen('mail-filed', reloadEverything),
-    listen('sync-progress', followProgress),
-    api.onScheduledChanged(reloadScheduled),
-    listen('open-mail', ({ account_id, uid }) => {
-      showView('inbox');
-      void openMail(account_id, uid);
-    }),
-  ];
+  keepTitle();
+  onPageEvent('plivet:accounts-changed', reloadAccounts);
+  onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()]));
+  listen('inbox-updated', () => Promise.all([reloadMail(), reloadReminders()]));
+  listen('mail-filed', reloadEverything);
+  listen('sync-progress', followProgress);
+  api.onScheduledChanged(reloadScheduled);
+  listen('open-mail', ({ account_id, uid }) => {
+    showView('inbox');
+    void openMail(account_id, uid);
+  });
   void reloadAccounts();
   void reloadSettings();
-  return () => subscriptions.forEach((stop) => stop());
 }
