@@ -7,6 +7,6 @@ import { tameBrowser } from './shell/pageHandlers';
 
 document.documentElement.dataset.theme = 'light';
 tameBrowser();
-// The mail is asked for before anything is drawn, which takes as long as the native side takes to answer.
+// Before the first drawing, so that the native side reads the mail while the page draws.
 startMailbox();
 createRoot(document.getElementById('root')!).render(<AppShell />);
