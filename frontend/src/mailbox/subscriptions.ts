@@ -11,7 +11,7 @@ import { useMailbox } from './state';
 
 function keepTitle() {
   let shown = '';
-  return useMailbox.subscribe(({ rows }, previous) => {
+  useMailbox.subscribe(({ rows }, previous) => {
     if (rows === previous.rows) return;
     const unseen = rows.filter((row) => !row.seen && isInboxRow(row)).length;
     const title = unseen > 0 ? `Plivet (${unseen})` : 'Plivet';
