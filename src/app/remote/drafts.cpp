@@ -4,6 +4,7 @@
 #include "app/compose/attachments.hpp"
 #include "app/compose/replies.hpp"
 #include "app/providers/lookup.hpp"
+#include "app/remote/chat.hpp"
 #include "app/remote/digest.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/accounts.hpp"
@@ -161,6 +162,16 @@ void cancel_drafts(const Services& services) {
 void drop_pending_drafts(const Services& services, const MailRefs& mails) {
   std::erase_if(*services.state.remote.drafts.lock(),
                 [&](const RemoteDraft& draft) { return contains(mails, draft.mail); });
+}
+
+std::optional<std::string> renumbered_cards(const Drafts& before, const Drafts& after) {
+  const bool only_some_left =
+      std::ranges::all_of(after, [&](const RemoteDraft& one) { return contains(before, one); });
+  const bool kept_their_places =
+      after.size() <= before.size() && std::equal(after.begin(), after.end(), before.begin());
+  if (after.empty() || !only_some_left || kept_their_places) return std::nullopt;
+  return fmt::format("{}\n\n{}", signed_text("les réponses en attente ont changé de numéro :"),
+                     draft_cards(after));
 }
 
 std::vector<NumberedDraft> select_drafts(const Drafts& drafts, const assistant::Numbers& numbers) {

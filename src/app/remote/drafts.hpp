@@ -38,6 +38,10 @@ std::optional<std::string> revise_draft(const Services& services, std::size_t nu
 void cancel_drafts(const Services& services);
 void drop_pending_drafts(const Services& services, const MailRefs& mails);
 
+// The user names a draft by the number that its card showed. When drafts have left from before others, those
+// that are still pending have moved up: answers their cards again, with the numbers that now hold.
+std::optional<std::string> renumbered_cards(const Drafts& before, const Drafts& after);
+
 struct NumberedDraft {
   std::size_t number = 0;
   RemoteDraft draft;

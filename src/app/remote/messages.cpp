@@ -5,6 +5,7 @@
 #include "app/remote/actions.hpp"
 #include "app/remote/chat.hpp"
 #include "app/remote/digest.hpp"
+#include "app/remote/drafts.hpp"
 #include "app/remote/requests.hpp"
 #include "app/services/shared_state.hpp"
 #include "base/lists.hpp"
@@ -44,6 +45,8 @@ class Exchange {
   void run() {
     try {
       converse();
+      const Drafts pending = services_.state.remote.drafts.copy();
+      if (auto cards = renumbered_cards(drafts_before_, pending)) send_to_chat(services_, *cards);
     } catch (const Error&) {
       // Their cards may never have arrived, and a later "ok" must not send what was not read.
       if (services_.state.remote.drafts.copy() != drafts_before_) cancel_drafts(services_);

@@ -214,6 +214,19 @@ TEST_F(Remote, LetsTheModelSendNoMoreThanTheUserAgreedTo) {
   EXPECT_THAT(smtp.messages(), ElementsAre(HasSubstr("Re: Devis"), HasSubstr("Re: Planning")));
 }
 
+TEST_F(Remote, ShowsThePendingDraftsAgainWhenTheirNumbersChange) {
+  write("prépare les réponses");
+  EXPECT_THAT(write("envoie la 1"),
+              AllOf(StartsWith("Plivet · les réponses en attente ont changé de numéro :\n\n"
+                               "Réponse 1 · à Atelier Nord <nord@client.example> · Re: Planning\n"),
+                    HasSubstr("\n\nRéponse 2 · à Atelier Ouest <ouest@client.example> · Re: Tarifs\n")));
+  EXPECT_THAT(write("range la 2"),
+              StartsWith("Plivet · les réponses en attente ont changé de numéro :\n\n"
+                         "Réponse 1 · à Atelier Ouest <ouest@client.example> · Re: Tarifs\n"));
+  EXPECT_EQ(write("envoie la 1"), "Plivet · envoyé : 1.");
+  EXPECT_THAT(smtp.messages(), ElementsAre(HasSubstr("Re: Devis"), HasSubstr("Re: Tarifs")));
+}
+
 TEST_F(Remote, HasPendingJustTheDraftsWhoseCardsArrived) {
   model_does(
       R"({"do":"draft","numbers":[3],"instruction":"oui"},{"do":"draft","numbers":[1],"instruction":"non"})");
