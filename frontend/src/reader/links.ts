@@ -17,8 +17,13 @@ const siteOf = (url: URL) => url.hostname.replace(/^www\./, '');
 
 /** The site that a link's text claims to lead to, if it reads as an address. */
 function shownSite(text: string): string | null {
-  // Invisible characters would hide the claim from the pattern, but not from the reader.
-  const [, scheme, host, ending = ''] = DOMAIN_TEXT.exec(text.replace(/\p{Cf}/gu, '').trim()) ?? [];
+  // Invisible characters, full-width forms and the ideographic full stop would hide the claim from the pattern,
+  // but neither from the reader nor from an address, which reads that stop as a dot.
+  const plain = text
+    .normalize('NFKC')
+    .replace(/\p{Cf}/gu, '')
+    .replace(/\u3002/g, '.');
+  const [, scheme, host, ending = ''] = DOMAIN_TEXT.exec(plain.trim()) ?? [];
   if (!host || (!scheme && FILE_EXTENSIONS.has(ending.toLowerCase()))) return null;
   const url = parseUrl(`https://${host}`);
   return url && siteOf(url);
