@@ -82,10 +82,12 @@ std::vector<MailRow> open_server_folder(const Services& services, std::string_vi
   auto parsed =
       sync::parse_fetched(newest.mails, account_id, services.clock.now(), parse::parse_listing_message);
   Store& store = services.store;
+  // The inbox is left to the sorting passage.
+  const bool inbox = path == inbox_folder;
   store.transaction([&] {
+    if (!inbox) sync::follow_numbering(store, account_id, path, newest);
     store::upsert_messages(store, path, parsed);
-    // The inbox is left to the sorting passage.
-    if (limit > 0 && path != inbox_folder) {
+    if (limit > 0 && !inbox) {
       sync::drop_departed(store, account_id, path, mapped(newest.mails, &FetchedMail::uid), newest.exists);
     }
   });

@@ -31,10 +31,10 @@ std::vector<SeenState> fetch_flags(ImapSession& session, uint32_t exists, uint32
 }
 
 NewestMails fetch_headers(ImapSession& session, std::string_view folder, uint32_t limit, imap::Fetch what) {
-  uint32_t exists = session.examine(folder).exists;
-  std::vector<FetchedMail> mails = fetch_newest(session, exists, limit, what);
+  const imap::OpenedFolder opened = session.examine(folder);
+  std::vector<FetchedMail> mails = fetch_newest(session, opened.exists, limit, what);
   std::ranges::stable_sort(mails, std::greater(), &FetchedMail::uid);
-  return {std::move(mails), exists};
+  return {std::move(mails), opened.exists, opened.uid_validity};
 }
 
 std::vector<ParsedMail> parse_fetched(const std::vector<FetchedMail>& mails, std::string_view account_id,

@@ -16,6 +16,7 @@ std::vector<SeenState> fetch_flags(ImapSession& session, uint32_t exists, uint32
 struct NewestMails {
   std::vector<FetchedMail> mails;  // highest UID first
   uint32_t exists = 0;             // how many the folder holds
+  uint32_t uid_validity = 0;       // 0 when the server gives none
 };
 
 // Opens a folder read-only and fetches its `limit` newest mails, as `Fetch::headers` or `Fetch::preview`.

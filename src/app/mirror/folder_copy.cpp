@@ -62,12 +62,7 @@ FolderCopy::FolderCopy(const Services& services, ImapSession& session, std::stri
       account_id_(account_id),
       folder_(folder),
       opened_(session.examine(folder)),
-      state_(store::folder_state(services.store, account_id, folder)) {
-  if (opened_.uid_validity != 0 && state_ && state_->uid_validity != opened_.uid_validity) {
-    store::forget_folder(services.store, account_id, folder);
-    state_.reset();
-  }
-}
+      state_(state_still_valid(services.store, account_id, folder, opened_.uid_validity)) {}
 
 Uids FolderCopy::missing(const Uids& uids) const {
   UidSet known = store::local_uids(services_.store, account_id_, folder_);
@@ -94,6 +89,15 @@ Uids FolderCopy::download(const Uids& uids, const Download& how) {
 
 void FolderCopy::save_state(uint32_t last_uid) const {
   store::save_folder_state(services_.store, account_id_, folder_, {opened_.uid_validity, last_uid});
+}
+
+std::optional<FolderState> state_still_valid(Store& store, std::string_view account_id,
+                                             std::string_view folder, uint32_t uid_validity) {
+  std::optional<FolderState> state = store::folder_state(store, account_id, folder);
+  // A server that gives no UIDVALIDITY has not said that anything changed.
+  if (uid_validity == 0 || !state || state->uid_validity == uid_validity) return state;
+  store::forget_folder(store, account_id, folder);
+  return std::nullopt;
 }
 
 Uids uids_of(const std::vector<SeenState>& window) {

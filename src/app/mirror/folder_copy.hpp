@@ -44,6 +44,11 @@ class FolderCopy {
   std::optional<FolderState> state_;
 };
 
+// What the last synchronisation of a folder saved, unless its UIDs have come to name other mails: then all
+// that was known of the folder is forgotten first.
+std::optional<FolderState> state_still_valid(Store& store, std::string_view account_id,
+                                             std::string_view folder, uint32_t uid_validity);
+
 Uids uids_of(const std::vector<SeenState>& window);
 // 0 for none.
 uint32_t lowest(const Uids& uids);

@@ -2,6 +2,7 @@
 
 #include "app/mirror/folder_copy.hpp"
 #include "app/store/settings.hpp"
+#include "base/lists.hpp"
 
 namespace plivet::sync {
 
@@ -11,6 +12,16 @@ void drop_departed(Store& store, std::string_view account_id, std::string_view f
   // A server that announces mail and then lists none has not said that any is gone.
   if (newest.empty() && !whole_folder) return;
   store::drop_vanished(store, account_id, folder, newest, whole_folder ? 0 : lowest(newest));
+}
+
+void follow_numbering(Store& store, std::string_view account_id, std::string_view folder,
+                      const NewestMails& newest) {
+  // Without a UIDVALIDITY there is nothing to tell a renumbering by, then or later.
+  if (newest.uid_validity == 0) return;
+  const std::optional<FolderState> state = state_still_valid(store, account_id, folder, newest.uid_validity);
+  const uint32_t last_uid =
+      std::max(highest(mapped(newest.mails, &FetchedMail::uid)), state ? state->last_uid : 0);
+  store::save_folder_state(store, account_id, folder, {newest.uid_validity, last_uid});
 }
 
 std::size_t sync_folder(const Services& services, ImapSession& session, std::string_view account_id,

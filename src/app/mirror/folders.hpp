@@ -9,6 +9,11 @@ namespace plivet::sync {
 void drop_departed(Store& store, std::string_view account_id, std::string_view folder, const Uids& newest,
                    uint32_t exists);
 
+// For mail of a folder other than the inbox read outside its synchronisation, before it is stored: the folder
+// is forgotten if its UIDs have come to name other mails, and its UIDVALIDITY is kept for the next time.
+void follow_numbering(Store& store, std::string_view account_id, std::string_view folder,
+                      const NewestMails& newest);
+
 // Both of these answer how many of the mails they looked at were not stored yet.
 
 // Makes the copy of a folder's `limit` newest mails follow the server: new ones are stored as previews, seen

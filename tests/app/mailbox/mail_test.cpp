@@ -5,8 +5,10 @@
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/search.hpp"
 #include "app/mailbox/server_folders.hpp"
+#include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
@@ -169,6 +171,30 @@ TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
 
   store_mail(app, "INBOX", 9);
   EXPECT_THAT(open("INBOX", 50), ElementsAre(9));
+}
+
+// A folder deleted and made again, or renumbered by its server, gives its UIDs to other mails.
+TEST(Mailbox, OpeningARenumberedFolderLeavesNothingPointingAtAnotherMail) {
+  MailApp app;
+  app.server.deliver({.subject = "Un autre mail"}, "Junk");
+  store::save_folder_state(app.store, alice, "Junk", {.uid_validity = 1, .last_uid = 1});
+  store::upsert_message(app.store, "Junk", 1, false, {.account_id = alice, .subject = "L'ancien"});
+  store::set_star(app.store, alice, "Junk", 1, true);
+  store::mark_replied(app.store, alice, "Junk", 1);
+  app.store.execute(R"(INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview)
+                       VALUES (?1, '', '{"kind":"reply","folder":"Junk","uid":1,"body":"Oui"}', '', '', ''))",
+                    alice);
+
+  MailRow row = mailbox::open_server_folder(app.services, alice, "Junk", 50).at(0);
+  EXPECT_EQ(row.email.subject, "Un autre mail");
+  EXPECT_FALSE(row.starred || row.replied);
+  // The reply would have gone to the sender of the other mail.
+  EXPECT_THAT(app.store.query<std::string>("SELECT job FROM scheduled_sends WHERE error NOT NULL"),
+              ElementsAre(R"({"kind":"reply","folder":"Junk","uid":0,"body":"Oui"})"));
+
+  // Its first opening is what a later renumbering is told by.
+  mailbox::open_server_folder(app.services, alice, "Trash", 50);
+  EXPECT_TRUE(store::folder_state(app.store, alice, "Trash"));
 }
 
 TEST(Mailbox, AnEmptyAnswerFromAFullFolderForgetsNothing) {
