@@ -66,14 +66,14 @@ void forget(Store& store, std::string_view account_id, const PendingUndo& undo) 
       });
 }
 
-// Finds the mails that a move brought back to the target, and stores them with all that was known of them.
-// Answers how many of them were not seen.
+// Finds the `moved` mails that a move brought back to the target, and stores them with all that was known of
+// them. Answers how many of them were not seen.
 int64_t bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
-                   const PendingUndo& undo) {
+                   const PendingUndo& undo, std::size_t moved) {
   std::vector<ParsedMail> returned = find_mails(services, opened, undo.target, wanted, imap::Fetch::preview);
   opened.session.logout();
   // Older copies of these mails may have been in the target all along.
-  keep_first(returned, undo.found);
+  keep_first(returned, moved);
 
   for (const ParsedMail& mail : returned)
     store_returned(services.store, undo.target, mail, *wanted.former_uid(mail));
@@ -85,9 +85,10 @@ int64_t bring_back(const Services& services, mailbox::AccountSession& opened, co
 void finish(const Services& services, std::string_view account_id, const PendingUndo& undo) {
   const Wanted wanted(undo.mails);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
-  // If the mails are still where they were, the move never happened.
-  if (find_mails(services, opened, undo.folder, wanted, imap::Fetch::headers).empty()) {
-    bring_back(services, opened, wanted, undo);
+  // Those still where they were never left, but a move cut off between two of its batches took the others.
+  const std::size_t left = find_mails(services, opened, undo.folder, wanted, imap::Fetch::headers).size();
+  if (left < undo.found) {
+    bring_back(services, opened, wanted, undo, undo.found - left);
   } else {
     opened.session.logout();
     forget(services.store, account_id, undo);
@@ -110,7 +111,7 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
                          mails};
   remember(services.store, account_id, undo);
   const uint32_t moved = imap::move_messages(opened.session, folder, found, target);
-  const int64_t unseen = bring_back(services, opened, wanted, undo);
+  const int64_t unseen = bring_back(services, opened, wanted, undo, moved);
   store::adjust_remote_folder_counts(services.store, account_id, folder, -int64_t{moved}, -unseen);
   store::adjust_remote_folder_counts(services.store, account_id, target, moved, unseen);
   return moved;

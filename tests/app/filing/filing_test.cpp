@@ -9,6 +9,7 @@
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
 #include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
 #include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
 
@@ -115,6 +116,28 @@ TEST_F(Filing, AnUndoCutAfterTheMoveIsFinishedAtTheNextStart) {
               StartsWith("erreur IMAP : "));
   store.run_script("DROP TRIGGER cut");
   EXPECT_THAT(server.uids("INBOX"), ElementsAre(3));
+
+  filing::finish_interrupted_undos(services);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+  EXPECT_THAT(server.uids(trash.path), SizeIs(1));
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
+}
+
+TEST_F(Filing, AnUndoCutBetweenTwoBatchesKeepsTheChoicesOfThoseThatCameBack) {
+  server.deliver({.message_id = "1@x"});
+  server.deliver({.message_id = "2@x"});
+  synchronise();
+  for (int uid : {1, 2}) {
+    store.execute(
+        "INSERT INTO user_choices (account_id, folder, uid, bucket) VALUES (?1, 'INBOX', ?2, 'answer')",
+        alice, uid);
+  }
+  auto trash = filing::trash_messages(services, alice, {1, 2}, std::nullopt);
+
+  // The first batch came back, then the process stopped.
+  const filing::PendingUndo undo{trash.path, "INBOX", 2, {{"1@x", 1}, {"2@x", 2}}};
+  store::set_setting(store, store::keys::undo_pending(alice), std::vector{undo});
+  imap::move_messages(server.session(), trash.path, {1}, "INBOX");
 
   filing::finish_interrupted_undos(services);
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
