@@ -36,7 +36,7 @@ void install_loopback_resolver() {
 // The certificate, and the files from which GIO reads it whenever it likes.
 struct Identity {
   Identity() {
-    std::string certificate_file = folder.path() / "peer.pem", key_file = folder.path() / "peer.key";
+    const std::string certificate_file = files.certificate, key_file = files.key;
     SystemClock clock;
     ProcessResult made = run_process(
         {"openssl",
@@ -54,12 +54,17 @@ struct Identity {
   }
 
   TemporaryFolder folder;
+  CertificateFiles files{folder.path() / "peer.pem", folder.path() / "peer.key"};
   Object<GTlsCertificate> certificate;
 };
 
-GTlsCertificate* peer_certificate() {
+const Identity& identity() {
   static const Identity identity;
-  return identity.certificate.get();
+  return identity;
+}
+
+GTlsCertificate* peer_certificate() {
+  return identity().certificate.get();
 }
 
 class GioConnection final : public PeerConnection {
@@ -134,6 +139,10 @@ LinePeer::LinePeer(Play play) : server_(std::make_unique<Server>()) {
 LinePeer::~LinePeer() {
   g_cancellable_cancel(server_->stopping.get());
   server_->threads.wait_idle();
+}
+
+CertificateFiles peer_certificate_files() {
+  return identity().files;
 }
 
 uint16_t LinePeer::port() const {

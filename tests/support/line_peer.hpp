@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/files.hpp"
+
 namespace plivet::test {
 
 // The server's end of one connection. Once the client has gone, reads give nothing and writes do nothing.
@@ -39,5 +41,14 @@ class LinePeer {
   struct Server;
   std::unique_ptr<Server> server_;
 };
+
+struct CertificateFiles {
+  fs::path certificate;
+  fs::path key;
+};
+
+// That certificate and its key, for a peer that runs as a program of its own. Asking for them sets up the
+// names and the trust, as the first LinePeer does.
+CertificateFiles peer_certificate_files();
 
 }  // namespace plivet::test

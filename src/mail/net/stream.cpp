@@ -115,6 +115,13 @@ void Stream::start_tls() {
   }
 }
 
+bool Stream::uses_old_tls() const {
+  if (!socket_->tls) return false;
+  GTlsProtocolVersion version = g_tls_connection_get_protocol_version(G_TLS_CONNECTION(socket_->tls.get()));
+  // A TLS library that does not tell is no reason to stop sending.
+  return version != G_TLS_PROTOCOL_VERSION_UNKNOWN && version < G_TLS_PROTOCOL_VERSION_TLS_1_2;
+}
+
 // Adds to the unread bytes; false at the end of the stream.
 bool Stream::receive() {
   Failure failure;

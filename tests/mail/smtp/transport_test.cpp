@@ -3,6 +3,7 @@
 #include <future>
 
 #include "base/encoding.hpp"
+#include "base/process.hpp"
 #include "base/text.hpp"
 #include "support/mail_server.hpp"
 #include "support/smtp_peer.hpp"
@@ -96,6 +97,46 @@ TEST_F(Transport, ChecksTheCertificateExceptOnThisComputer) {
   EXPECT_THAT(send(peer.account("smtp.elsewhere.test")), StartsWith("envoi impossible : tls error: "));
   EXPECT_THAT(peer.commands(), IsEmpty());
   EXPECT_EQ(send(peer.account("127.0.0.1")), "(no failure)");
+}
+
+// Speaks TLS 1.1 and nothing later, from the first byte or after STARTTLS, and prints what it hears then.
+constexpr std::string_view old_tls_server = R"(
+import socket, ssl, sys
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.set_ciphers("DEFAULT:@SECLEVEL=0")
+context.minimum_version = context.maximum_version = ssl.TLSVersion.TLSv1_1
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+listener = socket.create_server(("127.0.0.1", 0))
+print(listener.getsockname()[1], flush=True)
+plain = listener.accept()[0]
+if sys.argv[3] == "start_tls":
+    for answer in (b"220 ready\r\n", b"250-peer\r\n250 STARTTLS\r\n"):
+        plain.sendall(answer)
+        plain.recv(1000)
+    plain.sendall(b"220 go\r\n")
+tls = context.wrap_socket(plain, server_side=True)
+if sys.argv[3] == "tls":
+    tls.sendall(b"220 ready\r\n")
+print(tls.recv(1000).decode(), flush=True)
+)";
+
+TEST_F(Transport, SpeaksToNoServerOlderThanTls12) {
+  const CertificateFiles identity = peer_certificate_files();
+  SystemClock real_clock;
+  const Deadline patience = Deadline(real_clock).within(1min);
+  for (Security security : {Security::tls, Security::start_tls}) {
+    ChildProcess server({"python3",
+                         {"-c", std::string(old_tls_server), identity.certificate, identity.key,
+                          std::string(id_of(security))}});
+    const auto port = text::parse_integer<uint16_t>(server.read_line(patience).value_or(""));
+    ASSERT_TRUE(port) << server.finish(patience).errors;
+    AccountConfig account = SmtpPeer({}).account();
+    account.smtp = {"smtp.example.test", *port, security};
+
+    // A TLS library that refuses the handshake itself says so in its own words.
+    EXPECT_THAT(send(account), StartsWith("envoi impossible : tls error: "));
+    EXPECT_THAT(server.finish(patience).output, Not(HasSubstr("EHLO")));
+  }
 }
 
 TEST_F(Transport, ReportsARefusedSignInWithoutTheSecret) {
