@@ -16,6 +16,8 @@ interface NativeEvents {
   'dictation-progress': DownloadProgress;
   'update-progress': DownloadProgress;
   'link-clicked': { url: string };
+  /** The number of this request to quit, to be handed back once the page is ready. */
+  quitting: number;
 }
 
 /** Subscribes to an event of the native side, until the returned function is called. */
@@ -42,6 +44,7 @@ export const api = {
   openLink: (url: string) => host().invoke('shell:open_url', { url }),
   appVersion: () => host().invoke('shell:version') as Promise<string>,
   setTitle: (title: string) => host().invoke('shell:set_title', { title }),
+  readyToQuit: (quit: number) => host().invoke('shell:ready_to_quit', { quit }),
   onScheduledChanged: (handler: () => void) => listen('scheduled-changed', handler),
   onTelegramBot: (handler: (userName: string) => void) => listen('telegram-bot', handler),
   onDictationProgress: (handler: (progress: DownloadProgress) => void) => listen('dictation-progress', handler),

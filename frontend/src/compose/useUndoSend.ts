@@ -1,7 +1,15 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useInterval, useLatest, useOnUnmount } from '../ui';
 
 const COUNTDOWN_SECONDS = 5;
+
+/** Each mounted countdown's way to send at once; a countdown that is not running sends nothing. */
+const countdowns = new Set<() => Promise<unknown>>();
+
+/** Sends every mail still in its countdown, as if it had run out, and settles once each send has. */
+export function sendCountdownsNow() {
+  return Promise.allSettled([...countdowns].map((sendNow) => sendNow()));
+}
 
 /** Holds a send back for a few seconds, during which it can be cancelled. Leaving meanwhile sends at once. */
 export function useUndoSend(send: () => unknown) {
@@ -16,9 +24,9 @@ export function useUndoSend(send: () => unknown) {
   }
 
   function sendNow() {
-    if (!armed.current) return;
+    if (!armed.current) return Promise.resolve();
     cancel();
-    latestSend.current();
+    return Promise.resolve(latestSend.current());
   }
 
   function start() {
@@ -31,6 +39,11 @@ export function useUndoSend(send: () => unknown) {
     () => (secondsLeft! > 1 ? setSecondsLeft(secondsLeft! - 1) : sendNow()),
     secondsLeft === null ? null : 1000,
   );
+  // Only refs are read, so the first render's function serves for the whole life.
+  useEffect(() => {
+    countdowns.add(sendNow);
+    return () => void countdowns.delete(sendNow);
+  }, []);
   useOnUnmount(sendNow);
   return { secondsLeft, counting: secondsLeft !== null, start, cancel, sendNow };
 }

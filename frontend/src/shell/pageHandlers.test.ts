@@ -1,7 +1,9 @@
+import { act, renderHook } from '@testing-library/react';
 import { expect, onTestFinished, test, vi } from 'vitest';
+import { useUndoSend } from '../compose/useUndoSend';
 import { onPageEvent } from '../lib/pageEvents';
-import { fakeHost } from '../testing/fakeHost';
-import { relayStoreChanges } from './pageHandlers';
+import { deferred, fakeHost } from '../testing/fakeHost';
+import { relayStoreChanges, sendCountdownsAtQuit } from './pageHandlers';
 
 test('a burst of outside writes causes one reload', () => {
   vi.useFakeTimers();
@@ -16,4 +18,25 @@ test('a burst of outside writes causes one reload', () => {
   expect(reload).not.toHaveBeenCalled();
   vi.advanceTimersByTime(100);
   expect(reload).toHaveBeenCalledOnce();
+});
+
+test('a quit sends the mail in its countdown once, and is answered only after the send', async () => {
+  vi.useFakeTimers();
+  const host = fakeHost();
+  onTestFinished(sendCountdownsAtQuit());
+  const delivery = deferred<void>();
+  const counting = vi.fn(() => delivery.promise);
+  const idle = vi.fn();
+  const composer = renderHook(() => useUndoSend(counting));
+  renderHook(() => useUndoSend(idle));
+  act(() => composer.result.current.start());
+
+  host.emit('quitting', 4);
+  await act(() => vi.advanceTimersByTimeAsync(5000));
+  expect(counting).toHaveBeenCalledOnce();
+  expect(idle).not.toHaveBeenCalled();
+  expect(host.sent('shell:ready_to_quit')).toEqual([]);
+
+  await act(async () => delivery.resolve());
+  expect(host.sent('shell:ready_to_quit')).toEqual([{ quit: 4 }]);
 });

@@ -1,4 +1,5 @@
-import { listen } from '../bridge';
+import { api, listen } from '../bridge';
+import { sendCountdownsNow } from '../compose/useUndoSend';
 import { announce } from '../lib/pageEvents';
 import { isTextField } from '../ui';
 
@@ -26,4 +27,15 @@ export function relayStoreChanges() {
     clearTimeout(timer);
     stop();
   };
+}
+
+/**
+ * The user pressed Send and then quit: the mails still in their countdown leave before the process ends. The
+ * answer waits for the sends themselves, as a request is counted as mail on its way only once it runs.
+ */
+export function sendCountdownsAtQuit() {
+  return listen('quitting', async (quit) => {
+    await sendCountdownsNow();
+    await api.readyToQuit(quit);
+  });
 }

@@ -1,6 +1,7 @@
 #include "app/desktop/desktop.hpp"
 
 #include <atomic>
+#include <map>
 
 #include "app/desktop/navigation.hpp"
 #include "app/desktop/page_bridge.hpp"
@@ -39,7 +40,8 @@ class Desktop {
     open_window();
     show_tray();
     application_.emplace(environment, Application::Role::owner);
-    bridge_.emplace(shell, application_->services(), frontend, token_);
+    bridge_.emplace(shell, application_->services(), frontend, token_,
+                    [this](int quit) { countdowns_sent(quit); });
     application_->start_background_work();
   }
 
@@ -107,14 +109,32 @@ class Desktop {
     services().tasks.spawn([services = services()] { explain_tray_once(services); });
   }
 
-  // The window goes at once; the process stays for the mail that is on its way.
+  // The window goes at once; the process stays for the mail that the user has sent.
   void quit() {
     shell_.hide();
     quitting_ = true;
     services().tasks.spawn([this] {
+      send_countdowns_now();
       services().state.outbox.drain(services().lifetime);
       if (quitting_) shell_.quit();
     });
+  }
+
+  // After Send, the page holds a mail back for a few seconds so that it can be called off: it sends it at
+  // once when told of the quit. A page that does not answer is waited for briefly.
+  void send_countdowns_now() {
+    constexpr auto patience = 3s;
+    const Deadline ready = services().lifetime.within(patience);
+    const int quit = quits_asked_++;
+    quits_waiting_for_page_.lock()->emplace(quit, ready);
+    services().emit("quitting", quit);
+    ready.wait();
+    quits_waiting_for_page_.lock()->erase(quit);
+  }
+
+  void countdowns_sent(int quit) {
+    auto waiting = quits_waiting_for_page_.lock();
+    if (auto found = waiting->find(quit); found != waiting->end()) found->second.cancel();
   }
 
   const Services& services() const { return application_->services(); }
@@ -125,6 +145,8 @@ class Desktop {
   const std::string icon_ = frontend_.file("/icon.svg").value_or("");
   const std::string token_ = PageBridge::new_token();
   std::atomic<bool> quitting_ = false;
+  std::atomic<int> quits_asked_ = 0;
+  Guarded<std::map<int, Deadline>> quits_waiting_for_page_;
   std::optional<Application> application_;
   std::optional<PageBridge> bridge_;
 };

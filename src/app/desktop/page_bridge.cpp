@@ -14,9 +14,14 @@ void open_url(const Services& services, const std::string& url) {
   open_for_page(services.platform.opener, url);
 }
 
-bridge::Commands page_commands(platform::Shell& shell) {
+bridge::Commands page_commands(platform::Shell& shell, std::function<void(int quit)> ready_to_quit) {
   auto set_title = [&shell](const Services&, const bridge::Arguments& arguments) {
     shell.set_title(arguments.read<std::string>("title"));
+    return std::string("null");
+  };
+  auto answer_quit = [ready_to_quit = std::move(ready_to_quit)](const Services&,
+                                                                const bridge::Arguments& arguments) {
+    ready_to_quit(arguments.read<int>("quit"));
     return std::string("null");
   };
   bridge::Commands commands = bridge::command_table();
@@ -24,6 +29,8 @@ bridge::Commands page_commands(platform::Shell& shell) {
                        bridge::command("shell:version", bridge::Async, app_version),
                        bridge::command("shell:open_url", bridge::Async, open_url, "url"),
                        {"shell:set_title", bridge::Sync, {"title"}, set_title},
+                       // Not behind a slow command of the serial worker, since a quit waits for it.
+                       {"shell:ready_to_quit", bridge::Async, {"quit"}, std::move(answer_quit)},
                    });
   return commands;
 }
@@ -31,8 +38,10 @@ bridge::Commands page_commands(platform::Shell& shell) {
 }  // namespace
 
 PageBridge::PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend,
-                       std::string token)
-    : frontend_(frontend), token_(std::move(token)), dispatcher_(services, page_commands(shell)) {}
+                       std::string token, std::function<void(int quit)> ready_to_quit)
+    : frontend_(frontend),
+      token_(std::move(token)),
+      dispatcher_(services, page_commands(shell, std::move(ready_to_quit))) {}
 
 std::string PageBridge::new_token() {
   return hex_encode(random_bytes(32));

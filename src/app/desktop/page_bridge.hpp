@@ -11,7 +11,10 @@ namespace plivet::desktop {
 // answered, and only the top frame of our own origin is given the script that holds it.
 class PageBridge {
  public:
-  PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend, std::string token);
+  // The page calls `ready_to_quit` with the number of a `quitting` event once it has done what must be done
+  // before the process ends.
+  PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend, std::string token,
+             std::function<void(int quit)> ready_to_quit);
 
   static std::string new_token();
   static std::string script(std::string_view token);
