@@ -15,7 +15,7 @@ void add_account(const Services& services, const AccountConfig& account, std::st
   std::string kept(text::trim(password));
   imap::connect_with_timeout(account, Credentials::password(kept), services.lifetime).logout();
   store::write_secret(services.platform.keyring, store::password_entry(account.id), kept);
-  store::save_account(services.store, account);
+  store::save_account_keeping_names(services.store, account);
 }
 
 void remove_account(const Services& services, std::string_view account_id) {

@@ -7,7 +7,8 @@ namespace plivet::accounts {
 
 std::vector<store::AccountOverview> accounts_overview(Store& store);
 
-// Stores the account as given, in place of any with its id, once the password has opened a session with it.
+// Stores the account once the password has opened a session with it. One already stored keeps its label and
+// sender name: a new password comes with the account as it was listed, its sender name guessed.
 void add_account(const Services& services, const AccountConfig& account, std::string_view password);
 
 // Forgets the account's secrets, then the account and its stored mail. Nothing changes on the server.

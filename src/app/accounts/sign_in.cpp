@@ -25,20 +25,6 @@ OAuthTokens obtain_tokens(const Services& services, OAuthProvider provider,
   return tokens;
 }
 
-// The label and the sender name are the user's, and outlive a new sign-in.
-AccountConfig save_keeping_names(Store& store, AccountConfig account) {
-  return store.transaction([&] {
-    const auto known =
-        best_effort([&] { return store::stored_account(store, account.id); }).value_or(std::nullopt);
-    if (known) {
-      account.label = known->label;
-      account.sender_name = known->sender_name;
-    }
-    store::save_account(store, account);
-    return account;
-  });
-}
-
 }  // namespace
 
 std::vector<OAuthProvider> oauth_providers(const Services& services) {
@@ -72,7 +58,7 @@ AccountConfig sign_in(const Services& services, OAuthProvider provider,
   AccountConfig account = build_account(provider, address);
   imap::connect_with_timeout(account, Credentials::oauth(tokens.access_token), services.lifetime).logout();
   store::write_secret(services.platform.keyring, store::refresh_token_entry(account.id), refresh_token);
-  return save_keeping_names(services.store, std::move(account));
+  return store::save_account_keeping_names(services.store, std::move(account));
 }
 
 }  // namespace plivet::accounts

@@ -45,6 +45,19 @@ void save_account(Store& store, const AccountConfig& account) {
                 account.id, json::write(account));
 }
 
+AccountConfig save_account_keeping_names(Store& store, AccountConfig account) {
+  return store.transaction([&] {
+    // One that cannot be read is replaced whole.
+    const auto known = best_effort([&] { return stored_account(store, account.id); }).value_or(std::nullopt);
+    if (known) {
+      account.label = known->label;
+      account.sender_name = known->sender_name;
+    }
+    save_account(store, account);
+    return account;
+  });
+}
+
 std::vector<AccountConfig> list_accounts(Store& store) {
   using Ids = std::vector<std::string>;
   const Ids order = get_setting<Ids>(store, keys::account_order).value_or(Ids{});

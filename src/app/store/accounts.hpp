@@ -9,6 +9,10 @@ namespace plivet::store {
 // An account saved again keeps its place in the list.
 void save_account(Store& store, const AccountConfig& account);
 
+// For an account that signs in again: its label and sender name are the user's, and outlive the sign-in.
+// Answers the account as saved.
+AccountConfig save_account_keeping_names(Store& store, AccountConfig account);
+
 // In the user's order, then by creation. One unreadable account fails the whole list.
 std::vector<AccountConfig> list_accounts(Store& store);
 

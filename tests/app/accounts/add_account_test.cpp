@@ -1,5 +1,6 @@
 #include "app/accounts/roster.hpp"
 #include "app/store/secrets.hpp"
+#include "app/store/signatures.hpp"
 #include "support/mail_server.hpp"
 
 namespace plivet::test {
@@ -22,6 +23,26 @@ TEST(AddAccount, StoresOnlyWhatHasSignedIn) {
   EXPECT_THAT(adding("wrong"), StartsWith("identifiant"));
   EXPECT_EQ(store::require_account(app.store, alice).label, alice);
   EXPECT_EQ(store::read_secret(app.keyring, store::password_entry(alice)), "secret");
+}
+
+// The accounts screen gives back the account as it was listed, with the sender name that was guessed for it.
+TEST(AddAccount, ANewPasswordKeepsTheNamesAsTheUserLeftThem) {
+  MailServer server;
+  TestApp app;
+  AccountConfig account = server.account();
+  accounts::add_account(app.services, account, "secret");
+  store::update_account(app.store, alice, [](AccountConfig& stored) { stored.label = "Atelier"; });
+  store::save_signature(app.store, alice, {.text = "A. Martin"});
+
+  AccountConfig listed = store::require_account(app.store, alice);
+  ASSERT_EQ(listed.sender_name, "A. Martin");
+  accounts::add_account(app.services, listed, "secret");
+  store::save_signature(app.store, alice, {.text = "Alice Martin"});
+  EXPECT_EQ(store::require_account(app.store, alice).sender_name, "Alice Martin");
+
+  account.label = alice;
+  accounts::add_account(app.services, account, "secret");
+  EXPECT_EQ(store::require_account(app.store, alice).label, "Atelier");
 }
 
 }  // namespace
