@@ -36,6 +36,21 @@ void give_up_scheduled_sends(Store& store, std::string_view account_id, std::str
                 account_id, folder, most_send_attempts, lost_original);
 }
 
+// A scheduled reply, or a forward, names its mail by UID in its job, and a reply in the list's columns too.
+void follow_scheduled_sends(Store& store, std::string_view account_id, std::string_view folder,
+                            uint32_t old_uid, uint32_t new_uid) {
+  store.execute(R"(
+      UPDATE scheduled_sends SET job = json_replace(job, '$.uid', ?4), uid = ?4
+      WHERE account_id = ?1 AND CASE WHEN json_valid(job)
+        THEN json_extract(job, '$.folder') = ?2 AND json_extract(job, '$.uid') = ?3 END)",
+                account_id, folder, old_uid, new_uid);
+  store.execute(R"(
+      UPDATE scheduled_sends SET job = json_replace(job, '$.forward[1]', ?4)
+      WHERE account_id = ?1 AND CASE WHEN json_valid(job)
+        THEN json_extract(job, '$.forward[0]') = ?2 AND json_extract(job, '$.forward[1]') = ?3 END)",
+                account_id, folder, old_uid, new_uid);
+}
+
 }  // namespace
 
 void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool seen,
@@ -136,6 +151,7 @@ void rekey_local_rows(Store& store, std::string_view account_id, std::string_vie
                       table),
           account_id, folder, old_uid, new_uid);
     }
+    follow_scheduled_sends(store, account_id, folder, old_uid, new_uid);
   });
 }
 

@@ -57,7 +57,8 @@ void save_folder_state(Store& store, std::string_view account_id, std::string_vi
 void delete_messages_up_to(Store& store, std::string_view account_id, std::string_view folder,
                            uint32_t max_uid);
 
-// For a mail that left the folder and came back: its verdict and the user's decisions follow it.
+// For a mail that left the folder and came back: its verdict, the user's decisions and the replies and
+// forwards scheduled for it follow it.
 void rekey_local_rows(Store& store, std::string_view account_id, std::string_view folder, uint32_t old_uid,
                       uint32_t new_uid);
 

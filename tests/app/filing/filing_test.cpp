@@ -1,10 +1,14 @@
 #include "app/filing/filing.hpp"
 
+#include <future>
+
 #include "app/filing/bins.hpp"
 #include "app/filing/hints.hpp"
 #include "app/filing/undo.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mirror/folders.hpp"
+#include "app/scheduled/scheduling.hpp"
+#include "app/scheduled/worker.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
@@ -12,6 +16,7 @@
 #include "mail/imap/operations.hpp"
 #include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
+#include "support/smtp_peer.hpp"
 
 namespace plivet::test {
 namespace {
@@ -93,6 +98,28 @@ TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
   EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(2));
   EXPECT_EQ(cached("INBOX").unseen, 1U);
   EXPECT_EQ(cached("Trash").total, 0U);
+}
+
+TEST_F(Filing, AScheduledReplyAndForwardFollowTheirMailBack) {
+  server.deliver({.from = bob, .subject = "Devis", .message_id = "1@x"});
+  synchronise();
+  scheduled::schedule_reply(services, alice, 1, "Oui", {}, {}, false, {}, {}, false, "2026-03-11T08:00", {},
+                            {});
+  scheduled::schedule_mail(
+      services, {.account_id = alice, .to = bob, .subject = "Tr: Devis", .forward = {{"INBOX", 1}}},
+      "2026-03-11T08:00");
+  auto trash = filing::trash_messages(services, alice, {1}, std::nullopt);
+  filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, std::nullopt);
+
+  EXPECT_THAT(store.query<std::optional<int>>("SELECT uid FROM scheduled_sends ORDER BY id"),
+              ElementsAre(2, std::nullopt));
+  for (int64_t id : {1, 2}) {
+    auto sent = std::async(std::launch::async, [&] { scheduled::send_scheduled_now(services, id); });
+    pass_sent_copy_waits(clock);
+    sent.get();
+  }
+  auto received = mapped(server.mails("INBOX", bob), &FetchedMail::raw);
+  EXPECT_THAT(received, ElementsAre(HasSubstr("In-Reply-To: <1@x>"), HasSubstr("Un petit mot.")));
 }
 
 TEST_F(Filing, AnUndoCutAfterTheMoveIsFinishedAtTheNextStart) {
