@@ -90,7 +90,8 @@ void report(const Services& services, int64_t id, const Failure& failure) {
 
 void send_if_due(const Services& services, int64_t id) {
   const Outbox::Ticket ticket = services.state.outbox.enter();
-  std::optional<std::string> job = store::claim_due_send(services.store, id, services.clock.now());
+  std::optional<std::string> job =
+      store::claim_due_send(services.store, id, services.clock.now(), services.state.run_id);
   if (!job) return;
   auto load_job = [&] {
     return with_context("envoi programmé illisible", [&] { return json::read<Job>(*job); });
@@ -99,11 +100,11 @@ void send_if_due(const Services& services, int64_t id) {
   emit_changed(services);
 }
 
-// No other process sends scheduled mail, so a claim made before the worker started is that of a process that
-// died.
-bool give_up_interrupted_sends(const Services& services, Instant started) {
+// No other process sends scheduled mail, so a claim made by another run is that of a process that died.
+bool give_up_interrupted_sends(const Services& services) {
   return best_effort("[programmés] envois interrompus", [&] {
-    if (store::give_up_claimed_sends(services.store, interrupted, started) > 0) emit_changed(services);
+    if (store::give_up_claimed_sends(services.store, interrupted, services.state.run_id) > 0)
+      emit_changed(services);
   });
 }
 
@@ -117,17 +118,17 @@ void send_due_mail(const Services& services) {
 }
 
 void run_worker(const Services& services) {
-  const Instant started = services.clock.now();
   bool interruptions_settled = false;
   do {
-    interruptions_settled = interruptions_settled || give_up_interrupted_sends(services, started);
+    interruptions_settled = interruptions_settled || give_up_interrupted_sends(services);
     best_effort([&] { send_due_mail(services); });
   } while (services.lifetime.sleep(check_period));
 }
 
 void send_scheduled_now(const Services& services, int64_t id) {
   const Outbox::Ticket ticket = services.state.outbox.enter();
-  std::optional<std::string> job = store::claim_send(services.store, id, services.clock.now());
+  std::optional<std::string> job =
+      store::claim_send(services.store, id, services.clock.now(), services.state.run_id);
   if (!job) {
     if (store::has_scheduled_send(services.store, id)) fail("cet envoi est déjà en train de partir");
     fail("cet envoi est déjà parti");

@@ -9,6 +9,7 @@
 #include "app/services/pending_update.hpp"
 #include "app/services/remote_state.hpp"
 #include "app/services/telegram_state.hpp"
+#include "base/encoding.hpp"
 #include "base/tasks.hpp"
 
 namespace plivet {
@@ -23,6 +24,8 @@ struct SharedState {
   Guarded<std::set<MailRef>> announced_mails;
   RemoteState remote;
   TelegramState telegram;
+  // Marks the scheduled sends that this run claims, so that the next run tells them from its own.
+  const std::string run_id = hex_encode(random_bytes(16));
 };
 
 }  // namespace plivet

@@ -39,18 +39,18 @@ std::vector<int64_t> due_sends(Store& store, Instant now) {
                               to_rfc3339_z(now), most_send_attempts);
 }
 
-std::optional<std::string> claim_send(Store& store, int64_t id, Instant now) {
-  return store.query_one<std::string>(
-      "UPDATE scheduled_sends SET claimed_at = datetime(?2) WHERE id = ?1 AND claimed_at IS NULL RETURNING "
-      "job",
-      id, to_rfc3339_z(now));
+std::optional<std::string> claim_send(Store& store, int64_t id, Instant now, std::string_view run) {
+  return store.query_one<std::string>(R"(
+      UPDATE scheduled_sends SET claimed_at = datetime(?2), claimed_by = ?3
+      WHERE id = ?1 AND claimed_at IS NULL RETURNING job)",
+                                      id, to_rfc3339_z(now), run);
 }
 
-std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now) {
+std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now, std::string_view run) {
   return store.query_one<std::string>(R"(
-      UPDATE scheduled_sends SET claimed_at = datetime(?2)
+      UPDATE scheduled_sends SET claimed_at = datetime(?2), claimed_by = ?4
       WHERE id = ?1 AND claimed_at IS NULL AND send_at <= ?2 AND attempts < ?3 RETURNING job)",
-                                      id, to_rfc3339_z(now), most_send_attempts);
+                                      id, to_rfc3339_z(now), most_send_attempts, run);
 }
 
 int record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at, bool give_up) {
@@ -61,11 +61,12 @@ int record_send_failure(Store& store, int64_t id, std::string_view error, Instan
   return value_or_fail(attempts, "envoi programmé introuvable");
 }
 
-int give_up_claimed_sends(Store& store, std::string_view error, Instant before) {
+// Claims written before runs were named bear none, and are all of earlier runs.
+int give_up_claimed_sends(Store& store, std::string_view error, std::string_view run) {
   return store.execute(R"(
       UPDATE scheduled_sends SET attempts = max(attempts, ?2), error = ?1, claimed_at = NULL
-      WHERE claimed_at <= datetime(?3))",
-                       error, most_send_attempts, to_rfc3339_z(before));
+      WHERE claimed_at IS NOT NULL AND claimed_by IS NOT ?3)",
+                       error, most_send_attempts, run);
 }
 
 }  // namespace plivet::store

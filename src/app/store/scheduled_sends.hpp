@@ -20,14 +20,15 @@ bool cancel_scheduled_send(Store& store, int64_t id, Instant live_since);
 // Earliest first.
 std::vector<int64_t> due_sends(Store& store, Instant now);
 
-// Both answer the job to exactly one of the senders that ask for it, until a failure is recorded.
-std::optional<std::string> claim_send(Store& store, int64_t id, Instant now);
+// Both answer the job to exactly one of the senders that ask for it, until a failure is recorded. The claim
+// bears the name of the program's run that makes it.
+std::optional<std::string> claim_send(Store& store, int64_t id, Instant now, std::string_view run);
 // Only if it is still due: another sender may have tried it since it was listed.
-std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now);
+std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now, std::string_view run);
 
 // Releases the claim. Answers the count of attempts.
 int record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at, bool give_up);
-// Releases the claims made at `before` or earlier, and gives those sends up. Answers how many there were.
-int give_up_claimed_sends(Store& store, std::string_view error, Instant before);
+// Releases the claims of every run but `run`, and gives those sends up. Answers how many there were.
+int give_up_claimed_sends(Store& store, std::string_view error, std::string_view run);
 
 }  // namespace plivet::store

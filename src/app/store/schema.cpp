@@ -34,6 +34,7 @@ constexpr AddedColumn added_columns[] = {
      R"(UPDATE triage SET mail_date = (
           SELECT date FROM messages m
           WHERE m.account_id = triage.account_id AND m.folder = triage.folder AND m.uid = triage.uid))"},
+    {"scheduled_sends", "claimed_by", "TEXT"},
 };
 
 void add_if_missing(Store& store, const AddedColumn& column) {

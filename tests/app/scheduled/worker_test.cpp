@@ -212,5 +212,39 @@ TEST_F(Worker, GivesUpAtStartUpWhatADeadProcessWasSending) {
   EXPECT_THAT(peer->messages(), SizeIs(1));
 }
 
+TEST_F(Worker, AtStartUpGivesUpOnlyWhatEarlierRunsClaimed) {
+  // One claimed before runs were named, in the second this run starts in; one by a run whose clock was ahead.
+  const std::pair<std::string_view, Duration> earlier_claims[] = {{"NULL", 0s}, {"'an earlier run'", 1h}};
+  schedule("by hand", 1h);
+  for (auto [run, ahead] : earlier_claims) {
+    schedule("interrupted", -1h);
+    app.store.execute(fmt::format("UPDATE scheduled_sends SET claimed_at = datetime(?1), claimed_by = {} "
+                                  "WHERE id = last_insert_rowid()",
+                                  run),
+                      to_rfc3339_z(app.clock.now() + ahead));
+  }
+  auto given_up = [&] {
+    return mapped(listed(), [](const ScheduledItem& item) { return item.error.has_value(); });
+  };
+
+  // The first try meets a locked store, and the second comes while this run's own send is under way.
+  std::optional<std::vector<bool>> during_the_send;
+  serve({.on_message = [&] {
+    app.store.run_script("DROP TRIGGER locked");
+    settle_until([&] { return given_up() != std::vector{false, false, false}; });
+    during_the_send = given_up();
+  }});
+  app.store.run_script(R"(
+      CREATE TRIGGER locked BEFORE UPDATE OF error ON scheduled_sends BEGIN SELECT raise(FAIL, 'locked'); END)");
+  start(app);
+  app.clock.await_timer(20s);
+  EXPECT_EQ(send_now(1), "(no failure)");
+
+  // Listed by time: the interrupted ones first.
+  EXPECT_THAT(during_the_send, testing::Optional(ElementsAre(true, true, false)));
+  EXPECT_THAT(peer->messages(), SizeIs(1));
+  EXPECT_THAT(given_up(), ElementsAre(true, true));
+}
+
 }  // namespace
 }  // namespace plivet::test
