@@ -44,9 +44,11 @@ AiError AiError::truncated(std::string_view model) {
                       model)};
 }
 
-AiError AiError::rate_limited(std::optional<Instant> reset, const Clock& clock) {
+AiError AiError::rate_limited(std::string_view provider_id, std::optional<Instant> reset,
+                              const Clock& clock) {
   AiError error(Kind::rate_limited, ai::rate_limit_text(reset, clock));
   error.reset = reset;
+  error.provider_id = provider_id;
   return error;
 }
 

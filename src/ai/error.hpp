@@ -18,8 +18,8 @@ class AiError : public Error {
   static AiError unexpected(std::string_view detail);
   static AiError missing_key(std::string_view provider_label);
   static AiError truncated(std::string_view model);
-  // The daily quota is spent.
-  static AiError rate_limited(std::optional<Instant> reset, const Clock& clock);
+  // The daily quota of that provider is spent.
+  static AiError rate_limited(std::string_view provider_id, std::optional<Instant> reset, const Clock& clock);
 
   // The provider is unreachable, refuses the key, or is out of credit or quota, as opposed to a fault of the
   // request or of the answer: another provider may answer, and the mails asked about are not to blame.
@@ -29,6 +29,7 @@ class AiError : public Error {
   int code = 0;                  // of `status`
   std::string body;              // of `status`: the start of the provider's answer
   std::optional<Instant> reset;  // of `rate_limited`, when the provider says
+  std::string provider_id;       // of `rate_limited`: whose quota it is, perhaps a fallback's
 
  private:
   AiError(Kind kind, const std::string& sentence) : Error(sentence), kind(kind) {}

@@ -36,7 +36,7 @@ void check_response(const Endpoint& endpoint, const HttpResponse& response) {
   std::string body = without_key(endpoint, text::to_valid_utf8(response.body));
   if (response.status == 429 &&
       text::contains_any(text::lower(body), {"per-day", "per day", "daily", "quota"})) {
-    throw AiError::rate_limited(quota_reset(body), endpoint.network.clock);
+    throw AiError::rate_limited(endpoint.config.id, quota_reset(body), endpoint.network.clock);
   }
   throw AiError::status(response.status, body);
 }

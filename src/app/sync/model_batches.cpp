@@ -110,7 +110,7 @@ class ModelBatches {
   }
 
   void stop_for_quota(const AiError& error) {
-    pause_ai_until(services_, passage_.provider_id, error.reset);
+    pause_ai_until(services_, error.provider_id, error.reset);
     report_.ai_unavailable = error.what();
     queue_.clear();
   }

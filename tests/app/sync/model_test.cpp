@@ -1,6 +1,7 @@
 #include <future>
 
 #include "ai/error.hpp"
+#include "app/providers/settings.hpp"
 #include "app/store/secrets.hpp"
 #include "sorting.hpp"
 
@@ -107,6 +108,23 @@ TEST_F(Model, AnotherProviderSortsWhileTheSpentOneIsPaused) {
   PassReport other = sync::triage_account(services, alice, "openrouter", 50, false);
   EXPECT_EQ(other.ai_unavailable, std::nullopt);
   EXPECT_EQ(other.by_ai, 2);
+  EXPECT_TRUE(triage().ai_unavailable);
+}
+
+// The user's own provider, down for a moment, is not held up by the spent quota of its fallback.
+TEST_F(Model, AFallbacksSpentQuotaPausesOnlyTheFallback) {
+  store::write_secret(keyring, store::api_key_entry("openai"), "openai-key");
+  providers::set_ai_fallback(store, ScriptedModel::provider_id);
+  add_many(2);
+  web.on("api.openai.com", {.status = 503});
+  model.once(ScriptedModel::quota_spent(clock.now() + 5h));
+  EXPECT_TRUE(sync::triage_account(services, alice, "openai", 50, false).ai_unavailable);
+
+  web.on("api.openai.com",
+         ScriptedModel::says(R"({"results":[{"id":1,"category":"press"},{"id":2,"category":"press"}]})"));
+  PassReport back = sync::triage_account(services, alice, "openai", 50, false);
+  EXPECT_EQ(back.ai_unavailable, std::nullopt);
+  EXPECT_EQ(back.by_ai, 2);
   EXPECT_TRUE(triage().ai_unavailable);
 }
 
