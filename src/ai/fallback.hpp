@@ -7,7 +7,8 @@
 namespace plivet::ai {
 
 // Asks the backup when the primary is unreachable, refuses the key, or is out of credit or quota. Every call
-// starts with the primary again.
+// starts with the primary again. When the backup fails too, its error is the answer, unless both quotas are
+// spent: the primary's refusal then says when the provider that was asked for can sort again.
 class FallbackProvider final : public Provider {
  public:
   FallbackProvider(std::unique_ptr<Provider> primary, std::unique_ptr<Provider> backup)

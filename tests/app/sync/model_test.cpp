@@ -126,6 +126,16 @@ TEST_F(Model, AFallbacksSpentQuotaPausesOnlyTheFallback) {
   EXPECT_EQ(back.ai_unavailable, std::nullopt);
   EXPECT_EQ(back.by_ai, 2);
   EXPECT_TRUE(triage().ai_unavailable);
+
+  // Once its own quota is spent too, it waits for its own.
+  add_many(1);
+  web.on("api.openai.com", ScriptedModel::quota_spent(clock.now() + 2h));
+  model.once(ScriptedModel::quota_spent(clock.now() + 5h));
+  EXPECT_TRUE(sync::triage_account(services, alice, "openai", 50, false).ai_unavailable);
+  const std::size_t asked = web.requests().size();
+  EXPECT_EQ(sync::triage_account(services, alice, "openai", 50, false).ai_unavailable,
+            ai::rate_limit_text(clock.now() + 2h, clock));
+  EXPECT_THAT(web.requests(), SizeIs(asked));
 }
 
 TEST_F(Model, WithoutAProviderTheRulesStillSort) {
