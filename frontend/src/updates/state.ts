@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import { api, listen, type UpdateInfo } from '../bridge';
+import { sendCountdownsNow } from '../compose/useUndoSend';
 import { errorText } from '../lib/errors';
 
 export const useUpdate = create(() => ({
@@ -34,6 +35,8 @@ export async function installUpdate() {
   try {
     if (!(await api.downloadUpdate())) return useUpdate.setState({ phase: 'idle', info: null });
     useUpdate.setState({ phase: 'restarting' });
+    // Installing ends the process, and with it a mail that the page still holds back.
+    await sendCountdownsNow();
     await api.installUpdate();
   } catch (error) {
     useUpdate.setState({ phase: 'idle', error: errorText(error) });
