@@ -1,5 +1,6 @@
 #include "app/mailbox/listings.hpp"
 
+#include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
 #include "app/mirror/folders.hpp"
 #include "app/store/accounts.hpp"
@@ -27,13 +28,6 @@ sync::NewestMails fetch_newest(const Services& services, std::string_view accoun
                                uint32_t count, imap::Fetch what) {
   AccountSession opened = open_account_session(services, account_id);
   return sync::fetch_headers(opened.session, folder, count, what);
-}
-
-// A draft is resumed from its stored text, so a preview of it would lose its end.
-imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::string_view path) {
-  const RemoteFolders all = store::load_remote_folders(store, account_id);
-  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
-  return folder && folder->role == FolderRole::drafts ? imap::Fetch::whole : imap::Fetch::preview;
 }
 
 }  // namespace

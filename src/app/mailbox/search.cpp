@@ -18,13 +18,13 @@ std::string all_mail_folder(const Services& services, std::string_view account_i
   return folder ? folder->path : std::string(inbox_folder);
 }
 
-std::vector<FetchedMail> fetch_hits(AccountSession& opened, std::string_view folder, std::string_view query,
-                                    uint32_t limit) {
+std::vector<FetchedMail> fetch_hits(const Services& services, AccountSession& opened, std::string_view folder,
+                                    std::string_view query, uint32_t limit) {
   opened.session.examine(folder);
   Uids hits = imap::search_text(opened.session, query, autoconfig::is_gmail(opened.account.imap.host));
   std::ranges::reverse(hits);
   keep_first(hits, limit);
-  return imap::fetch_mails(opened.session, hits, imap::Fetch::preview);
+  return imap::fetch_mails(opened.session, hits, extent_to_store(services.store, opened.account.id, folder));
 }
 
 RemoteFolders folders_to_search(ImapSession& session) {
@@ -63,14 +63,15 @@ SearchResult search_server_messages(const Services& services, std::string_view a
   std::string path =
       gmail ? all_mail_folder(services, account_id) : folder.value_or(std::string(inbox_folder));
   AccountSession opened = open_account_session(services, account_id);
-  return keep_hits(services, account_id, path, fetch_hits(opened, path, query, limit));
+  return keep_hits(services, account_id, path, fetch_hits(services, opened, path, query, limit));
 }
 
 std::vector<SearchResult> search_whole_account(const Services& services, std::string_view account_id,
                                                std::string_view query, uint32_t limit) {
   AccountSession opened = open_account_session(services, account_id);
   return mapped(folders_to_search(opened.session), [&](const RemoteFolder& folder) {
-    return keep_hits(services, account_id, folder.path, fetch_hits(opened, folder.path, query, limit));
+    return keep_hits(services, account_id, folder.path,
+                     fetch_hits(services, opened, folder.path, query, limit));
   });
 }
 

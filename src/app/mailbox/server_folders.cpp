@@ -73,6 +73,12 @@ std::optional<RemoteFolder> folder_with_role(const Services& services, std::stri
   return folder ? std::optional(*folder) : std::nullopt;
 }
 
+imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::string_view path) {
+  const RemoteFolders all = store::load_remote_folders(store, account_id);
+  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
+  return folder && folder->role == FolderRole::drafts ? imap::Fetch::whole : imap::Fetch::preview;
+}
+
 RemoteFolders subscribe_and_refresh_folders(const Services& services, std::string_view account_id,
                                             std::string_view path) {
   AccountSession opened = open_account_session(services, account_id);

@@ -2,6 +2,7 @@
 
 #include "app/services/services.hpp"
 #include "core/remote_folder.hpp"
+#include "mail/imap/session.hpp"
 
 // The account's folders on the server. Whatever answers a list has read it afresh, with its counts, and has
 // cached it; after a failure the cache is as it was.
@@ -12,6 +13,10 @@ RemoteFolders fetch_server_folders(const Services& services, std::string_view ac
 // From the cache, which is refreshed once if no folder has the role.
 std::optional<RemoteFolder> folder_with_role(const Services& services, std::string_view account_id,
                                              FolderRole role);
+
+// How much of a folder's mail to store: a draft is resumed from its stored text, so a preview of it would
+// lose its end.
+imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::string_view path);
 
 // Creates and subscribes to a folder whose whole path the caller has built.
 RemoteFolders subscribe_and_refresh_folders(const Services& services, std::string_view account_id,

@@ -140,7 +140,8 @@ TEST(Mailbox, GmailIsSearchedInAllMail) {
             R"({"folder":"[Gmail]/Tous","rows":[]})");
 }
 
-TEST(Mailbox, ALongDraftIsListedWhole) {
+// It is resumed from what is stored, whether it was listed or found.
+TEST(Mailbox, ALongDraftIsStoredWhole) {
   MailApp app;
   std::string body;
   for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
@@ -148,6 +149,9 @@ TEST(Mailbox, ALongDraftIsListedWhole) {
   mailbox::fetch_server_folders(app.services, alice);
   EXPECT_THAT(mailbox::open_server_folder(app.services, alice, "Drafts", 50).at(0).email.body_text,
               HasSubstr("Fin"));
+  EXPECT_THAT(
+      mailbox::search_server_messages(app.services, alice, "Drafts", "lettre", 40).rows.at(0).email.body_text,
+      HasSubstr("Fin"));
 }
 
 TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
