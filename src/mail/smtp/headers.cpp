@@ -45,9 +45,9 @@ std::string new_message_id(std::string_view sender_address, Instant now) {
 
 std::string forward_block(const EmailMessage& forwarded) {
   return fmt::format(
-      "---------- Message transféré ----------\nDe : {}\nDate : {}\nObjet : {}\nÀ : {}\n\n{}",
-      forwarded.from.readable(), format_time("%d/%m/%Y %H:%M", TimeZone::utc().to_local(forwarded.date)),
-      forwarded.subject, text::join(mapped(forwarded.to, &Address::email), ", "), forwarded.body_text);
+      "{}\nDe : {}\nDate : {}\nObjet : {}\nÀ : {}\n\n{}", forward_heading, forwarded.from.readable(),
+      format_time("%d/%m/%Y %H:%M", TimeZone::utc().to_local(forwarded.date)), forwarded.subject,
+      text::join(mapped(forwarded.to, &Address::email), ", "), forwarded.body_text);
 }
 
 }  // namespace plivet::smtp

@@ -17,7 +17,8 @@ std::string forward_subject(std::string_view subject);
 // With its angle brackets.
 std::string new_message_id(std::string_view sender_address, Instant now);
 
-// The text that stands for a forwarded mail under the user's own words.
+// The text that stands for a forwarded mail under the user's own words. It begins with this line.
 std::string forward_block(const EmailMessage& forwarded);
+inline constexpr std::string_view forward_heading = "---------- Message transféré ----------";
 
 }  // namespace plivet::smtp

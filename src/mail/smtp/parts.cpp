@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "mail/signature/inline_images.hpp"
 #include "mail/signature/signature.hpp"
+#include "mail/smtp/headers.hpp"
 
 namespace plivet::smtp {
 namespace {
@@ -137,20 +138,40 @@ Part container(const char* kind, const Part& first_child) {
   return part;
 }
 
-std::string signed_text(std::string_view words, const Body& body) {
+// What goes above the signature and what goes under it.
+struct SignedText {
+  std::string words;
+  std::optional<std::string> forward_block;
+};
+
+// A reopened draft holds what its last save added: the signature, and under it the mail that it forwards.
+SignedText split_for_signature(const Body& body) {
+  std::string_view words = body.text;
+  std::optional<std::string> forward_block = body.forward_block;
+  const std::size_t heading =
+      words.starts_with(forward_heading) ? 0 : words.find(fmt::format("\n{}", forward_heading));
+  if (heading != words.npos && !forward_block) {
+    forward_block = text::trim_start(words.substr(heading));
+    words = words.substr(0, heading);
+  }
+  const std::string unsigned_words = signature::strip_trailing_signature(words, body.signature->text);
+  return {std::string(text::trim_end(unsigned_words)), std::move(forward_block)};
+}
+
+std::string signed_text(const SignedText& parts, const Signature& signature) {
   std::string text =
-      fmt::format("{}{}-- \n{}", words, words.empty() ? "" : "\n\n", text::trim(body.signature->text));
-  if (body.forward_block) text += "\n\n" + *body.forward_block;
+      fmt::format("{}{}-- \n{}", parts.words, parts.words.empty() ? "" : "\n\n", text::trim(signature.text));
+  if (parts.forward_block) text += "\n\n" + *parts.forward_block;
   return text;
 }
 
-std::string signed_html(std::string_view words, const Body& body) {
+std::string signed_html(const SignedText& parts, const Signature& signature) {
   std::string html(html_head);
-  if (!words.empty()) html += fmt::format("<div>{}</div><br>", signature::text_to_html(words));
-  html += fmt::format(R"(<div class="plivet-signature">{}</div>)", body.signature->html);
-  if (body.forward_block) {
+  if (!parts.words.empty()) html += fmt::format("<div>{}</div><br>", signature::text_to_html(parts.words));
+  html += fmt::format(R"(<div class="plivet-signature">{}</div>)", signature.html);
+  if (parts.forward_block) {
     html += fmt::format(R"(<br><div style="color:#4a5468">{}</div>)",
-                        signature::text_to_html(*body.forward_block));
+                        signature::text_to_html(*parts.forward_block));
   }
   return html + "</div></body></html>";
 }
@@ -165,11 +186,9 @@ Part html_with_images(std::string_view html) {
 }
 
 Part signed_parts(const Body& body) {
-  // A reopened draft ends with the signature already.
-  std::string unsigned_body = signature::strip_trailing_signature(body.text, body.signature->text);
-  std::string_view words = text::trim_end(unsigned_body);
-  Part alternative = container("alternative", text_part("plain", signed_text(words, body)));
-  add(alternative, html_with_images(signed_html(words, body)));
+  const SignedText parts = split_for_signature(body);
+  Part alternative = container("alternative", text_part("plain", signed_text(parts, *body.signature)));
+  add(alternative, html_with_images(signed_html(parts, *body.signature)));
   return alternative;
 }
 

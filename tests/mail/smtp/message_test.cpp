@@ -4,6 +4,7 @@
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/mime/message.hpp"
+#include "mail/smtp/headers.hpp"
 #include "support/expect.hpp"
 
 namespace plivet::test {
@@ -84,6 +85,12 @@ TEST(BuildBody, PutsTheSignatureOnceBetweenTheWordsAndTheForwardedMail) {
               ElementsAre("-- \nAlice", HasSubstr(R"(#1d2433"><div class="plivet-signature">)")));
   EXPECT_THAT(texts_of({.text = "Voir. \n", .signature = {{" ", "\n"}}, .forward_block = "De : x\n"}),
               ElementsAre("Voir.\n\nDe : x\n"));
+
+  // A forward saved as a draft, reopened and sent, comes out as it went in.
+  const std::string forwarded = fmt::format("{}\nDe : <x>\n\nBonjour", smtp::forward_heading);
+  const std::vector<std::string> saved =
+      texts_of({.text = "Voici.", .signature = signature, .forward_block = forwarded});
+  EXPECT_EQ(texts_of({.text = saved.at(0), .signature = signature}), saved);
 }
 
 TEST(BuildBody, NestsTheSignaturesPicturesAndThenTheAttachments) {
