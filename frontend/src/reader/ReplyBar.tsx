@@ -1,10 +1,10 @@
 import { Forward, MessageSquareText, PenLine, Reply, Sparkles } from 'lucide-react';
 import { t } from '../i18n';
 import { startReply } from '../mailbox/actions/navigation';
-import { allowsReply, forwardMail, resumeDraft } from '../mailbox/actions/writing';
+import { allowsReply, forwardMail, isDraftIn, resumeDraft } from '../mailbox/actions/writing';
 import type { Line } from '../mailbox/model/lines';
 import { rowKey } from '../mailbox/model/mail';
-import { roleOf, useMailbox } from '../mailbox/state';
+import { useMailbox } from '../mailbox/state';
 import { Button, IconButton } from '../ui';
 
 function ReplyButtons({ line }: { line: Line }) {
@@ -37,7 +37,7 @@ export function ReplyBar({ line }: { line: Line }) {
   return (
     <div className="reply-bar pv-row">
       {allowsReply(view) && <ReplyButtons line={line} />}
-      {roleOf(view) === 'drafts' && (
+      {isDraftIn(view, line.lead) && (
         <Button variant="primary" icon={PenLine} onClick={() => resumeDraft(line.lead)}>
           {t('compose.resume')}
         </Button>

@@ -9,6 +9,7 @@ import { listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
 import { NO_CHOICE } from '../model/choices';
 import { soloConversation } from '../model/threads';
+import { mailMenu } from '../menus/mailMenu';
 import { MailboxSidebar } from '../sidebar/MailboxSidebar';
 import { mailbox, useMailbox } from '../state';
 import { Tiles } from '../Tiles';
@@ -74,6 +75,23 @@ test.each([
   await settle(() => openView({ kind: 'search', query: 'devis', folder: null }));
   await settle(() => trashLines(listing().lines));
   expect(host.sent('trash_messages')).toEqual([{ accountId: WORK, uids: [9], folder }]);
+});
+
+test.each([
+  ['Drafts', true],
+  ['[Gmail]/Tous', false],
+])('a hit in %s, found from the drafts folder, can be resumed as a draft: %s', async (searched, resumable) => {
+  const drafts = { path: 'Drafts', name: 'Brouillons', role: 'drafts', selectable: true } as RemoteFolder;
+  const hits = ({ accountId }: Record<string, unknown>) => ({
+    folder: searched,
+    rows: accountId === WORK ? [makeRow({}, { uid: 9, folder: `recherche:${searched}` })] : [],
+  });
+  open([], { search_server: hits });
+  await settle(() => openView({ kind: 'search', query: 'devis', folder: drafts }));
+  const labels = mailMenu(listing().lines[0]!).flatMap((item) =>
+    typeof item === 'object' && item && 'label' in item ? [item.label] : [],
+  );
+  expect(labels.includes('Reprendre le brouillon')).toBe(resumable);
 });
 
 test('a choice keeps the other parts of the earlier one, and undo brings that one back', async () => {

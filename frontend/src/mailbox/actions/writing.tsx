@@ -20,4 +20,8 @@ export const writeNewMail = () => write(selectedAccounts()[0]?.id);
 export const forwardMail = (row: MailRow) => write(row.email.account_id, { kind: 'forward', row });
 export const resumeDraft = (row: MailRow) => write(row.email.account_id, { kind: 'draft', row });
 
+/** A search from a drafts folder finds all mail on Gmail, and only what lies in that folder is a draft. */
+export const isDraftIn = (view: MailboxView, row: MailRow) =>
+  roleOf(view) === 'drafts' && (view.kind !== 'search' || row.folder === view.folder?.path);
+
 export const allowsReply = (view: MailboxView) => !['sent', 'drafts', 'junk', 'trash'].includes(roleOf(view) ?? '');

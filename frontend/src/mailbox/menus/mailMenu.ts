@@ -39,7 +39,7 @@ import {
 import { markLinesHandled, markLinesRead, toggleHandled, toggleSeen } from '../actions/marks';
 import { fileOnServer, restoreToInbox, suggestionFor, trashLines } from '../actions/moves';
 import { clearMarked, startReply } from '../actions/navigation';
-import { allowsReply, forwardMail, resumeDraft } from '../actions/writing';
+import { allowsReply, forwardMail, isDraftIn, resumeDraft } from '../actions/writing';
 import { markedLines } from '../listing';
 import { bucketOf, displayCategory } from '../model/buckets';
 import { hasChoice } from '../model/choices';
@@ -164,7 +164,7 @@ export function mailMenu(line: Line): MenuItems {
       icon: ArchiveRestore,
       run: () => restoreToInbox(line, role),
     },
-    role === 'drafts' && { label: t('compose.resume'), icon: PenLine, run: () => resumeDraft(lead) },
+    isDraftIn(view, lead) && { label: t('compose.resume'), icon: PenLine, run: () => resumeDraft(lead) },
     'separator',
     ...(allowsReply(view) ? replyItems(line) : []),
     { label: t('compose.forward'), icon: Forward, hint: 'F', run: () => forwardMail(lead) },
