@@ -1,5 +1,5 @@
 import { expect } from 'vitest';
-import { App, bob, button, Key, listedSubjects, menuItem, openSortedInbox, test, until } from './harness';
+import { alice, App, bob, button, Key, listedSubjects, menuItem, openSortedInbox, test, until } from './harness';
 
 test('an AI draft is corrected, sent once, and the mail counts as answered', async ({
   machine,
@@ -72,4 +72,35 @@ test('a signature is saved, and ends the next mail', async ({ machine, mail }) =
   const sent = (await until('the mail', () => mail.stored('INBOX', bob)[0])).replace(/=\r?\n/g, '');
   expect(sent).toMatch(/Bonjour\s+--( |=20)\s+Atelier Verne/);
   expect(sent).toMatch(/bold[^>]*>Atelier Verne</);
+});
+
+test('a forward kept as a draft is resumed, signed once, and leaves the drafts', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.deliver([{ subject: 'Plan', text: 'Le plan du site.' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.invoke('set_signature', { accountId: alice, html: 'Bureau du port', newMail: true, replies: true });
+
+  await page.click(button(/Plan/));
+  await page.click(button('Transférer'));
+  await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
+  await page.fill('Message', 'Voici.');
+  await page.click(button('Brouillon'));
+  await until('the draft', () => mail.stored('Drafts')[0]);
+
+  await page.click(button(/^Brouillons/));
+  await page.click(button(/Fwd: Plan/));
+  await page.click(button('Reprendre le brouillon'));
+  await page.press(Key.control, Key.enter);
+  await page.press(Key.escape);
+
+  const sent = (await until('the mail', () => mail.stored('INBOX', bob)[0])).replace(/=\r?\n/g, '');
+  // Once in the text and once in the formatted part.
+  expect(sent.slice(sent.search(/\r?\n\r?\n/)).split('Bureau du port')).toHaveLength(3);
+  expect(sent).toMatch(/Voici\.\s+--( |=20)\s+Bureau du port\s+-+ Message transf/);
+  await until('the draft to leave', () => mail.stored('Drafts').length === 0);
 });
