@@ -18,7 +18,7 @@ namespace {
 
 void write_durably(const Descriptor& file, std::string_view bytes) {
   write_all(file, bytes);
-  if (fsync(file.get()) != 0) fail_with_errno();
+  flush_to_disk(file);
 }
 
 std::optional<fs::perms> mode_of(const fs::path& path) {
@@ -48,6 +48,10 @@ void make_folders(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) throw Error(error.message());
+}
+
+void flush_to_disk(const Descriptor& file) {
+  if (fsync(file.get()) != 0) fail_with_errno();
 }
 
 void rename_file(const fs::path& from, const fs::path& to) {

@@ -24,6 +24,9 @@ bool path_exists(const fs::path& path);
 // With all its missing parents.
 void make_folders(const fs::path& folder);
 
+// Before a rename puts the file in place: a power cut then could otherwise leave it empty under its new name.
+void flush_to_disk(const Descriptor& file);
+
 void rename_file(const fs::path& from, const fs::path& to);
 
 // Refuses what is not a regular file: a pipe or a device may never end.

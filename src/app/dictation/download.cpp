@@ -39,6 +39,7 @@ void download_verified(const Services& services, const std::string& url, const f
     best_effort([&] { fs::remove(partial); });
     fail("le fichier téléchargé n'est pas celui attendu : rien n'a été installé, réessaie plus tard");
   }
+  flush_to_disk(file);
   rename_file(partial, destination);
 }
 
