@@ -26,6 +26,16 @@ Folder downloads_folder(const Folder& home) {
   return home ? Folder(*home / "Downloads") : std::nullopt;
 }
 
+// A program replaced on disk while it runs, by an install or a package upgrade, is still linked under its
+// name with " (deleted)" added; an update must replace the file that has the name now.
+fs::path running_program() {
+  std::error_code ignored;
+  std::string path = fs::read_symlink("/proc/self/exe", ignored).string();
+  constexpr std::string_view replaced = " (deleted)";
+  if (path.ends_with(replaced)) path.resize(path.size() - replaced.size());
+  return path;
+}
+
 Folder overridden_by(const char* variable, const Folder& standard) {
   Folder set = environment_variable(variable);
   return set ? set : standard;
@@ -37,7 +47,6 @@ Folders user_folders() {
   Folder home = home_folder();
   Folder data = xdg_folder("XDG_DATA_HOME", home, ".local/share");
   Folder profile = overridden_by("USERPROFILE", home);
-  std::error_code ignored;
   return {
       .roaming_data = overridden_by("APPDATA", data),
       .local_data = overridden_by("LOCALAPPDATA", data),
@@ -45,7 +54,7 @@ Folders user_folders() {
       .home = profile,
       .downloads = downloads_folder(profile),
       .temporary = environment_variable("TMPDIR").value_or("/tmp"),
-      .executable = fs::read_symlink("/proc/self/exe", ignored),
+      .executable = running_program(),
   };
 }
 
