@@ -26,10 +26,19 @@ function reloader(read: () => Promise<Partial<MailboxState>>) {
   return reload;
 }
 
+// An account whose mail cannot be read now keeps showing what was read of it before, beside the error.
 const reloadRows = reloader(async () => {
-  const rows = await loadKeepingEdits(async () =>
-    (await fromEachAccount(selectedAccounts(), ({ id }) => api.listMessages(id, INBOX_ROWS))).flat(),
-  );
+  const accounts = selectedAccounts();
+  const answered = new Set<string>();
+  const rows = await loadKeepingEdits(async () => {
+    const fresh = await fromEachAccount(accounts, async ({ id }) => {
+      const listed = await api.listMessages(id, INBOX_ROWS);
+      answered.add(id);
+      return listed;
+    });
+    const unanswered = new Set(accounts.map(({ id }) => id).filter((id) => !answered.has(id)));
+    return [...fresh.flat(), ...mailbox().rows.filter((row) => unanswered.has(row.email.account_id))];
+  });
   return { rows: reusingKnownRows(rows, mailbox().rows), loaded: true };
 });
 

@@ -228,3 +228,20 @@ test('the unread counts of the sidebar and the tiles follow a mail opened, then 
   await settle(() => toggleSeen(selectedLine()!));
   expect(counts()).toEqual(before);
 });
+
+test('an account whose mail cannot be read keeps the mail shown before, beside the error', async () => {
+  const shown = [toAnswer({ uid: 3 }), makeRow({ account_id: HOME }, { uid: 4 })];
+  const reread = makeRow({ account_id: HOME }, { uid: 5 });
+  open(shown, {
+    list_messages: ({ accountId }) => {
+      if (accountId === WORK) throw new Error('disque illisible');
+      return [reread];
+    },
+  });
+  await settle(reloadMail);
+  expect(mailbox().rows.map(({ email, uid }) => [email.account_id, uid])).toEqual([
+    [HOME, 5],
+    [WORK, 3],
+  ]);
+  expect(mailbox().error).toContain('disque illisible');
+});
