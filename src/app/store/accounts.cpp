@@ -16,6 +16,13 @@ std::vector<AccountConfig> stored_accounts(Store& store) {
                 [](const std::string& config) { return json::read<AccountConfig>(config); });
 }
 
+// Without the guess.
+std::optional<AccountConfig> stored_account(Store& store, std::string_view account_id) {
+  auto config = store.query_one<std::string>("SELECT config FROM accounts WHERE id = ?1", account_id);
+  if (!config) return std::nullopt;
+  return json::read<AccountConfig>(*config);
+}
+
 std::optional<std::string> name_in_signature(Store& store, std::string_view account_id) {
   return signature_name(signature_settings(store, account_id).text);
 }
@@ -66,12 +73,6 @@ std::vector<AccountConfig> list_accounts(Store& store) {
   std::ranges::stable_sort(
       accounts, {}, [&](const AccountConfig& account) { return std::ranges::find(order, account.id); });
   return accounts;
-}
-
-std::optional<AccountConfig> stored_account(Store& store, std::string_view account_id) {
-  auto config = store.query_one<std::string>("SELECT config FROM accounts WHERE id = ?1", account_id);
-  if (!config) return std::nullopt;
-  return json::read<AccountConfig>(*config);
 }
 
 AccountConfig require_account(Store& store, std::string_view account_id) {

@@ -19,9 +19,6 @@ std::vector<AccountConfig> list_accounts(Store& store);
 // Fails with "compte introuvable".
 AccountConfig require_account(Store& store, std::string_view account_id);
 
-// Without the guess.
-std::optional<AccountConfig> stored_account(Store& store, std::string_view account_id);
-
 // Saves a change to the account as it is stored, so that a guessed sender name is not fixed along the way.
 // Fails with "compte introuvable".
 void update_account(Store& store, std::string_view account_id,

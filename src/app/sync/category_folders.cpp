@@ -13,6 +13,7 @@
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/buckets.hpp"
+#include "mail/imap/syntax.hpp"
 
 namespace plivet::links {
 namespace {
@@ -48,6 +49,17 @@ std::string ensure_level(const Services& services, std::string_view account_id,
   return folder->path;
 }
 
+// The mails of the inbox that are filed, have a category and no star, by the path of that category.
+std::map<std::string, Uids> mail_to_file(Store& store, std::string_view account_id) {
+  const auto paths = store::folder_paths(store);
+  std::map<std::string, Uids> groups;
+  for (const MailRow& row : store::list_mail_rows(store, account_id, inbox_folder, inbox_mails_examined)) {
+    if (!row.folder_id || row.starred || assistant::bucket_of(row) != Bucket::filed) continue;
+    if (auto path = paths.find(*row.folder_id); path != paths.end()) groups[path->second].push_back(row.uid);
+  }
+  return groups;
+}
+
 }  // namespace
 
 std::string ensure_category_folder(const Services& services, std::string_view account_id,
@@ -60,16 +72,6 @@ std::string ensure_category_folder(const Services& services, std::string_view ac
     server_path = ensure_level(services, account_id, levels, server_path);
   }
   return value_or_fail(server_path, "catégorie sans nom");
-}
-
-std::map<std::string, Uids> mail_to_file(Store& store, std::string_view account_id) {
-  const auto paths = store::folder_paths(store);
-  std::map<std::string, Uids> groups;
-  for (const MailRow& row : store::list_mail_rows(store, account_id, inbox_folder, inbox_mails_examined)) {
-    if (!row.folder_id || row.starred || assistant::bucket_of(row) != Bucket::filed) continue;
-    if (auto path = paths.find(*row.folder_id); path != paths.end()) groups[path->second].push_back(row.uid);
-  }
-  return groups;
 }
 
 std::size_t file_to_server_folders(const Services& services, std::string_view account_id) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/services/services.hpp"
-#include "mail/imap/syntax.hpp"
 
 // Files mail into the server folders that are linked to the user's categories. None of this takes the
 // account's lock.
@@ -11,10 +10,8 @@ namespace plivet::links {
 std::string ensure_category_folder(const Services& services, std::string_view account_id,
                                    std::string_view category_path);
 
-// The mails of the inbox that are filed, have a category and no star, by the path of that category.
-std::map<std::string, Uids> mail_to_file(Store& store, std::string_view account_id);
-
-// Moves up to 300 of those, if the user has asked for it, and answers how many.
+// Moves up to 300 of the inbox's mails that are filed, have a category and no star, if the user has asked for
+// it, and answers how many.
 std::size_t file_to_server_folders(const Services& services, std::string_view account_id);
 
 // Updates the local copy of each linked folder, and answers how many mails were new. The failure of a folder
