@@ -1,6 +1,5 @@
 #include "mail/smtp/transport.hpp"
 
-#include "base/text.hpp"
 #include "mail/providers/hosts.hpp"
 #include "mail/smtp/client.hpp"
 
