@@ -11,11 +11,6 @@ namespace {
 constexpr int most_lessons = 30;
 constexpr int most_label_examples = 6;
 
-// The mails `m` of account ?1 that came from the address ?2, written so as to use their index.
-constexpr std::string_view from_sender = R"(
-    m.account_id = ?1 AND m.folder = 'INBOX'
-    AND CASE WHEN json_valid(m.email) THEN lower(json_extract(m.email, '$.from.email')) END = lower(?2))";
-
 Classification once_answered(Classification verdict) {
   verdict.importance = std::min(verdict.importance, Importance::normal);
   if (verdict.category == Category::follow_up_reminder || verdict.category == Category::expected_reply) {
@@ -96,11 +91,13 @@ bool is_placed_by_user(Store& store, std::string_view account_id, uint32_t uid, 
 }
 
 bool has_earlier_mail_from(Store& store, std::string_view account_id, std::string_view sender, uint32_t uid) {
-  return store.exists(fmt::format(R"(
+  // The sender is written as the index has it.
+  return store.exists(R"(
       SELECT 1 FROM messages m INDEXED BY messages_by_sender
-      WHERE {} AND m.date < (SELECT date FROM messages WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?3)
+      WHERE m.account_id = ?1 AND m.folder = 'INBOX'
+        AND CASE WHEN json_valid(m.email) THEN lower(json_extract(m.email, '$.from.email')) END = lower(?2)
+        AND m.date < (SELECT date FROM messages WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?3)
       LIMIT 1)",
-                                  from_sender),
                       account_id, sender, uid);
 }
 
