@@ -13,7 +13,7 @@ ProviderConfig entry(std::string id, std::string label, std::string_view base_ur
   return {std::move(id), std::move(label), kind, std::string(base_url), std::move(models)};
 }
 
-ProviderConfig without_key(ProviderConfig config) {
+ProviderConfig keyless(ProviderConfig config) {
   config.requires_key = false;
   return config;
 }
@@ -48,7 +48,7 @@ const std::vector<ProviderConfig>& catalogue() {
             {"gpt-5.4-mini", "claude-haiku-5-5", "mistral-medium-3-5"}),
       entry("inception", "Inception (Mercury)", addresses::inception_api, {"mercury-3"}),
       entry("groq", "Groq", addresses::groq_api, {"llama-3.3-70b-versatile"}),
-      without_key(
+      keyless(
           entry("local", "Modèle local (llama-server / Ollama)", addresses::local_model_api, {"lfm3:1.7b"})),
       entry("anthropic", "Anthropic (Claude)", addresses::anthropic_api, {"claude-haiku-5-5"},
             ProviderKind::anthropic),
