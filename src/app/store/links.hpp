@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/store/store.hpp"
-#include "core/remote_folder.hpp"
 
 namespace plivet {
 
