@@ -1,6 +1,7 @@
 #include "ai/triage.hpp"
 
 #include "ai/answers.hpp"
+#include "ai/triage_prompt.hpp"
 #include "base/text.hpp"
 
 namespace plivet::ai {

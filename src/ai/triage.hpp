@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ai/provider.hpp"
-#include "ai/triage_prompt.hpp"
 #include "ai/verdicts.hpp"
 
 // Asks the model to sort mail. One call is one request, and a failure throws AiError.

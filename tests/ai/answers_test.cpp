@@ -2,6 +2,7 @@
 #include "ai/preset.hpp"
 #include "ai/raw_action.hpp"
 #include "ai/triage.hpp"
+#include "ai/triage_prompt.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "support/expect.hpp"
