@@ -1,6 +1,7 @@
 #include "app/bridge/command_table.hpp"
 #include "app/store/decisions.hpp"
 #include "app/sync/category_folders.hpp"
+#include "app/sync/gmail_filters.hpp"
 #include "app/sync/requests.hpp"
 
 namespace plivet::bridge {

@@ -3,7 +3,6 @@
 #include "app/mailbox/session.hpp"
 #include "app/mirror/folder_copy.hpp"
 #include "app/mirror/folders.hpp"
-#include "app/store/settings.hpp"
 #include "app/sync/gmail_filters.hpp"
 #include "base/lists.hpp"
 #include "mail/providers/hosts.hpp"
@@ -25,8 +24,7 @@ class FetchPhase {
                                             services.lifetime)) {}
 
   FetchOutcome run(uint32_t limit) && {
-    if (autoconfig::is_gmail(account_.imap.host) &&
-        !store::get_bool_setting(services_.store, store::keys::respect_gmail_filters)) {
+    if (autoconfig::is_gmail(account_.imap.host) && !gmail_filters_respected(services_.store)) {
       outcome_.gmail_error =
           failure_of([&] { restore_filtered_mail(services_.store, session_, account_.id); });
     }

@@ -52,4 +52,12 @@ void restore_filtered_mail(Store& store, ImapSession& session, std::string_view 
   store::set_setting(store, key, restore_since(session, *all_mail, store::get_setting<Mark>(store, key)));
 }
 
+bool gmail_filters_respected(Store& store) {
+  return store::get_bool_setting(store, store::keys::respect_gmail_filters);
+}
+
+void set_gmail_filters_respected(Store& store, bool respected) {
+  store::set_setting(store, store::keys::respect_gmail_filters, respected);
+}
+
 }  // namespace plivet::sync

@@ -3,7 +3,6 @@
 #include "app/mailbox/session.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
-#include "app/store/settings.hpp"
 #include "app/store/triage.hpp"
 #include "app/sync/passage.hpp"
 
@@ -52,14 +51,6 @@ void set_mail_choice(Store& store, std::string_view account_id, uint32_t uid, co
     if (choice.category && !choice.folder_id) store::save_ai_label(store, account_id, uid, std::nullopt);
     store::set_mail_choice(store, account_id, uid, choice);
   });
-}
-
-bool gmail_filters_respected(Store& store) {
-  return store::get_bool_setting(store, store::keys::respect_gmail_filters);
-}
-
-void set_gmail_filters_respected(Store& store, bool respected) {
-  store::set_setting(store, store::keys::respect_gmail_filters, respected);
 }
 
 }  // namespace plivet::sync

@@ -23,8 +23,4 @@ void check_account(const Services& services, std::string_view account_id);
 // A category chosen without a folder also takes the mail out of the folder that the model gave it.
 void set_mail_choice(Store& store, std::string_view account_id, uint32_t uid, const Choice& choice);
 
-// Whether mail that a Gmail filter kept out of the inbox is left where it is.
-bool gmail_filters_respected(Store& store);
-void set_gmail_filters_respected(Store& store, bool respected);
-
 }  // namespace plivet::sync
