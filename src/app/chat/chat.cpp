@@ -88,7 +88,8 @@ class Turn {
     const std::optional<json::Value> object = parse_model_json(answer);
     record_answer(object ? json::write(*object) : std::string(answer));
     if (!object) {
-      follow_prose(answer);
+      // An answer of white space alone would end the turn with nothing to show the user.
+      text::is_blank(answer) ? follow_blank_reply() : follow_prose(answer);
     } else if (auto reply = json::text_at(*object, "/reply")) {
       text::is_blank(*reply) ? follow_blank_reply() : follow_reply(*reply);
     } else if (auto tool = json::text_at(*object, "/tool")) {

@@ -82,6 +82,7 @@ TEST_F(Chat, GivesTheModelOneSecondChanceAndEightCalls) {
       {{"J'ai rangé ce mail.", reply("J'ai marqué ce mail.")}, "Je me suis trompé"},
       {{call("mark_handled"), reply("J'ai marqué ce mail."), "J'ai marqué ce mail."}, "Je me suis trompé"},
       {{reply(" "), reply("")}, "Je n'ai rien pu faire."},
+      {{"\n", " "}, "Je n'ai rien pu faire."},
       {{listing, reply(""), reply("")}, "Fait : "},
       {Answers(8, listing), "J'ai fait plusieurs étapes sans terminer."},
   };
