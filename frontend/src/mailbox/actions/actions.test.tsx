@@ -5,9 +5,11 @@ import { HOME, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
 import { deferred, fakeHost } from '../../testing/fakeHost';
 import { Questions, Toasts } from '../../ui';
 import { EmptyList } from '../list/EmptyList';
+import { MailLine } from '../list/MailLine';
 import { listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
 import { NO_CHOICE } from '../model/choices';
+import { rowKey } from '../model/mail';
 import { soloConversation } from '../model/threads';
 import { mailMenu } from '../menus/mailMenu';
 import { MailboxSidebar } from '../sidebar/MailboxSidebar';
@@ -101,6 +103,25 @@ test('a choice keeps the other parts of the earlier one, and undo brings that on
   await settle(() => chooseBucket(soloConversation(row), 'spam'));
   await click('Annuler');
   expect(host.sent('set_mail_choice').map(({ choice }) => choice)).toEqual([{ ...earlier, bucket: 'spam' }, earlier]);
+});
+
+test('a filing suggestion names its whole path in the menu, and only its folder in the row', async () => {
+  const row = toAnswer({ uid: 7 });
+  const host = open([row], { file_messages: () => ({ name: 'Clients / Acme', path: 'INBOX.Clients.Acme' }) });
+  const suggestion = { uid: 7, path: 'INBOX.Clients.Acme', name: 'Clients / Acme', reason: 'sender' } as const;
+  useMailbox.setState({ suggestions: new Map([[rowKey(row), suggestion]]) });
+  const line = soloConversation(row);
+  const labels = mailMenu(line).flatMap((item) =>
+    typeof item === 'object' && item && 'label' in item ? [item.label] : [],
+  );
+  expect(labels).toContain('Classer dans Clients / Acme');
+
+  const { container } = render(<MailLine line={line} selected={false} compact={false} />);
+  fireEvent.pointerEnter(container.querySelector('.line')!);
+  await click('Classer dans Acme');
+  expect(host.sent('file_messages')).toEqual([
+    { accountId: WORK, uids: [7], path: 'INBOX.Clients.Acme', create: null },
+  ]);
 });
 
 test('trashing selects the next mail, and is undone by Message-ID', async () => {

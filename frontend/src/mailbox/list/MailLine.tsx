@@ -86,7 +86,7 @@ function QuickActions({ line }: { line: Line }) {
           small
           tabIndex={-1}
           icon={FolderInput}
-          label={suggestionLabel(suggestion)}
+          label={suggestionLabel(suggestion, true)}
           onClick={() => fileOnServer(line, suggestion)}
         />
       )}
