@@ -3,6 +3,7 @@
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
 #include "app/store/accounts.hpp"
+#include "app/store/marks.hpp"
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
 #include "app/store/store.hpp"
@@ -112,6 +113,10 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
   remember(services.store, account_id, undo);
   const uint32_t moved = imap::move_messages(opened.session, folder, found, target);
   const int64_t unseen = bring_back(services, opened, wanted, undo, moved);
+  // A folder that is kept here, such as a category's, would otherwise list the mails a second time.
+  services.store.transaction([&] {
+    for (uint32_t uid : found) store::delete_message_row(services.store, account_id, folder, uid);
+  });
   store::adjust_remote_folder_counts(services.store, account_id, folder, -int64_t{moved}, -unseen);
   store::adjust_remote_folder_counts(services.store, account_id, target, moved, unseen);
   return moved;

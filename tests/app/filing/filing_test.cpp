@@ -5,6 +5,7 @@
 #include "app/filing/bins.hpp"
 #include "app/filing/hints.hpp"
 #include "app/filing/undo.hpp"
+#include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mirror/folders.hpp"
 #include "app/scheduled/scheduling.hpp"
@@ -98,6 +99,21 @@ TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
   EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(2));
   EXPECT_EQ(cached("INBOX").unseen, 1U);
   EXPECT_EQ(cached("Trash").total, 0U);
+}
+
+TEST_F(Filing, AnUndoTakesTheMailOutOfTheStoredCopyOfItsFolder) {
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  store.execute(
+      "INSERT INTO user_choices (account_id, folder, uid, bucket) VALUES (?1, 'INBOX', 1, 'answer')", alice);
+  server.session().create("Clients");
+  mailbox::move_messages_between_folders(services, alice, inbox_folder, {1}, "Clients");
+  synchronise("Clients");
+  ASSERT_THAT(stored("Clients"), ElementsAre(1));
+
+  filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt);
+  EXPECT_THAT(stored("Clients"), IsEmpty());
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
 }
 
 TEST_F(Filing, AScheduledReplyAndForwardFollowTheirMailBack) {

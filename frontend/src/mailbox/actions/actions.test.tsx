@@ -16,7 +16,7 @@ import { MailboxSidebar } from '../sidebar/MailboxSidebar';
 import { mailbox, useMailbox } from '../state';
 import { Tiles } from '../Tiles';
 import { emptyBin } from './bins';
-import { chooseBucket, dropOnGroup, fileInFolder } from './choices';
+import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder } from './choices';
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
 import { fileOnServer, trashLines } from './moves';
 import { markUpTo, openLine, openView, selectLine, toggleMarked } from './navigation';
@@ -103,6 +103,17 @@ test('a choice keeps the other parts of the earlier one, and undo brings that on
   await settle(() => chooseBucket(soloConversation(row), 'spam'));
   await click('Annuler');
   expect(host.sent('set_mail_choice').map(({ choice }) => choice)).toEqual([{ ...earlier, bucket: 'spam' }, earlier]);
+});
+
+test('undoing a choice that server filing acted on takes the mail back under its inbox uid', async () => {
+  const row = toAnswer({ uid: 7, choice: { ...NO_CHOICE, bucket: 'answer' } });
+  const filed = { ...row, uid: 3, folder: 'Clients', forced_bucket: 'filed', forced_by: 'folder' } as const;
+  const host = open([row, filed], { file_filed_now: () => 1 });
+  await settle(() => chooseCategory(soloConversation(row), 'invoice', { bucket: 'filed' }));
+  await click('Annuler');
+  const mails = [{ message_id: row.email.message_id, uid: 7 }];
+  expect(host.sent('undo_move')).toEqual([{ accountId: WORK, folder: 'Clients', mails, to: null }]);
+  expect(host.sent('file_in_category')).toEqual([]);
 });
 
 test('a filing suggestion names its whole path in the menu, and only its folder in the row', async () => {

@@ -37,15 +37,25 @@ async function storeChoices(rows: MailRow[]) {
   return stored !== null;
 }
 
-/** With server filing on, a choice may have moved the mails to their category's folder since. */
+/**
+ * With server filing on, a choice may have moved the mails to their category's folder since. They are moved
+ * back as a move is undone, by the inbox uid they had, so that the earlier choice and the verdict follow them.
+ */
 async function bringBackToInbox(rows: MailRow[]) {
-  const isOneOfThem = ({ email }: MailRow) =>
-    !!email.message_id &&
-    rows.some((row) => row.email.account_id === email.account_id && row.email.message_id === email.message_id);
-  await moveToCategory(
-    mailbox().rows.filter((row) => !isInboxRow(row) && isOneOfThem(row)),
-    null,
-  );
+  const formerUid = ({ email }: MailRow) =>
+    email.message_id
+      ? rows.find((row) => row.email.account_id === email.account_id && row.email.message_id === email.message_id)?.uid
+      : undefined;
+  const copies = mailbox().rows.filter((row) => !isInboxRow(row) && formerUid(row) !== undefined);
+  if (copies.length === 0) return;
+  selectPast(copies);
+  const moved = await attempt(removing(copies), async () => {
+    for (const copy of copies) {
+      const mails = [{ message_id: copy.email.message_id!, uid: formerUid(copy)! }];
+      await api.undoMove(copy.email.account_id, copy.folder!, mails, null);
+    }
+  });
+  if (moved) await reloadEverything();
 }
 
 async function fileFiledNow(accountId: string) {
