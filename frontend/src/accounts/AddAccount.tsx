@@ -98,6 +98,7 @@ export function ImportCard({ present, onAdded }: Props) {
   const [found, setFound] = useState<ImportCandidate[] | null>(null);
   const { busy, error, run } = useTask();
   const scan = () => run(async () => setFound(await api.scanImports()));
+  const toImport = found?.filter(({ account }) => !present.includes(account.id));
 
   return (
     <Card
@@ -111,24 +112,22 @@ export function ImportCard({ present, onAdded }: Props) {
       }
     >
       <ErrorLine error={error} />
-      {found?.length === 0 && <Banner>{t('accounts.importNone')}</Banner>}
-      {found
-        ?.filter(({ account }) => !present.includes(account.id))
-        .map(({ account, source }) => (
-          <div key={account.id} className="pv-panel pv-stack" role="group" aria-label={account.email}>
-            <div className="pv-row">
-              <AccountMark account={account} size={30} />
-              <div className="pv-grow">
-                <h3 className="pv-ellipsis">{account.email}</h3>
-                <p className="pv-hint">
-                  {account.imap.host}:{account.imap.port}
-                </p>
-              </div>
-              <Chip>{SOURCES[source]}</Chip>
+      {toImport?.length === 0 && <Banner>{t('accounts.importNone')}</Banner>}
+      {toImport?.map(({ account, source }) => (
+        <div key={account.id} className="pv-panel pv-stack" role="group" aria-label={account.email}>
+          <div className="pv-row">
+            <AccountMark account={account} size={30} />
+            <div className="pv-grow">
+              <h3 className="pv-ellipsis">{account.email}</h3>
+              <p className="pv-hint">
+                {account.imap.host}:{account.imap.port}
+              </p>
             </div>
-            <SignIn account={account} onAdded={onAdded} />
+            <Chip>{SOURCES[source]}</Chip>
           </div>
-        ))}
+          <SignIn account={account} onAdded={onAdded} />
+        </div>
+      ))}
     </Card>
   );
 }
