@@ -1,6 +1,7 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { expect, onTestFinished, test } from 'vitest';
 import type { ProviderInfo } from '../bridge';
+import { useShell } from '../shell/state';
 import { fakeHost } from '../testing/fakeHost';
 import { AiSettingsScreen } from './AiSettingsScreen';
 import { setLanguage } from '../i18n';
@@ -18,6 +19,20 @@ test('a key that fails its test is never stored', async () => {
   fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
   expect((await screen.findByRole('alert')).textContent).toContain('OpenRouter');
   expect(host.sent('save_api_key')).toEqual([]);
+});
+
+test('a stored fallback without its key is shown as it is, and can be taken away', async () => {
+  useShell.setState({ providerId: 'anthropic' });
+  onTestFinished(() => useShell.setState(useShell.getInitialState()));
+  const host = fakeHost({
+    list_providers: () => [provider('anthropic', true), provider('openai', false)],
+    ai_fallback: () => 'openai',
+  });
+  render(<AiSettingsScreen />);
+  const backup = await screen.findByRole<HTMLSelectElement>('combobox', { name: 'Fournisseur de secours' });
+  await waitFor(() => expect(backup.value).toBe('openai'));
+  fireEvent.change(backup, { target: { value: '' } });
+  await waitFor(() => expect(host.sent('set_ai_fallback')).toEqual([{ providerId: null }]));
 });
 
 test.each([

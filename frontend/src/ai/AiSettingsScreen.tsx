@@ -46,7 +46,10 @@ export function AiSettingsScreen() {
 
   const providers = catalogue.data ?? [];
   const current = providers.find(({ id }) => id === providerId);
-  const backups = providers.filter((provider) => provider !== current && isUsable(provider));
+  // A stored fallback that cannot answer now, its key gone, is still shown, so that it can be taken away.
+  const backups = providers.filter(
+    (provider) => provider.id === fallback.data || (provider !== current && isUsable(provider)),
+  );
 
   async function setFallback(id: string | null) {
     if (id === fallback.data) return;
