@@ -229,9 +229,11 @@ TEST_F(Worker, AtStartUpGivesUpOnlyWhatEarlierRunsClaimed) {
 
   // The first try meets a locked store, and the second comes while this run's own send is under way.
   std::optional<std::vector<bool>> during_the_send;
+  // Only the worker's own pause runs out: the send's time limit must not.
   serve({.on_message = [&] {
     app.store.run_script("DROP TRIGGER locked");
-    settle_until([&] { return given_up() != std::vector{false, false, false}; });
+    app.clock.run_out(20s);
+    wait_until([&] { return given_up() != std::vector{false, false, false}; });
     during_the_send = given_up();
   }});
   app.store.run_script(R"(
