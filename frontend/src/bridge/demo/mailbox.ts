@@ -112,7 +112,7 @@ export const mailboxAnswers: Answers = {
   set_sender_rule(sender, choice) {
     senderRules = [
       ...senderRules.filter((rule) => rule.sender !== sender),
-      ...(choice.bucket ? [{ sender, ...choice }] : []),
+      ...(choice.bucket || choice.category || choice.folder_id ? [{ sender, ...choice }] : []),
     ];
     for (const row of demoMails)
       if (row.email.from.email === sender) Object.assign(row, withSenderRule(row, choice.bucket));

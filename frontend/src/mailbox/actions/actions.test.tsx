@@ -16,7 +16,7 @@ import { MailboxSidebar } from '../sidebar/MailboxSidebar';
 import { mailbox, useMailbox } from '../state';
 import { Tiles } from '../Tiles';
 import { emptyBin } from './bins';
-import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder } from './choices';
+import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule } from './choices';
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
 import { fileOnServer, trashLines } from './moves';
 import { markUpTo, openLine, openView, selectLine, toggleMarked } from './navigation';
@@ -103,6 +103,18 @@ test('a choice keeps the other parts of the earlier one, and undo brings that on
   await settle(() => chooseBucket(soloConversation(row), 'spam'));
   await click('Annuler');
   expect(host.sent('set_mail_choice').map(({ choice }) => choice)).toEqual([{ ...earlier, bucket: 'spam' }, earlier]);
+});
+
+test.each([
+  ['a bucket', 'spam'],
+  ['no bucket', null],
+] as const)('a sender rule given %s keeps the category and folder it had', async (_, bucket) => {
+  const row = toAnswer();
+  const sender = row.email.from.email;
+  const kept = { category: 'invoice', folder_id: 'f2' } as const;
+  const host = open([row], { list_sender_rules: () => [{ sender, bucket: 'answer', ...kept }] });
+  await settle(() => setSenderRule(row, bucket));
+  expect(host.sent('set_sender_rule')).toEqual([{ sender, choice: { bucket, ...kept } }]);
 });
 
 test('undoing a choice that server filing acted on takes the mail back under its inbox uid', async () => {

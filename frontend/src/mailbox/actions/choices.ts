@@ -18,11 +18,19 @@ import { selectPast } from './navigation';
 export const senderBucket = (row: MailRow) =>
   mailbox().senderRules.find(({ sender }) => sender === senderOf(row))?.bucket ?? null;
 
+/**
+ * Gives the sender's rule this bucket, or none. The command replaces the whole rule, so the category and folder
+ * that an agent may have given it are read first and sent again.
+ */
 export async function setSenderRule(row: MailRow, bucket: Bucket | null) {
   const sender = senderOf(row);
   const edit = (rows: MailRow[]) =>
     rows.map((other) => (senderOf(other) === sender ? withSenderRule(other, bucket) : other));
-  if (!(await attempt(edit, () => api.setSenderRule(sender, { ...NO_CHOICE, bucket })))) return;
+  const store = async () => {
+    const rule = (await api.listSenderRules()).find((rule) => rule.sender === sender);
+    await api.setSenderRule(sender, { bucket, category: rule?.category ?? null, folder_id: rule?.folder_id ?? null });
+  };
+  if (!(await attempt(edit, store))) return;
   notify(bucket ? t('menu.ruleSet', { sender, bucket: bucketInfo(bucket).label }) : t('menu.ruleRemoved', { sender }));
   await Promise.all([reloadSenderRules(), reloadMail()]);
 }
