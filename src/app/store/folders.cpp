@@ -39,8 +39,12 @@ bool is_within(const std::vector<LocalFolder>& folders, std::string_view id, std
   return id == ancestor_id || find_by(line, &LocalFolder::parent_id, ancestor_id) != nullptr;
 }
 
-std::string required_name(std::string_view name) {
-  return value_or_fail(text::non_blank(name), "donne un nom au dossier");
+// A folder's path joins the names with " / ", so a name holding it would give two folders one path.
+std::string folder_name(std::string_view name) {
+  std::string named = value_or_fail(text::non_blank(name), "donne un nom au dossier");
+  if (text::contains(named, " / "))
+    fail("un nom de dossier ne peut pas contenir « / », qui sépare les niveaux d'un chemin");
+  return named;
 }
 
 std::optional<std::string> important_folder_id(Store& store) {
@@ -97,7 +101,7 @@ std::map<std::string, std::string> folder_paths(Store& store) {
 }
 
 LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id) {
-  const std::string cleaned = required_name(text::trim_chars(text::trim(name), U"/"));
+  const std::string cleaned = folder_name(text::trim_chars(text::trim(name), U"/"));
   return store.transaction([&] {
     const std::vector<LocalFolder> folders = list_folders(store);
     if (parent_id && !find_by(folders, &LocalFolder::id, *parent_id)) fail("dossier parent introuvable");
@@ -123,7 +127,7 @@ LocalFolder resolve_folder_path(Store& store, std::string_view path) {
 
 void update_folder(Store& store, std::string_view id, std::string_view name,
                    const std::optional<std::string>& parent_id) {
-  const std::string trimmed = required_name(name);
+  const std::string trimmed = folder_name(name);
   store.transaction([&] {
     if (parent_id && is_within(list_folders(store), *parent_id, id)) {
       fail("un dossier ne peut pas aller dans un de ses sous-dossiers");

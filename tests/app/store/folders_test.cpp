@@ -32,6 +32,17 @@ TEST_F(LocalFolders, AreFoundAgainWhateverTheCaseOrSeparator) {
   EXPECT_EQ(failure_of([&] { create_folder(store, "x", "gone"); }), "dossier parent introuvable");
 }
 
+TEST_F(LocalFolders, ANameCannotHoldTheSeparatorOfPaths) {
+  at("Clients/ACME");
+  const std::string top = create_folder(store, "Fournisseurs", std::nullopt).id;
+  constexpr std::string_view refusal =
+      "un nom de dossier ne peut pas contenir « / », qui sépare les niveaux d'un chemin";
+  EXPECT_EQ(failure_of([&] { create_folder(store, "Clients / ACME", std::nullopt); }), refusal);
+  EXPECT_EQ(failure_of([&] { update_folder(store, top, " Clients / ACME ", std::nullopt); }), refusal);
+  update_folder(store, top, "Clients/ACME", std::nullopt);
+  EXPECT_THAT(paths(), UnorderedElementsAre("Clients", "Clients / ACME", "Clients/ACME"));
+}
+
 TEST_F(LocalFolders, CannotMoveUnderThemselvesAndSurviveALoopInTheFile) {
   const std::string leaf = at("a/b/c");
   const std::string top = at("a");
