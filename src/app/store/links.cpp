@@ -8,10 +8,24 @@
 #include "mail/folders/remote_folders.hpp"
 
 namespace plivet::links {
+namespace {
+
+constexpr std::u32string_view delimiters = U"/.";
+constexpr std::u32string_view look_alikes = U"\u2215\u2024";
+
+}  // namespace
 
 std::string path_key(std::string_view path) {
-  std::string key = text::lower(text::join(mapped(text::split(path, " / "), text::trim), " / "));
+  const std::string plain = text::translate(path, look_alikes, delimiters);
+  std::string key = text::lower(text::join(mapped(text::split(plain, " / "), text::trim), " / "));
   return std::string(text::strip_prefix(key, "inbox / ").value_or(key));
+}
+
+std::string server_name(std::string_view name, std::string_view delimiter) {
+  const std::u32string wide = text::to_chars(delimiter);
+  const std::size_t place = wide.size() == 1 ? delimiters.find(wide.front()) : delimiters.npos;
+  if (place == delimiters.npos) return std::string(name);
+  return text::translate(name, delimiters.substr(place, 1), look_alikes.substr(place, 1));
 }
 
 std::vector<LinkedFolder> linked_folders(Store& store, std::string_view account_id) {

@@ -13,6 +13,7 @@
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/buckets.hpp"
+#include "mail/folders/remote_folders.hpp"
 #include "mail/imap/syntax.hpp"
 
 namespace plivet::links {
@@ -31,17 +32,29 @@ std::optional<RemoteFolder> find_category_folder(const RemoteFolders& on_server,
   return found ? std::optional(*found) : std::nullopt;
 }
 
+// The delimiter of a new level: its parent's, or at the top the inbox's.
+std::string delimiter_under(const RemoteFolders& on_server, const std::optional<std::string>& parent) {
+  const RemoteFolder* above =
+      parent ? find_by(on_server, &RemoteFolder::path, *parent) : folders::find_inbox(on_server);
+  return above ? above->delimiter.value_or("") : "";
+}
+
 // `levels` ends with the name of the folder, and `parent` is the server path of the level before it.
 std::string ensure_level(const Services& services, std::string_view account_id,
                          const std::vector<std::string_view>& levels,
                          const std::optional<std::string>& parent) {
   const std::string path = text::join(levels, " / ");
-  auto folder = find_category_folder(store::load_remote_folders(services.store, account_id), path);
-  // The folder may have been made elsewhere since the list was cached, and the server would refuse it again.
-  if (!folder) folder = find_category_folder(mailbox::fetch_server_folders(services, account_id), path);
+  RemoteFolders on_server = store::load_remote_folders(services.store, account_id);
+  auto folder = find_category_folder(on_server, path);
   if (!folder) {
-    folder = find_category_folder(mailbox::create_remote_folder(services, account_id, parent, levels.back()),
-                                  path);
+    // The folder may have been made elsewhere since the list was cached, and the server would refuse it
+    // again.
+    on_server = mailbox::fetch_server_folders(services, account_id);
+    folder = find_category_folder(on_server, path);
+  }
+  if (!folder) {
+    const std::string name = server_name(levels.back(), delimiter_under(on_server, parent));
+    folder = find_category_folder(mailbox::create_remote_folder(services, account_id, parent, name), path);
     if (!folder) fail("le dossier « {} » n'a pas pu être créé", path);
   } else if (!folder->selectable) {
     mailbox::subscribe_and_refresh_folders(services, account_id, folder->path);

@@ -41,6 +41,21 @@ TEST_F(CategoryFolders, FiledMailMovesOnceTheUserAllowsIt) {
   EXPECT_EQ(stored_in("INBOX"), 3);
 }
 
+TEST_F(CategoryFolders, ANameHoldingTheServersDelimiterStaysOneFolder) {
+  deliver_many(1);
+  const std::string acme = store::create_folder(store, "Clients/ACME", std::nullopt).id;
+  place(1, acme);
+  links::set_folders_to_server(store, true);
+
+  for (int passage = 0; passage < 2; ++passage) EXPECT_THAT(sync().errors, IsEmpty());
+  EXPECT_THAT(links::linked_folders(store, alice), ElementsAre(LinkedFolder{acme, "Clients&IhU-ACME"}));
+  EXPECT_EQ(stored_in("Clients&IhU-ACME"), 1);
+
+  EXPECT_EQ(links::server_name("M. Dupont", "/"), "M. Dupont");
+  EXPECT_EQ(links::path_key(links::server_name("M. Dupont", ".")), "m. dupont");
+  EXPECT_NE(links::server_name("M. Dupont", "."), "M. Dupont");
+}
+
 TEST_F(CategoryFolders, ThreeHundredMailsMoveAtATime) {
   deliver_many(310);
   fetch();
