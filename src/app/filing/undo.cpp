@@ -67,29 +67,46 @@ void forget(Store& store, std::string_view account_id, const PendingUndo& undo) 
       });
 }
 
-// Finds the `moved` mails that a move brought back to the target, and stores them with all that was known of
-// them. Answers how many of them were not seen.
-int64_t bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
-                   const PendingUndo& undo, std::size_t moved) {
+// What the move back took from the undo's folder: how many mails, and their UIDs there, which an older note
+// does not have.
+struct Moved {
+  std::size_t count = 0;
+  Uids left;
+};
+
+// Stores the mails that came back with all that was known of them, takes those that left out of the stored
+// copy of their folder (a folder kept here, such as a category's, would list them a second time), and strikes
+// off the note. Until that last step is written, the next start does it again.
+void bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
+                const PendingUndo& undo, const Moved& move) {
   std::vector<ParsedMail> returned = find_mails(services, opened, undo.target, wanted, imap::Fetch::preview);
   opened.session.logout();
   // Older copies of these mails may have been in the target all along.
-  keep_first(returned, moved);
+  keep_first(returned, move.count);
 
-  for (const ParsedMail& mail : returned)
-    store_returned(services.store, undo.target, mail, *wanted.former_uid(mail));
-  // A note left behind is only done again, to no effect, at the next start.
-  best_effort([&] { forget(services.store, opened.account.id, undo); });
-  return std::ranges::count(returned, false, &ParsedMail::seen);
+  Store& store = services.store;
+  for (const ParsedMail& mail : returned) store_returned(store, undo.target, mail, *wanted.former_uid(mail));
+  const int64_t unseen = std::ranges::count(returned, false, &ParsedMail::seen);
+  const auto moved = static_cast<int64_t>(move.count);
+  best_effort([&] {
+    store.transaction([&] {
+      for (uint32_t uid : move.left) store::delete_message_row(store, opened.account.id, undo.folder, uid);
+      store::adjust_remote_folder_counts(store, opened.account.id, undo.folder, -moved, -unseen);
+      store::adjust_remote_folder_counts(store, opened.account.id, undo.target, moved, unseen);
+      forget(store, opened.account.id, undo);
+    });
+  });
 }
 
 void finish(const Services& services, std::string_view account_id, const PendingUndo& undo) {
   const Wanted wanted(undo.mails);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
   // Those still where they were never left, but a move cut off between two of its batches took the others.
-  const std::size_t left = find_mails(services, opened, undo.folder, wanted, imap::Fetch::headers).size();
-  if (left < undo.found) {
-    bring_back(services, opened, wanted, undo, undo.found - left);
+  const Uids still =
+      mapped(find_mails(services, opened, undo.folder, wanted, imap::Fetch::headers), &ParsedMail::uid);
+  if (still.size() < undo.found) {
+    Uids left = filtered(undo.uids, [&](uint32_t uid) { return !contains(still, uid); });
+    bring_back(services, opened, wanted, undo, {undo.found - still.size(), std::move(left)});
   } else {
     opened.session.logout();
     forget(services.store, account_id, undo);
@@ -108,17 +125,11 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
   Uids found = mapped(find_mails(services, opened, folder, wanted, imap::Fetch::headers), &ParsedMail::uid);
   if (found.empty()) fail("mails introuvables : ils ont peut-être déjà été déplacés");
 
-  const PendingUndo undo{std::string(folder), std::string(target), static_cast<uint32_t>(found.size()),
-                         mails};
+  const PendingUndo undo{std::string(folder), std::string(target), static_cast<uint32_t>(found.size()), mails,
+                         found};
   remember(services.store, account_id, undo);
   const uint32_t moved = imap::move_messages(opened.session, folder, found, target);
-  const int64_t unseen = bring_back(services, opened, wanted, undo, moved);
-  // A folder that is kept here, such as a category's, would otherwise list the mails a second time.
-  services.store.transaction([&] {
-    for (uint32_t uid : found) store::delete_message_row(services.store, account_id, folder, uid);
-  });
-  store::adjust_remote_folder_counts(services.store, account_id, folder, -int64_t{moved}, -unseen);
-  store::adjust_remote_folder_counts(services.store, account_id, target, moved, unseen);
+  bring_back(services, opened, wanted, undo, {moved, found});
   return moved;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/services.hpp"
+#include "mail/imap/syntax.hpp"
 
 namespace plivet::filing {
 
@@ -25,10 +26,11 @@ struct PendingUndo {
   std::string target;
   uint32_t found = 0;  // how many were found there
   std::vector<Undone> mails;
+  Uids uids;  // theirs in `folder`, for its stored copy; a note written before they were kept has none
 
   bool operator==(const PendingUndo&) const = default;
 };
-PLIVET_RECORD(PendingUndo, folder, target, found, mails)
+PLIVET_RECORD(PendingUndo, folder, target, found, mails, (uids, defaulted))
 
 // Finishes the undos that a stopped process or a lost connection left half done.
 void finish_interrupted_undos(const Services& services);

@@ -31,6 +31,17 @@ struct Filing : ::testing::Test, MailApp {
     mailbox::fetch_server_folders(services, alice);
   }
   Uids stored(std::string_view folder) { return store::listed_uids(store, alice, folder, 100); }
+  // A mail that the user chose for, of Message-ID "1@x", moved to a folder whose copy is kept here.
+  void file_a_chosen_mail_in_clients() {
+    server.deliver({.message_id = "1@x"});
+    synchronise();
+    store.execute(
+        "INSERT INTO user_choices (account_id, folder, uid, bucket) VALUES (?1, 'INBOX', 1, 'answer')",
+        alice);
+    server.session().create("Clients");
+    mailbox::move_messages_between_folders(services, alice, inbox_folder, {1}, "Clients");
+    synchronise("Clients");
+  }
   RemoteFolder cached(std::string_view path) {
     RemoteFolders all = store::load_remote_folders(store, alice);
     return *find_by(all, &RemoteFolder::path, path);
@@ -102,17 +113,28 @@ TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
 }
 
 TEST_F(Filing, AnUndoTakesTheMailOutOfTheStoredCopyOfItsFolder) {
-  server.deliver({.message_id = "1@x"});
-  synchronise();
-  store.execute(
-      "INSERT INTO user_choices (account_id, folder, uid, bucket) VALUES (?1, 'INBOX', 1, 'answer')", alice);
-  server.session().create("Clients");
-  mailbox::move_messages_between_folders(services, alice, inbox_folder, {1}, "Clients");
-  synchronise("Clients");
+  file_a_chosen_mail_in_clients();
   ASSERT_THAT(stored("Clients"), ElementsAre(1));
 
   filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt);
   EXPECT_THAT(stored("Clients"), IsEmpty());
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
+}
+
+TEST_F(Filing, AnUndoFinishedAtTheNextStartAlsoTakesTheMailOutOfItsFolder) {
+  file_a_chosen_mail_in_clients();
+
+  store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
+  EXPECT_EQ(failure_of([&] {
+              filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt);
+            }),
+            "killed");
+  store.run_script("DROP TRIGGER cut");
+  ASSERT_THAT(stored("Clients"), ElementsAre(1));
+
+  filing::finish_interrupted_undos(services);
+  EXPECT_THAT(stored("Clients"), IsEmpty());
+  EXPECT_EQ(cached("Clients").total, 0U);
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
 }
 
