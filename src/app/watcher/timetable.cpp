@@ -1,5 +1,8 @@
 #include "app/watcher/timetable.hpp"
 
+#include <set>
+#include <tuple>
+
 #include "app/remote/chat.hpp"
 #include "app/remote/digest.hpp"
 #include "app/store/listing.hpp"
@@ -28,24 +31,44 @@ void remind_of(const Services& services, const EmailMessage& mail) {
   }
 }
 
-// Answers whether the user was told, which a mail that has left the inbox does not call for.
-bool fire(const Services& services, const Reminder& reminder) {
-  Store& store = services.store;
-  // If the mark cannot be written, a reminder shown twice is better than one never shown.
-  if (!best_effort([&] { return store::mark_reminder_sent(store, reminder); }).value_or(true)) return false;
-  const auto row = store::find_mail_row(store, reminder.account_id, inbox_folder, reminder.uid);
-  if (row) remind_of(services, row->email);
-  return row.has_value();
-}
+// A reminder is marked sent once it has been shown, so that one whose mail could not be read is tried again
+// at the next round. A stop between the two shows it once more at the next start; within a run, a mark that
+// could not be written is tried again without showing it twice.
+class DueReminders {
+ public:
+  explicit DueReminders(const Services& services) : services_(services) {}
 
-void fire_due_reminders(const Services& services) {
-  const std::string now = format_time(reminder_time_pattern, services.clock.local_now());
-  bool told = false;
-  for (const Reminder& reminder : store::list_reminders(services.store)) {
-    if (!reminder.sent && reminder.at <= now) best_effort([&] { told |= fire(services, reminder); });
+  void fire() {
+    const std::string now = format_time(reminder_time_pattern, services_.clock.local_now());
+    bool told = false;
+    for (const Reminder& reminder : store::list_reminders(services_.store)) {
+      if (!reminder.sent && reminder.at <= now) best_effort([&] { told |= fire(reminder); });
+    }
+    if (told) toast::emit_inbox_updated(services_);
   }
-  if (told) toast::emit_inbox_updated(services);
-}
+
+ private:
+  using Key = std::tuple<std::string, uint32_t, std::string>;
+
+  // Answers whether the user was told, which a mail that has left the inbox does not call for.
+  bool fire(const Reminder& reminder) {
+    const Key key{reminder.account_id, reminder.uid, reminder.at};
+    bool told = false;
+    if (!awaiting_mark_.contains(key)) {
+      const auto row = store::find_mail_row(services_.store, reminder.account_id, inbox_folder, reminder.uid);
+      if (row) remind_of(services_, row->email);
+      told = row.has_value();
+      awaiting_mark_.insert(key);
+    }
+    // Written, or nothing left to mark if the user has moved or removed the reminder meanwhile.
+    if (best_effort([&] { return store::mark_reminder_sent(services_.store, reminder); }).has_value())
+      awaiting_mark_.erase(key);
+    return told;
+  }
+
+  const Services& services_;
+  std::set<Key> awaiting_mark_;  // dealt with, their mark still to be written
+};
 
 // The safety net under the watchers.
 class PeriodicCheck {
@@ -96,9 +119,10 @@ void run_pass_if_due(const Services& services, const Schedule& schedule) {
 }  // namespace
 
 void reminders_loop(const Services& services) {
+  DueReminders reminders(services);
   PeriodicCheck check(services);
   while (services.lifetime.sleep(tick_period)) {
-    best_effort([&] { fire_due_reminders(services); });
+    best_effort([&] { reminders.fire(); });
     const AssistantSettings settings = store::load_assistant_settings(services.store);
     check.run_if_due(std::chrono::minutes(settings.auto_check_minutes));
     // A slot must not be used up by a program that is ending.

@@ -51,6 +51,29 @@ TEST_F(Timetable, AReminderFiresOnceAndSilentlyIfItsMailIsGone) {
   EXPECT_THAT(mapped(store::list_reminders(store), &Reminder::sent), ElementsAre(true, true));
 }
 
+TEST_F(Timetable, AReminderWaitsForItsMailToBeReadAndIsShownOnceThoughItCannotBeMarked) {
+  const uint32_t uid = server.deliver(fresh_mail("Devis"));
+  sync::run_account_passage(services, {.account_id = alice});
+  store::save_reminder(store, {alice, uid, "2026-03-10T10:30"});
+  const auto email = store.query_one<std::string>("SELECT email FROM messages WHERE uid = ?1", uid).value();
+
+  // Its mail cannot be read, then its mark cannot be written.
+  store.execute("UPDATE messages SET email = '{' WHERE uid = ?1", uid);
+  tick_at("10T10:30");
+  EXPECT_THAT(notifications(*this), IsEmpty());
+  EXPECT_THAT(mapped(store::list_reminders(store), &Reminder::sent), ElementsAre(false));
+
+  store.execute("UPDATE messages SET email = ?2 WHERE uid = ?1", uid, email);
+  store.run_script("CREATE TRIGGER stuck BEFORE UPDATE ON reminders BEGIN SELECT raise(FAIL, 'locked'); END");
+  tick_at("10T10:31");
+  tick_at("10T10:32");
+  store.run_script("DROP TRIGGER stuck");
+  tick_at("10T10:33");
+  EXPECT_THAT(notifications(*this), ElementsAre("Plivet · rappel: Devis — Paul Martin"));
+  EXPECT_THAT(bot.sent(), SizeIs(1));
+  EXPECT_THAT(mapped(store::list_reminders(store), &Reminder::sent), ElementsAre(true));
+}
+
 TEST_F(Timetable, AllAccountsAreCheckedAtTheChosenPace) {
   tick_at("10T10:01");
   configure([](AssistantSettings& settings) { settings.auto_check_minutes = 10; });
