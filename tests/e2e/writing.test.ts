@@ -104,3 +104,28 @@ test('a forward kept as a draft is resumed, signed once, and leaves the drafts',
   expect(sent).toMatch(/Voici\.\s+--( |=20)\s+Bureau du port\s+-+ Message transf/);
   await until('the draft to leave', () => mail.stored('Drafts').length === 0);
 });
+
+test('a draft kept urgent and unsigned is sent urgent and unsigned', async ({ machine, mail }) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.invoke('set_signature', { accountId: alice, html: 'Bureau du port', newMail: true, replies: true });
+  await page.click(button('Nouveau mail'));
+  await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
+  await page.fill('Objet', 'Quai');
+  await page.fill('Message', 'Le bateau part à midi.');
+  await page.click(button('Urgent'));
+  await page.click(button('Retirer de ce mail'));
+  await page.click(button('Brouillon'));
+  await until('the draft', () => mail.stored('Drafts')[0]);
+
+  await page.click(button(/^Brouillons/));
+  await page.click(button(/Quai/));
+  await page.click(button('Reprendre le brouillon'));
+  await page.find(button('Ajouter à ce mail'));
+  await page.press(Key.control, Key.enter);
+  await page.press(Key.escape);
+
+  const sent = await until('the mail', () => mail.stored('INBOX', bob)[0]);
+  const headerEnd = sent.search(/\r?\n\r?\n/);
+  expect(sent.slice(0, headerEnd)).toContain('X-Priority: 1 (Highest)');
+  expect(sent.slice(headerEnd).trim()).toBe('Le bateau part =C3=A0 midi.');
+});

@@ -38,3 +38,21 @@ test('recipients are asked for before the subject', () => {
   act(() => mail.current.send());
   expect(mail.current.error).toBe('Ajoute au moins un destinataire.');
 });
+
+test('a reopened draft keeps its urgency and whether it was signed', async () => {
+  const forwarded = '---------- Message transféré ----------\nDe : Bob\n\nVoici.\n\n-- \nBob';
+  const drafts: { body: string; headers: [string, string][]; signature: boolean; urgent: boolean }[] = [
+    { body: 'Bonjour\n\n-- \nCamille', headers: [['X-Priority', '1 (Highest)']], signature: true, urgent: true },
+    { body: '-- \nCamille', headers: [['Importance', 'High']], signature: true, urgent: true },
+    { body: 'Bonjour', headers: [['X-Priority', '3 (Normal)']], signature: false, urgent: false },
+    // The forwarded mail's signature is not the user's.
+    { body: `Tiens.\n\n${forwarded}`, headers: [], signature: false, urgent: false },
+    { body: `Tiens.\n\n-- \nCamille\n\n${forwarded}`, headers: [], signature: true, urgent: false },
+  ];
+  for (const { body, headers, ...kept } of drafts) {
+    const host = fakeHost({ compose_draft: () => 'Brouillons' });
+    const mail = compose({ kind: 'draft', row: makeRow({ body_text: body, headers }, { folder: 'Drafts' }) });
+    await act(() => mail.current.saveDraft());
+    expect(host.sent('compose_draft')[0]?.mail, body).toMatchObject({ ...kept, draft: { folder: 'Drafts' } });
+  }
+});

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { api, type Compose, type MailRow } from '../bridge';
+import { api, type Compose, type EmailMessage, type MailRow } from '../bridge';
 import { t } from '../i18n';
 import { ignoreFailure } from '../lib/errors';
 import { announce } from '../lib/pageEvents';
@@ -14,6 +14,23 @@ export interface MailOrigin {
   kind: 'forward' | 'draft';
   row: MailRow;
 }
+
+/** The line that the native side writes above a forwarded mail, whose own signature is not the user's. */
+const FORWARD_HEADING = '---------- Message transféré ----------';
+
+/** A kept draft was signed if a signature ends the user's own words, above any forwarded mail. */
+function isSigned(body: string) {
+  const heading = body.startsWith(FORWARD_HEADING) ? 0 : body.indexOf(`\n${FORWARD_HEADING}`);
+  return /(^|\n)-- \r?\n/.test(heading < 0 ? body : body.slice(0, heading));
+}
+
+/** Urgent as Plivet marks it, and as other mail programs do. */
+const isUrgent = (headers: EmailMessage['headers']) =>
+  headers.some(([name, value]) => {
+    const header = name.toLowerCase();
+    if (header === 'x-priority') return /^[12]\b/.test(value);
+    return header === 'importance' && value.toLowerCase() === 'high';
+  });
 
 function initialMail(accountId: string, origin?: MailOrigin): Compose {
   const blank = {
@@ -40,6 +57,8 @@ function initialMail(accountId: string, origin?: MailOrigin): Compose {
     subject: email.subject,
     body: email.body_text,
     draft: { folder, uid },
+    signature: isSigned(email.body_text),
+    urgent: isUrgent(email.headers),
   };
 }
 

@@ -13,10 +13,11 @@ namespace {
 
 constexpr std::string_view unknown_sender = "inconnu@invalid";
 
-// What the presort rules and the signals read.
+// What the presort rules and the signals read, and the urgency that a reopened draft keeps.
 constexpr std::string_view kept_header_names[] = {
-    "Authentication-Results", "List-Unsubscribe", "List-Id",     "Precedence",   "Content-Type",
-    "Auto-Submitted",         "Reply-To",         "X-Autoreply", "X-Autorespond"};
+    "Authentication-Results", "List-Unsubscribe", "List-Id",   "Precedence",
+    "Content-Type",           "Auto-Submitted",   "Reply-To",  "X-Autoreply",
+    "X-Autorespond",          "X-Priority",       "Importance"};
 
 std::optional<Address> convert_address(mime::Mailbox mailbox) {
   if (mailbox.address.empty()) return std::nullopt;

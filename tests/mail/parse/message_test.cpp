@@ -25,6 +25,7 @@ TEST(ParseMessage, ReadsTheEnvelopeFromTheLastHeaderOfEachName) {
       "list-id : <news.example.org>\r\n"
       "X-Plivet-Invitation: FORGED\r\n"
       "Authentication-Results: mx;\r\n\t dkim=pass\r\n"
+      "X-Priority: 1 (Highest)\r\n"
       "\r\none\r\ntwo\rthree\r\n");
   EXPECT_EQ(email.from, (Address{"Zoé d’Arc", "zoe@example.org"}));
   EXPECT_THAT(email.to, ElementsAre(Address{{}, "a@example.org"}, Address{"B, b", "b@example.org"},
@@ -34,7 +35,8 @@ TEST(ParseMessage, ReadsTheEnvelopeFromTheLastHeaderOfEachName) {
   EXPECT_EQ(email.in_reply_to, "a@x");
   EXPECT_THAT(email.references, ElementsAre("a@x", "b@x", "c@x"));
   EXPECT_THAT(email.headers, ElementsAre(Header{"list-id", "<news.example.org>"},
-                                         Header{"Authentication-Results", "mx; dkim=pass"}));
+                                         Header{"Authentication-Results", "mx; dkim=pass"},
+                                         Header{"X-Priority", "1 (Highest)"}));
   EXPECT_EQ(email.body_text, "one\ntwo\nthree");
 }
 
