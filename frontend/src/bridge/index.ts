@@ -44,6 +44,7 @@ export const api = {
   openLink: (url: string) => host().invoke('shell:open_url', { url }),
   appVersion: () => host().invoke('shell:version') as Promise<string>,
   setTitle: (title: string) => host().invoke('shell:set_title', { title }),
+  listeningForQuit: () => host().invoke('shell:listening_for_quit'),
   readyToQuit: (quit: number) => host().invoke('shell:ready_to_quit', { quit }),
   onScheduledChanged: (handler: () => void) => listen('scheduled-changed', handler),
   onTelegramBot: (handler: (userName: string) => void) => listen('telegram-bot', handler),

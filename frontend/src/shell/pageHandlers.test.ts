@@ -24,6 +24,7 @@ test('a quit sends the mail in its countdown once, and is answered only after th
   vi.useFakeTimers();
   const host = fakeHost();
   onTestFinished(sendCountdownsAtQuit());
+  expect(host.sent('shell:listening_for_quit')).toHaveLength(1);
   const delivery = deferred<void>();
   const counting = vi.fn(() => delivery.promise);
   const idle = vi.fn();

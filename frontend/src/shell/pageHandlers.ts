@@ -34,8 +34,11 @@ export function relayStoreChanges() {
  * answer waits for the sends themselves, as a request is counted as mail on its way only once it runs.
  */
 export function sendCountdownsAtQuit() {
-  return listen('quitting', async (quit) => {
+  const stop = listen('quitting', async (quit) => {
     await sendCountdownsNow();
     await api.readyToQuit(quit);
   });
+  // Until then, a quit does not wait for the page.
+  void api.listeningForQuit();
+  return stop;
 }

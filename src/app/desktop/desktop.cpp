@@ -1,7 +1,6 @@
 #include "app/desktop/desktop.hpp"
 
 #include <atomic>
-#include <map>
 
 #include "app/desktop/navigation.hpp"
 #include "app/desktop/page_bridge.hpp"
@@ -40,8 +39,7 @@ class Desktop {
     open_window();
     show_tray();
     application_.emplace(environment, Application::Role::owner);
-    bridge_.emplace(shell, application_->services(), frontend, token_,
-                    [this](int quit) { countdowns_sent(quit); });
+    bridge_.emplace(shell, application_->services(), frontend, token_, quit_handshake_);
     application_->start_background_work();
   }
 
@@ -114,27 +112,12 @@ class Desktop {
     shell_.hide();
     quitting_ = true;
     services().tasks.spawn([this] {
-      send_countdowns_now();
+      // A page that listens and does not answer is waited for briefly.
+      constexpr auto patience = 3s;
+      quit_handshake_.let_page_finish(services(), patience);
       services().state.outbox.drain(services().lifetime);
       if (quitting_) shell_.quit();
     });
-  }
-
-  // After Send, the page holds a mail back for a few seconds so that it can be called off: it sends it at
-  // once when told of the quit. A page that does not answer is waited for briefly.
-  void send_countdowns_now() {
-    constexpr auto patience = 3s;
-    const Deadline ready = services().lifetime.within(patience);
-    const int quit = quits_asked_++;
-    quits_waiting_for_page_.lock()->emplace(quit, ready);
-    services().emit("quitting", quit);
-    ready.wait();
-    quits_waiting_for_page_.lock()->erase(quit);
-  }
-
-  void countdowns_sent(int quit) {
-    auto waiting = quits_waiting_for_page_.lock();
-    if (auto found = waiting->find(quit); found != waiting->end()) found->second.cancel();
   }
 
   const Services& services() const { return application_->services(); }
@@ -145,8 +128,7 @@ class Desktop {
   const std::string icon_ = frontend_.file("/icon.svg").value_or("");
   const std::string token_ = PageBridge::new_token();
   std::atomic<bool> quitting_ = false;
-  std::atomic<int> quits_asked_ = 0;
-  Guarded<std::map<int, Deadline>> quits_waiting_for_page_;
+  QuitHandshake quit_handshake_;
   std::optional<Application> application_;
   std::optional<PageBridge> bridge_;
 };

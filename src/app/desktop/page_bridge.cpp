@@ -14,14 +14,17 @@ void open_url(const Services& services, const std::string& url) {
   open_for_page(services.platform.opener, url);
 }
 
-bridge::Commands page_commands(platform::Shell& shell, std::function<void(int quit)> ready_to_quit) {
+bridge::Commands page_commands(platform::Shell& shell, QuitHandshake& quit) {
   auto set_title = [&shell](const Services&, const bridge::Arguments& arguments) {
     shell.set_title(arguments.read<std::string>("title"));
     return std::string("null");
   };
-  auto answer_quit = [ready_to_quit = std::move(ready_to_quit)](const Services&,
-                                                                const bridge::Arguments& arguments) {
-    ready_to_quit(arguments.read<int>("quit"));
+  auto listening_for_quit = [&quit](const Services&, const bridge::Arguments&) {
+    quit.page_listens();
+    return std::string("null");
+  };
+  auto ready_to_quit = [&quit](const Services&, const bridge::Arguments& arguments) {
+    quit.page_ready(arguments.read<int>("quit"));
     return std::string("null");
   };
   bridge::Commands commands = bridge::command_table();
@@ -29,8 +32,9 @@ bridge::Commands page_commands(platform::Shell& shell, std::function<void(int qu
                        bridge::command("shell:version", bridge::Async, app_version),
                        bridge::command("shell:open_url", bridge::Async, open_url, "url"),
                        {"shell:set_title", bridge::Sync, {"title"}, set_title},
-                       // Not behind a slow command of the serial worker, since a quit waits for it.
-                       {"shell:ready_to_quit", bridge::Async, {"quit"}, std::move(answer_quit)},
+                       // Not behind a slow command of the serial worker, since a quit waits for them.
+                       {"shell:listening_for_quit", bridge::Async, {}, listening_for_quit},
+                       {"shell:ready_to_quit", bridge::Async, {"quit"}, ready_to_quit},
                    });
   return commands;
 }
@@ -38,10 +42,11 @@ bridge::Commands page_commands(platform::Shell& shell, std::function<void(int qu
 }  // namespace
 
 PageBridge::PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend,
-                       std::string token, std::function<void(int quit)> ready_to_quit)
+                       std::string token, QuitHandshake& quit)
     : frontend_(frontend),
       token_(std::move(token)),
-      dispatcher_(services, page_commands(shell, std::move(ready_to_quit))) {}
+      quit_(quit),
+      dispatcher_(services, page_commands(shell, quit)) {}
 
 std::string PageBridge::new_token() {
   return hex_encode(random_bytes(32));
@@ -65,8 +70,12 @@ platform::Resource PageBridge::serve(std::string_view path) {
   if (auto parked = parked_answers_.lock()->extract(std::string(path)))
     return {std::move(parked.mapped()), "application/json"};
   platform::Resource resource = frontend_.serve(path);
-  // The start page is the only document: a page loaded anew will never fetch what the last one left.
-  if (resource.content_policy) parked_answers_.lock()->clear();
+  // The start page is the only document: a page loaded anew will never fetch what the last one left, nor
+  // answer a quit that the last one was told of.
+  if (resource.content_policy) {
+    parked_answers_.lock()->clear();
+    quit_.page_loaded();
+  }
   return resource;
 }
 

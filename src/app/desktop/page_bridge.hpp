@@ -2,6 +2,7 @@
 
 #include "app/bridge/dispatcher.hpp"
 #include "app/desktop/frontend.hpp"
+#include "app/desktop/quit_handshake.hpp"
 
 namespace plivet::desktop {
 
@@ -11,10 +12,9 @@ namespace plivet::desktop {
 // answered, and only the top frame of our own origin is given the script that holds it.
 class PageBridge {
  public:
-  // The page calls `ready_to_quit` with the number of a `quitting` event once it has done what must be done
-  // before the process ends.
+  // The page takes its part in a quit through `quit`.
   PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend, std::string token,
-             std::function<void(int quit)> ready_to_quit);
+             QuitHandshake& quit);
 
   static std::string new_token();
   static std::string script(std::string_view token);
@@ -30,6 +30,7 @@ class PageBridge {
 
   const Frontend& frontend_;
   std::string token_;
+  QuitHandshake& quit_;
   Guarded<std::map<std::string, std::string>> parked_answers_;
   bridge::Dispatcher dispatcher_;
 };

@@ -20,6 +20,7 @@ const shellAnswers: Record<string, (args: Record<string, unknown>) => unknown> =
   'shell:version': () => releaseNotes[0]?.version,
   'shell:set_title': ({ title }) => (document.title = String(title)),
   'shell:open_url': ({ url }) => void window.open(String(url), '_blank', 'noopener'),
+  'shell:listening_for_quit': () => null,
 };
 
 /** A preview of the interface in a plain browser: made-up data that lives until the page is reloaded. */

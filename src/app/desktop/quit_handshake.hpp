@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+
+#include "app/services/services.hpp"
+
+namespace plivet::desktop {
+
+// After Send, the page holds a mail back for a few seconds so that it can be called off. At a quit it is told
+// to send such mail at once, and answers once the sends have answered.
+//
+// A page says that it listens once its scripts have run. Until then, or once it has been loaded anew, it has
+// no mail to hold back and nothing is asked of it.
+class QuitHandshake {
+ public:
+  void page_loaded();
+  void page_listens();
+  // The page's answer to the `quitting` event of that number.
+  void page_ready(int quit);
+
+  // Emits `quitting` to a page that listens, and waits for its answer for at most `patience`.
+  void let_page_finish(const Services& services, Duration patience);
+
+ private:
+  struct State {
+    bool listening = false;
+    int asked = 0;
+    std::map<int, Deadline> waiting;
+  };
+  Guarded<State> state_;
+};
+
+}  // namespace plivet::desktop

@@ -1,0 +1,42 @@
+#include <future>
+
+#include "app/desktop/quit_handshake.hpp"
+#include "support/test_app.hpp"
+
+namespace plivet::test {
+namespace {
+
+TEST(QuitHandshake, WaitsOnlyForAPageThatListensAndOnlyUntilItAnswers) {
+  TestApp app;
+  desktop::QuitHandshake handshake;
+  auto quit = [&] {
+    return std::async(std::launch::async, [&] { handshake.let_page_finish(app.services, 3s); });
+  };
+  auto told = [&](std::size_t quits) {
+    wait_until([&] { return app.window.events("quitting").size() == quits; });
+  };
+
+  // The fake clock stands still: waiting at all would never end.
+  handshake.let_page_finish(app.services, 3s);
+  EXPECT_THAT(app.window.events("quitting"), IsEmpty());
+
+  handshake.page_listens();
+  auto answered = quit();
+  told(1);
+  handshake.page_ready(0);
+  answered.get();
+
+  auto silent = quit();
+  app.clock.run_out(3s);
+  silent.get();
+
+  auto reloaded = quit();
+  told(3);
+  handshake.page_loaded();
+  reloaded.get();
+  handshake.let_page_finish(app.services, 3s);
+  EXPECT_EQ(app.window.events("quitting"), (std::vector<std::string>{"0", "1", "2"}));
+}
+
+}  // namespace
+}  // namespace plivet::test
