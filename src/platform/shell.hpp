@@ -73,6 +73,9 @@ class Shell : public Window, public Notifier {
   virtual void show_tray(Tray tray) = 0;
   // Not every desktop has a place for the icon.
   virtual bool tray_is_shown() const = 0;
+  // Calls `handler` when the system asks the process to end: the session closes, a `kill`, Ctrl+C, a
+  // terminal that goes. Asked a second time, the process ends at once.
+  virtual void on_end_request(std::function<void()> handler) = 0;
 
   // Handles events until `quit`.
   virtual void run() = 0;

@@ -1,7 +1,7 @@
 import { statSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { expect } from 'vitest';
-import { alice, App, binary, bob, button, Key, test, until, type Machine } from './harness';
+import { alice, App, binary, bob, button, Key, test, until, type Machine, type Program } from './harness';
 
 // Unless they need the page, these run the executable that ships.
 
@@ -84,21 +84,28 @@ test('quitting just after a send still files the mail in Sent', async ({ machine
   expect(mail.stored('Sent')).toHaveLength(1);
 });
 
-test('a mail still in its send countdown leaves once when Plivet is quit from the tray', async ({ machine, mail }) => {
-  await machine.startTray();
-  const { program, page } = await App.openSignedIn(machine, mail);
-  await page.click(button('Nouveau mail'));
-  await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
-  await page.fill('Objet', 'Devis');
-  await page.fill('Message', 'Bonjour');
-  await page.press(Key.control, Key.enter);
-  await page.find({ role: 'status', text: 'Envoi dans' });
+test.for([
+  ['from the tray', (machine: Machine) => chooseInTray(machine, 'Quitter Plivet')],
+  // A session that ends, or a `kill`.
+  ['by a signal', (_: Machine, plivet: Program) => void plivet.child.kill('SIGTERM')],
+] as const)(
+  'a mail still in its send countdown leaves once when Plivet is quit %s',
+  async ([, quit], { machine, mail }) => {
+    await machine.startTray();
+    const { program, page } = await App.openSignedIn(machine, mail);
+    await page.click(button('Nouveau mail'));
+    await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
+    await page.fill('Objet', 'Devis');
+    await page.fill('Message', 'Bonjour');
+    await page.press(Key.control, Key.enter);
+    await page.find({ role: 'status', text: 'Envoi dans' });
 
-  await chooseInTray(machine, 'Quitter Plivet');
-  expect(await program.exited).toBe(0);
-  expect(mail.stored('INBOX', bob)).toHaveLength(1);
-  expect(mail.stored('Sent')).toHaveLength(1);
-});
+    await quit(machine, program);
+    expect(await program.exited).toBe(0);
+    expect(mail.stored('INBOX', bob)).toHaveLength(1);
+    expect(mail.stored('Sent')).toHaveLength(1);
+  },
+);
 
 test('a start that cannot work says why', async ({ machine }) => {
   const failure = async (env = {}) => {

@@ -36,6 +36,8 @@ class Desktop {
  public:
   Desktop(platform::Shell& shell, const Environment& environment, const Frontend& frontend)
       : shell_(shell), environment_(environment), frontend_(frontend) {
+    // A session that ends, or a `kill`, quits as the user does.
+    shell_.on_end_request([this] { quit(); });
     open_window();
     show_tray();
     application_.emplace(environment, Application::Role::owner);

@@ -1,8 +1,10 @@
 #include "platform/linux/window/gtk_shell.hpp"
 
+#include <glib-unix.h>
 #include <malloc.h>
 
 #include <clocale>
+#include <csignal>
 
 #include "platform/linux/window/icon.hpp"
 #include "platform/linux/window/main_loop.hpp"
@@ -66,6 +68,29 @@ void GtkShell::show_tray(Tray tray) {
   if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_.get()))) {
     tray_.emplace(bus, std::move(tray));
   }
+}
+
+void GtkShell::on_end_request(std::function<void()> handler) {
+  using Source = std::pair<GtkShell*, int>;
+  on_end_request_ = std::move(handler);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    auto heard = [](gpointer data) -> gboolean {
+      auto [shell, signal] = *static_cast<Source*>(data);
+      shell->end_requested(signal);
+      return G_SOURCE_CONTINUE;
+    };
+    g_unix_signal_add_full(G_PRIORITY_HIGH, signal, heard, new Source(this, signal),
+                           [](gpointer data) { delete static_cast<Source*>(data); });
+  }
+}
+
+// Whoever asks again will not wait: the process ends as the signal would have ended it.
+void GtkShell::end_requested(int signal) {
+  if (std::exchange(end_requested_, true)) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  guarded(on_end_request_);
 }
 
 void GtkShell::run() {

@@ -14,6 +14,7 @@ class GtkShell : public Shell {
   void hide() override;
   void show_tray(Tray tray) override;
   bool tray_is_shown() const override { return tray_ && tray_->is_shown(); }
+  void on_end_request(std::function<void()> handler) override;
   void run() override;
 
   void set_title(std::string title) override;
@@ -26,12 +27,16 @@ class GtkShell : public Shell {
   virtual WebKitWebView* create_view(WebKitWebContext* context);
 
  private:
+  void end_requested(int signal);
+
   Object<GtkApplication> application_;
   WindowHandlers handlers_;
   std::string origin_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::optional<TrayIcon> tray_;
+  std::function<void()> on_end_request_;
+  bool end_requested_ = false;
 };
 
 }  // namespace plivet::platform
