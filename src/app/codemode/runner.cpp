@@ -73,14 +73,25 @@ CodeReply run_tool_call(const Services& services, const CodeCall& call, const To
   return tools.call(services, call.name, {json::write(arguments)});
 }
 
-// Answers how many calls were served.
-int serve_calls(const Services& services, Channel& channel, const Toolbox& tools) {
+struct Served {
+  int calls = 0;
+  // Each call that may have changed something: its rank among the calls, its tool, and "en erreur" if it
+  // failed.
+  std::vector<std::string> acting;
+};
+
+Served serve_calls(const Services& services, Channel& channel, const Toolbox& tools) {
   Subscription closer = services.lifetime.on_expiry([&] { channel.close(); });
-  int served = 0;
+  Served served;
   while (std::optional<CodeCall> call = channel.next_call()) {
-    if (served < most_calls) {
-      ++served;
-      channel.reply(run_tool_call(services, *call, tools));
+    if (served.calls < most_calls) {
+      ++served.calls;
+      CodeReply reply = run_tool_call(services, *call, tools);
+      if (tools.acting_tools.contains(call->name)) {
+        served.acting.push_back(
+            fmt::format("appel {} ({}{})", served.calls, call->name, reply.is_error ? ", en erreur" : ""));
+      }
+      channel.reply(std::move(reply));
     } else {
       channel.reply(
           {fmt::format("trop d'appels à Plivet dans un même programme ({} au plus) : découpe le travail.",
@@ -89,6 +100,13 @@ int serve_calls(const Services& services, Channel& channel, const Toolbox& tools
     }
   }
   return served;
+}
+
+// A failed program may already have sent or moved mail: the agent must know before running it again.
+std::string acting_calls(const Served& served) {
+  if (served.acting.empty()) return "";
+  return fmt::format("\n\nDéjà servis avant l'échec, à ne pas refaire : {}.",
+                     text::join(served.acting, ", "));
 }
 
 std::string cut_to_size(std::string answer) {
@@ -112,15 +130,15 @@ std::string run_code(const Services& services, std::string_view program, const T
 
   const Services bounded = services.within(time_limit);
   ScriptThread script(program);
-  const int calls = serve_calls(bounded, script.channel(), tools);
+  const Served served = serve_calls(bounded, script.channel(), tools);
 
   const std::optional<CodeReply> result = script.channel().result();
   const std::string journal = script.channel().journal();
   if (!result || (result->is_error && bounded.lifetime.expired())) {
-    fail("programme arrêté : plus de {} secondes.{}", time_limit.count(), journal);
+    fail("programme arrêté : plus de {} secondes.{}{}", time_limit.count(), acting_calls(served), journal);
   }
-  if (result->is_error) fail("{}{}", result->text, journal);
-  return cut_to_size(fmt::format("{}{}\n\n[{} appel(s) à Plivet]", result->text, journal, calls));
+  if (result->is_error) fail("{}{}{}", result->text, acting_calls(served), journal);
+  return cut_to_size(fmt::format("{}{}\n\n[{} appel(s) à Plivet]", result->text, journal, served.calls));
 }
 
 }  // namespace plivet::codemode

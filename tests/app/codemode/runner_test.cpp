@@ -40,6 +40,7 @@ struct CodeMode : ::testing::Test, TestApp {
             return codemode::CodeReply{"{pas du JSON", name == "plivet_refuse"};
           },
       .json_tools = {"plivet_list_messages"},
+      .acting_tools = {"plivet_send", "plivet_refuse"},
   };
 };
 
@@ -92,6 +93,18 @@ TEST_F(CodeMode, FailuresAreToldWithTheLog) {
       {"})})(); (() => { const __value = 1; (() => {", "erreur du bac à sable : "},
   };
   for (const auto& [program, start] : cases) EXPECT_THAT(run(program), StartsWith("ERROR " + start));
+}
+
+TEST_F(CodeMode, AFailedProgramNamesTheCallsThatMayHaveActed) {
+  EXPECT_EQ(
+      run("plivet.listMessages(); plivet.send(); try { plivet.refuse() } catch {} console.log('vu'); throw "
+          "'non'"),
+      "ERROR Erreur : non\n\nDéjà servis avant l'échec, à ne pas refaire : appel 2 (plivet_send), appel 3 "
+      "(plivet_refuse, en erreur).\n\nJournal (console.log) :\nvu");
+  EXPECT_EQ(run_to_time_limit("plivet.send(); for (;;);"),
+            "ERROR programme arrêté : plus de 180 secondes.\n\nDéjà servis avant l'échec, à ne pas refaire : "
+            "appel 1 (plivet_send).");
+  EXPECT_THAT(run("plivet.send(); return 1"), EndsWith("\n\n[1 appel(s) à Plivet]"));
 }
 
 TEST_F(CodeMode, CallsTheAnswerAndTheLogAreCapped) {
