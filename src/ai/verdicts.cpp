@@ -42,7 +42,9 @@ Verdict to_verdict(RawVerdict raw) {
           .summary = std::move(raw.summary)};
 }
 
-// The value after the first `"key":` of broken JSON: up to the next quote if it is quoted, else one word.
+// The value after the first `"key":` of broken JSON: up to the next quote if it is quoted, else one word. A
+// value that runs to the end of the text is not taken, as the cut may have fallen inside it: `0.` might have
+// been 0.9, and `1` 10.
 std::optional<std::string_view> salvage_field(std::string_view broken, std::string_view key) {
   auto around_key = text::split_first(broken, fmt::format(R"("{}")", key));
   if (!around_key) return std::nullopt;
@@ -56,7 +58,8 @@ std::optional<std::string_view> salvage_field(std::string_view broken, std::stri
     return quoted->first;
   }
   auto words = text::tokens(value.substr(0, value.find_first_of(",}")));
-  return words.empty() ? std::nullopt : std::optional(words.front());
+  if (words.empty() || words.front().end() == broken.end()) return std::nullopt;
+  return words.front();
 }
 
 std::optional<Verdict> salvage_verdict(std::string_view broken) {
@@ -88,8 +91,7 @@ Slots salvage_verdicts(std::string_view broken, std::size_t mail_count) {
   Slots slots(mail_count);
   for (std::string_view entry : split_entries(broken)) {
     auto id = salvage_field(entry, "id");
-    // An answer that stops on `"id": 1` may have been about to say 10.
-    if (!id || id->end() == broken.end()) continue;
+    if (!id) continue;
     auto index = index_from_number(*id, mail_count);
     if (auto verdict = salvage_verdict(entry); index && verdict) slots[*index] = std::move(verdict);
   }

@@ -78,7 +78,9 @@ TEST(Verdicts, AreNormalisedOrSalvaged) {
       {R"({"category":"press","confidence":"0.9","needs_reply":"true"})", "press normal 0.9 reply"},
       {R"({"category":"spam","confidence":nan})", "spam normal 0.5"},
       {R"({"category":"spam","confidence":-1e300})", "spam normal 0"},
-      {R"({"category": "spam", "importance": "low", "confidence": 0.95, "summary": "Une)", "spam low 0.95"}};
+      {R"({"category": "spam", "importance": "low", "confidence": 0.95, "summary": "Une)", "spam low 0.95"},
+      // Cut inside the number, which counts as unstated.
+      {R"({"category": "spam", "needs_reply": true, "confidence": 0.)", "spam normal 0.5 reply"}};
   for (auto [answer, expected] : cases) EXPECT_EQ(brief(ai::read_verdict(answer)), expected) << answer;
 
   EXPECT_EQ(failure_of([] { ai::read_verdict("} {"); }), "réponse inattendue du fournisseur : } {");
