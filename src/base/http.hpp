@@ -25,6 +25,10 @@ struct HttpRequest {
   std::string body;
 
   std::optional<Duration> connect_limit;
+  // Gives up with a time-out once nothing has come for this long, headers or body: whole seconds, one at
+  // least. A stall that follows fast bytes is seen a few seconds late, as the speed is measured over the last
+  // few.
+  std::optional<std::chrono::seconds> stall_limit;
   // Of the body kept in the response; a longer one fails.
   std::size_t max_bytes = std::size_t{64} << 20;
   // Asked before each redirect, with the count of addresses visited so far. Refusing makes the redirect

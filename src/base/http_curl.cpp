@@ -39,6 +39,11 @@ class Transfer {
     set(CURLOPT_WRITEDATA, this);
     if (request.connect_limit)
       set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_limit->count()));
+    if (request.stall_limit) {
+      // curl watches the speed: under a byte a second for the whole limit counts as nothing.
+      set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+      set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit->count()));
+    }
     set_headers();
     if (request.method != "GET") set_body();
     if (request.allow_address) filter_addresses();

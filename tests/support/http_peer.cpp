@@ -15,6 +15,7 @@ struct HttpPeer::Server {
   struct Route {
     std::string piece;
     Handler handler;
+    std::function<void(httplib::Response&)> stream;  // in place of the handler's answer
   };
 
   void serve(const httplib::Request& incoming, httplib::Response& outgoing, std::string body) {
@@ -25,6 +26,7 @@ struct HttpPeer::Server {
     std::vector<Route> known = routes.copy();
     Route* route =
         find_first(known, [&](const Route& one) { return text::contains(request.target, one.piece); });
+    if (route && route->stream) return route->stream(outgoing);
     HttpResponse response = route ? route->handler(request) : HttpResponse{.status = 404};
     outgoing.status = response.status;
     outgoing.body = response.body;
@@ -85,6 +87,22 @@ void HttpPeer::hang_on(std::string piece) {
     server_->closing.wait();
     return HttpResponse{.status = 503};
   });
+}
+
+void HttpPeer::stream_on(std::string piece, std::string bytes, bool endless) {
+  auto stream = [this, bytes = std::move(bytes), endless](httplib::Response& response) {
+    response.set_chunked_content_provider(
+        "application/octet-stream",
+        [this, bytes, endless, sent = false](std::size_t, httplib::DataSink& sink) mutable {
+          if (std::exchange(sent, true) && !endless) {
+            server_->closing.wait();
+            return false;
+          }
+          return sink.write(bytes.data(), bytes.size());
+        });
+  };
+  auto routes = server_->routes.lock();
+  routes->insert(routes->begin(), {std::move(piece), nullptr, std::move(stream)});
 }
 
 std::vector<PeerRequest> HttpPeer::requests(std::string_view piece) const {

@@ -34,6 +34,9 @@ class HttpPeer {
   void on(std::string piece, HttpResponse response);
   // Never answers those requests.
   void hang_on(std::string piece);
+  // Answers those requests with 200 and a body that never ends: these bytes, then the same again and again if
+  // `endless`, else nothing more.
+  void stream_on(std::string piece, std::string bytes, bool endless);
 
   // The requests so far whose target holds this text.
   std::vector<PeerRequest> requests(std::string_view piece = "") const;

@@ -6,10 +6,13 @@
 namespace plivet::dictation {
 namespace {
 
-void stream_body(const Services& services, const std::string& url,
+void stream_body(const Services& services, const std::string& url, std::chrono::seconds stall_limit,
                  const std::function<void(std::string_view)>& receive) {
   bool started = false;
-  HttpRequest request{.url = url, .on_body = [&](std::string_view bytes, std::optional<uint64_t>) {
+  HttpRequest request{.url = url,
+                      .connect_limit = stall_limit,
+                      .stall_limit = stall_limit,
+                      .on_body = [&](std::string_view bytes, std::optional<uint64_t>) {
                         started = true;
                         receive(bytes);
                       }};
@@ -17,26 +20,40 @@ void stream_body(const Services& services, const std::string& url,
     HttpResponse response = services.http.send(std::move(request), services.lifetime);
     if (!response.ok()) fail("téléchargement impossible : {}", status_text(response.status));
   } catch (const HttpError& error) {
-    fail("téléchargement {} : {}", started ? "interrompu" : "impossible", error.what());
+    const char* outcome = started ? "interrompu" : "impossible";
+    if (error.kind == HttpError::Kind::timeout && !services.lifetime.expired()) {
+      fail("téléchargement {} : le serveur n'a rien envoyé depuis {} secondes", outcome, stall_limit.count());
+    }
+    fail("téléchargement {} : {}", outcome, error.what());
   }
 }
 
 }  // namespace
 
 void download_verified(const Services& services, const std::string& url, const fs::path& destination,
-                       std::string_view sha256, DictationProgress& progress) {
+                       const ExpectedFile& expected, DictationProgress& progress) {
   const fs::path partial = fs::path(destination).replace_extension("part");
   const Descriptor file = open_emptied(partial);
+  // Nothing of a failed download is kept, since the next attempt starts over; a verified one is renamed
+  // first.
+  OnExit clean_up([&] {
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+  });
   Sha256 digest;
-  stream_body(services, url, [&](std::string_view bytes) {
+  uint64_t received = 0;
+  stream_body(services, url, expected.stall_limit, [&](std::string_view bytes) {
+    received += bytes.size();
+    if (received > expected.most_bytes) {
+      fail("le fichier téléchargé dépasse la taille attendue : rien n'a été installé, réessaie plus tard");
+    }
     write_all(file, bytes);
     digest.add(bytes);
     progress.done += bytes.size();
     services.emit("dictation-progress", progress);
   });
 
-  if (!text::equals_ignore_ascii_case(hex_encode(digest.finish()), sha256)) {
-    best_effort([&] { fs::remove(partial); });
+  if (!text::equals_ignore_ascii_case(hex_encode(digest.finish()), expected.sha256)) {
     fail("le fichier téléchargé n'est pas celui attendu : rien n'a été installé, réessaie plus tard");
   }
   flush_to_disk(file);

@@ -19,6 +19,8 @@ constexpr DictationModel fast_model{
 constexpr std::string_view engine_name = "whisper-cli";
 constexpr std::string_view engine_in_archive = "Release/whisper-cli";
 constexpr uint64_t engine_archive_size = 8'928'640;
+// The maker chooses the archive and gives its digest, not its size: this bounds any build of the engine.
+constexpr uint64_t most_engine_archive_bytes = uint64_t{512} << 20;
 
 std::optional<fs::path> tools_dir(const Services& services) {
   auto local = local_folder(services.platform.folders);
@@ -71,7 +73,7 @@ void install_engine(const Services& services, const fs::path& tools, DictationPr
   }
   const fs::path archive = tools / "whisper-bin-x64.zip";
   download_verified(services, services.maker.dictation_engine_url, archive,
-                    services.maker.dictation_engine_sha256, progress);
+                    {services.maker.dictation_engine_sha256, most_engine_archive_bytes}, progress);
   unpack_engine(archive, tools);
 }
 
@@ -99,7 +101,7 @@ void install(const Services& services, const DictationModel& model) {
   if (lacks_engine) install_engine(services, tools, progress);
   if (lacks_model) {
     download_verified(services, fmt::format("{}{}", addresses::speech_models, model.file_name),
-                      tools / model.file_name, model.sha256, progress);
+                      tools / model.file_name, {model.sha256, model.size}, progress);
   }
 }
 

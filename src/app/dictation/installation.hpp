@@ -8,7 +8,7 @@ namespace plivet::dictation {
 struct DictationModel {
   std::string_view file_name;
   std::string_view sha256;
-  uint64_t size = 0;  // only for showing progress
+  uint64_t size = 0;  // what the digest is of, so that more is never the file
 };
 
 // "rapide" is the fast model; anything else, the precise one.

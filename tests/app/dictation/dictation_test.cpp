@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "app/dictation/download.hpp"
 #include "app/dictation/installation.hpp"
 #include "app/dictation/transcription.hpp"
 #include "base/encoding.hpp"
@@ -53,7 +54,7 @@ TEST_F(Dictation, InstallsWhatIsMissingAndOnlyWhatMatchesItsDigest) {
   EXPECT_EQ(failure_of([&] { dictation::install(services, model); }),
             "téléchargement impossible : 404 Not Found");
 
-  web.on("/huggingface.co/ggerganov/whisper.cpp/resolve/main/tiny.bin", {.status = 200, .body = "tampered"});
+  web.on("/huggingface.co/ggerganov/whisper.cpp/resolve/main/tiny.bin", {.status = 200, .body = "tampere"});
   EXPECT_THAT(failure_of([&] { dictation::install(services, model); }),
               StartsWith("le fichier téléchargé n'est pas"));
   EXPECT_FALSE(dictation::find_installation(services, model));
@@ -65,6 +66,32 @@ TEST_F(Dictation, InstallsWhatIsMissingAndOnlyWhatMatchesItsDigest) {
   EXPECT_THAT(web.requests("engine.zip"), SizeIs(1));
   auto installed = dictation::find_installation(services, model).value();
   EXPECT_EQ(run_process({installed.engine}, services.lifetime).output, "bonjour\n");
+}
+
+TEST_F(Dictation, ADownloadThatStallsOrNeverEndsIsGivenUpAndLeavesNothing) {
+  auto download = [&](const std::string& name) {
+    dictation::DictationProgress progress;
+    dictation::download_verified(services, "https://models.test/" + name, tools / (name + ".bin"),
+                                 {digest, 7, 1s}, progress);
+  };
+  make_folders(tools);
+  web.hang_on("/models.test/silent");
+  web.stream_on("/models.test/stalled", "w", false);
+  web.stream_on("/models.test/endless", std::string(1 << 16, 'w'), true);
+  const std::pair<std::string, std::string> cases[] = {
+      {"silent", "téléchargement impossible : le serveur n'a rien envoyé depuis 1 secondes"},
+      {"stalled", "téléchargement interrompu : le serveur n'a rien envoyé depuis 1 secondes"},
+      {"endless",
+       "le fichier téléchargé dépasse la taille attendue : rien n'a été installé, réessaie plus tard"},
+  };
+  for (const auto& [name, failure] : cases) {
+    EXPECT_EQ(failure_of([&] { download(name); }), failure) << name;
+    EXPECT_TRUE(fs::is_empty(tools)) << name;
+  }
+
+  web.on("/models.test/stalled", {.status = 200, .body = "weights"});
+  download("stalled");
+  EXPECT_EQ(read_file(tools / "stalled.bin"), "weights");
 }
 
 TEST_F(Dictation, AFailedUnpackingLeavesNothing) {
