@@ -1,15 +1,21 @@
 #include "app/store/legacy_database.hpp"
 
-#include <vector>
+#include <sqlite3.h>
 
 #include "app/store/identity.hpp"
 #include "base/error.hpp"
+#include "base/handle.hpp"
 
 namespace plivet::store {
 namespace {
 
-// The main file comes last: its presence says that the copy is complete.
-constexpr const char* suffixes[] = {"-wal", "-shm", ""};
+using Database = Handle<sqlite3, sqlite3_close>;
+
+// As long as the store waits for another of its own connections.
+constexpr int busy_milliseconds = 5000;
+
+// A stray one would be replayed onto a database that it does not belong to.
+constexpr const char* companions[] = {"-journal", "-wal", "-shm"};
 
 fs::path with_suffix(fs::path file, std::string_view suffix) {
   return file += suffix;
@@ -19,25 +25,44 @@ fs::path staged(const fs::path& file) {
   return with_suffix(file, ".partial");
 }
 
-void copy_whole(const fs::path& legacy, const fs::path& database) {
-  std::vector<fs::path> copies;
-  for (const char* suffix : suffixes) {
-    fs::path copy = with_suffix(database, suffix);
-    // A stray log would be replayed onto a database that it does not belong to.
-    fs::remove(copy);
-    if (!fs::exists(with_suffix(legacy, suffix))) continue;
-    fs::copy_file(with_suffix(legacy, suffix), staged(copy), fs::copy_options::overwrite_existing);
-    copies.push_back(copy);
-  }
-  for (const fs::path& copy : copies) fs::rename(staged(copy), copy);
+Database open_database(const fs::path& file, int flags) {
+  sqlite3* database = nullptr;
+  const int status = sqlite3_open_v2(file.c_str(), &database, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+  Database owned(database);
+  if (status != SQLITE_OK) fail("{}", database ? sqlite3_errmsg(database) : sqlite3_errstr(status));
+  return owned;
+}
+
+// One read of the earlier database, its log included, so that the earlier product writing at that moment
+// cannot leave the copy half old and half new. A transaction that it left unfinished is rolled back first,
+// as it would do itself; its log is left as it stands.
+void back_up(const fs::path& legacy, const fs::path& copy) {
+  const Database source = open_database(legacy, SQLITE_OPEN_READWRITE);
+  sqlite3_db_config(source.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(source.get(), busy_milliseconds);
+  const Database destination = open_database(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+
+  sqlite3_backup* backup = sqlite3_backup_init(destination.get(), "main", source.get(), "main");
+  if (!backup) fail("{}", sqlite3_errmsg(destination.get()));
+  const int stepped = sqlite3_backup_step(backup, -1);
+  const int finished = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) fail("{}", sqlite3_errstr(stepped));
+  if (finished != SQLITE_OK) fail("{}", sqlite3_errmsg(destination.get()));
 }
 
 void remove_copies(const fs::path& database) {
-  for (const char* suffix : suffixes) {
+  for (const fs::path& file : {database, staged(database)}) {
     std::error_code ignored;
-    fs::remove(staged(with_suffix(database, suffix)), ignored);
-    fs::remove(with_suffix(database, suffix), ignored);
+    fs::remove(file, ignored);
+    for (const char* suffix : companions) fs::remove(with_suffix(file, suffix), ignored);
   }
+}
+
+// The copy takes its name only once it is whole.
+void copy_whole(const fs::path& legacy, const fs::path& database) {
+  remove_copies(database);
+  back_up(legacy, staged(database));
+  fs::rename(staged(database), database);
 }
 
 }  // namespace

@@ -195,6 +195,26 @@ TEST_F(LegacyDatabase, IsCopiedOnceWithWhatItsLogHolds) {
   EXPECT_EQ(get_setting<int>(copy, "count"), 1);
 }
 
+TEST_F(LegacyDatabase, HoldsOnlyWhatTheEarlierProductCommitted) {
+  // It stopped in the middle of a transaction that had already reached its file.
+  const fs::path writing = roaming.path() / "writing.db";
+  Store earlier(writing, clock);
+  earlier.run_script(R"(
+      WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
+      INSERT INTO settings SELECT 'filler.' || i, printf('%02000d', 0) FROM n;
+      PRAGMA journal_mode = DELETE; PRAGMA cache_size = 1; BEGIN;
+      UPDATE settings SET value = replace(value, '0', '1'))");
+  for (const char* suffix : {"", "-journal"})
+    fs::copy_file(writing.string() + suffix, legacy.string() + suffix);
+  earlier.run_script("ROLLBACK");
+
+  copy_legacy_database(current);
+  Store copy(current, clock);
+  EXPECT_EQ(copy.query_one<std::string>("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(
+      copy.query_one<int>("SELECT COUNT(*) FROM settings WHERE key LIKE 'filler.%' AND value GLOB '*1*'"), 0);
+}
+
 TEST_F(LegacyDatabase, AFailedCopyLeavesNothingBehind) {
   put_file(legacy, "main");
   put_file(legacy.string() + "-wal", "log");
