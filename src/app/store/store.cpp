@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <map>
 
 #include "app/store/inbox_index.hpp"
@@ -35,7 +36,16 @@ struct Store::Connection {
     if (status == expected) return;
     const char* text = sqlite3_errmsg(database.get());
     if ((status & 0xff) == SQLITE_BUSY) throw Busy(text);
+    if (is_out_of_space(status)) throw Error(sqlite3_errstr(SQLITE_FULL));
     throw Error(text);
+  }
+
+  // SQLite says "disk I/O error" when a full disk refuses the index beside the log, which a first
+  // connection makes afresh. The system's own error is read only after a failure that set it.
+  bool is_out_of_space(int status) const {
+    const int primary = status & 0xff;
+    return (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) &&
+           sqlite3_system_errno(database.get()) == ENOSPC;
   }
 
   Statement prepare(std::string_view sql) const {

@@ -1,11 +1,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iostream>
+
 #include "app/services/store_watcher.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/identity.hpp"
 #include "app/store/legacy_database.hpp"
 #include "app/store/settings.hpp"
+#include "base/process.hpp"
 #include "core/classification.hpp"
 #include "support/test_app.hpp"
 
@@ -106,6 +110,43 @@ TEST_F(StoreTest, AFullDiskLeavesNoHalfOfATransactionAndNoLastingHarm) {
   EXPECT_FALSE(get_bool_setting(store, "after"));
   count_one(store);
   EXPECT_EQ(get_setting<int>(store, "count"), 1);
+}
+
+// Opens the store on a disk that has no room left, and again once there is room, and answers what each gave.
+std::string open_full_then_free(const fs::path& folder) {
+  const fs::path file = folder / "plivet.db";
+  const fs::path ballast = folder / "ballast";
+  FakeClock clock;
+  {
+    // Closed by its last connection, the file has no log beside it, which the next opening makes.
+    Store first(file, clock);
+    count_one(first);
+  }
+  const std::string filler(1 << 16, 'x');
+  for (std::ofstream out(ballast); out << filler;) continue;
+  const std::string refusal = failure_of([&] { Store(file, clock); });
+  fs::remove(ballast);
+  Store store(file, clock);
+  count_one(store);
+  return fmt::format("{} | {}", refusal, get_setting<int>(store, "count").value_or(0));
+}
+
+TEST(StoreOnAFullDisk, SaysSoAndOpensOnceThereIsRoom) {
+  // A program with threads cannot give itself a disk of its own, so this test runs again on one.
+  constexpr const char* small_disk = "PLIVET_TEST_SMALL_DISK";
+  if (auto folder = environment_variable(small_disk)) {
+    std::cout << "answer: " << open_full_then_free(*folder) << '\n';
+    return;
+  }
+  TemporaryFolder folder;
+  SystemClock clock;
+  const std::string disk = folder.path().string();
+  const ProcessResult run = run_process(
+      {"bwrap",
+       {"--dev-bind", "/", "/", "--size", std::to_string(1 << 20), "--tmpfs", disk, "--setenv", small_disk,
+        disk, fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=StoreOnAFullDisk.*"}},
+      Deadline(clock).within(60s));
+  EXPECT_THAT(run.output, HasSubstr("answer: database or disk is full | 2\n")) << run.errors;
 }
 
 TEST_F(StoreTest, ValuesKeepTheirTypesAndRange) {
