@@ -10,6 +10,7 @@
 #include "app/mirror/folders.hpp"
 #include "app/scheduled/scheduling.hpp"
 #include "app/scheduled/worker.hpp"
+#include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
@@ -31,13 +32,14 @@ struct Filing : ::testing::Test, MailApp {
     mailbox::fetch_server_folders(services, alice);
   }
   Uids stored(std::string_view folder) { return store::listed_uids(store, alice, folder, 100); }
+  void choose_to_answer(uint32_t uid) {
+    store::set_mail_choice(store, alice, uid, {.bucket = Bucket::answer});
+  }
   // A mail that the user chose for, of Message-ID "1@x", moved to a folder whose copy is kept here.
   void file_a_chosen_mail_in_clients() {
     server.deliver({.message_id = "1@x"});
     synchronise();
-    store.execute(
-        "INSERT INTO user_choices (account_id, folder, uid, bucket) VALUES (?1, 'INBOX', 1, 'answer')",
-        alice);
+    choose_to_answer(1);
     server.session().create("Clients");
     mailbox::move_messages_between_folders(services, alice, inbox_folder, {1}, "Clients");
     synchronise("Clients");
@@ -164,8 +166,7 @@ TEST_F(Filing, AnUndoCutAfterTheMoveIsFinishedAtTheNextStart) {
   server.deliver({.message_id = "1@x"});
   server.deliver({.message_id = "2@x"});
   synchronise();
-  store.execute(
-      "INSERT INTO user_choices (account_id, folder, uid, bucket) VALUES (?1, 'INBOX', 1, 'answer')", alice);
+  choose_to_answer(1);
   auto trash = filing::trash_messages(services, alice, {1, 2}, std::nullopt);
 
   // The server takes the mail back, then the process stops before it writes anything of its own.
@@ -192,11 +193,7 @@ TEST_F(Filing, AnUndoCutBetweenTwoBatchesKeepsTheChoicesOfThoseThatCameBack) {
   server.deliver({.message_id = "1@x"});
   server.deliver({.message_id = "2@x"});
   synchronise();
-  for (int uid : {1, 2}) {
-    store.execute(
-        "INSERT INTO user_choices (account_id, folder, uid, bucket) VALUES (?1, 'INBOX', ?2, 'answer')",
-        alice, uid);
-  }
+  for (uint32_t uid : {1, 2}) choose_to_answer(uid);
   auto trash = filing::trash_messages(services, alice, {1, 2}, std::nullopt);
 
   // The first batch came back, then the process stopped.
