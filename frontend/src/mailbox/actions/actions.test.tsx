@@ -9,6 +9,7 @@ import { MailLine } from '../list/MailLine';
 import { listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
 import { NO_CHOICE } from '../model/choices';
+import type { Line } from '../model/lines';
 import { rowKey } from '../model/mail';
 import { soloConversation } from '../model/threads';
 import { mailMenu } from '../menus/mailMenu';
@@ -24,6 +25,8 @@ import { runPass } from './passes';
 
 const accounts = [WORK, HOME].map((id) => ({ id, email: id, oauth: id === HOME ? 'google' : null }) as AccountConfig);
 const toAnswer = (row: Partial<MailRow> = {}) => makeRow({}, { ...sortedAs('meeting'), ...row });
+const menuLabels = (line: Line) =>
+  mailMenu(line).flatMap((item) => (typeof item === 'object' && item && 'label' in item ? [item.label] : []));
 
 function open(rows: MailRow[], answers: Parameters<typeof fakeHost>[0] = {}) {
   vi.useFakeTimers();
@@ -90,10 +93,7 @@ test.each([
   });
   open([], { search_server: hits });
   await settle(() => openView({ kind: 'search', query: 'devis', folder: drafts }));
-  const labels = mailMenu(listing().lines[0]!).flatMap((item) =>
-    typeof item === 'object' && item && 'label' in item ? [item.label] : [],
-  );
-  expect(labels.includes('Reprendre le brouillon')).toBe(resumable);
+  expect(menuLabels(listing().lines[0]!).includes('Reprendre le brouillon')).toBe(resumable);
 });
 
 test('a choice keeps the other parts of the earlier one, and undo brings that one back', async () => {
@@ -134,10 +134,7 @@ test('a filing suggestion names its whole path in the menu, and only its folder 
   const suggestion = { uid: 7, path: 'INBOX.Clients.Acme', name: 'Clients / Acme', reason: 'sender' } as const;
   useMailbox.setState({ suggestions: new Map([[rowKey(row), suggestion]]) });
   const line = soloConversation(row);
-  const labels = mailMenu(line).flatMap((item) =>
-    typeof item === 'object' && item && 'label' in item ? [item.label] : [],
-  );
-  expect(labels).toContain('Classer dans Clients / Acme');
+  expect(menuLabels(line)).toContain('Classer dans Clients / Acme');
 
   const { container } = render(<MailLine line={line} selected={false} compact={false} />);
   fireEvent.pointerEnter(container.querySelector('.line')!);
