@@ -35,6 +35,17 @@ export async function setSenderRule(row: MailRow, bucket: Bucket | null) {
   await Promise.all([reloadSenderRules(), reloadMail()]);
 }
 
+/** Takes the rows out of the list and moves them on the server one by one; answers whether all of them went. */
+async function moveEach(rows: MailRow[], move: (row: MailRow) => Promise<unknown>) {
+  if (rows.length === 0) return false;
+  selectPast(rows);
+  const moved = await attempt(removing(rows), async () => {
+    for (const row of rows) await move(row);
+  });
+  if (moved) await reloadEverything();
+  return moved !== null;
+}
+
 /** Shows the given versions of inbox rows and stores their choices. */
 async function storeChoices(rows: MailRow[]) {
   const byKey = new Map(rows.map((row) => [rowKey(row), row]));
@@ -55,15 +66,10 @@ async function bringBackToInbox(rows: MailRow[]) {
       ? rows.find((row) => row.email.account_id === email.account_id && row.email.message_id === email.message_id)?.uid
       : undefined;
   const copies = mailbox().rows.filter((row) => !isInboxRow(row) && formerUid(row) !== undefined);
-  if (copies.length === 0) return;
-  selectPast(copies);
-  const moved = await attempt(removing(copies), async () => {
-    for (const copy of copies) {
-      const mails = [{ message_id: copy.email.message_id!, uid: formerUid(copy)! }];
-      await api.undoMove(copy.email.account_id, copy.folder!, mails, null);
-    }
+  await moveEach(copies, (copy) => {
+    const mails = [{ message_id: copy.email.message_id!, uid: formerUid(copy)! }];
+    return api.undoMove(copy.email.account_id, copy.folder!, mails, null);
   });
-  if (moved) await reloadEverything();
 }
 
 async function fileFiledNow(accountId: string) {
@@ -104,15 +110,8 @@ export const chooseCategory = (line: Line, category: Category, more: Partial<Cho
 export const resetChoice = (line: Line) => choose(line, NO_CHOICE, t('menu.resetDone'));
 
 /** Moves mails that are not in the inbox to a category's server folder, or back to the inbox. */
-async function moveToCategory(rows: MailRow[], folderId: string | null) {
-  if (rows.length === 0) return false;
-  selectPast(rows);
-  const moved = await attempt(removing(rows), async () => {
-    for (const { email, folder, uid } of rows) await api.fileInCategory(email.account_id, folder!, uid, folderId);
-  });
-  if (moved) await reloadEverything();
-  return moved !== null;
-}
+const moveToCategory = (rows: MailRow[], folderId: string | null) =>
+  moveEach(rows, ({ email, folder, uid }) => api.fileInCategory(email.account_id, folder!, uid, folderId));
 
 /** Files a line in a local folder, or in none. */
 export async function fileInFolder(line: Line, folderId: string | null, more: Partial<Choice> = {}) {
