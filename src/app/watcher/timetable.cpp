@@ -38,7 +38,7 @@ class DueReminders {
  public:
   explicit DueReminders(const Services& services) : services_(services) {}
 
-  void fire() {
+  void fire_due() {
     const std::string now = format_time(reminder_time_pattern, services_.clock.local_now());
     bool told = false;
     for (const Reminder& reminder : store::list_reminders(services_.store)) {
@@ -122,7 +122,7 @@ void reminders_loop(const Services& services) {
   DueReminders reminders(services);
   PeriodicCheck check(services);
   while (services.lifetime.sleep(tick_period)) {
-    best_effort([&] { reminders.fire(); });
+    best_effort([&] { reminders.fire_due(); });
     const AssistantSettings settings = store::load_assistant_settings(services.store);
     check.run_if_due(std::chrono::minutes(settings.auto_check_minutes));
     // A slot must not be used up by a program that is ending.
