@@ -9,8 +9,8 @@ namespace plivet::store {
 // An account saved again keeps its place in the list.
 void save_account(Store& store, const AccountConfig& account);
 
-// For an account that signs in again: its label and sender name are the user's, and outlive the sign-in.
-// Answers the account as saved.
+// For an account that signs in again or is given a new password: its label and sender name are the user's,
+// and outlive that. Answers the account as saved.
 AccountConfig save_account_keeping_names(Store& store, AccountConfig account);
 
 // In the user's order, then by creation. One unreadable account fails the whole list.
