@@ -1,4 +1,4 @@
-import { withChoice, withSenderRule } from '../../mailbox/model/choices';
+import { hasChoice, withChoice, withSenderRule } from '../../mailbox/model/choices';
 import type { FolderRole, LocalFolder, MailRow, Reminder, RemoteFolder, SenderRule } from '../records';
 import { demoHtml, demoMails } from './mails';
 import { makeFolder, sortedAs } from './rows';
@@ -112,7 +112,7 @@ export const mailboxAnswers: Answers = {
   set_sender_rule(sender, choice) {
     senderRules = [
       ...senderRules.filter((rule) => rule.sender !== sender),
-      ...(choice.bucket || choice.category || choice.folder_id ? [{ sender, ...choice }] : []),
+      ...(hasChoice({ choice }) ? [{ sender, ...choice }] : []),
     ];
     for (const row of demoMails)
       if (row.email.from.email === sender) Object.assign(row, withSenderRule(row, choice.bucket));

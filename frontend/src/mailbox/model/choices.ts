@@ -4,7 +4,7 @@ import type { Bucket, Choice, MailRow } from '../../bridge';
 
 export const NO_CHOICE: Choice = { bucket: null, category: null, folder_id: null };
 
-export const hasChoice = ({ choice }: MailRow) => !!(choice.bucket || choice.category || choice.folder_id);
+export const hasChoice = ({ choice }: { choice: Choice }) => !!(choice.bucket || choice.category || choice.folder_id);
 
 export function withChoice(row: MailRow, choice: Choice): MailRow {
   const next = { ...row, choice };
