@@ -86,7 +86,7 @@ function QuickActions({ line }: { line: Line }) {
           small
           tabIndex={-1}
           icon={FolderInput}
-          label={suggestionLabel(suggestion, true)}
+          label={suggestionLabel(suggestion, { ownNameOnly: true })}
           onClick={() => fileOnServer(line, suggestion)}
         />
       )}

@@ -105,7 +105,7 @@ function senderItems(row: MailRow): MenuItems {
 }
 
 /** Names the folder by its whole path, or by its own name alone where a row's narrow actions show it. */
-export function suggestionLabel({ name, path }: { name: string; path: string | null }, ownNameOnly = false) {
+export function suggestionLabel({ name, path }: { name: string; path: string | null }, { ownNameOnly = false } = {}) {
   const shown = ownNameOnly ? name.split(' / ').at(-1)! : name;
   return t('filing.fileIn', { name: shown }) + (path ? '' : ` (${t('filing.new')})`);
 }
