@@ -43,7 +43,9 @@ bool is_within(const std::vector<LocalFolder>& folders, std::string_view id, std
 std::string folder_name(std::string_view name) {
   std::string named = value_or_fail(text::non_blank(name), "donne un nom au dossier");
   if (text::contains(named, " / "))
-    fail("un nom de dossier ne peut pas contenir « / », qui sépare les niveaux d'un chemin");
+    fail(
+        "un nom de dossier ne peut pas contenir « / » entre deux espaces, qui sépare les niveaux d'un "
+        "chemin");
   return named;
 }
 

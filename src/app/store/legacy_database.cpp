@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "app/store/identity.hpp"
+#include "app/store/store.hpp"
 #include "base/error.hpp"
 #include "base/handle.hpp"
 
@@ -10,9 +11,6 @@ namespace plivet::store {
 namespace {
 
 using Database = Handle<sqlite3, sqlite3_close>;
-
-// As long as the store waits for another of its own connections.
-constexpr int busy_milliseconds = 5000;
 
 // A stray one would be replayed onto a database that it does not belong to.
 constexpr const char* companions[] = {"-journal", "-wal", "-shm"};
@@ -39,7 +37,8 @@ Database open_database(const fs::path& file, int flags) {
 void back_up(const fs::path& legacy, const fs::path& copy) {
   const Database source = open_database(legacy, SQLITE_OPEN_READWRITE);
   sqlite3_db_config(source.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_busy_timeout(source.get(), busy_milliseconds);
+  // As long as the store waits for another of its own connections.
+  sqlite3_busy_timeout(source.get(), static_cast<int>(Store::busy_timeout.count()));
   const Database destination = open_database(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 
   sqlite3_backup* backup = sqlite3_backup_init(destination.get(), "main", source.get(), "main");

@@ -13,7 +13,6 @@
 namespace plivet {
 namespace {
 
-constexpr Duration busy_timeout = 5s;
 constexpr Duration busy_pause = 10ms;
 
 using Statement = Handle<sqlite3_stmt, sqlite3_finalize>;

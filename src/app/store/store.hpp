@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/store/statement.hpp"
+#include "base/time.hpp"
 
 namespace plivet {
 
@@ -22,6 +23,9 @@ class InboxIndex;
 // parameters, never in the text. A failure carries the database's own words.
 class Store {
  public:
+  // How long a connection waits for another's write before it gives up.
+  static constexpr Duration busy_timeout = std::chrono::seconds(5);
+
   // Opens or creates the file and brings its schema up to date.
   Store(const std::filesystem::path& file, Clock& clock);
   ~Store();

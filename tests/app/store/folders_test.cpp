@@ -36,7 +36,7 @@ TEST_F(LocalFolders, ANameCannotHoldTheSeparatorOfPaths) {
   at("Clients/ACME");
   const std::string top = create_folder(store, "Fournisseurs", std::nullopt).id;
   constexpr std::string_view refusal =
-      "un nom de dossier ne peut pas contenir « / », qui sépare les niveaux d'un chemin";
+      "un nom de dossier ne peut pas contenir « / » entre deux espaces, qui sépare les niveaux d'un chemin";
   EXPECT_EQ(failure_of([&] { create_folder(store, "Clients / ACME", std::nullopt); }), refusal);
   EXPECT_EQ(failure_of([&] { update_folder(store, top, " Clients / ACME ", std::nullopt); }), refusal);
   update_folder(store, top, "Clients/ACME", std::nullopt);
