@@ -50,7 +50,7 @@ std::vector<ParsedMail> find_mails(const Services& services, mailbox::AccountSes
 
 void store_returned(Store& store, std::string_view folder, const ParsedMail& mail, uint32_t former_uid) {
   store.transaction([&] {
-    store::upsert_message(store, folder, mail.uid, mail.seen, mail.email);
+    store::upsert_previews(store, folder, {mail});
     store::rekey_local_rows(store, mail.email.account_id, folder, former_uid, mail.uid);
   });
 }

@@ -71,16 +71,16 @@ std::vector<ParsedMail> list_server_messages(const Services& services, std::stri
 
 std::vector<MailRow> open_server_folder(const Services& services, std::string_view account_id,
                                         std::string_view path, uint32_t limit) {
-  sync::NewestMails newest =
-      fetch_newest(services, account_id, path, limit, extent_to_store(services.store, account_id, path));
+  Store& store = services.store;
+  const imap::Fetch extent = extent_to_store(store, account_id, path);
+  sync::NewestMails newest = fetch_newest(services, account_id, path, limit, extent);
   auto parsed =
       sync::parse_fetched(newest.mails, account_id, services.clock.now(), parse::parse_listing_message);
-  Store& store = services.store;
   // The inbox is left to the sorting passage.
   const bool inbox = path == inbox_folder;
   store.transaction([&] {
     if (!inbox) sync::follow_numbering(store, account_id, path, newest);
-    store::upsert_messages(store, path, parsed);
+    store_fetched(store, account_id, path, path, extent, newest.uid_validity, parsed);
     if (limit > 0 && !inbox) {
       sync::drop_departed(store, account_id, path, mapped(newest.mails, &FetchedMail::uid), newest.exists);
     }

@@ -18,13 +18,23 @@ std::string all_mail_folder(const Services& services, std::string_view account_i
   return folder ? folder->path : std::string(inbox_folder);
 }
 
-std::vector<FetchedMail> fetch_hits(const Services& services, AccountSession& opened, std::string_view folder,
-                                    std::string_view query, uint32_t limit) {
-  opened.session.examine(folder);
-  Uids hits = imap::search_text(opened.session, query, autoconfig::is_gmail(opened.account.imap.host));
-  std::ranges::reverse(hits);
-  keep_first(hits, limit);
-  return imap::fetch_mails(opened.session, hits, extent_to_store(services.store, opened.account.id, folder));
+// The newest, parsed, and how they were fetched.
+struct Hits {
+  std::vector<ParsedMail> mails;
+  imap::Fetch extent;
+  uint32_t uid_validity = 0;
+};
+
+Hits fetch_hits(const Services& services, AccountSession& opened, std::string_view folder,
+                std::string_view query, uint32_t limit) {
+  const imap::OpenedFolder examined = opened.session.examine(folder);
+  Uids uids = imap::search_text(opened.session, query, autoconfig::is_gmail(opened.account.imap.host));
+  std::ranges::reverse(uids);
+  keep_first(uids, limit);
+  const imap::Fetch extent = extent_to_store(services.store, opened.account.id, folder);
+  return {sync::parse_fetched(imap::fetch_mails(opened.session, uids, extent), opened.account.id,
+                              services.clock.now(), parse::parse_listing_message),
+          extent, examined.uid_validity};
 }
 
 RemoteFolders folders_to_search(ImapSession& session) {
@@ -36,22 +46,17 @@ RemoteFolders folders_to_search(ImapSession& session) {
 }
 
 // One transaction, so that two searches of a folder cannot take each other's rows away.
-std::vector<MailRow> store_and_list(Store& store, std::string_view account_id, std::string_view label,
-                                    const std::vector<ParsedMail>& hits) {
-  return store.transaction([&] {
-    Uids uids = mapped(hits, &ParsedMail::uid);
-    store::drop_vanished(store, account_id, label, uids, 0);
-    store::upsert_messages(store, label, hits);
-    std::vector<MailRow> rows = store::find_mail_rows(store, account_id, label, uids);
-    std::ranges::sort(rows, std::greater(), &MailRow::uid);
-    return rows;
-  });
-}
-
-SearchResult keep_hits(const Services& services, std::string_view account_id, const std::string& folder,
-                       const std::vector<FetchedMail>& fetched) {
-  auto hits = sync::parse_fetched(fetched, account_id, services.clock.now(), parse::parse_listing_message);
-  return {folder, store_and_list(services.store, account_id, search_label(folder), hits)};
+SearchResult keep_hits(Store& store, std::string_view account_id, const std::string& folder,
+                       const Hits& hits) {
+  const std::string label = search_label(folder);
+  return {folder, store.transaction([&] {
+            Uids uids = mapped(hits.mails, &ParsedMail::uid);
+            store::drop_vanished(store, account_id, label, uids, 0);
+            store_fetched(store, account_id, folder, label, hits.extent, hits.uid_validity, hits.mails);
+            std::vector<MailRow> rows = store::find_mail_rows(store, account_id, label, uids);
+            std::ranges::sort(rows, std::greater(), &MailRow::uid);
+            return rows;
+          })};
 }
 
 }  // namespace
@@ -63,14 +68,14 @@ SearchResult search_server_messages(const Services& services, std::string_view a
   std::string path =
       gmail ? all_mail_folder(services, account_id) : folder.value_or(std::string(inbox_folder));
   AccountSession opened = open_account_session(services, account_id);
-  return keep_hits(services, account_id, path, fetch_hits(services, opened, path, query, limit));
+  return keep_hits(services.store, account_id, path, fetch_hits(services, opened, path, query, limit));
 }
 
 std::vector<SearchResult> search_whole_account(const Services& services, std::string_view account_id,
                                                std::string_view query, uint32_t limit) {
   AccountSession opened = open_account_session(services, account_id);
   return mapped(folders_to_search(opened.session), [&](const RemoteFolder& folder) {
-    return keep_hits(services, account_id, folder.path,
+    return keep_hits(services.store, account_id, folder.path,
                      fetch_hits(services, opened, folder.path, query, limit));
   });
 }

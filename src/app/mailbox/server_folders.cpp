@@ -1,6 +1,7 @@
 #include "app/mailbox/server_folders.hpp"
 
 #include "app/mailbox/session.hpp"
+#include "app/mirror/folder_copy.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
@@ -77,6 +78,18 @@ imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::stri
   const RemoteFolders all = store::load_remote_folders(store, account_id);
   const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
   return folder && folder->role == FolderRole::drafts ? imap::Fetch::whole : imap::Fetch::preview;
+}
+
+void store_fetched(Store& store, std::string_view account_id, std::string_view folder, std::string_view label,
+                   imap::Fetch extent, uint32_t uid_validity, const std::vector<ParsedMail>& mails) {
+  // The stored copies of the folder, which previews leave as they are, may name other mails if the server
+  // has renumbered it since.
+  if (extent == imap::Fetch::preview &&
+      sync::same_numbering(store::folder_state(store, account_id, folder), uid_validity)) {
+    store::upsert_previews(store, label, mails, folder);
+  } else {
+    store::upsert_messages(store, label, mails);
+  }
 }
 
 RemoteFolders subscribe_and_refresh_folders(const Services& services, std::string_view account_id,

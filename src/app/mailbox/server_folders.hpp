@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/services.hpp"
+#include "app/store/mail_cache.hpp"
 #include "core/remote_folder.hpp"
 #include "mail/imap/session.hpp"
 
@@ -17,6 +18,10 @@ std::optional<RemoteFolder> folder_with_role(const Services& services, std::stri
 // How much of a folder's mail to store: a draft is resumed from its stored text, so a preview of it would
 // lose its end.
 imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::string_view path);
+// Stores mails fetched to that extent from the folder, which the server numbers by `uid_validity`, under
+// `label`: the folder's own path or its search label.
+void store_fetched(Store& store, std::string_view account_id, std::string_view folder, std::string_view label,
+                   imap::Fetch extent, uint32_t uid_validity, const std::vector<ParsedMail>& mails);
 
 // Creates and subscribes to a folder whose whole path the caller has built.
 RemoteFolders subscribe_and_refresh_folders(const Services& services, std::string_view account_id,

@@ -18,8 +18,9 @@ constexpr std::size_t batches_in_flight = 4;
 // for the batches that it was given.
 class BatchWriter {
  public:
-  BatchWriter(const Services& services, std::string_view account_id, std::string_view folder)
-      : services_(services), account_id_(account_id), folder_(folder) {}
+  BatchWriter(const Services& services, std::string_view account_id, std::string_view folder,
+              imap::Fetch extent)
+      : services_(services), account_id_(account_id), folder_(folder), extent_(extent) {}
 
   void add(std::vector<FetchedMail> batch) {
     if (pending_.size() == batches_in_flight) collect_oldest();
@@ -29,7 +30,11 @@ class BatchWriter {
           std::vector<ParsedMail> mails =
               parse_fetched(std::exchange(batch, {}), account_id_, services_.clock.now());
           if (previous.valid()) std::exchange(previous, {}).get();
-          store::upsert_messages(services_.store, folder_, mails);
+          if (extent_ == imap::Fetch::whole) {
+            store::upsert_messages(services_.store, folder_, mails);
+          } else {
+            store::upsert_previews(services_.store, folder_, mails);
+          }
           return mapped(mails, &ParsedMail::uid);
         }));
   }
@@ -49,6 +54,7 @@ class BatchWriter {
   const Services& services_;
   std::string_view account_id_;
   std::string_view folder_;
+  imap::Fetch extent_;
   Uids stored_;
   std::deque<std::shared_future<Uids>> pending_;
 };
@@ -74,7 +80,7 @@ Uids FolderCopy::missing(const Uids& uids) const {
 }
 
 Uids FolderCopy::download(const Uids& uids, const Download& how) {
-  BatchWriter writer(services_, account_id_, folder_);
+  BatchWriter writer(services_, account_id_, folder_, how.what);
   std::size_t arrived = 0;
   for (const Uids& batch :
        chunks(uids, how.what == imap::Fetch::whole ? whole_mails_per_batch : previews_per_batch)) {
@@ -91,11 +97,15 @@ void FolderCopy::save_state(uint32_t last_uid) const {
   store::save_folder_state(services_.store, account_id_, folder_, {opened_.uid_validity, last_uid});
 }
 
+bool same_numbering(const std::optional<FolderState>& state, uint32_t uid_validity) {
+  // A server that gives no UIDVALIDITY has not said that anything changed.
+  return uid_validity == 0 || !state || state->uid_validity == uid_validity;
+}
+
 std::optional<FolderState> state_still_valid(Store& store, std::string_view account_id,
                                              std::string_view folder, uint32_t uid_validity) {
   std::optional<FolderState> state = store::folder_state(store, account_id, folder);
-  // A server that gives no UIDVALIDITY has not said that anything changed.
-  if (uid_validity == 0 || !state || state->uid_validity == uid_validity) return state;
+  if (same_numbering(state, uid_validity)) return state;
   store::forget_folder(store, account_id, folder);
   return std::nullopt;
 }

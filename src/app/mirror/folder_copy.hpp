@@ -44,6 +44,9 @@ class FolderCopy {
   std::optional<FolderState> state_;
 };
 
+// Whether the folder's UIDs still name the mails that they named when the state was saved.
+bool same_numbering(const std::optional<FolderState>& state, uint32_t uid_validity);
+
 // What the last synchronisation of a folder saved, unless its UIDs have come to name other mails: then all
 // that was known of the folder is forgotten first.
 std::optional<FolderState> state_still_valid(Store& store, std::string_view account_id,

@@ -14,15 +14,31 @@ constexpr std::string_view tables_keyed_by_uid[] = {"messages",     "triage",   
 constexpr std::string_view lost_original =
     "le serveur a renuméroté les mails de ce dossier : le mail d'origine n'est plus identifiable";
 
+// A mail that the folder `copy_in` already stores under this UID is written as it is stored there, and from
+// `json` only when it is not.
 void write_mail(Store& store, std::string_view folder, uint32_t uid, bool seen, const EmailMessage& email,
-                std::string_view json) {
+                std::string_view json, std::optional<std::string_view> copy_in = std::nullopt) {
   store.execute(R"(
       INSERT INTO messages (account_id, folder, uid, seen, date, email, received_at)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, datetime(?7))
+      VALUES (?1, ?2, ?3, ?4, ?5,
+              coalesce((SELECT email FROM messages WHERE account_id = ?1 AND folder = ?8 AND uid = ?3), ?6),
+              datetime(?7))
       ON CONFLICT(account_id, folder, uid) DO UPDATE SET seen = excluded.seen, email = excluded.email
       WHERE seen != excluded.seen OR email != excluded.email)",
                 email.account_id, folder, uid, seen, to_rfc3339(email.date), json,
-                to_rfc3339_z(store.clock().now()));
+                to_rfc3339_z(store.clock().now()), copy_in);
+}
+
+void write_mails(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails,
+                 std::optional<std::string_view> copy_in) {
+  std::vector<std::string> texts =
+      mapped(mails, [](const ParsedMail& mail) { return json::write(mail.email); });
+  store.transaction([&] {
+    for (std::size_t index = 0; index < mails.size(); ++index) {
+      write_mail(store, folder, mails[index].uid, mails[index].seen, mails[index].email, texts[index],
+                 copy_in);
+    }
+  });
 }
 
 // No mail has the UID 0, so that not even "send now" can take another mail for the original.
@@ -59,13 +75,12 @@ void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool se
 }
 
 void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails) {
-  std::vector<std::string> texts =
-      mapped(mails, [](const ParsedMail& mail) { return json::write(mail.email); });
-  store.transaction([&] {
-    for (std::size_t index = 0; index < mails.size(); ++index) {
-      write_mail(store, folder, mails[index].uid, mails[index].seen, mails[index].email, texts[index]);
-    }
-  });
+  write_mails(store, folder, mails, std::nullopt);
+}
+
+void upsert_previews(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails,
+                     std::optional<std::string_view> found_in) {
+  write_mails(store, folder, mails, found_in.value_or(folder));
 }
 
 UidSet local_uids(Store& store, std::string_view account_id, std::string_view folder) {

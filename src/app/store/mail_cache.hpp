@@ -34,8 +34,13 @@ namespace plivet::store {
 // The mail names its account. One that is stored already keeps its date and the time at which it came.
 void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool seen,
                     const EmailMessage& email);
-// All or none.
+// Mail fetched whole, which replaces what is stored of it. All or none.
 void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails);
+// Mail fetched as previews. A mail never changes under its UID, so a preview of one that is stored already,
+// maybe whole, brings only its seen flag. Search hits are stored under a label of their own: `found_in` names
+// the folder searched, whose copy of a hit they take. All or none.
+void upsert_previews(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails,
+                     std::optional<std::string_view> found_in = std::nullopt);
 
 UidSet local_uids(Store& store, std::string_view account_id, std::string_view folder);
 std::optional<uint32_t> oldest_unseen_uid(Store& store, std::string_view account_id, std::string_view folder);

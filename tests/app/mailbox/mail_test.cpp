@@ -154,6 +154,25 @@ TEST(Mailbox, ALongDraftIsStoredWhole) {
       HasSubstr("Fin"));
 }
 
+// Sent mail, which the sync keeps whole, is read in the inbox's conversations: the previews that listing or
+// searching its folder fetches bring its flag and leave its text.
+TEST(Mailbox, ListingOrSearchingSentKeepsItsMailWhole) {
+  MailApp app;
+  std::string body;
+  for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
+  app.server.deliver({.body = body + "Fin"}, "Sent");
+  auto whole = [](const MailRow& row) { return row.email.body_text.ends_with("Fin"); };
+  ASSERT_TRUE(whole(mailbox::list_sent(app.services, alice, 50).at(0)));
+
+  imap::mark_in_folder(app.server.session(), "Sent", {1}, imap::Mark::seen, false);
+  mailbox::fetch_server_folders(app.services, alice);
+  MailRow opened = mailbox::open_server_folder(app.services, alice, "Sent", 50).at(0);
+  EXPECT_TRUE(whole(opened));
+  EXPECT_FALSE(opened.seen);
+  EXPECT_TRUE(whole(mailbox::search_server_messages(app.services, alice, "Sent", "lettre", 40).rows.at(0)));
+  EXPECT_TRUE(whole(mailbox::list_sent(app.services, alice, 50).at(0)));
+}
+
 TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
   MailApp app;
   for (int count = 0; count < 4; ++count) app.server.deliver({}, "Junk");
@@ -178,7 +197,7 @@ TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
 }
 
 // A folder deleted and made again, or renumbered by its server, gives its UIDs to other mails.
-TEST(Mailbox, OpeningARenumberedFolderLeavesNothingPointingAtAnotherMail) {
+TEST(Mailbox, SearchingOrOpeningARenumberedFolderLeavesNothingPointingAtAnotherMail) {
   MailApp app;
   app.server.deliver({.subject = "Un autre mail"}, "Junk");
   store::save_folder_state(app.store, alice, "Junk", {.uid_validity = 1, .last_uid = 1});
@@ -189,6 +208,9 @@ TEST(Mailbox, OpeningARenumberedFolderLeavesNothingPointingAtAnotherMail) {
                        VALUES (?1, '', '{"kind":"reply","folder":"Junk","uid":1,"body":"Oui"}', '', '', ''))",
                     alice);
 
+  EXPECT_EQ(
+      mailbox::search_server_messages(app.services, alice, "Junk", "autre", 40).rows.at(0).email.subject,
+      "Un autre mail");
   MailRow row = mailbox::open_server_folder(app.services, alice, "Junk", 50).at(0);
   EXPECT_EQ(row.email.subject, "Un autre mail");
   EXPECT_FALSE(row.starred || row.replied);
