@@ -4,6 +4,7 @@
 #include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -111,6 +112,24 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
   if (text.size() <= count) return text;
   std::size_t end = 0;
   for (; count > 0 && end < text.size(); --count) next_char(text, end);
+  return text.substr(0, end);
+}
+
+std::size_t utf16_length(std::string_view text) {
+  std::size_t length = 0;
+  for (std::size_t position = 0; position < text.size();) length += U16_LENGTH(next_char(text, position));
+  return length;
+}
+
+std::string_view first_utf16_units(std::string_view text, std::size_t count) {
+  // No character takes more units than it takes bytes.
+  if (text.size() <= count) return text;
+  std::size_t end = 0;
+  for (std::size_t next = 0; end < text.size(); end = next) {
+    const std::size_t units = U16_LENGTH(next_char(text, next));
+    if (units > count) break;
+    count -= units;
+  }
   return text.substr(0, end);
 }
 

@@ -23,6 +23,11 @@ std::string from_chars(std::u32string_view characters);
 
 std::size_t char_count(std::string_view text);
 std::string_view first_chars(std::string_view text, std::size_t count);
+// Lengths as the platforms and services that store text in UTF-16 count them: a character beyond U+FFFF
+// takes two units.
+std::size_t utf16_length(std::string_view text);
+// At most `count` units, never ending inside a character.
+std::string_view first_utf16_units(std::string_view text, std::size_t count);
 // At most `count` bytes, never ending inside a character.
 std::string_view first_bytes(std::string_view text, std::size_t count);
 // The text itself if it has at most `count` characters, else that many and "…".

@@ -17,6 +17,8 @@ TEST(Text, SpaceAndCaseAreUnicode) {
 TEST(Text, NeverCutsInsideACharacter) {
   EXPECT_EQ(text::first_chars("é😀z", 2), "é😀");
   EXPECT_EQ(text::first_bytes("é😀z", 5), "é");
+  EXPECT_EQ(text::first_utf16_units("é😀z", 2), "é");
+  EXPECT_EQ(text::first_utf16_units("é😀z", 3), "é😀");
   EXPECT_EQ(text::ellipsize("ééé", 3), "ééé");
   EXPECT_EQ(text::ellipsize("éééé", 3), "ééé…");
   EXPECT_EQ(text::to_valid_utf8("a\xC3(\xF0\x9F"), "a�(�");

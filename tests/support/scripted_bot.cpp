@@ -3,6 +3,7 @@
 #include "app/store/secrets.hpp"
 #include "app/store/settings.hpp"
 #include "base/json_value.hpp"
+#include "base/text.hpp"
 #include "support/test_app.hpp"
 
 namespace plivet::test {
@@ -49,7 +50,11 @@ struct ScriptedBot::State {
   HttpResponse send_message(const json::Value& request) {
     std::lock_guard lock(mutex);
     if (!refusal.empty()) return refused(refusal);
-    sent[request["chat_id"].get<int64_t>()].push_back(request["text"].get<std::string>());
+    const auto text = request["text"].get<std::string>();
+    // Telegram trims the text, then counts it in UTF-16 units.
+    if (text::is_blank(text)) return refused("Bad Request: message text is empty");
+    if (text::utf16_length(text) > 4096) return refused("Bad Request: message is too long");
+    sent[request["chat_id"].get<int64_t>()].push_back(text);
     return accepted({{"message_id", ++last_message_id}});
   }
 };

@@ -8,8 +8,8 @@
 namespace plivet::telegram {
 namespace {
 
-// Telegram takes 4096.
-constexpr std::size_t chars_per_message = 4000;
+// Telegram counts a text's length in UTF-16 units, and takes 4096 of them.
+constexpr std::size_t units_per_message = 4000;
 constexpr Duration call_limit = 15s;
 
 struct Reply {
@@ -103,8 +103,11 @@ int64_t send_message(const Services& services, std::string_view token, int64_t c
                      std::string_view text) {
   json::Raw sent;
   while (!text.empty()) {
-    const std::string_view piece = text::first_chars(text, chars_per_message);
-    sent = call(services, token, "sendMessage", {{"chat_id", chat_id}, {"text", piece}}, 20s);
+    const std::string_view piece = text::first_utf16_units(text, units_per_message);
+    // Telegram refuses a text of white space alone, which would show nothing anyway.
+    if (!text::is_blank(piece)) {
+      sent = call(services, token, "sendMessage", {{"chat_id", chat_id}, {"text", piece}}, 20s);
+    }
     text.remove_prefix(piece.size());
   }
   return json::try_read<SentMessage>(sent.text).value_or(SentMessage{}).message_id;

@@ -10,12 +10,6 @@ namespace {
 // What every platform's keyring can hold, in bytes of UTF-16.
 constexpr std::size_t longest_secret = 2560;
 
-std::size_t utf16_size(std::string_view value) {
-  std::size_t size = 0;
-  for (char32_t character : text::to_chars(value)) size += character > 0xffff ? 4 : 2;
-  return size;
-}
-
 std::optional<std::string> adopt_legacy_secret(platform::Keyring& keyring, const std::string& entry) {
   std::optional<std::string> value = keyring.read(legacy_app_id, entry);
   if (!value) return std::nullopt;
@@ -51,7 +45,7 @@ void write_secret(platform::Keyring& keyring, const std::string& entry, std::str
     keyring.remove(app_id, entry);
     return;
   }
-  if (utf16_size(value) > longest_secret) {
+  if (2 * text::utf16_length(value) > longest_secret) {
     fail("Attribute 'password encoded as UTF-16' is longer than platform limit of {} chars", longest_secret);
   }
   keyring.write(app_id, entry, std::string(value));

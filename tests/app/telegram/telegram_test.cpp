@@ -49,11 +49,28 @@ struct Telegram : testing::Test {
   std::optional<std::string> token() { return store::read_secret(app.keyring, store::telegram_token_entry); }
 };
 
+std::string times(int count, std::string_view piece) {
+  std::string text;
+  for (int made = 0; made < count; ++made) text += piece;
+  return text;
+}
+
 TEST_F(Telegram, CutsLongTextsAndWordsFailuresWithoutTheToken) {
-  std::string accents;
-  for (int count = 0; count < 4001; ++count) accents += "é";
-  telegram::send_message(services, bot.token(), ScriptedBot::owner, accents);
-  EXPECT_THAT(bot.sent(), ElementsAre(SizeIs(8000), "é"));
+  // The scripted bot refuses what Telegram refuses: over 4096 units of UTF-16, or white space alone.
+  const std::pair<std::string, std::vector<std::string>> cuts[] = {
+      {"", {}},
+      {times(4000, "a"), {times(4000, "a")}},
+      {times(4001, "é"), {times(4000, "é"), "é"}},
+      {times(2100, "😀"), {times(2000, "😀"), times(100, "😀")}},
+      {"a" + times(2000, "😀"), {"a" + times(1999, "😀"), "😀"}},
+      {times(4000, "a") + "\n", {times(4000, "a")}},
+  };
+  for (const auto& [text, pieces] : cuts) {
+    const auto earlier = static_cast<std::ptrdiff_t>(bot.sent().size());
+    telegram::send_message(services, bot.token(), ScriptedBot::owner, text);
+    const std::vector<std::string> sent = bot.sent();
+    EXPECT_EQ(std::vector(sent.begin() + earlier, sent.end()), pieces);
+  }
 
   const std::pair<const char*, const char*> answers[] = {
       {R"({"ok":false,"description":"Unauthorized"})", "Ce jeton est refusé"},
