@@ -27,6 +27,7 @@ struct ScriptedBot::State {
   int64_t last_message_id = 0;
   std::map<int64_t, std::vector<std::string>> sent;
   std::string refusal;
+  int confirmations_to_refuse = 0;
   bool closed = false;
 
   void add(int64_t chat, const std::string& kind, const std::vector<json::Value>& contents) {
@@ -41,6 +42,10 @@ struct ScriptedBot::State {
 
   HttpResponse get_updates(const json::Value& request) {
     std::unique_lock lock(mutex);
+    if (request["timeout"] == 0 && confirmations_to_refuse > 0) {
+      --confirmations_to_refuse;
+      return refused("Bad Gateway");
+    }
     std::erase_if(updates,
                   [&](const json::Value& update) { return update["update_id"] < request["offset"]; });
     if (request["timeout"] != 0) changed.wait(lock, [&] { return closed || !updates.empty(); });
@@ -105,6 +110,11 @@ std::string ScriptedBot::await_sent(std::size_t count) const {
 void ScriptedBot::refuse_messages(std::string description) {
   std::lock_guard lock(state_->mutex);
   state_->refusal = std::move(description);
+}
+
+void ScriptedBot::refuse_confirmations(int count) {
+  std::lock_guard lock(state_->mutex);
+  state_->confirmations_to_refuse = count;
 }
 
 }  // namespace plivet::test

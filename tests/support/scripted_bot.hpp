@@ -33,6 +33,8 @@ class ScriptedBot {
 
   // From now on every message is refused with this description; none ends the refusal.
   void refuse_messages(std::string description);
+  // The next requests that only confirm the updates read so far are refused, and confirm nothing.
+  void refuse_confirmations(int count);
 
  private:
   struct State;

@@ -61,13 +61,29 @@ std::optional<Link> await_link(const Services& reading) {
   return std::nullopt;
 }
 
+void pause_after(const Services& reading, const Error& error) {
+  if (!reading.lifetime.expired()) log_line("[telegram] {}", error.what());
+  reading.lifetime.sleep(pause_after_failure);
+}
+
 std::vector<Update> next_updates(const Services& reading, const Link& link, int64_t offset) {
   try {
     return get_updates(reading, link.token, offset, poll_patience);
   } catch (const Error& error) {
-    if (!reading.lifetime.expired()) log_line("[telegram] {}", error.what());
-    reading.lifetime.sleep(pause_after_failure);
+    pause_after(reading, error);
     return {};
+  }
+}
+
+// Telegram forgets a message before it is acted on, so that one in hand when Plivet stops is not acted on
+// again at the next start. Failing that, the message comes again at the next poll.
+bool forget_up_to(const Services& reading, const Link& link, int64_t offset) {
+  try {
+    confirm_updates(reading, link.token, offset);
+    return true;
+  } catch (const Error& error) {
+    pause_after(reading, error);
+    return false;
   }
 }
 
@@ -80,8 +96,10 @@ void poll_loop(const Services& services, const Services& reading) {
     if (!link) return reading.lifetime.cancel();
     for (const Update& update : next_updates(reading, *link, offset)) {
       if (reading.lifetime.expired()) return;
+      const bool in_linked_chat = update.message && update.message->chat.id == link->chat_id;
+      if (in_linked_chat && !forget_up_to(reading, *link, update.update_id + 1)) break;
       offset = update.update_id + 1;
-      if (update.message && update.message->chat.id == link->chat_id) answerer.take(*update.message);
+      if (in_linked_chat) answerer.take(*update.message);
     }
   }
 }

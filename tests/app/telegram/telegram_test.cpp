@@ -16,7 +16,9 @@
 namespace plivet::test {
 namespace {
 
+using ::testing::_;
 using ::testing::AllOf;
+using ::testing::Field;
 
 constexpr int64_t stranger = 666;
 constexpr int64_t group = -100;
@@ -145,7 +147,7 @@ TEST_F(Telegram, PairsThroughTheRelayWhenThereIsOne) {
   EXPECT_EQ(telegram::check_quick_pairing(services), std::nullopt);
 }
 
-TEST_F(Telegram, ActsOnNothingAfterUnlinkingAndKeepsNoOffset) {
+TEST_F(Telegram, ActsOnNothingAfterUnlinkingOrTwiceAndKeepsNoOffset) {
   ScriptedModel model(app);
   model.always([&](const ModelRequest&) {
     telegram::unlink(services);
@@ -160,17 +162,20 @@ TEST_F(Telegram, ActsOnNothingAfterUnlinkingAndKeepsNoOffset) {
   EXPECT_THAT(bot.sent(), SizeIs(2));
   EXPECT_EQ(token(), std::nullopt);
 
-  // Each bot counts its updates from 1, and here the first one is still being polled.
+  // The message in hand when the link ended has been forgotten by Telegram, as one in hand at a stop.
   bot.link();
   model.always(ScriptedModel::says(R"({"reply":"Oui."})"));
   telegram::start_polling(services);
-  bot.await_sent(6);
+  EXPECT_EQ(bot.await_sent(3), "Oui.");
+  EXPECT_THAT(model.requests(), ElementsAre(_, Field(&ModelRequest::user, HasSubstr("<message>\ndeux"))));
+
+  // Each bot counts its updates from 1, and here the first one is still being polled.
   ScriptedBot other(app, "456:other");
   ManualLinking linking(app, other.token());
   bot.receive({"encore"});
   other.receive({linking.start, "et toi ?"});
   EXPECT_EQ(other.await_sent(2), "Oui.");
-  EXPECT_THAT(model.requests(), SizeIs(4));
+  EXPECT_THAT(model.requests(), SizeIs(3));
 }
 
 TEST_F(Telegram, PollsAgainAfterAPauseAndReportsWhatFailed) {
@@ -183,8 +188,11 @@ TEST_F(Telegram, PollsAgainAfterAPauseAndReportsWhatFailed) {
   ScriptedBot recovered(app);
   store_account(app, {.id = alice, .email = alice});
   store::write_secret(app.keyring, store::password_entry(alice), "");
+  recovered.refuse_confirmations(1);
   recovered.receive({"trie"});
   app.clock.advance(30s);
+  // A message that Telegram was not seen to forget waits for the next poll.
+  app.clock.run_out(30s);
   EXPECT_THAT(recovered.await_sent(1), StartsWith("Plivet · je n'ai pas pu le faire : " + alice));
 }
 
