@@ -46,6 +46,8 @@ struct WindowHandlers {
   std::function<void(std::string_view message, Reply reply)> on_message;
   // The window stays as it is unless this hides it.
   std::function<void()> on_close_request;
+  // The page's process has ended, and the window shows nothing until `reload`. `cause` says why.
+  std::function<void(const std::string& cause)> on_page_gone;
 };
 
 struct Tray {
@@ -70,6 +72,8 @@ class Shell : public Window, public Notifier {
                                     std::function<void()> on_second_start) = 0;
   virtual void open_window(const WindowSettings& settings, WindowHandlers handlers) = 0;
   virtual void hide() = 0;
+  // Loads the application's page afresh; after `on_page_gone`, in a new process.
+  virtual void reload() = 0;
   virtual void show_tray(Tray tray) = 0;
   // Not every desktop has a place for the icon.
   virtual bool tray_is_shown() const = 0;

@@ -151,7 +151,7 @@ test('the page may use the microphone but not the camera', async ({ machine }) =
     };
   });
   // WebKit grants everything while a driver is connected.
-  await app.driver.stop();
+  await app.disconnect();
   await machine.run('xdotool', 'mousemove', '700', '500', 'click', '1');
   await expect.poll(() => machine.run('wmctrl', '-l')).toContain('NotAllowedError granted');
 });

@@ -1,7 +1,23 @@
 import { statSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { expect } from 'vitest';
-import { alice, App, binary, bob, button, Key, test, until, type Machine, type Program } from './harness';
+import {
+  alice,
+  App,
+  binary,
+  bob,
+  button,
+  Key,
+  listedSubjects,
+  openSortedInbox,
+  test,
+  until,
+  type Machine,
+  type MailServer,
+  type Program,
+  type ScriptedModel,
+  type Services,
+} from './harness';
 
 // Unless they need the page, these run the executable that ships.
 
@@ -106,6 +122,65 @@ test.for([
     expect(mail.stored('Sent')).toHaveLength(1);
   },
 );
+
+/** The live processes that draw the page. WebKit starts them in Plivet's process group. */
+async function pageProcesses(machine: Machine, plivet: Program) {
+  const group = String(plivet.child.pid);
+  const found = await machine
+    .run('pgrep', '--pgroup', group, '--runstates', 'R,S,D', '^WebKitWebProces')
+    .catch(() => '');
+  return found.split('\n').filter(Boolean).map(Number);
+}
+
+async function openOnOneMail(machine: Machine, mail: MailServer, services: Services, model: ScriptedModel) {
+  await mail.deliver([{ subject: 'Devis' }]);
+  model.sorts([{ subject: 'Devis', category: 'quote_request', importance: 'high' }]);
+  const app = await openSortedInbox(machine, mail, { services });
+  await expect.poll(() => listedSubjects(app.page)).toEqual(['Devis']);
+  return app;
+}
+
+test('the page comes back when its process ends, unless it keeps ending', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  const app = await openOnOneMail(machine, mail, services, model);
+  const { program } = app;
+  const killPage = async () => {
+    const [pid] = await pageProcesses(machine, program);
+    process.kill(pid!, 'SIGKILL');
+    return pid;
+  };
+  for (const time of ['once', 'twice']) {
+    const killed = await killPage();
+    await until(`a page process after it ended ${time}`, async () =>
+      (await pageProcesses(machine, program)).some((pid) => pid !== killed),
+    );
+    const page = await app.reconnect();
+    await expect.poll(() => listedSubjects(page)).toEqual(['Devis']);
+  }
+
+  await killPage();
+  await until('the window to give up', () => program.errors.includes('plus rechargée'));
+  await expect.poll(() => pageProcesses(machine, program)).toEqual([]);
+  expect(program.ended).toBe(false);
+});
+
+test('a signal to all of its processes quits without waiting for the page that went with them', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  // By the time the list is drawn, the page has said that it listens for a quit.
+  const { program } = await openOnOneMail(machine, mail, services, model);
+  const asked = Date.now();
+  await program.stop('SIGTERM');
+  expect(await program.exited).toBe(0);
+  expect(Date.now() - asked).toBeLessThan(2000);
+});
 
 test('a start that cannot work says why', async ({ machine }) => {
   const failure = async (env = {}) => {

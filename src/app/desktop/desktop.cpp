@@ -78,6 +78,7 @@ class Desktop {
         .on_message = [this](std::string_view message,
                              platform::Reply reply) { bridge_->receive(message, std::move(reply)); },
         .on_close_request = [this] { close_to_tray(); },
+        .on_page_gone = [this](const std::string& cause) { page_gone(cause); },
     };
   }
 
@@ -109,6 +110,22 @@ class Desktop {
     services().tasks.spawn([services = services()] { explain_tray_once(services); });
   }
 
+  // A page that crashes as soon as it is shown would otherwise be loaded forever.
+  void page_gone(const std::string& cause) {
+    constexpr std::size_t most_losses = 3;
+    constexpr auto span = 1min;
+    bridge_->page_gone();
+    const Instant now = environment_.clock.now();
+    std::erase_if(page_losses_, [&](Instant lost) { return now - lost >= span; });
+    page_losses_.push_back(now);
+    if (page_losses_.size() >= most_losses) {
+      return log_line("[fenêtre] page arrêtée ({}), la {}e fois en une minute : plus rechargée", cause,
+                      most_losses);
+    }
+    log_line("[fenêtre] page arrêtée ({}) : rechargée", cause);
+    shell_.reload();
+  }
+
   // The window goes at once; the process stays for the mail that the user has sent.
   void quit() {
     shell_.hide();
@@ -130,6 +147,7 @@ class Desktop {
   const std::string icon_ = frontend_.file("/icon.svg").value_or("");
   const std::string token_ = PageBridge::new_token();
   std::atomic<bool> quitting_ = false;
+  std::vector<Instant> page_losses_;  // when the page's process ended lately
   QuitHandshake quit_handshake_;
   std::optional<Application> application_;
   std::optional<PageBridge> bridge_;

@@ -70,13 +70,14 @@ platform::Resource PageBridge::serve(std::string_view path) {
   if (auto parked = parked_answers_.lock()->extract(std::string(path)))
     return {std::move(parked.mapped()), "application/json"};
   platform::Resource resource = frontend_.serve(path);
-  // The start page is the only document: a page loaded anew will never fetch what the last one left, nor
-  // answer a quit that the last one was told of.
-  if (resource.content_policy) {
-    parked_answers_.lock()->clear();
-    quit_.page_loaded();
-  }
+  // The start page is the only document, so the last page is gone.
+  if (resource.content_policy) page_gone();
   return resource;
+}
+
+void PageBridge::page_gone() {
+  parked_answers_.lock()->clear();
+  quit_.page_gone();
 }
 
 // A reply passes through a JavaScript heap in this process, where eight listings of 20 MB left 300 MB of

@@ -24,6 +24,9 @@ class PageBridge {
   void receive(std::string_view message, platform::Reply reply);
   // A long answer, or else a file of the front end.
   platform::Resource serve(std::string_view path);
+  // The page has ended, or has been loaded anew: it will never fetch what it left, nor answer a quit that it
+  // was told of.
+  void page_gone();
 
  private:
   std::string park_if_long(std::string answer);

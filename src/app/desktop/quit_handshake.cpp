@@ -2,8 +2,8 @@
 
 namespace plivet::desktop {
 
-// The page that was told of a quit is gone, and the new one will not answer for it.
-void QuitHandshake::page_loaded() {
+// No page will answer for the one that was told of a quit.
+void QuitHandshake::page_gone() {
   auto state = state_.lock();
   state->listening = false;
   for (const auto& [quit, ready] : state->waiting) ready.cancel();

@@ -9,11 +9,11 @@ namespace plivet::desktop {
 // After Send, the page holds a mail back for a few seconds so that it can be called off. At a quit it is told
 // to send such mail at once, and answers once the sends have answered.
 //
-// A page says that it listens once its scripts have run. Until then, or once it has been loaded anew, it has
-// no mail to hold back and nothing is asked of it.
+// A page says that it listens once its scripts have run. Until then, or once it is gone (its process ended,
+// or it was loaded anew), it has no mail to hold back and nothing is asked of it.
 class QuitHandshake {
  public:
-  void page_loaded();
+  void page_gone();
   void page_listens();
   // The page's answer to the `quitting` event of that number.
   void page_ready(int quit);

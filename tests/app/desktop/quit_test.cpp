@@ -30,10 +30,10 @@ TEST(QuitHandshake, WaitsOnlyForAPageThatListensAndOnlyUntilItAnswers) {
   app.clock.run_out(3s);
   silent.get();
 
-  auto reloaded = quit();
+  auto gone = quit();
   told(3);
-  handshake.page_loaded();
-  reloaded.get();
+  handshake.page_gone();
+  gone.get();
   handshake.let_page_finish(app.services, 3s);
   EXPECT_EQ(app.window.events("quitting"), (std::vector<std::string>{"0", "1", "2"}));
 }

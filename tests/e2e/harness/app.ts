@@ -9,27 +9,42 @@ import { WebDriver } from './webdriver';
 
 /** The desktop application in a real window, through plivet-automated. */
 export class App {
+  page!: Page;
+  private driver?: Program;
+
   private constructor(
+    private readonly machine: Machine,
     readonly program: Program,
-    readonly driver: Program,
-    readonly page: Page,
+    private readonly inspector: string,
   ) {}
 
   static async open(machine: Machine, options: Options = {}) {
     await machine.startDisplay();
-    const target = `127.0.0.1:${await freePort()}`;
+    const inspector = `127.0.0.1:${await freePort()}`;
     const program = machine.spawn(binary('plivet-automated'), toArguments(options), {
-      WEBKIT_INSPECTOR_SERVER: target,
+      WEBKIT_INSPECTOR_SERVER: inspector,
     });
     await machine.waitOnBus('com.brenholt.plivet');
     // This is answered only once the application handles events.
     await machine.callOnBus('com.brenholt.plivet', '/com/brenholt/plivet', 'org.gtk.Actions.List');
 
-    const port = await freePort();
-    const driver = machine.spawn('WebKitWebDriver', [`--port=${port}`, `--target=${target}`]);
-    const page = new Page(await WebDriver.connect(port));
+    const app = new App(machine, program, inspector);
+    const page = await app.reconnect();
     await until('the page', () => page.evaluate(() => document.querySelector('#root > *') !== null));
-    return new App(program, driver, page);
+    return app;
+  }
+
+  /** Drives the window in a new session, as one ends with the process that drew the page. */
+  async reconnect() {
+    await this.disconnect();
+    const port = await freePort();
+    this.driver = this.machine.spawn('WebKitWebDriver', [`--port=${port}`, `--target=${this.inspector}`]);
+    this.page = new Page(await WebDriver.connect(port));
+    return this.page;
+  }
+
+  async disconnect() {
+    await this.driver?.stop();
   }
 
   /** Opens past the first-start guide: Alice's account and the scripted model's key are already there. */

@@ -64,6 +64,10 @@ void GtkShell::hide() {
   gtk_widget_hide(GTK_WIDGET(window_));
 }
 
+void GtkShell::reload() {
+  open_start_page(view_, origin_);
+}
+
 void GtkShell::show_tray(Tray tray) {
   if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_.get()))) {
     tray_.emplace(bus, std::move(tray));

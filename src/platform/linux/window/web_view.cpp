@@ -151,6 +151,24 @@ void keep_only_editing_menu(WebKitWebView* view) {
       });
 }
 
+std::string termination_cause(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "mémoire dépassée";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "arrêt demandé";
+    default:
+      return "plantage, ou processus tué";
+  }
+}
+
+void report_page_end(WebKitWebView* view, const WindowHandlers& handlers) {
+  connect<WebKitWebProcessTerminationReason>(view, "web-process-terminated",
+                                             [&handlers](WebKitWebProcessTerminationReason reason) {
+                                               handlers.on_page_gone(termination_cause(reason));
+                                             });
+}
+
 WebKitWebsiteDataManager* create_storage(const std::optional<fs::path>& folder) {
   if (!folder) return webkit_website_data_manager_new_ephemeral();
   return webkit_website_data_manager_new("base-data-directory", folder->c_str(), "base-cache-directory",
@@ -179,7 +197,12 @@ void show_application(WebKitWebView* view, const WindowSettings& settings, const
   filter_navigation(view, handlers);
   grant_only_microphone(view, settings.origin);
   keep_only_editing_menu(view);
-  webkit_web_view_load_uri(view, (settings.origin + "/").c_str());
+  report_page_end(view, handlers);
+  open_start_page(view, settings.origin);
+}
+
+void open_start_page(WebKitWebView* view, const std::string& origin) {
+  webkit_web_view_load_uri(view, (origin + "/").c_str());
 }
 
 void dispatch_event(WebKitWebView* view, const std::string& origin, const std::string& event,

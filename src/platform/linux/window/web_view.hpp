@@ -14,6 +14,8 @@ Object<WebKitWebContext> create_web_context(const WindowSettings& settings, cons
 // Puts a view under the handlers' control, and opens the application's page.
 void show_application(WebKitWebView* view, const WindowSettings& settings, const WindowHandlers& handlers);
 
+void open_start_page(WebKitWebView* view, const std::string& origin);
+
 // Does nothing unless the page is of this origin.
 void dispatch_event(WebKitWebView* view, const std::string& origin, const std::string& event,
                     const std::string& payload);
