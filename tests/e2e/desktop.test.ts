@@ -6,12 +6,12 @@ import {
   App,
   binary,
   bob,
-  button,
   Key,
   listedSubjects,
   openSortedInbox,
   test,
   until,
+  writeNewMail,
   type Machine,
   type MailServer,
   type Program,
@@ -109,10 +109,7 @@ test.for([
   async ([, quit], { machine, mail }) => {
     await machine.startTray();
     const { program, page } = await App.openSignedIn(machine, mail);
-    await page.click(button('Nouveau mail'));
-    await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
-    await page.fill('Objet', 'Devis');
-    await page.fill('Message', 'Bonjour');
+    await writeNewMail(page, { to: bob, subject: 'Devis', text: 'Bonjour' });
     await page.press(Key.control, Key.enter);
     await page.find({ role: 'status', text: 'Envoi dans' });
 

@@ -1,5 +1,17 @@
 import { expect } from 'vitest';
-import { alice, App, bob, button, Key, listedSubjects, menuItem, openSortedInbox, test, until } from './harness';
+import {
+  alice,
+  App,
+  bob,
+  button,
+  Key,
+  listedSubjects,
+  menuItem,
+  openSortedInbox,
+  test,
+  until,
+  writeNewMail,
+} from './harness';
 
 test('an AI draft is corrected, sent once, and the mail counts as answered', async ({
   machine,
@@ -31,10 +43,7 @@ test('an AI draft is corrected, sent once, and the mail counts as answered', asy
 
 test('a mail is scheduled, listed and cancelled', async ({ machine, mail }) => {
   const { page } = await App.openSignedIn(machine, mail);
-  await page.click(button('Nouveau mail'));
-  await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
-  await page.fill('Objet', 'Relance');
-  await page.fill('Message', 'Où en est le projet ?');
+  await writeNewMail(page, { to: bob, subject: 'Relance', text: 'Où en est le projet ?' });
   await page.click(button('Envoyer plus tard'));
   await page.click(menuItem('Choisir une date…'));
   await page.click(button('Mois suivant'));
@@ -60,11 +69,8 @@ test('a signature is saved, and ends the next mail', async ({ machine, mail }) =
   await page.find(button('Modifier la signature'));
 
   await page.click(button('Boîte de réception'));
-  await page.click(button('Nouveau mail'));
+  await writeNewMail(page, { to: bob, subject: 'Essai', text: 'Bonjour' });
   await page.find(button('Retirer de ce mail'));
-  await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
-  await page.fill('Objet', 'Essai');
-  await page.fill('Message', 'Bonjour');
   await page.press(Key.control, Key.enter);
   // Closing during the countdown sends at once.
   await page.press(Key.escape);
@@ -108,10 +114,7 @@ test('a forward kept as a draft is resumed, signed once, and leaves the drafts',
 test('a draft kept urgent and unsigned is sent urgent and unsigned', async ({ machine, mail }) => {
   const { page } = await App.openSignedIn(machine, mail);
   await page.invoke('set_signature', { accountId: alice, html: 'Bureau du port', newMail: true, replies: true });
-  await page.click(button('Nouveau mail'));
-  await (await page.find({ role: 'combobox', name: 'À' })).type(bob);
-  await page.fill('Objet', 'Quai');
-  await page.fill('Message', 'Le bateau part à midi.');
+  await writeNewMail(page, { to: bob, subject: 'Quai', text: 'Le bateau part à midi.' });
   await page.click(button('Urgent'));
   await page.click(button('Retirer de ce mail'));
   await page.click(button('Brouillon'));

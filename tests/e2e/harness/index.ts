@@ -1,5 +1,6 @@
 export { Agent } from './agent';
 export { App } from './app';
+export { writeNewMail } from './composer';
 export { Drive } from './drive';
 export { Machine } from './machine';
 export { alice, bob, MailServer } from './mail';
