@@ -38,7 +38,7 @@ export function sendCountdownsAtQuit() {
     await sendCountdownsNow();
     await api.readyToQuit(quit);
   });
-  // Until then, a quit does not wait for the page.
+  // A quit waits for the page only once it has heard this, and the listener is in place by then.
   void api.listeningForQuit();
   return stop;
 }

@@ -8,7 +8,7 @@ namespace plivet::dictation {
 struct DictationModel {
   std::string_view file_name;
   std::string_view sha256;
-  uint64_t size = 0;  // what the digest is of, so that more is never the file
+  uint64_t size = 0;  // of the file whose digest is given: a longer download is not that file
 };
 
 // "rapide" is the fast model; anything else, the precise one.

@@ -18,7 +18,7 @@ std::string all_mail_folder(const Services& services, std::string_view account_i
   return folder ? folder->path : std::string(inbox_folder);
 }
 
-// The newest, parsed, and how they were fetched.
+// The newest hits, parsed, with how much of them was fetched and the numbering the folder had.
 struct Hits {
   std::vector<ParsedMail> mails;
   imap::Fetch extent;
