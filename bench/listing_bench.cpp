@@ -49,7 +49,7 @@ struct Inbox : test::TestApp {
       for (uint32_t uid = 1; uid <= count; ++uid) {
         EmailMessage mail = mails[uid % mails.size()];
         mail.date = clock.now() - (count - uid) * 1min;
-        store::upsert_message(store, inbox_folder, uid, uid + 200 <= count, mail);
+        test::store_mail(store, inbox_folder, uid, uid + 200 <= count, mail);
         store::save_triage(store, account, uid, verdict, AiExtras{mail.subject, false, "model"},
                            {Signal::bulk_mail});
       }

@@ -68,7 +68,7 @@ struct SortedInbox : test::TestApp {
       for (uint32_t uid = 1; uid <= count; ++uid) {
         EmailMessage mail = mails[uid % mails.size()];
         mail.date = clock.now() - (count - uid) * 1min;
-        store::upsert_message(store, inbox_folder, uid, true, mail);
+        test::store_mail(store, inbox_folder, uid, true, mail);
         if (count - uid < 2 * sorted) store::save_triage(store, alice, uid, {}, std::nullopt, {});
       }
     });

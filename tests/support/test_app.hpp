@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/runtime.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/store.hpp"
 #include "support/expect.hpp"
 #include "support/fake_clock.hpp"
@@ -10,6 +11,11 @@
 #include "support/rerouted_client.hpp"
 
 namespace plivet::test {
+
+// Stores one mail as a synchronisation stores what it fetched whole.
+inline void store_mail(Store& store, std::string_view folder, uint32_t uid, bool seen, EmailMessage email) {
+  store::upsert_messages(store, folder, {{.uid = uid, .seen = seen, .email = std::move(email)}});
+}
 
 // The application's services on a throw-away profile: a real database and HTTP client, a fake clock and
 // desktop. Requests for https://HOST/PATH reach `web` as /HOST/PATH.

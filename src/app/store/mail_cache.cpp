@@ -69,11 +69,6 @@ void follow_scheduled_sends(Store& store, std::string_view account_id, std::stri
 
 }  // namespace
 
-void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool seen,
-                    const EmailMessage& email) {
-  write_mail(store, folder, uid, seen, email, json::write(email));
-}
-
 void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails) {
   write_mails(store, folder, mails, std::nullopt);
 }

@@ -31,10 +31,8 @@ using UidSet = std::unordered_set<uint32_t>;
 // The local copy of the server's folders. Nothing here rewrites a row that would stay the same.
 namespace plivet::store {
 
-// The mail names its account. One that is stored already keeps its date and the time at which it came.
-void upsert_message(Store& store, std::string_view folder, uint32_t uid, bool seen,
-                    const EmailMessage& email);
-// Mail fetched whole, which replaces what is stored of it. All or none.
+// Mail fetched whole, which replaces what is stored of it. Each mail names its account, and one stored
+// already keeps its date and the time at which it came. All or none.
 void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails);
 // Mail fetched as previews. A mail never changes under its UID, so a preview of one that is stored already,
 // maybe whole, brings only its seen flag. Search hits are stored under a label of their own: `found_in` names

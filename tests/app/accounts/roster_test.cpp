@@ -12,7 +12,7 @@ TEST(RemovingAnAccount, TakesItsSecretsAndMailAndNoOthers) {
   for (const std::string& id : {alice, bob}) {
     store_account(app, {.id = id});
     store::write_secret(app.keyring, store::refresh_token_entry(id), "refresh");
-    store::upsert_message(app.store, inbox_folder, 1, false, {.account_id = id});
+    store_mail(app.store, inbox_folder, 1, false, {.account_id = id});
   }
   accounts::remove_account(app.services, alice);
   accounts::remove_account(app.services, "unknown");

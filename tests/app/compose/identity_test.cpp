@@ -38,7 +38,7 @@ TEST_F(Identity, TheSenderNameIsCutAndABlankOneRemoved) {
 TEST_F(Identity, ContactsAreThoseOfTheInboxAndOfSentByFrequency) {
   uint32_t uid = 0;
   auto keep = [&](std::string_view folder, Address from, std::vector<Address> to = {}) {
-    store::upsert_message(store, folder, ++uid, true, {.account_id = "a", .from = from, .to = to, .cc = to});
+    store_mail(store, folder, ++uid, true, {.account_id = "a", .from = from, .to = to, .cc = to});
   };
   store::set_setting(store, store::keys::sent_folder("a"), std::string("Sent"));
   keep("INBOX", {"  ", "ZOE@x"}, {{{}, "colleague@x"}});

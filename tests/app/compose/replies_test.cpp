@@ -32,9 +32,7 @@ struct Replies : testing::Test, TestApp {
       .body_text = "Combien ?",
   };
 
-  void keep(uint32_t uid, std::string_view folder = "INBOX") {
-    store::upsert_message(store, folder, uid, false, mail);
-  }
+  void keep(uint32_t uid, std::string_view folder = "INBOX") { store_mail(store, folder, uid, false, mail); }
 
   void reply(uint32_t uid, compose::ReplyText text = {"Cent euros."}) {
     compose::send_reply_mail(services, {.account_id = alice, .uid = uid, .text = std::move(text)});

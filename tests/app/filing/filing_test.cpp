@@ -247,7 +247,7 @@ TEST(Bins, WithoutUidplusOneExpungeEndsTheJobAndAFailureKeepsTheLocalRows) {
   TestApp app;
   const std::string id = store_account(app, peer.account()).id;
   store::save_remote_folders(app.store, id, {{.path = "Trash", .role = FolderRole::trash}});
-  store::upsert_message(app.store, "Trash", 10, true, {.account_id = id});
+  store_mail(app.store, "Trash", 10, true, {.account_id = id});
 
   EXPECT_THAT(failure_of([&] { filing::empty_bin(app.services, id, "trash", 12); }),
               HasSubstr("disk broken"));

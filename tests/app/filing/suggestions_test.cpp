@@ -35,8 +35,7 @@ TEST(FilingSuggestions, ComeFromTheSenderThenTheCategory) {
                                                     {"a@new.example", Category::personal}};
   uint32_t uid = 0;
   for (auto [sender, category] : mails) {
-    store::upsert_message(app.store, inbox_folder, ++uid, false,
-                          {.account_id = alice, .from = {.email = sender}});
+    store_mail(app.store, inbox_folder, ++uid, false, {.account_id = alice, .from = {.email = sender}});
     store::save_triage(app.store, alice, uid, {.category = category}, std::nullopt, {});
   }
 

@@ -27,7 +27,7 @@ Uids stored(TestApp& app, std::string_view folder) {
 }
 
 void store_mail(TestApp& app, std::string_view folder, uint32_t uid) {
-  store::upsert_message(app.store, folder, uid, false, {.account_id = alice});
+  test::store_mail(app.store, folder, uid, false, {.account_id = alice});
 }
 
 // Total and unseen.
@@ -201,7 +201,7 @@ TEST(Mailbox, SearchingOrOpeningARenumberedFolderLeavesNothingPointingAtAnotherM
   MailApp app;
   app.server.deliver({.subject = "Un autre mail"}, "Junk");
   store::save_folder_state(app.store, alice, "Junk", {.uid_validity = 1, .last_uid = 1});
-  store::upsert_message(app.store, "Junk", 1, false, {.account_id = alice, .subject = "L'ancien"});
+  test::store_mail(app.store, "Junk", 1, false, {.account_id = alice, .subject = "L'ancien"});
   store::set_star(app.store, alice, "Junk", 1, true);
   store::mark_replied(app.store, alice, "Junk", 1);
   app.store.execute(R"(INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview)

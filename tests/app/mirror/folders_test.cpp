@@ -65,14 +65,14 @@ TEST_F(Mirror, KeepsSentMailWholeSeenAndForGood) {
 TEST_F(Mirror, RenumberingLeavesNothingPointingAtAnotherMail) {
   server.deliver({.subject = "Un autre mail"});
   store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 1});
-  store::upsert_message(store, "INBOX", 1, false, {.account_id = alice, .subject = "L'ancien"});
+  store_mail(store, "INBOX", 1, false, {.account_id = alice, .subject = "L'ancien"});
   store::save_triage(store, alice, 1, {}, std::nullopt, {});
   store::set_mail_choice(store, alice, 1, {.bucket = Bucket::spam});
   store::set_star(store, alice, std::nullopt, 1, true);
   store::mark_replied(store, alice, "INBOX", 1);
   store::save_reminder(store, {.account_id = alice, .uid = 1, .at = "2026-04-01T08:00"});
   store::count_ai_failures(store, alice, {1});
-  store::upsert_message(store, search_label("INBOX"), 2, true, {.account_id = alice});
+  store_mail(store, search_label("INBOX"), 2, true, {.account_id = alice});
   for (const char* job : {R"({"kind":"reply","folder":"INBOX","uid":1,"body":"Oui"})",
                           R"({"kind":"mail","body":"Lis","forward":["INBOX",1]})",
                           R"({"kind":"reply","folder":"Junk","uid":1,"body":"Non"})", "broken"}) {
@@ -113,8 +113,7 @@ TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {
       "S: OK",
   };
   TestApp app;
-  for (uint32_t uid : {10U, 20U, 30U})
-    store::upsert_message(app.store, "INBOX", uid, false, {.account_id = alice});
+  for (uint32_t uid : {10U, 20U, 30U}) store_mail(app.store, "INBOX", uid, false, {.account_id = alice});
   ImapSession session =
       imap::connect_with_timeout(peer.account(), Credentials::password("secret"), app.services.lifetime);
 

@@ -16,7 +16,7 @@ class Presets : public testing::Test, protected TestApp {
   Presets() {
     for (std::string id : {"a", "b"}) {
       store::save_account(store, {.id = id});
-      store::upsert_message(
+      store_mail(
           store, inbox_folder, 1, false,
           {.account_id = id, .from = {"Nuage", "f@nuage.example"}, .subject = "Mars", .body_text = "12 €"});
     }

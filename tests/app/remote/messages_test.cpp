@@ -38,13 +38,13 @@ struct Remote : testing::Test {
   }
 
   void add_mail(uint32_t uid, Address from, std::string subject, std::vector<Header> headers = {}) {
-    store::upsert_message(app.store, inbox_folder, uid, false,
-                          {.account_id = alice,
-                           .from = std::move(from),
-                           .subject = std::move(subject),
-                           .date = app.clock.now() - uid * 1h,
-                           .headers = std::move(headers),
-                           .body_text = "Corps du mail"});
+    store_mail(app.store, inbox_folder, uid, false,
+               {.account_id = alice,
+                .from = std::move(from),
+                .subject = std::move(subject),
+                .date = app.clock.now() - uid * 1h,
+                .headers = std::move(headers),
+                .body_text = "Corps du mail"});
     store::save_triage(app.store, alice, uid, {.category = Category::quote_request}, std::nullopt, {});
   }
 

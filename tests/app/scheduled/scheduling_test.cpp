@@ -58,12 +58,12 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThread) {
   EXPECT_EQ(failure_of(schedule), "mail introuvable");
   EXPECT_TRUE(reply_drafts::find(app.store, alice, 7));
 
-  store::upsert_message(app.store, "INBOX", 7, true,
-                        {.account_id = alice,
-                         .message_id = "m@x",
-                         .from = {{}, "p@x"},
-                         .cc = {{{}, "z@x"}},
-                         .subject = "Devis"});
+  store_mail(app.store, "INBOX", 7, true,
+             {.account_id = alice,
+              .message_id = "m@x",
+              .from = {{}, "p@x"},
+              .cc = {{{}, "z@x"}},
+              .subject = "Devis"});
   schedule();
   EXPECT_FALSE(reply_drafts::find(app.store, alice, 7));
   EXPECT_EQ(stored_job(app.store),

@@ -13,7 +13,7 @@ struct SenderHistory : testing::Test, TestApp {
 
   // Later UIDs are newer.
   void keep(uint32_t uid, std::string sender = "ann@a.example") {
-    upsert_message(
+    store_mail(
         store, inbox_folder, uid, true,
         {.account_id = account, .from = {.email = std::move(sender)}, .date = clock.now() + uid * 1min});
   }

@@ -59,7 +59,7 @@ struct StoredInbox : Sorting<TestApp> {
     email.account_id = alice;
     email.message_id = email.id + "@sample.test";
     email.date = clock.now() - 24h + last_uid * 1min;
-    store::upsert_message(store, folder, last_uid, true, email);
+    store_mail(store, folder, last_uid, true, email);
     return last_uid;
   }
   void add_many(int count) {

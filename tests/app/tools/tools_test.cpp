@@ -27,7 +27,7 @@ struct Tools : testing::Test, TestApp, Agent {
     if (mail.account_id.empty()) mail.account_id = "home";
     if (mail.from.email.empty()) mail.from.email = "paul@client.example";
     mail.date = clock.now() - 1h + uid * 1s;
-    store::upsert_message(connection ? *connection : store, inbox_folder, uid, false, mail);
+    store_mail(connection ? *connection : store, inbox_folder, uid, false, mail);
     return {{"account_id", mail.account_id}, {"uid", uid}};
   }
 
