@@ -6,8 +6,10 @@ import {
   button,
   Key,
   listedSubjects,
+  type MailServer,
   menuItem,
   openSortedInbox,
+  type Page,
   test,
   until,
   writeNewMail,
@@ -111,24 +113,39 @@ test('a forward kept as a draft is resumed, signed once, and leaves the drafts',
   await until('the draft to leave', () => mail.stored('Drafts').length === 0);
 });
 
+/** Keeps the mail being written as a draft, resumes it as signed or not, and sends it. Answers it as Bob got it. */
+async function keepResumeAndSend(page: Page, mail: MailServer, draft: RegExp, { signed }: { signed: boolean }) {
+  await page.click(button('Brouillon'));
+  await until('the draft', () => mail.stored('Drafts')[0]);
+
+  await page.click(button(/^Brouillons/));
+  await page.click(button(draft));
+  await page.click(button('Reprendre le brouillon'));
+  await page.find(button(signed ? 'Retirer de ce mail' : 'Ajouter à ce mail'));
+  await page.press(Key.control, Key.enter);
+  await page.press(Key.escape);
+  return until('the mail', () => mail.stored('INBOX', bob)[0]);
+}
+
 test('a draft kept urgent and unsigned is sent urgent and unsigned', async ({ machine, mail }) => {
   const { page } = await App.openSignedIn(machine, mail);
   await page.invoke('set_signature', { accountId: alice, html: 'Bureau du port', newMail: true, replies: true });
   await writeNewMail(page, { to: bob, subject: 'Quai', text: 'Le bateau part à midi.' });
   await page.click(button('Urgent'));
   await page.click(button('Retirer de ce mail'));
-  await page.click(button('Brouillon'));
-  await until('the draft', () => mail.stored('Drafts')[0]);
-
-  await page.click(button(/^Brouillons/));
-  await page.click(button(/Quai/));
-  await page.click(button('Reprendre le brouillon'));
-  await page.find(button('Ajouter à ce mail'));
-  await page.press(Key.control, Key.enter);
-  await page.press(Key.escape);
-
-  const sent = await until('the mail', () => mail.stored('INBOX', bob)[0]);
+  const sent = await keepResumeAndSend(page, mail, /Quai/, { signed: false });
   const headerEnd = sent.search(/\r?\n\r?\n/);
   expect(sent.slice(0, headerEnd)).toContain('X-Priority: 1 (Highest)');
   expect(sent.slice(headerEnd).trim()).toBe('Le bateau part =C3=A0 midi.');
+});
+
+test('a draft signed with a picture alone is sent with it once', async ({ machine, mail }) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  const logo = '<img src="data:image/gif;base64,R0lGODlhAQABAAAAACw=" alt="">';
+  await page.invoke('set_signature', { accountId: alice, html: logo, newMail: true, replies: true });
+  await writeNewMail(page, { to: bob, subject: 'Logo', text: 'Voici le plan.' });
+  const sent = await keepResumeAndSend(page, mail, /Logo/, { signed: true });
+  expect(sent.match(/^Content-Type: image\/gif/gm)).toHaveLength(1);
+  // The separator line, once, and none left above it.
+  expect(sent.match(/^--( |=20)?\r?$/gm)).toHaveLength(1);
 });

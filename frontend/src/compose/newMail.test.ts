@@ -45,6 +45,8 @@ test('a reopened draft keeps its urgency and whether it was signed', async () =>
     { body: 'Bonjour\n\n-- \nCamille', headers: [['X-Priority', '1 (Highest)']], signature: true, urgent: true },
     { body: '-- \nCamille', headers: [['Importance', 'High']], signature: true, urgent: true },
     { body: 'Bonjour', headers: [['X-Priority', '3 (Normal)']], signature: false, urgent: false },
+    // A signature of pictures alone leaves only its separator, whose blank the reading of the draft trims.
+    { body: 'Bonjour\n\n--', headers: [], signature: true, urgent: false },
     // The forwarded mail's signature is not the user's.
     { body: `Tiens.\n\n${forwarded}`, headers: [], signature: false, urgent: false },
     { body: `Tiens.\n\n-- \nCamille\n\n${forwarded}`, headers: [], signature: true, urgent: false },

@@ -18,10 +18,13 @@ export interface MailOrigin {
 /** The line that the native side writes above a forwarded mail, whose own signature is not the user's. */
 const FORWARD_HEADING = '---------- Message transféré ----------';
 
-/** A kept draft was signed if a signature ends the user's own words, above any forwarded mail. */
+/**
+ * A kept draft was signed if a signature ends the user's own words, above any forwarded mail. A signature of
+ * pictures alone leaves only its "-- " line, which the reading of the draft trims to "--" where it ends them.
+ */
 function isSigned(body: string) {
   const heading = body.startsWith(FORWARD_HEADING) ? 0 : body.indexOf(`\n${FORWARD_HEADING}`);
-  return /(^|\n)-- \r?\n/.test(heading < 0 ? body : body.slice(0, heading));
+  return /(^|\n)(-- \r?\n|--\s*$)/.test(heading < 0 ? body : body.slice(0, heading));
 }
 
 /** Urgent as Plivet marks it, and as other mail programs do. */

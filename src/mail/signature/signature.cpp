@@ -105,8 +105,12 @@ std::string text_to_html(std::string_view plain) {
 
 std::string strip_trailing_signature(std::string_view body, std::string_view signature) {
   const auto above = text::strip_suffix(text::trim_end(body), text::trim(signature));
-  if (!above || text::is_blank(signature)) return std::string(body);
-  for (std::string_view separator : {"-- \n", "--\n"}) {
+  if (!above) return std::string(body);
+  // A signature of pictures alone has no words: its separator ends the body, which may have lost its blank.
+  const std::vector<std::string_view> separators = text::is_blank(signature)
+                                                       ? std::vector<std::string_view>{"--"}
+                                                       : std::vector<std::string_view>{"-- \n", "--\n"};
+  for (std::string_view separator : separators) {
     const auto message = text::strip_suffix(*above, separator);
     if (message && (message->empty() || message->ends_with('\n')))
       return std::string(text::trim_end(*message));

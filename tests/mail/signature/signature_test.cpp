@@ -33,6 +33,12 @@ TEST(TrailingSignature, GoesOnlyWithItsSeparatorLine) {
   for (const char* body : {"Merci-- \nZoé", "Merci\nZoé ", "Merci\n-- \nZoé !"}) {
     EXPECT_EQ(signature::strip_trailing_signature(body, "Zoé"), body);
   }
+  // A signature of pictures alone has no words: its separator ends the body, its blank maybe trimmed.
+  EXPECT_EQ(signature::strip_trailing_signature("Merci\n\n--", " "), "Merci");
+  EXPECT_EQ(signature::strip_trailing_signature("-- \n", ""), "");
+  for (const char* body : {"Merci", "Merci--"}) {
+    EXPECT_EQ(signature::strip_trailing_signature(body, ""), body);
+  }
 }
 
 }  // namespace
