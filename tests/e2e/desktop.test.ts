@@ -179,6 +179,17 @@ test('a signal to all of its processes quits without waiting for the page that w
   expect(Date.now() - asked).toBeLessThan(2000);
 });
 
+test('a hangup that Plivet was started to ignore does not quit it', async ({ machine }) => {
+  await machine.startDisplay();
+  const plivet = machine.spawn('nohup', [binary('plivet-automated')]);
+  await machine.waitOnBus('com.brenholt.plivet');
+  await machine.callOnBus('com.brenholt.plivet', '/com/brenholt/plivet', 'org.gtk.Actions.List');
+  // Heard as a first request to end, the hangup would make the next one end the process at once.
+  plivet.child.kill('SIGHUP');
+  plivet.child.kill('SIGTERM');
+  expect(await plivet.exited).toBe(0);
+});
+
 test('a start that cannot work says why', async ({ machine }) => {
   const failure = async (env = {}) => {
     const plivet = machine.spawn(binary('plivet'), [], env);

@@ -78,6 +78,9 @@ void GtkShell::on_end_request(std::function<void()> handler) {
   using Source = std::pair<GtkShell*, int>;
   on_end_request_ = std::move(handler);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    // One that Plivet was started to ignore, as by `nohup`, stays ignored.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     auto heard = [](gpointer data) -> gboolean {
       auto [shell, signal] = *static_cast<Source*>(data);
       shell->end_requested(signal);
