@@ -129,12 +129,15 @@ LocalFolder resolve_folder_path(Store& store, std::string_view path) {
 
 void update_folder(Store& store, std::string_view id, std::string_view name,
                    const std::optional<std::string>& parent_id) {
-  const std::string trimmed = folder_name(name);
   store.transaction([&] {
-    if (parent_id && is_within(list_folders(store), *parent_id, id)) {
+    const std::vector<LocalFolder> folders = list_folders(store);
+    if (parent_id && is_within(folders, *parent_id, id)) {
       fail("un dossier ne peut pas aller dans un de ses sous-dossiers");
     }
-    store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, trimmed, parent_id);
+    // A name stored before " / " was refused stays as it is, so that its folder can still be moved.
+    const LocalFolder* folder = find_by(folders, &LocalFolder::id, id);
+    const std::string kept = folder && text::trim(name) == folder->name ? folder->name : folder_name(name);
+    store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, kept, parent_id);
   });
 }
 

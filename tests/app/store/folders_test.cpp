@@ -41,6 +41,12 @@ TEST_F(LocalFolders, ANameCannotHoldTheSeparatorOfPaths) {
   EXPECT_EQ(failure_of([&] { update_folder(store, top, " Clients / ACME ", std::nullopt); }), refusal);
   update_folder(store, top, "Clients/ACME", std::nullopt);
   EXPECT_THAT(paths(), UnorderedElementsAre("Clients", "Clients / ACME", "Clients/ACME"));
+
+  // One named so before such names were refused keeps its name when it moves.
+  const std::string older = create_folder(store, "Ancien", std::nullopt).id;
+  store.execute("UPDATE folders SET name = 'Achats / Ventes' WHERE id = ?1", older);
+  update_folder(store, older, "Achats / Ventes", top);
+  EXPECT_THAT(paths(), Contains("Clients/ACME / Achats / Ventes"));
 }
 
 TEST_F(LocalFolders, CannotMoveUnderThemselvesAndSurviveALoopInTheFile) {
