@@ -88,7 +88,7 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
   for (const ParsedMail& mail : returned) store_returned(store, undo.target, mail, *wanted.former_uid(mail));
   const int64_t unseen = std::ranges::count(returned, false, &ParsedMail::seen);
   const auto moved = static_cast<int64_t>(move.count);
-  best_effort([&] {
+  best_effort("[annulation] fin remise au prochain démarrage", [&] {
     store.transaction([&] {
       for (uint32_t uid : move.left) store::delete_message_row(store, opened.account.id, undo.folder, uid);
       store::adjust_remote_folder_counts(store, opened.account.id, undo.folder, -moved, -unseen);
