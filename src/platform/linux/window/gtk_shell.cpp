@@ -114,6 +114,8 @@ void GtkShell::set_title(std::string title) {
 
 void GtkShell::raise() {
   post([this] {
+    // Shown again, the window calls off the quit: the next signal asks for one afresh.
+    end_requested_ = false;
     if (!window_) return;
     gtk_window_deiconify(window_);
     gtk_window_present(window_);
