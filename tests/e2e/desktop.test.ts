@@ -137,7 +137,7 @@ async function openOnOneMail(machine: Machine, mail: MailServer, services: Servi
   return app;
 }
 
-test('the page comes back when its process ends, unless it keeps ending', async ({
+test('the page comes back when its process ends, unless it keeps ending until the window is opened again', async ({
   machine,
   mail,
   services,
@@ -150,19 +150,24 @@ test('the page comes back when its process ends, unless it keeps ending', async 
     process.kill(pid!, 'SIGKILL');
     return pid;
   };
-  for (const time of ['once', 'twice']) {
-    const killed = await killPage();
-    await until(`a page process after it ended ${time}`, async () =>
+  const comesBack = async (when: string, killed?: number) => {
+    await until(`a page process ${when}`, async () =>
       (await pageProcesses(machine, program)).some((pid) => pid !== killed),
     );
     const page = await app.reconnect();
     await expect.poll(() => listedSubjects(page)).toEqual(['Devis']);
-  }
+  };
+  for (const time of ['once', 'twice']) await comesBack(`after it ended ${time}`, await killPage());
 
   await killPage();
   await until('the window to give up', () => program.errors.includes('plus rechargée'));
   await expect.poll(() => pageProcesses(machine, program)).toEqual([]);
   expect(program.ended).toBe(false);
+
+  // Opening the window again tries once more, with the count of losses started over.
+  expect(await machine.spawn(binary('plivet'), ['--MCP', 'other']).exited).toBe(0);
+  await comesBack('on opening the window again');
+  await comesBack('after it ended again', await killPage());
 });
 
 test('a signal to all of its processes quits without waiting for the page that went with them', async ({

@@ -45,9 +45,13 @@ class Desktop {
     application_->start_background_work();
   }
 
-  // Also calls off a quit that is still waiting.
+  // Also calls off a quit that is still waiting, and gives a page that kept ending one more start.
   void raise() {
     quitting_ = false;
+    if (page_given_up()) {
+      page_losses_.clear();
+      shell_.reload();
+    }
     shell_.raise();
   }
 
@@ -110,17 +114,18 @@ class Desktop {
     services().tasks.spawn([services = services()] { explain_tray_once(services); });
   }
 
+  bool page_given_up() const { return page_losses_.size() >= most_page_losses; }
+
   // A page that crashes as soon as it is shown would otherwise be loaded forever.
   void page_gone(const std::string& cause) {
-    constexpr std::size_t most_losses = 3;
     constexpr auto span = 1min;
     bridge_->page_gone();
     const Instant now = environment_.clock.now();
     std::erase_if(page_losses_, [&](Instant lost) { return now - lost >= span; });
     page_losses_.push_back(now);
-    if (page_losses_.size() >= most_losses) {
+    if (page_given_up()) {
       return log_line("[fenêtre] page arrêtée ({}), la {}e fois en une minute : plus rechargée", cause,
-                      most_losses);
+                      most_page_losses);
     }
     log_line("[fenêtre] page arrêtée ({}) : rechargée", cause);
     shell_.reload();
@@ -147,6 +152,7 @@ class Desktop {
   const std::string icon_ = frontend_.file("/icon.svg").value_or("");
   const std::string token_ = PageBridge::new_token();
   std::atomic<bool> quitting_ = false;
+  static constexpr std::size_t most_page_losses = 3;
   std::vector<Instant> page_losses_;  // when the page's process ended lately
   QuitHandshake quit_handshake_;
   std::optional<Application> application_;
