@@ -17,7 +17,7 @@ constexpr std::string_view lost_original =
 // A mail that the folder `copy_in` already stores under this UID is written as it is stored there, and from
 // `json` only when it is not.
 void write_mail(Store& store, std::string_view folder, uint32_t uid, bool seen, const EmailMessage& email,
-                std::string_view json, std::optional<std::string_view> copy_in = std::nullopt) {
+                std::string_view json, std::optional<std::string_view> copy_in) {
   store.execute(R"(
       INSERT INTO messages (account_id, folder, uid, seen, date, email, received_at)
       VALUES (?1, ?2, ?3, ?4, ?5,
