@@ -103,6 +103,8 @@ test('a forward kept as a draft is resumed, signed once, and leaves the drafts',
   await page.click(button(/^Brouillons/));
   await page.click(button(/Fwd: Plan/));
   await page.click(button('Reprendre le brouillon'));
+  const box = await page.find({ role: 'textbox', name: 'Message' });
+  await expect.poll(box.value).toMatch(/^Voici\.\n\n-+ Message transféré -+\n/);
   await page.press(Key.control, Key.enter);
   await page.press(Key.escape);
 
@@ -113,8 +115,8 @@ test('a forward kept as a draft is resumed, signed once, and leaves the drafts',
   await until('the draft to leave', () => mail.stored('Drafts').length === 0);
 });
 
-/** Keeps the mail being written as a draft, resumes it as signed or not, and sends it. Answers it as Bob got it. */
-async function keepResumeAndSend(page: Page, mail: MailServer, draft: RegExp, { signed }: { signed: boolean }) {
+/** Keeps the mail being written as a draft and resumes it, signed or not. Answers the message box. */
+async function keepAndResume(page: Page, mail: MailServer, draft: RegExp, { signed }: { signed: boolean }) {
   await page.click(button('Brouillon'));
   await until('the draft', () => mail.stored('Drafts')[0]);
 
@@ -122,6 +124,11 @@ async function keepResumeAndSend(page: Page, mail: MailServer, draft: RegExp, { 
   await page.click(button(draft));
   await page.click(button('Reprendre le brouillon'));
   await page.find(button(signed ? 'Retirer de ce mail' : 'Ajouter à ce mail'));
+  return page.find({ role: 'textbox', name: 'Message' });
+}
+
+/** Sends the mail being written at once. Answers it as Bob got it. */
+async function sendNow(page: Page, mail: MailServer) {
   await page.press(Key.control, Key.enter);
   await page.press(Key.escape);
   return until('the mail', () => mail.stored('INBOX', bob)[0]);
@@ -133,10 +140,42 @@ test('a draft kept urgent and unsigned is sent urgent and unsigned', async ({ ma
   await writeNewMail(page, { to: bob, subject: 'Quai', text: 'Le bateau part à midi.' });
   await page.click(button('Urgent'));
   await page.click(button('Retirer de ce mail'));
-  const sent = await keepResumeAndSend(page, mail, /Quai/, { signed: false });
+  await keepAndResume(page, mail, /Quai/, { signed: false });
+  const sent = await sendNow(page, mail);
   const headerEnd = sent.search(/\r?\n\r?\n/);
   expect(sent.slice(0, headerEnd)).toContain('X-Priority: 1 (Highest)');
   expect(sent.slice(headerEnd).trim()).toBe('Le bateau part =C3=A0 midi.');
+});
+
+test('a signed draft reopens with its signature in the bar alone, and leaves without it once taken away', async ({
+  machine,
+  mail,
+}) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.invoke('set_signature', { accountId: alice, html: 'Bureau du port', newMail: true, replies: true });
+  await writeNewMail(page, { to: bob, subject: 'Quai', text: 'Le bateau part à midi.' });
+  const box = await keepAndResume(page, mail, /Quai/, { signed: true });
+  await expect.poll(box.value).toBe('Le bateau part à midi.');
+  await page.click(button('Retirer de ce mail'));
+  const sent = await sendNow(page, mail);
+  expect(sent.slice(sent.search(/\r?\n\r?\n/)).trim()).toBe('Le bateau part =C3=A0 midi.');
+});
+
+test('an unsigned draft whose words hold a separator line reopens and leaves with all of them', async ({
+  machine,
+  mail,
+}) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.invoke('set_signature', { accountId: alice, html: 'Bureau du port', newMail: true, replies: true });
+  const words = 'Le bateau part à midi.\n-- \nQuai 4';
+  await writeNewMail(page, { to: bob, subject: 'Quai', text: words.replaceAll('\n', Key.enter) });
+  await page.click(button('Retirer de ce mail'));
+  // A separator line reads as a signature, so the draft comes back signed; its words are not the signature's.
+  const box = await keepAndResume(page, mail, /Quai/, { signed: true });
+  await page.click(button('Retirer de ce mail'));
+  expect(await box.value()).toBe(words);
+  const sent = (await sendNow(page, mail)).replace(/=\r?\n/g, '');
+  expect(sent.slice(sent.search(/\r?\n\r?\n/)).trim()).toMatch(/^Le bateau part =C3=A0 midi\.\r?\n--=20\r?\nQuai 4$/);
 });
 
 test('a draft signed with a picture alone is sent with it once', async ({ machine, mail }) => {
@@ -144,7 +183,9 @@ test('a draft signed with a picture alone is sent with it once', async ({ machin
   const logo = '<img src="data:image/gif;base64,R0lGODlhAQABAAAAACw=" alt="">';
   await page.invoke('set_signature', { accountId: alice, html: logo, newMail: true, replies: true });
   await writeNewMail(page, { to: bob, subject: 'Logo', text: 'Voici le plan.' });
-  const sent = await keepResumeAndSend(page, mail, /Logo/, { signed: true });
+  const box = await keepAndResume(page, mail, /Logo/, { signed: true });
+  await expect.poll(box.value).toBe('Voici le plan.');
+  const sent = await sendNow(page, mail);
   expect(sent.match(/^Content-Type: image\/gif/gm)).toHaveLength(1);
   // The separator line, once, and none left above it.
   expect(sent.match(/^--( |=20)?\r?$/gm)).toHaveLength(1);

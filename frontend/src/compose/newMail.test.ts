@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { makeRow } from '../bridge/demo/rows';
-import { fakeHost } from '../testing/fakeHost';
+import { deferred, fakeHost } from '../testing/fakeHost';
 import { useNewMail, type MailOrigin } from './newMail';
 
 beforeEach(() => void vi.useFakeTimers());
@@ -39,22 +39,55 @@ test('recipients are asked for before the subject', () => {
   expect(mail.current.error).toBe('Ajoute au moins un destinataire.');
 });
 
-test('a reopened draft keeps its urgency and whether it was signed', async () => {
+test('a reopened draft keeps its urgency and whether it was signed, and shows only what the user wrote', async () => {
   const forwarded = '---------- Message transféré ----------\nDe : Bob\n\nVoici.\n\n-- \nBob';
-  const drafts: { body: string; headers: [string, string][]; signature: boolean; urgent: boolean }[] = [
-    { body: 'Bonjour\n\n-- \nCamille', headers: [['X-Priority', '1 (Highest)']], signature: true, urgent: true },
-    { body: '-- \nCamille', headers: [['Importance', 'High']], signature: true, urgent: true },
-    { body: 'Bonjour', headers: [['X-Priority', '3 (Normal)']], signature: false, urgent: false },
+  type Case = { stored: string; headers?: [string, string][]; text?: string; body: string; signature: boolean };
+  const drafts: (Case & { urgent?: boolean })[] = [
+    {
+      stored: 'Bonjour\n\n-- \nCamille',
+      headers: [['X-Priority', '1 (Highest)']],
+      body: 'Bonjour',
+      signature: true,
+      urgent: true,
+    },
+    { stored: '-- \nCamille', headers: [['Importance', 'High']], body: '', signature: true, urgent: true },
+    { stored: 'Bonjour', headers: [['X-Priority', '3 (Normal)']], body: 'Bonjour', signature: false },
+    { stored: 'A\n-- \nB\n\n-- \nCamille', body: 'A\n-- \nB', signature: true },
+    // Words that are not the account's signature stay, whether the user wrote them or the signature changed since.
+    { stored: 'A\n-- \nB', body: 'A\n-- \nB', signature: true },
+    { stored: 'Bonjour\n\n-- \nCamille', text: 'Camille Roux', body: 'Bonjour\n\n-- \nCamille', signature: true },
+    { stored: 'Bonjour\n-- Camille', body: 'Bonjour\n-- Camille', signature: false },
     // A signature of pictures alone leaves only its separator, whose blank the reading of the draft trims.
-    { body: 'Bonjour\n\n--', headers: [], signature: true, urgent: false },
+    { stored: 'Bonjour\n\n--', text: '', body: 'Bonjour', signature: true },
     // The forwarded mail's signature is not the user's.
-    { body: `Tiens.\n\n${forwarded}`, headers: [], signature: false, urgent: false },
-    { body: `Tiens.\n\n-- \nCamille\n\n${forwarded}`, headers: [], signature: true, urgent: false },
+    { stored: `Tiens.\n\n${forwarded}`, body: `Tiens.\n\n${forwarded}`, signature: false },
+    { stored: `Tiens.\n\n-- \nCamille\n\n${forwarded}`, body: `Tiens.\n\n${forwarded}`, signature: true },
   ];
-  for (const { body, headers, ...kept } of drafts) {
-    const host = fakeHost({ compose_draft: () => 'Brouillons' });
-    const mail = compose({ kind: 'draft', row: makeRow({ body_text: body, headers }, { folder: 'Drafts' }) });
+  for (const { stored, headers = [], text = 'Camille', urgent = false, ...kept } of drafts) {
+    const host = fakeHost({ compose_draft: () => 'Brouillons', get_signature: () => ({ text }) });
+    const mail = compose({ kind: 'draft', row: makeRow({ body_text: stored, headers }, { folder: 'Drafts' }) });
+    await wait();
     await act(() => mail.current.saveDraft());
-    expect(host.sent('compose_draft')[0]?.mail, body).toMatchObject({ ...kept, draft: { folder: 'Drafts' } });
+    expect(host.sent('compose_draft')[0]?.mail, stored).toMatchObject({ ...kept, urgent, draft: { folder: 'Drafts' } });
   }
+});
+
+test('a reopened draft loses its signature only while the user has not written in it', async () => {
+  const signature = deferred<{ text: string }>();
+  fakeHost({ get_signature: () => signature.promise });
+  const typed = compose({ kind: 'draft', row: makeRow({ body_text: 'Bonjour\n\n-- \nCamille' }) });
+  act(() => typed.current.change({ body: 'Bonjour Anne\n\n-- \nCamille' }));
+  await act(async () => signature.resolve({ text: 'Camille' }));
+  expect(typed.current.mail.body).toBe('Bonjour Anne\n\n-- \nCamille');
+
+  const closed = vi.fn();
+  fakeHost({ get_signature: () => ({ text: 'Camille' }) });
+  const { result } = renderHook(() =>
+    useNewMail('alice', { kind: 'draft', row: makeRow({ body_text: 'Bonjour\n\n-- \nCamille' }) }, closed),
+  );
+  await wait();
+  expect(result.current.mail.body).toBe('Bonjour');
+  // Untouched, it closes without asking whether to keep it.
+  act(() => void result.current.requestClose());
+  expect(closed).toHaveBeenCalled();
 });

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { api, type Compose, type EmailMessage, type MailRow } from '../bridge';
 import { t } from '../i18n';
 import { ignoreFailure } from '../lib/errors';
@@ -7,24 +7,13 @@ import { INBOX } from '../mailbox/model/mail';
 import { askChoice, notify, useTask } from '../ui';
 import { toFilesIn, useAttachments } from './attachments';
 import { formatAddress } from './recipients';
+import { isSigned, unsignedDraft } from './signedDraft';
 import { useUndoSend } from './useUndoSend';
 
 /** The mail that a new one starts from. */
 export interface MailOrigin {
   kind: 'forward' | 'draft';
   row: MailRow;
-}
-
-/** The line that the native side writes above a forwarded mail, whose own signature is not the user's. */
-const FORWARD_HEADING = '---------- Message transféré ----------';
-
-/**
- * A kept draft was signed if a signature ends the user's own words, above any forwarded mail. A signature of
- * pictures alone leaves only its "-- " line, which the reading of the draft trims to "--" where it ends them.
- */
-function isSigned(body: string) {
-  const heading = body.startsWith(FORWARD_HEADING) ? 0 : body.indexOf(`\n${FORWARD_HEADING}`);
-  return /(^|\n)(-- \r?\n|--\s*$)/.test(heading < 0 ? body : body.slice(0, heading));
 }
 
 /** Urgent as Plivet marks it, and as other mail programs do. */
@@ -65,9 +54,34 @@ function initialMail(accountId: string, origin?: MailOrigin): Compose {
   };
 }
 
+/**
+ * A reopened draft that was signed holds its signature under the user's words, while the signature strip shows it
+ * too. Once the account's signature is known, the words are shown alone; the body is left whole if that signature
+ * is not the one that ends them.
+ */
+function useUnsignedDraft(accountId: string | null, body: string, onUnsigned: (body: string) => void) {
+  useEffect(() => {
+    if (!accountId) return;
+    let open = true;
+    api
+      .getSignature(accountId)
+      .then(({ text }) => {
+        const unsigned = unsignedDraft(body, text);
+        if (open && unsigned !== body) onUnsigned(unsigned);
+      })
+      .catch(ignoreFailure);
+    return () => void (open = false);
+    // The draft is read once, as it was opened.
+  }, [accountId]);
+}
+
 export function useNewMail(accountId: string, origin: MailOrigin | undefined, onClose: () => void) {
-  const [initial] = useState(() => initialMail(accountId, origin));
+  const [initial, setInitial] = useState(() => initialMail(accountId, origin));
   const [mail, setMail] = useState(initial);
+  useUnsignedDraft(origin?.kind === 'draft' ? accountId : null, initial.body, (body) => {
+    setInitial((first) => ({ ...first, body }));
+    setMail((current) => (current.body === initial.body ? { ...current, body } : current));
+  });
   const [doing, setDoing] = useState<'send' | 'draft'>('send');
   const { busy, error, run, setError } = useTask();
   const attachments = useAttachments(setError);
