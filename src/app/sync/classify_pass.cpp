@@ -76,16 +76,16 @@ class ClassifyPass {
   void sort_with_model() {
     const std::unique_ptr<Provider> provider = available_provider();
     if (!provider) return;
-    const SyncProgress end =
+    const ModelStepEnd end =
         run_model_batches(services_, *provider, passage_, presets_, std::move(for_model_), report_);
-    if (!report_.ai_unavailable) {
+    if (end.whole_queue) {
       try {
         label_with_user_categories(store_, *provider, account_id_, to_label_);
       } catch (const Error& error) {
         report_.errors.emplace_back(error.what());
       }
     }
-    passage_.on_progress(end);
+    passage_.on_progress(end.progress);
   }
 
  private:

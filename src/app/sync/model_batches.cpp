@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t mails_per_request = 10;
 constexpr int most_retries = 2;
 constexpr int most_failed_passages = 3;
+constexpr int most_outages_in_a_row = 3;
 constexpr Duration wait_when_throttled = 8s;
 
 using Mails = std::vector<const WorkItem*>;
@@ -30,7 +31,7 @@ class ModelBatches {
                const std::vector<Preset>& presets, PassReport& report)
       : services_(services), provider_(provider), passage_(passage), presets_(presets), report_(report) {}
 
-  SyncProgress run(const std::vector<WorkItem>& work) {
+  ModelStepEnd run(const std::vector<WorkItem>& work) {
     for (Mails& mails : chunks(mapped(work, [](const WorkItem& item) { return &item; }), mails_per_request)) {
       queue_.push_back({std::move(mails)});
     }
@@ -40,7 +41,7 @@ class ModelBatches {
       passage_.on_progress({passage_.account_id, SyncStage::ai, done_, work.size()});
       send(batch);
     }
-    return {passage_.account_id, SyncStage::done, done_, work.size()};
+    return {{passage_.account_id, SyncStage::done, done_, work.size()}, !cut_short_};
   }
 
  private:
@@ -50,10 +51,13 @@ class ModelBatches {
     });
     try {
       take_verdicts(batch, ai::classify_batch(provider_, presets_, mails));
+      outages_in_a_row_ = 0;
     } catch (const AiError& error) {
       // Quitting the program is not to be held against the mail.
       if (services_.lifetime.expired()) throw;
       if (error.kind == AiError::Kind::rate_limited) return stop_for_quota(error);
+      outages_in_a_row_ = error.provider_unavailable() ? outages_in_a_row_ + 1 : 0;
+      if (outages_in_a_row_ == most_outages_in_a_row) return stop_for_outage(error);
       retry_in_halves(batch, error);
     }
   }
@@ -112,7 +116,19 @@ class ModelBatches {
   void stop_for_quota(const AiError& error) {
     pause_ai_until(services_, error.provider_id, error.reset);
     report_.ai_unavailable = error.what();
+    stop();
+  }
+
+  // Every other batch would wait as long for the same answer. The mails left are sorted at the next passage,
+  // like any other.
+  void stop_for_outage(const AiError& error) {
+    report_.errors.emplace_back(error.what());
+    stop();
+  }
+
+  void stop() {
     queue_.clear();
+    cut_short_ = true;
   }
 
   const Services& services_;
@@ -122,6 +138,8 @@ class ModelBatches {
   PassReport& report_;
   std::deque<PendingBatch> queue_;
   std::size_t done_ = 0;
+  int outages_in_a_row_ = 0;
+  bool cut_short_ = false;
 };
 
 void drop_often_failed(std::vector<WorkItem>& work, const AiFailures& failures) {
@@ -133,7 +151,7 @@ void drop_often_failed(std::vector<WorkItem>& work, const AiFailures& failures) 
 
 }  // namespace
 
-SyncProgress run_model_batches(const Services& services, const Provider& provider, const Passage& passage,
+ModelStepEnd run_model_batches(const Services& services, const Provider& provider, const Passage& passage,
                                std::vector<Preset> presets, std::vector<WorkItem> work, PassReport& report) {
   if (!passage.force) drop_often_failed(work, store::load_ai_failures(services.store, passage.account_id));
   append(presets, render_lessons(store::recent_user_choices(services.store)));

@@ -14,10 +14,16 @@ struct WorkItem {
   std::vector<Signal> signals;
 };
 
+struct ModelStepEnd {
+  SyncProgress progress;
+  bool whole_queue = true;  // false once a spent quota or a provider that is down has stopped the work
+};
+
 // Has the model sort these mails, ten at a time and in up to three attempts each, and answers how far it got.
 // A mail that three passages have failed on, while the provider answered, is not sent again unless the
-// passage is forced. A spent quota stops the work and sets the report's `ai_unavailable`.
-SyncProgress run_model_batches(const Services& services, const Provider& provider, const Passage& passage,
+// passage is forced. A spent quota stops the work and sets the report's `ai_unavailable`; a provider found
+// down three times in a row stops it too, leaving the rest to the next passage.
+ModelStepEnd run_model_batches(const Services& services, const Provider& provider, const Passage& passage,
                                std::vector<Preset> presets, std::vector<WorkItem> work, PassReport& report);
 
 }  // namespace plivet::sync

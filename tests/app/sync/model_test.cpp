@@ -22,21 +22,34 @@ TEST_F(Model, HalfAnAnswerIsKeptAndTheRestAskedLast) {
   EXPECT_EQ(row(12).classification->category, Category::press);
 }
 
+// An answer that cannot be read may come from one mail, which the halves isolate; a provider that is down
+// would keep every batch waiting, so its third failure in a row stops the passage's requests.
 TEST_F(Model, AFailingBatchIsHalvedTwiceAndLosesNothing) {
-  const std::pair<HttpResponse, std::string> failures[] = {
-      {ScriptedModel::says("Désolé."), "réponse inattendue du fournisseur : Désolé."},
-      {{.status = 500, .body = "panne"}, "500"},
-      {{.status = 200}, "requête réseau impossible"},
+  struct Failure {
+    HttpResponse response;
+    std::string words;
+    std::vector<std::size_t> sizes;
+    std::size_t errors;
+    std::string end;
   };
-  for (const auto& [response, words] : failures) {
+  const Failure failures[] = {
+      {ScriptedModel::says("Désolé."),
+       "réponse inattendue du fournisseur : Désolé.",
+       {10, 5, 2, 3, 5, 2, 3},
+       4,
+       "done 10/10"},
+      {{.status = 500, .body = "panne"}, "500", {10, 5, 2}, 1, "done 0/10"},
+      {{.status = 200}, "requête réseau impossible", {10, 5, 2}, 1, "done 0/10"},
+  };
+  for (const auto& [response, words, sizes, errors, end] : failures) {
     const auto earlier = std::ssize(batch_sizes());
     add_many(10);
     model.always(response);
     PassReport report = triage();
-    EXPECT_THAT(report.errors, testing::AllOf(SizeIs(4), testing::Each(HasSubstr(words))));
-    const auto sizes = batch_sizes();
-    EXPECT_THAT(std::vector(sizes.begin() + earlier, sizes.end()), ElementsAre(10, 5, 2, 3, 5, 2, 3));
-    EXPECT_EQ(stages().back(), "done 10/10");
+    EXPECT_THAT(report.errors, testing::AllOf(SizeIs(errors), testing::Each(HasSubstr(words))));
+    const auto asked = batch_sizes();
+    EXPECT_EQ(std::vector(asked.begin() + earlier, asked.end()), sizes);
+    EXPECT_EQ(stages().back(), end);
 
     model.always(ScriptedModel::sorts({{"", "personal"}}));
     EXPECT_EQ(triage().by_ai, 10);
@@ -148,7 +161,7 @@ TEST_F(Model, WithoutAProviderTheRulesStillSort) {
 }
 
 TEST_F(Model, SilenceIsReportedAfterThreeAttempts) {
-  add_many(1);
+  add_many(25);
   web.hang_on("/chat/completions");
   auto pass = std::async(std::launch::async, [&] { return triage(); });
   for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
@@ -156,7 +169,9 @@ TEST_F(Model, SilenceIsReportedAfterThreeAttempts) {
     clock.run_out(90s);
   }
   EXPECT_THAT(pass.get().errors, ElementsAre(StartsWith("requête réseau impossible")));
-  EXPECT_THAT(unsorted(), ElementsAre(1));
+  EXPECT_THAT(web.requests(), SizeIs(3));
+  EXPECT_THAT(unsorted(), SizeIs(25));
+  EXPECT_THAT(store::load_ai_failures(store, alice), IsEmpty());
 }
 
 TEST_F(Model, QuittingWhileItIsSilentIsNotHeldAgainstTheMail) {
