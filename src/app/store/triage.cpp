@@ -126,9 +126,12 @@ void save_ai_label(Store& store, std::string_view account_id, uint32_t uid,
       account_id, uid, folder_id);
 }
 
-bool has_ai_label(Store& store, std::string_view account_id, uint32_t uid) {
-  return store.exists("SELECT 1 FROM ai_labels WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
-                      account_id, uid);
+UidSet labelled_uids(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids) {
+  const std::vector<uint32_t> labelled = store.query<uint32_t>(R"(
+      SELECT uid FROM ai_labels
+      WHERE account_id = ?1 AND folder = 'INBOX' AND uid IN (SELECT value FROM json_each(?2)))",
+                                                               account_id, uids);
+  return {labelled.begin(), labelled.end()};
 }
 
 std::vector<RecentChoice> recent_user_choices(Store& store) {

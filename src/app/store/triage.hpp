@@ -61,7 +61,8 @@ std::vector<Classification> sender_history(Store& store, std::string_view accoun
 // The category folder that the model chose, or that it chose none.
 void save_ai_label(Store& store, std::string_view account_id, uint32_t uid,
                    const std::optional<std::string>& folder_id);
-bool has_ai_label(Store& store, std::string_view account_id, uint32_t uid);
+// Those of these mails that the model has been asked about, whatever it chose.
+UidSet labelled_uids(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
 
 // Of all accounts, newest first.
 std::vector<RecentChoice> recent_user_choices(Store& store);

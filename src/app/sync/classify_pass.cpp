@@ -80,7 +80,7 @@ class ClassifyPass {
         run_model_batches(services_, *provider, passage_, presets_, std::move(for_model_), report_);
     if (end.whole_queue) {
       try {
-        label_with_user_categories(store_, *provider, account_id_, to_label_);
+        label_with_user_categories(store_, *provider, account_id_, to_label_again_);
       } catch (const Error& error) {
         report_.errors.emplace_back(error.what());
       }
@@ -98,8 +98,7 @@ class ClassifyPass {
   }
 
   void decide(ParsedMail mail) {
-    // A mail that never gets a verdict comes back at every passage, and must not cost a request each time.
-    if (passage_.force || !store::has_ai_label(store_, account_id_, mail.uid)) to_label_.insert(mail.uid);
+    if (passage_.force) to_label_again_.insert(mail.uid);
 
     const std::string& sender = mail.email.from.email;
     Presort presort = rules::presort(mail.email, context_, presets_);
@@ -145,7 +144,7 @@ class ClassifyPass {
   const std::vector<Preset> presets_;
   PassReport& report_;
   std::vector<WorkItem> for_model_;
-  UidSet to_label_;
+  UidSet to_label_again_;
 };
 
 }  // namespace

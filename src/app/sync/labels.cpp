@@ -24,16 +24,13 @@ std::string details_of(Store& store, const LocalFolder& folder) {
                      text::join(quoted, " ; "));
 }
 
-std::vector<UserCategory> described_categories(Store& store) {
+std::vector<UserCategory> user_categories(Store& store, const std::vector<LocalFolder>& described) {
   const auto paths = store::folder_paths(store);
-  std::vector<UserCategory> categories;
-  for (const LocalFolder& folder : store::list_folders(store)) {
-    if (!folder.description) continue;
+  return mapped(described, [&](const LocalFolder& folder) {
     auto path = paths.find(folder.id);
-    categories.push_back(
-        {folder.id, path == paths.end() ? folder.name : path->second, details_of(store, folder)});
-  }
-  return categories;
+    return UserCategory{folder.id, path == paths.end() ? folder.name : path->second,
+                        details_of(store, folder)};
+  });
 }
 
 bool is_left_to_the_model(const MailRow& row) {
@@ -43,17 +40,23 @@ bool is_left_to_the_model(const MailRow& row) {
 }  // namespace
 
 void label_with_user_categories(Store& store, const Provider& provider, std::string_view account_id,
-                                const UidSet& new_uids) {
+                                const UidSet& asked_again) {
   const std::string done_key = store::keys::labels_done(account_id);
   const uint64_t revision = store::get_setting<uint64_t>(store, store::keys::labels_recheck).value_or(0);
   const bool stale = store::get_setting<uint64_t>(store, done_key).value_or(0) < revision;
-  if (!stale && new_uids.empty()) return;
-  const std::vector<UserCategory> categories = described_categories(store);
-  if (categories.empty()) return;
+  const std::vector<LocalFolder> described = filtered(
+      store::list_folders(store), [](const LocalFolder& folder) { return folder.description.has_value(); });
+  if (described.empty()) return;
 
-  std::vector<MailRow> candidates = filtered(
-      store::list_mail_rows(store, account_id, inbox_folder, recent_mails),
-      [&](const MailRow& row) { return is_left_to_the_model(row) && (stale || new_uids.contains(row.uid)); });
+  std::vector<MailRow> candidates =
+      filtered(store::list_mail_rows(store, account_id, inbox_folder, recent_mails), is_left_to_the_model);
+  if (!stale) {
+    const UidSet labelled = store::labelled_uids(store, account_id, mapped(candidates, &MailRow::uid));
+    std::erase_if(candidates, [&](const MailRow& row) {
+      return labelled.contains(row.uid) && !asked_again.contains(row.uid);
+    });
+  }
+  const std::vector<UserCategory> categories = user_categories(store, described);
   for (const std::vector<MailRow>& rows : chunks(std::move(candidates), mails_per_request)) {
     const auto labels = ai::label_batch(provider, categories, mapped(rows, &MailRow::email));
     store.transaction([&] {

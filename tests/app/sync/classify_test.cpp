@@ -166,5 +166,26 @@ TEST_F(Labels, AreRedoneAfterANewDescriptionUntilThatSucceeds) {
   EXPECT_THAT(labelled(), IsEmpty());
 }
 
+// A passage cut off before its labels, one whose request failed, and one without the model leave mails that
+// no later passage would hand over again.
+TEST_F(Labels, AreAskedForMailThatWasNeverLabelled) {
+  add_many(1);
+  EXPECT_THAT(labelled(), ElementsAre(1));
+  add_many(2);
+  *labeller.lock() = [](const ModelRequest&) { return ScriptedModel::says("Désolé."); };
+  EXPECT_THAT(labelled(), ElementsAre(2));
+  *labeller.lock() = ScriptedModel::sorts({{"Salut", "c1"}});
+  EXPECT_THAT(labelled(), ElementsAre(2));
+  EXPECT_EQ(row(3).folder_id, clients);
+  EXPECT_THAT(labelled(), IsEmpty());
+
+  const uint32_t bill = add({.from = {.email = "noreply@energie.example"}, .subject = "Votre facture"});
+  sync::sort_stored_mail(services,
+                         {.account_id = alice, .provider_id = ScriptedModel::provider_id, .limit = 500});
+  EXPECT_EQ(row(bill).classification->category, Category::invoice);
+  EXPECT_THAT(labelled(), ElementsAre(1));
+  EXPECT_THAT(labelled(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace plivet::test
