@@ -81,6 +81,11 @@ class ClassifyPass {
     if (end.whole_queue) {
       try {
         label_with_user_categories(store_, *provider, account_id_, to_label_again_);
+      } catch (const AiError& error) {
+        // Otherwise each passage would ask the spent quota again, for the mails still to label.
+        if (error.kind == AiError::Kind::rate_limited)
+          pause_ai_until(services_, error.provider_id, error.reset);
+        report_.errors.emplace_back(error.what());
       } catch (const Error& error) {
         report_.errors.emplace_back(error.what());
       }

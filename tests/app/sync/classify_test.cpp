@@ -1,3 +1,4 @@
+#include "ai/error.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/settings.hpp"
@@ -185,6 +186,22 @@ TEST_F(Labels, AreAskedForMailThatWasNeverLabelled) {
   EXPECT_EQ(row(bill).classification->category, Category::invoice);
   EXPECT_THAT(labelled(), ElementsAre(1));
   EXPECT_THAT(labelled(), IsEmpty());
+}
+
+TEST_F(Labels, ASpentQuotaPausesTheModelUntilItsReset) {
+  add_many(1);
+  labelled();
+  add_many(1);
+  const Instant reset = clock.now() + 5h;
+  *labeller.lock() = [reset](const ModelRequest&) { return ScriptedModel::quota_spent(reset); };
+  EXPECT_THAT(labelled(), ElementsAre(1));
+  EXPECT_THAT(report.errors, ElementsAre(ai::rate_limit_text(reset, clock)));
+  EXPECT_THAT(labelled(), IsEmpty());
+  EXPECT_EQ(report.ai_unavailable, ai::rate_limit_text(reset, clock));
+
+  *labeller.lock() = ScriptedModel::sorts({{"Salut", "c1"}});
+  clock.set(to_rfc3339(reset));
+  EXPECT_THAT(labelled(), ElementsAre(1));
 }
 
 }  // namespace
