@@ -134,6 +134,13 @@ UidSet labelled_uids(Store& store, std::string_view account_id, const std::vecto
   return {labelled.begin(), labelled.end()};
 }
 
+void mark_labels_asked(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids) {
+  store.execute(R"(
+      INSERT OR IGNORE INTO ai_labels (account_id, folder, uid, folder_id)
+      SELECT ?1, 'INBOX', value, NULL FROM json_each(?2))",
+                account_id, uids);
+}
+
 std::vector<RecentChoice> recent_user_choices(Store& store) {
   constexpr std::string_view sql = R"(
       SELECT m.email, c.bucket, c.category FROM user_choices c

@@ -63,6 +63,8 @@ void save_ai_label(Store& store, std::string_view account_id, uint32_t uid,
                    const std::optional<std::string>& folder_id);
 // Those of these mails that the model has been asked about, whatever it chose.
 UidSet labelled_uids(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
+// Counts these mails as asked about, keeping the label of those that have one.
+void mark_labels_asked(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
 
 // Of all accounts, newest first.
 std::vector<RecentChoice> recent_user_choices(Store& store);

@@ -37,6 +37,21 @@ bool is_left_to_the_model(const MailRow& row) {
   return (!row.folder_by || row.folder_by == FolderBy::ai) && !row.choice.category;
 }
 
+std::vector<std::optional<std::string>> ask_labels(Store& store, const Provider& provider,
+                                                   std::string_view account_id,
+                                                   const std::vector<UserCategory>& categories,
+                                                   const std::vector<MailRow>& rows) {
+  try {
+    return ai::label_batch(provider, categories, mapped(rows, &MailRow::email));
+  } catch (const AiError& error) {
+    // An answer or a request at fault would fail in the same way at every passage, each time at a cost; an
+    // outage passes, and those mails are asked about once it has.
+    if (!error.provider_unavailable())
+      store::mark_labels_asked(store, account_id, mapped(rows, &MailRow::uid));
+    throw;
+  }
+}
+
 }  // namespace
 
 void label_with_user_categories(Store& store, const Provider& provider, std::string_view account_id,
@@ -58,7 +73,7 @@ void label_with_user_categories(Store& store, const Provider& provider, std::str
   }
   const std::vector<UserCategory> categories = user_categories(store, described);
   for (const std::vector<MailRow>& rows : chunks(std::move(candidates), mails_per_request)) {
-    const auto labels = ai::label_batch(provider, categories, mapped(rows, &MailRow::email));
+    const auto labels = ask_labels(store, provider, account_id, categories, rows);
     store.transaction([&] {
       for (std::size_t index = 0; index < rows.size(); ++index) {
         store::save_ai_label(store, account_id, rows[index].uid, labels[index]);

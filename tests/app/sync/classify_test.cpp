@@ -167,13 +167,14 @@ TEST_F(Labels, AreRedoneAfterANewDescriptionUntilThatSucceeds) {
   EXPECT_THAT(labelled(), IsEmpty());
 }
 
-// A passage cut off before its labels, one whose request failed, and one without the model leave mails that
-// no later passage would hand over again.
+// A passage cut off before its labels, one whose provider was down, and one without the model leave mails
+// that no later passage would hand over again. An answer that was of no use would be as useless at every
+// passage.
 TEST_F(Labels, AreAskedForMailThatWasNeverLabelled) {
   add_many(1);
   EXPECT_THAT(labelled(), ElementsAre(1));
   add_many(2);
-  *labeller.lock() = [](const ModelRequest&) { return ScriptedModel::says("Désolé."); };
+  *labeller.lock() = [](const ModelRequest&) { return HttpResponse{.status = 503}; };
   EXPECT_THAT(labelled(), ElementsAre(2));
   *labeller.lock() = ScriptedModel::sorts({{"Salut", "c1"}});
   EXPECT_THAT(labelled(), ElementsAre(2));
@@ -184,6 +185,10 @@ TEST_F(Labels, AreAskedForMailThatWasNeverLabelled) {
   sync::sort_stored_mail(services,
                          {.account_id = alice, .provider_id = ScriptedModel::provider_id, .limit = 500});
   EXPECT_EQ(row(bill).classification->category, Category::invoice);
+  EXPECT_THAT(labelled(), ElementsAre(1));
+
+  add_many(1);
+  *labeller.lock() = [](const ModelRequest&) { return ScriptedModel::says("Désolé."); };
   EXPECT_THAT(labelled(), ElementsAre(1));
   EXPECT_THAT(labelled(), IsEmpty());
 }
