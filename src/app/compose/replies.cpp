@@ -41,7 +41,7 @@ void record_sent_reply(const Services& services, const Reply& reply, const MailR
     best_effort("[plivet] réponse envoyée, mais son brouillon reste",
                 [&] { reply_drafts::remove(store, reply.account_id, reply.uid); });
   }
-  copy_to_sent(services, reply.account_id, message.sending_form, message.message_id);
+  copy_to_sent(services, reply.account_id, message.storage_form, message.message_id);
   best_effort("[plivet] réponse envoyée mais non mémorisée", [&] {
     store::remember_reply(store, {
                                      .account_id = reply.account_id,

@@ -4,6 +4,7 @@
 
 #include "app/compose/attachments.hpp"
 #include "app/compose/identity.hpp"
+#include "app/compose/replies.hpp"
 #include "app/compose/server_drafts.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/store/accounts.hpp"
@@ -90,6 +91,18 @@ TEST_F(Sending, SucceedsEvenIfTheCopyRunsOutOfTime) {
   clock.advance(20s);
   sent.get();
   EXPECT_THAT(server.uids("INBOX", "ALL", bob), SizeIs(1));
+}
+
+TEST_F(Sending, AReplyFilesACopyThatKeepsItsBlindCopies) {
+  store_mail(store, "INBOX", 7, false, {.account_id = alice, .from = {"Bob", bob}, .subject = "Devis"});
+  auto sent = std::async(std::launch::async, [&] {
+    compose::send_reply_mail(
+        services, {.account_id = alice, .uid = 7, .text = {"Cent euros."}, .copies = {{}, {alice}}});
+  });
+  pass_sent_copy_waits(clock);
+  sent.get();
+  EXPECT_THAT(only_mail("INBOX", bob), Not(HasSubstr("Bcc:")));
+  EXPECT_THAT(only_mail("Sent"), HasSubstr("\r\nBcc: alice@example.test\r\n"));
 }
 
 TEST_F(Sending, ForwardsTheTextAndTheFilesAndLeavesTheOriginalUnread) {
