@@ -33,10 +33,12 @@ smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& an
 }
 
 void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
-                       const smtp::Message& message) {
+                       bool still_stored, const smtp::Message& message) {
   Store& store = services.store;
-  best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu",
-              [&] { store::mark_replied(store, reply.account_id, reply.folder, reply.uid); });
+  if (still_stored) {
+    best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu",
+                [&] { store::mark_replied(store, reply.account_id, reply.folder, reply.uid); });
+  }
   if (reply.folder == inbox_folder) {
     best_effort("[plivet] réponse envoyée, mais son brouillon reste",
                 [&] { reply_drafts::remove(store, reply.account_id, reply.uid); });
@@ -61,7 +63,11 @@ void send_reply_mail(const Services& services, Reply reply) {
   const Outbox::Ticket ticket = services.state.outbox.enter();
   require_reply_body(reply.text.body);
   const AccountConfig account = store::require_account(services.store, reply.account_id);
-  const MailRow answered = store::load_stored_mail(services.store, account.id, reply.folder, reply.uid);
+  const std::optional<MailRow> stored =
+      store::find_stored_mail(services.store, account.id, reply.folder, reply.uid);
+  // A mail moved since the reply was written for later is no longer under its UID: it is answered as it was.
+  if (!stored && !reply.answered) fail("mail introuvable");
+  const MailRow answered = stored ? *stored : MailRow{.uid = reply.uid, .email = *reply.answered};
   const PreparedMail prepared{
       .account = account,
       .headers = reply_headers(account, answered.email, reply.copies, services.clock.now()),
@@ -70,7 +76,7 @@ void send_reply_mail(const Services& services, Reply reply) {
                    signature_for(services.store, account.id, /*is_reply=*/true, reply.text.signature),
                .attachments = std::move(reply.attachments)},
   };
-  record_sent_reply(services, reply, answered, send_prepared(services, prepared));
+  record_sent_reply(services, reply, answered, stored.has_value(), send_prepared(services, prepared));
 }
 
 void send_reply(const Services& services, const std::string& account_id, uint32_t uid,

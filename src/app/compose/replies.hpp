@@ -22,6 +22,8 @@ struct Reply {
   ReplyText text;
   Copies copies;
   std::vector<Attachment> attachments;
+  // The answered mail as it was when the reply was written, for a reply that leaves after it was moved.
+  std::optional<EmailMessage> answered;
 };
 
 // The one road by which a reply leaves. It then marks the mail as answered, removes its reply draft, copies

@@ -1,6 +1,7 @@
 #include "app/scheduled/job.hpp"
 
 #include "app/compose/sending.hpp"
+#include "app/store/listing.hpp"
 #include "base/encoding.hpp"
 #include "base/lists.hpp"
 
@@ -54,6 +55,7 @@ void send(const Services& services, const ReplyJob& job) {
       .text = {job.body, job.ai_draft, job.instruction, job.signature},
       .copies = {job.cc, job.bcc},
       .attachments = restore_files(job.files),
+      .answered = job.answered,
   };
   compose::send_reply_mail(services, std::move(reply));
 }
@@ -81,7 +83,10 @@ Job to_job(const Services& services, compose::OutgoingMail mail) {
   return job;
 }
 
-Job to_job(const compose::Reply& reply) {
+Job to_job(const Services& services, const compose::Reply& reply) {
+  EmailMessage answered =
+      store::load_stored_mail(services.store, reply.account_id, reply.folder, reply.uid).email;
+  answered.body_text.clear();
   return ReplyJob{
       .account_id = reply.account_id,
       .folder = reply.folder,
@@ -93,6 +98,7 @@ Job to_job(const compose::Reply& reply) {
       .bcc = reply.copies.bcc,
       .signature = reply.text.signature,
       .files = to_saved_files(reply.attachments),
+      .answered = std::move(answered),
   };
 }
 

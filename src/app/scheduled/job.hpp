@@ -44,15 +44,18 @@ struct ReplyJob {
   std::vector<std::string> bcc;
   std::optional<bool> signature;
   std::vector<SavedFile> files;
+  // Its headers, for when the mail is no longer stored under its UID. Jobs written before have none.
+  std::optional<EmailMessage> answered;
 };
 PLIVET_RECORD(ReplyJob, account_id, folder, uid, body, ai_draft, instruction, (cc, defaulted),
-              (bcc, defaulted), signature, (files, defaulted))
+              (bcc, defaulted), signature, (files, defaulted), (answered, omit_absent))
 
 using Job = std::variant<ReplyJob, MailJob>;
 
 // A draft that the mail replaces is fetched and folded in, since it will be gone by the time the mail leaves.
 Job to_job(const Services& services, compose::OutgoingMail mail);
-Job to_job(const compose::Reply& reply);
+// The answered mail is kept in the job without its text, since it may be moved before the reply leaves.
+Job to_job(const Services& services, const compose::Reply& reply);
 
 // Sends it now, by the same road as any other mail.
 void run_job(const Services& services, const Job& job);

@@ -78,7 +78,7 @@ std::string schedule_reply(const Services& services, const std::string& account_
   const compose::Reply reply =
       compose::check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
                            {reply_all, files, cc, bcc});
-  std::string confirmation = schedule_job(services, time, to_job(reply));
+  std::string confirmation = schedule_job(services, time, to_job(services, reply));
   if (reply.folder == inbox_folder)
     best_effort([&] { reply_drafts::remove(services.store, account_id, uid); });
   emit_changed(services);

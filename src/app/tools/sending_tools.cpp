@@ -223,7 +223,7 @@ std::string send_reply(const Services& services, const SendReply& arguments) {
   compose::Reply reply = checked_reply(store, arguments);
 
   if (time) {
-    std::string confirmation = schedule(services, *time, scheduled::to_job(reply));
+    std::string confirmation = schedule(services, *time, scheduled::to_job(services, reply));
     best_effort([&] { reply_drafts::remove(store, reply.account_id, reply.uid); });
     return confirmation;
   }

@@ -5,6 +5,7 @@
 #include "app/compose/server_drafts.hpp"
 #include "app/scheduled/worker.hpp"
 #include "app/store/mail_cache.hpp"
+#include "app/store/marks.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "mail/parse/message.hpp"
@@ -46,7 +47,7 @@ TEST(Scheduling, StoresAMailInItsLastingForm) {
   EXPECT_THAT(app.window.events("scheduled-changed"), SizeIs(2));
 }
 
-TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThread) {
+TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThreadEvenOnceItsMailIsFiled) {
   SmtpPeer peer({});
   TestApp app;
   store_account(app, peer.account());
@@ -66,16 +67,19 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThread) {
               .subject = "Devis"});
   schedule();
   EXPECT_FALSE(reply_drafts::find(app.store, alice, 7));
-  EXPECT_EQ(stored_job(app.store),
-            R"({"kind":"reply","account_id":"alice@example.test","folder":"INBOX","uid":7,"body":"Oui",)"
-            R"("ai_draft":"IA","instruction":null,"cc":["z@x"],"bcc":[],"signature":false,"files":[]})");
+  EXPECT_THAT(stored_job(app.store),
+              StartsWith(R"({"kind":"reply","account_id":"alice@example.test","folder":"INBOX","uid":7,)"
+                         R"("body":"Oui","ai_draft":"IA","instruction":null,"cc":["z@x"],"bcc":[],)"
+                         R"("signature":false,"files":[],"answered":{)"));
   EXPECT_THAT(
       json::write(store::list_scheduled_sends(app.store)),
       HasSubstr(
           R"("kind":"reply","recipients":"p@x, z@x","subject":"Re: Devis","preview":"Oui","folder":"INBOX","uid":7)"));
 
+  // Filed away before its reply leaves.
+  store::delete_message_row(app.store, alice, "INBOX", 7);
   scheduled::send_scheduled_now(app.services, 1);
-  EXPECT_THAT(peer.messages(), ElementsAre(HasSubstr("Cc: z@x\r\nIn-Reply-To: <m@x>\r\n")));
+  EXPECT_THAT(peer.messages(), ElementsAre(HasSubstr("To: p@x\r\nCc: z@x\r\nIn-Reply-To: <m@x>\r\n")));
 }
 
 TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
