@@ -120,6 +120,25 @@ test.for([
   },
 );
 
+test('a mail in its send countdown that cannot leave at a quit brings the window back with the reason', async ({
+  machine,
+  mail,
+}) => {
+  await machine.startTray();
+  const { program, page } = await App.openSignedIn(machine, mail);
+  await writeNewMail(page, { to: 'nobody@example.test', subject: 'Devis', text: 'Bonjour' });
+  await page.press(Key.control, Key.enter);
+  await page.find({ role: 'status', text: 'Envoi dans' });
+
+  await chooseInTray(machine, 'Quitter Plivet');
+  await shown(machine);
+  await page.find({ text: 'destinataire refusé : nobody@example.test' });
+  expect(program.ended).toBe(false);
+
+  await chooseInTray(machine, 'Quitter Plivet');
+  expect(await program.exited).toBe(0);
+});
+
 /** The live processes that draw the page. WebKit starts them in Plivet's process group. */
 async function pageProcesses(machine: Machine, plivet: Program) {
   const group = String(plivet.child.pid);

@@ -45,7 +45,8 @@ export const api = {
   appVersion: () => host().invoke('shell:version') as Promise<string>,
   setTitle: (title: string) => host().invoke('shell:set_title', { title }),
   listeningForQuit: () => host().invoke('shell:listening_for_quit'),
-  readyToQuit: (quit: number) => host().invoke('shell:ready_to_quit', { quit }),
+  /** `unsent`: a mail that the user had sent could not leave, and the quit is called off. */
+  readyToQuit: (quit: number, unsent: boolean) => host().invoke('shell:ready_to_quit', { quit, unsent }),
   onScheduledChanged: (handler: () => void) => listen('scheduled-changed', handler),
   onTelegramBot: (handler: (userName: string) => void) => listen('telegram-bot', handler),
   onDictationProgress: (handler: (progress: DownloadProgress) => void) => listen('dictation-progress', handler),

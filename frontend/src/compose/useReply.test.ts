@@ -3,6 +3,7 @@ import { beforeEach, expect, test, vi } from 'vitest';
 import { makeRow } from '../bridge/demo/rows';
 import { deferred, fakeHost } from '../testing/fakeHost';
 import { useReply, type ReplyMode } from './useReply';
+import { sendCountdownsNow } from './useUndoSend';
 
 beforeEach(() => void vi.useFakeTimers());
 
@@ -68,8 +69,11 @@ test('a send that fails after closing is reported and leaves its draft', async (
   const reply = await compose();
   reply.type('Bonjour');
   reply.send();
+  let sent: Promise<boolean> = Promise.resolve(true);
+  act(() => void (sent = sendCountdownsNow()));
   reply.close();
   await wait();
+  expect(await sent).toBe(false);
   expect(reply.events.onLateFailure).toHaveBeenCalledWith('refusé');
   expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Bonjour' }]);
   expect(host.commands()).not.toContain('delete_reply_draft');

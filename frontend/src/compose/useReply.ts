@@ -87,14 +87,16 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
       signature,
     ] as const;
 
-  /** The text is saved first, so that a failure loses nothing. */
-  function deliver(command: () => Promise<string>) {
+  /** The text is saved first, so that a failure loses nothing. Answers whether the reply left. */
+  async function deliver(command: () => Promise<string>) {
     setError(null);
     void save();
-    return sending.run(async () => {
+    let delivered = false;
+    await sending.run(async () => {
       life.current.settled = true;
       const delivery = command().then(
         async (notice) => {
+          delivered = true;
           await keeper.discard().catch(ignoreFailure);
           events.onSent(notice);
         },
@@ -107,6 +109,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
       await delivery;
       sendsInFlight.delete(rowKey(row));
     });
+    return delivered;
   }
 
   const recipient = preview.data?.to ?? row.email.from.email;

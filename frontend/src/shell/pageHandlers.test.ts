@@ -20,24 +20,30 @@ test('a burst of outside writes causes one reload', () => {
   expect(reload).toHaveBeenCalledOnce();
 });
 
-test('a quit sends the mail in its countdown once, and is answered only after the send', async () => {
-  vi.useFakeTimers();
-  const host = fakeHost();
-  onTestFinished(sendCountdownsAtQuit());
-  expect(host.sent('shell:listening_for_quit')).toHaveLength(1);
-  const delivery = deferred<void>();
-  const counting = vi.fn(() => delivery.promise);
-  const idle = vi.fn();
-  const composer = renderHook(() => useUndoSend(counting));
-  renderHook(() => useUndoSend(idle));
-  act(() => composer.result.current.start());
+test.for([
+  ['leaves', true, false],
+  ['cannot leave, which calls the quit off', false, true],
+] as const)(
+  'a quit sends the mail in its countdown once, and is answered after the send, which %s',
+  async ([, left, unsent]) => {
+    vi.useFakeTimers();
+    const host = fakeHost();
+    onTestFinished(sendCountdownsAtQuit());
+    expect(host.sent('shell:listening_for_quit')).toHaveLength(1);
+    const delivery = deferred<boolean>();
+    const counting = vi.fn(() => delivery.promise);
+    const idle = vi.fn(async () => true);
+    const composer = renderHook(() => useUndoSend(counting));
+    renderHook(() => useUndoSend(idle));
+    act(() => composer.result.current.start());
 
-  host.emit('quitting', 4);
-  await act(() => vi.advanceTimersByTimeAsync(5000));
-  expect(counting).toHaveBeenCalledOnce();
-  expect(idle).not.toHaveBeenCalled();
-  expect(host.sent('shell:ready_to_quit')).toEqual([]);
+    host.emit('quitting', 4);
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(counting).toHaveBeenCalledOnce();
+    expect(idle).not.toHaveBeenCalled();
+    expect(host.sent('shell:ready_to_quit')).toEqual([]);
 
-  await act(async () => delivery.resolve());
-  expect(host.sent('shell:ready_to_quit')).toEqual([{ quit: 4 }]);
-});
+    await act(async () => delivery.resolve(left));
+    expect(host.sent('shell:ready_to_quit')).toEqual([{ quit: 4, unsent }]);
+  },
+);

@@ -31,12 +31,13 @@ export function relayStoreChanges() {
 
 /**
  * The user pressed Send and then quit: the mails still in their countdown leave before the process ends. The
- * answer waits for the sends themselves, as a request is counted as mail on its way only once it runs.
+ * answer waits for the sends themselves, as a request is counted as mail on its way only once it runs. A mail
+ * that could not leave calls the quit off, so that the user sees it in its composer with the reason.
  */
 export function sendCountdownsAtQuit() {
   const stop = listen('quitting', async (quit) => {
-    await sendCountdownsNow();
-    await api.readyToQuit(quit);
+    const sent = await sendCountdownsNow();
+    await api.readyToQuit(quit, !sent);
   });
   // A quit waits for the page only once it has heard this, and the listener is in place by then.
   void api.listeningForQuit();

@@ -1,12 +1,17 @@
 import { act, renderHook } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
 import { useUndoSend } from '../compose/useUndoSend';
+import { t } from '../i18n';
 import { deferred, fakeHost } from '../testing/fakeHost';
-import { installUpdate } from './state';
+import { installUpdate, useUpdate } from './state';
 
-test('an update is installed only once the mail in its send countdown has left', async () => {
+test.for([
+  ['is installed once the mail in its send countdown has left', true],
+  ['waits while a mail in its send countdown could not leave', false],
+] as const)('an update %s', async ([, left]) => {
+  useUpdate.setState({ phase: 'idle', error: null });
   const host = fakeHost({ download_update: () => '99.0.0' });
-  const delivery = deferred<void>();
+  const delivery = deferred<boolean>();
   const send = vi.fn(() => delivery.promise);
   const composer = renderHook(() => useUndoSend(send));
   act(() => composer.result.current.start());
@@ -15,7 +20,8 @@ test('an update is installed only once the mail in its send countdown has left',
   await vi.waitFor(() => expect(send).toHaveBeenCalledOnce());
   expect(host.commands()).not.toContain('install_update');
 
-  await act(async () => delivery.resolve());
+  await act(async () => delivery.resolve(left));
   await installing;
-  expect(host.commands()).toContain('install_update');
+  expect(host.commands().includes('install_update')).toBe(left);
+  expect(useUpdate.getState().error).toBe(left ? null : t('update.mailUnsent'));
 });

@@ -1,6 +1,7 @@
 import { create } from 'zustand';
 import { api, listen, type UpdateInfo } from '../bridge';
 import { sendCountdownsNow } from '../compose/useUndoSend';
+import { t } from '../i18n';
 import { errorText } from '../lib/errors';
 
 export const useUpdate = create(() => ({
@@ -36,7 +37,7 @@ export async function installUpdate() {
     if (!(await api.downloadUpdate())) return useUpdate.setState({ phase: 'idle', info: null });
     useUpdate.setState({ phase: 'restarting' });
     // Installing ends the process, and with it a mail that the page still holds back.
-    await sendCountdownsNow();
+    if (!(await sendCountdownsNow())) return useUpdate.setState({ phase: 'idle', error: t('update.mailUnsent') });
     await api.installUpdate();
   } catch (error) {
     useUpdate.setState({ phase: 'idle', error: errorText(error) });

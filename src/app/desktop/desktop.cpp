@@ -131,14 +131,18 @@ class Desktop {
     shell_.reload();
   }
 
-  // The window goes at once; the process stays for the mail that the user has sent.
+  // The window goes at once; the process stays for the mail that the user has sent. Mail that could not leave
+  // brings the window back, where its composer says why.
   void quit() {
     shell_.hide();
     quitting_ = true;
     services().tasks.spawn([this] {
       // A page that listens and does not answer is waited for briefly.
       constexpr auto patience = 3s;
-      quit_handshake_.let_page_finish(services(), patience);
+      if (!quit_handshake_.let_page_finish(services(), patience)) {
+        quitting_ = false;
+        return shell_.raise();
+      }
       services().state.outbox.drain(services().lifetime);
       if (quitting_) shell_.quit();
     });

@@ -24,7 +24,8 @@ bridge::Commands page_commands(platform::Shell& shell, QuitHandshake& quit) {
     return std::string("null");
   };
   auto ready_to_quit = [&quit](const Services&, const bridge::Arguments& arguments) {
-    quit.page_ready(arguments.read<int>("quit"));
+    quit.page_ready(arguments.read<int>("quit"),
+                    arguments.read<std::optional<bool>>("unsent").value_or(false));
     return std::string("null");
   };
   bridge::Commands commands = bridge::command_table();

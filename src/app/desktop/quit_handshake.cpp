@@ -6,30 +6,33 @@ namespace plivet::desktop {
 void QuitHandshake::page_gone() {
   auto state = state_.lock();
   state->listening = false;
-  for (const auto& [quit, ready] : state->waiting) ready.cancel();
+  for (const auto& [quit, answer] : state->waiting) answer.ready.cancel();
 }
 
 void QuitHandshake::page_listens() {
   state_.lock()->listening = true;
 }
 
-void QuitHandshake::page_ready(int quit) {
+void QuitHandshake::page_ready(int quit, bool unsent) {
   auto state = state_.lock();
-  if (auto found = state->waiting.find(quit); found != state->waiting.end()) found->second.cancel();
+  if (auto found = state->waiting.find(quit); found != state->waiting.end()) {
+    found->second.unsent = unsent;
+    found->second.ready.cancel();
+  }
 }
 
-void QuitHandshake::let_page_finish(const Services& services, Duration patience) {
+bool QuitHandshake::let_page_finish(const Services& services, Duration patience) {
   const Deadline ready = services.lifetime.within(patience);
   int quit = 0;
   {
     auto state = state_.lock();
-    if (!state->listening) return;
+    if (!state->listening) return true;
     quit = state->asked++;
-    state->waiting.emplace(quit, ready);
+    state->waiting.emplace(quit, Answer{ready});
   }
   services.emit("quitting", quit);
   ready.wait();
-  state_.lock()->waiting.erase(quit);
+  return !state_.lock()->waiting.extract(quit).mapped().unsent;
 }
 
 }  // namespace plivet::desktop

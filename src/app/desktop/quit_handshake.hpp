@@ -7,7 +7,7 @@
 namespace plivet::desktop {
 
 // After Send, the page holds a mail back for a few seconds so that it can be called off. At a quit it is told
-// to send such mail at once, and answers once the sends have answered.
+// to send such mail at once, and answers once the sends have answered, saying whether a mail could not leave.
 //
 // A page says that it listens once its scripts have run. Until then, or once it is gone (its process ended,
 // or it was loaded anew), it has no mail to hold back and nothing is asked of it.
@@ -16,16 +16,21 @@ class QuitHandshake {
   void page_gone();
   void page_listens();
   // The page's answer to the `quitting` event of that number.
-  void page_ready(int quit);
+  void page_ready(int quit, bool unsent);
 
-  // Emits `quitting` to a page that listens, and waits for its answer for at most `patience`.
-  void let_page_finish(const Services& services, Duration patience);
+  // Emits `quitting` to a page that listens, and waits for its answer for at most `patience`. Answers false
+  // when the page still holds mail that the user sent, so that the quit is called off rather than lose it.
+  bool let_page_finish(const Services& services, Duration patience);
 
  private:
+  struct Answer {
+    Deadline ready;
+    bool unsent = false;
+  };
   struct State {
     bool listening = false;
     int asked = 0;
-    std::map<int, Deadline> waiting;
+    std::map<int, Answer> waiting;
   };
   Guarded<State> state_;
 };

@@ -6,36 +6,42 @@
 namespace plivet::test {
 namespace {
 
-TEST(QuitHandshake, WaitsOnlyForAPageThatListensAndOnlyUntilItAnswers) {
+TEST(QuitHandshake, WaitsOnlyForAPageThatListensAndOnlyUntilItAnswersWhetherItKeptMail) {
   TestApp app;
   desktop::QuitHandshake handshake;
   auto quit = [&] {
-    return std::async(std::launch::async, [&] { handshake.let_page_finish(app.services, 3s); });
+    return std::async(std::launch::async, [&] { return handshake.let_page_finish(app.services, 3s); });
   };
   auto told = [&](std::size_t quits) {
     wait_until([&] { return app.window.events("quitting").size() == quits; });
   };
 
   // The fake clock stands still: waiting at all would never end.
-  handshake.let_page_finish(app.services, 3s);
+  EXPECT_TRUE(handshake.let_page_finish(app.services, 3s));
   EXPECT_THAT(app.window.events("quitting"), IsEmpty());
 
   handshake.page_listens();
   auto answered = quit();
   told(1);
-  handshake.page_ready(0);
-  answered.get();
+  handshake.page_ready(0, false);
+  EXPECT_TRUE(answered.get());
+
+  // A mail that the user sent could not leave.
+  auto kept = quit();
+  told(2);
+  handshake.page_ready(1, true);
+  EXPECT_FALSE(kept.get());
 
   auto silent = quit();
   app.clock.run_out(3s);
-  silent.get();
+  EXPECT_TRUE(silent.get());
 
   auto gone = quit();
-  told(3);
+  told(4);
   handshake.page_gone();
-  gone.get();
-  handshake.let_page_finish(app.services, 3s);
-  EXPECT_EQ(app.window.events("quitting"), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_TRUE(gone.get());
+  EXPECT_TRUE(handshake.let_page_finish(app.services, 3s));
+  EXPECT_EQ(app.window.events("quitting"), (std::vector<std::string>{"0", "1", "2", "3"}));
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ export const shell = {
   'update.yes': ['Installer', 'Install'],
   'update.downloading': ['Téléchargement…', 'Downloading…'],
   'update.restarting': ['Plivet redémarre…', 'Plivet is restarting…'],
+  'update.mailUnsent': [
+    "Un mail que tu as envoyé n'est pas parti : il t'attend, avec la raison. Installe ensuite.",
+    'A mail you sent did not leave: it is waiting for you, with the reason. Install afterwards.',
+  ],
   'update.done': ['Plivet est passé en version {v}', 'Plivet is now at version {v}'],
   'update.whatsNew': ['Nouveautés', "What's new"],
   'update.ok': ['Compris', 'Got it'],
