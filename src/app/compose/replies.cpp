@@ -32,6 +32,10 @@ smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& an
   return headers;
 }
 
+bool is_same_mail(const EmailMessage& one, const EmailMessage& other) {
+  return one.message_id == other.message_id && one.from.email == other.from.email;
+}
+
 void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
                        bool still_stored, const smtp::Message& message) {
   Store& store = services.store;
@@ -63,9 +67,11 @@ void send_reply_mail(const Services& services, Reply reply) {
   const Outbox::Ticket ticket = services.state.outbox.enter();
   require_reply_body(reply.text.body);
   const AccountConfig account = store::require_account(services.store, reply.account_id);
-  const std::optional<MailRow> stored =
+  std::optional<MailRow> stored =
       store::find_stored_mail(services.store, account.id, reply.folder, reply.uid);
-  // A mail moved since the reply was written for later is no longer under its UID: it is answered as it was.
+  // Since a reply was written for later, its mail may have been moved, or its UID given to another mail by a
+  // server that numbered the folder afresh: it is then answered as it was.
+  if (stored && reply.answered && !is_same_mail(stored->email, *reply.answered)) stored.reset();
   if (!stored && !reply.answered) fail("mail introuvable");
   const MailRow answered = stored ? *stored : MailRow{.uid = reply.uid, .email = *reply.answered};
   const PreparedMail prepared{

@@ -4,6 +4,7 @@
 
 #include "app/compose/server_drafts.hpp"
 #include "app/scheduled/worker.hpp"
+#include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/marks.hpp"
 #include "app/store/reply_drafts.hpp"
@@ -47,7 +48,7 @@ TEST(Scheduling, StoresAMailInItsLastingForm) {
   EXPECT_THAT(app.window.events("scheduled-changed"), SizeIs(2));
 }
 
-TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThreadEvenOnceItsMailIsFiled) {
+TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndAnswersItsMailEvenFiledOrRenumbered) {
   SmtpPeer peer({});
   TestApp app;
   store_account(app, peer.account());
@@ -59,12 +60,9 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThreadEvenOnceItsMai
   EXPECT_EQ(failure_of(schedule), "mail introuvable");
   EXPECT_TRUE(reply_drafts::find(app.store, alice, 7));
 
-  store_mail(app.store, "INBOX", 7, true,
-             {.account_id = alice,
-              .message_id = "m@x",
-              .from = {{}, "p@x"},
-              .cc = {{{}, "z@x"}},
-              .subject = "Devis"});
+  const EmailMessage answered{
+      .account_id = alice, .message_id = "m@x", .from = {{}, "p@x"}, .cc = {{{}, "z@x"}}, .subject = "Devis"};
+  store_mail(app.store, "INBOX", 7, true, answered);
   schedule();
   EXPECT_FALSE(reply_drafts::find(app.store, alice, 7));
   EXPECT_THAT(stored_job(app.store),
@@ -76,10 +74,19 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndLeavesInItsThreadEvenOnceItsMai
       HasSubstr(
           R"("kind":"reply","recipients":"p@x, z@x","subject":"Re: Devis","preview":"Oui","folder":"INBOX","uid":7)"));
 
-  // Filed away before its reply leaves.
+  // Filed away before its reply leaves; then, another time, its UID given to another mail.
   store::delete_message_row(app.store, alice, "INBOX", 7);
   scheduled::send_scheduled_now(app.services, 1);
-  EXPECT_THAT(peer.messages(), ElementsAre(HasSubstr("To: p@x\r\nCc: z@x\r\nIn-Reply-To: <m@x>\r\n")));
+  store_mail(app.store, "INBOX", 7, true, answered);
+  schedule();
+  store::delete_message_row(app.store, alice, "INBOX", 7);
+  store_mail(app.store, "INBOX", 7, false, {.account_id = alice, .message_id = "n@x", .from = {{}, "n@x"}});
+  scheduled::send_scheduled_now(app.services, 2);
+
+  EXPECT_THAT(peer.messages(),
+              Each(HasSubstr("To: p@x\r\nCc: z@x\r\nIn-Reply-To: <m@x>\r\nReferences: <m@x>\r\n")));
+  EXPECT_THAT(peer.messages(), SizeIs(2));
+  EXPECT_FALSE(store::load_stored_mail(app.store, alice, {}, 7).replied);
 }
 
 TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
