@@ -36,14 +36,15 @@ bool is_same_mail(const EmailMessage& one, const EmailMessage& other) {
   return one.message_id == other.message_id && one.from.email == other.from.email;
 }
 
+// What is kept under the UID belongs to another mail, or to none, once the answered one is no longer there.
 void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
-                       bool still_stored, const smtp::Message& message) {
+                       bool under_its_uid, const smtp::Message& message) {
   Store& store = services.store;
-  if (still_stored) {
+  if (under_its_uid) {
     best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu",
                 [&] { store::mark_replied(store, reply.account_id, reply.folder, reply.uid); });
   }
-  if (reply.folder == inbox_folder) {
+  if (under_its_uid && reply.folder == inbox_folder) {
     best_effort("[plivet] réponse envoyée, mais son brouillon reste",
                 [&] { reply_drafts::remove(store, reply.account_id, reply.uid); });
   }

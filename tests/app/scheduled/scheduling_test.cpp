@@ -81,12 +81,14 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndAnswersItsMailEvenFiledOrRenumb
   schedule();
   store::delete_message_row(app.store, alice, "INBOX", 7);
   store_mail(app.store, "INBOX", 7, false, {.account_id = alice, .message_id = "n@x", .from = {{}, "n@x"}});
+  reply_drafts::save(app.store, alice, 7, "Pour n", {}, {});
   scheduled::send_scheduled_now(app.services, 2);
 
   EXPECT_THAT(peer.messages(),
               Each(HasSubstr("To: p@x\r\nCc: z@x\r\nIn-Reply-To: <m@x>\r\nReferences: <m@x>\r\n")));
   EXPECT_THAT(peer.messages(), SizeIs(2));
   EXPECT_FALSE(store::load_stored_mail(app.store, alice, {}, 7).replied);
+  EXPECT_TRUE(reply_drafts::find(app.store, alice, 7));
 }
 
 TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
