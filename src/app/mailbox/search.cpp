@@ -25,9 +25,9 @@ struct Hits {
   uint32_t uid_validity = 0;
 };
 
+// In the folder that has just been examined.
 Hits fetch_hits(const Services& services, AccountSession& opened, std::string_view folder,
-                std::string_view query, uint32_t limit) {
-  const imap::OpenedFolder examined = opened.session.examine(folder);
+                const imap::OpenedFolder& examined, std::string_view query, uint32_t limit) {
   Uids uids = imap::search_text(opened.session, query, autoconfig::is_gmail(opened.account.imap.host));
   std::ranges::reverse(uids);
   keep_first(uids, limit);
@@ -35,6 +35,17 @@ Hits fetch_hits(const Services& services, AccountSession& opened, std::string_vi
   return {sync::parse_fetched(imap::fetch_mails(opened.session, uids, extent), opened.account.id,
                               services.clock.now(), parse::parse_listing_message),
           extent, examined.uid_validity};
+}
+
+// Some servers still list a removed folder that has folders below it, but will not open it. It holds nothing
+// to search.
+std::optional<imap::OpenedFolder> examine_if_allowed(ImapSession& session, std::string_view folder) {
+  try {
+    return session.examine(folder);
+  } catch (const MailError&) {
+    if (!session.connected()) throw;
+    return std::nullopt;
+  }
 }
 
 RemoteFolders folders_to_search(ImapSession& session) {
@@ -68,16 +79,22 @@ SearchResult search_server_messages(const Services& services, std::string_view a
   std::string path =
       gmail ? all_mail_folder(services, account_id) : folder.value_or(std::string(inbox_folder));
   AccountSession opened = open_account_session(services, account_id);
-  return keep_hits(services.store, account_id, path, fetch_hits(services, opened, path, query, limit));
+  const imap::OpenedFolder examined = opened.session.examine(path);
+  return keep_hits(services.store, account_id, path,
+                   fetch_hits(services, opened, path, examined, query, limit));
 }
 
 std::vector<SearchResult> search_whole_account(const Services& services, std::string_view account_id,
                                                std::string_view query, uint32_t limit) {
   AccountSession opened = open_account_session(services, account_id);
-  return mapped(folders_to_search(opened.session), [&](const RemoteFolder& folder) {
-    return keep_hits(services.store, account_id, folder.path,
-                     fetch_hits(services, opened, folder.path, query, limit));
-  });
+  std::vector<SearchResult> results;
+  for (const RemoteFolder& folder : folders_to_search(opened.session)) {
+    const std::optional<imap::OpenedFolder> examined = examine_if_allowed(opened.session, folder.path);
+    if (!examined) continue;
+    results.push_back(keep_hits(services.store, account_id, folder.path,
+                                fetch_hits(services, opened, folder.path, *examined, query, limit)));
+  }
+  return results;
 }
 
 }  // namespace plivet::mailbox

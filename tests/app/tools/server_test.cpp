@@ -100,6 +100,18 @@ TEST_F(ToolsOnServer, FindsReadsAndSavesFromAnyFolderWithoutMarking) {
   EXPECT_EQ(data("list_server_messages", in("Archivé", {{"limit", 1}}))["total"], 2);
 }
 
+TEST_F(ToolsOnServer, SearchesTheWholeAccountPastAFolderThatCannotBeOpened) {
+  // The server still lists a removed folder that has one below it, and refuses to open it.
+  server.session().create("Clients");
+  server.session().create("Clients/ACME");
+  server.session().remove("Clients");
+  server.deliver({.subject = "Proximus facture"}, "Clients/ACME");
+
+  EXPECT_EQ(listed("folder", "search_server", with(mine, {{"query", "proximus"}})).dump(),
+            R"(["Clients/ACME"])");
+  EXPECT_THAT(refusal("search_server", in("Clients", {{"query", "proximus"}})), HasSubstr("Clients"));
+}
+
 TEST_F(ToolsOnServer, MovesOnlyWithApprovalAndOnlyWhatExists) {
   const json::Value mail = mail_from_bob();
   server.deliver({});
