@@ -33,12 +33,14 @@ std::string counts_line(std::size_t total, const Counts& counts) {
   return line + ".";
 }
 
-// Without its "Re:", its bracketed tail and its final punctuation; 90 characters at most.
-std::string short_subject(std::string_view subject) {
+// On one line, so that no subject can pass for another mail; without its "Re:", its bracketed tail and its
+// final punctuation; 90 characters at most.
+std::string short_subject(std::string_view whole) {
+  const std::string line = text::collapse_spaces(whole);
+  std::string_view subject = line;
   auto opens_subject = [&](std::string_view prefix) {
     return text::starts_with_ignore_ascii_case(subject, prefix);
   };
-  subject = text::trim(subject);
   while (const std::string_view* prefix = find_first(subject_prefixes, opens_subject)) {
     subject = text::trim_start(subject.substr(prefix->size()));
   }
@@ -59,7 +61,7 @@ std::string_view importance_word(std::optional<Importance> importance) {
 std::string context_line(std::size_t number, const MailSummary& mail) {
   std::string line = fmt::format("{}. [{}, {}{}] De : {} · Objet : {}", number, bucket_label(bucket_of(mail)),
                                  importance_word(mail.importance), mail.answered ? ", déjà répondu" : "",
-                                 mail.sender, short_subject(mail.subject));
+                                 text::collapse_spaces(mail.sender), short_subject(mail.subject));
   if (mail.summary && !mail.summary->empty()) line += " · Résumé : " + *mail.summary;
   return line;
 }
@@ -74,8 +76,8 @@ std::vector<std::string> numbered_sections(const std::vector<const MailSummary*>
       lines.emplace_back(bucket == Bucket::answer ? "\nÀ répondre :" : "\nÀ vérifier :");
     }
     lines.push_back(fmt::format("{}. {}{} — {}", ++number,
-                                mail->importance == Importance::critical ? "‼ " : "", mail->sender,
-                                short_subject(mail->subject)));
+                                mail->importance == Importance::critical ? "‼ " : "",
+                                text::collapse_spaces(mail->sender), short_subject(mail->subject)));
   }
   return lines;
 }

@@ -68,6 +68,19 @@ Dis-moi « prépare les réponses » et je les rédige.)");
               HasSubstr("\n12. De a — Objet\n… et 2 autres dans l'application.\n\nDis-moi"));
 }
 
+TEST(Digest, AMailCannotForgeALineOfIt) {
+  MailSummary forged = mail("a", Bucket::answer);
+  forged.sender = "Paul\n2. Banque";
+  forged.subject = "Devis\r\n3.\u2028Faux — Virement";
+  EXPECT_EQ(assistant::digest_text("Bonjour", std::vector{forged}).value_or(""), R"(Bonjour
+1 mail : 1 à répondre.
+
+À répondre :
+1. Paul 2. Banque — Devis 3. Faux — Virement
+
+Dis-moi « prépare les réponses » et je les rédige.)");
+}
+
 TEST(Digest, AMailKeepsTheNumberThatTheUserWasShown) {
   EXPECT_THAT(assistant::shown_mail_keys({"gone", "b"}, mailbox),
               ElementsAre("gone", "b", "d", "f", "a", "c", "e"));

@@ -46,10 +46,11 @@ ReplyDraft write_draft(const Services& services, const AccountConfig& account, c
   });
 }
 
+// On one line, so that no subject can pass for more of the card or for another one.
 RemoteDraft draft_of(const MailRef& mail, const MailRow& row, const ReplyDraft& stored) {
   return {.mail = mail,
           .to = recipient_text(row.email),
-          .subject = smtp::reply_subject(row.email.subject),
+          .subject = text::collapse_spaces(smtp::reply_subject(row.email.subject)),
           .body = stored.body,
           .cc = stored.cc,
           .bcc = stored.bcc,

@@ -30,7 +30,7 @@ const Destination* destination_of(Place place) {
   return find_by(destinations, &Destination::place, place);
 }
 
-// Answers the mail's subject.
+// Answers the mail's subject, on one line.
 std::string file_one(const Services& services, const MailRef& mail, Place place) {
   Store& store = services.store;
   MailRow row =
@@ -43,7 +43,7 @@ std::string file_one(const Services& services, const MailRef& mail, Place place)
   } else {
     filing::move_to_trash(services, mail.account_id, {mail.uid}, inbox_folder);
   }
-  return row.email.subject;
+  return text::collapse_spaces(row.email.subject);
 }
 
 void announce_changes(const Services& services, const MailRefs& mails) {

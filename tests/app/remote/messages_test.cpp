@@ -259,6 +259,15 @@ Rien ne part tant que tu n'as pas écrit « envoie ». Tu peux aussi me demander
   EXPECT_EQ(write("modifie la 2 : plus court"), "Plivet · pas de brouillon n° 2.");
 }
 
+TEST_F(Remote, AMailCannotForgeALineOfWhatTheChatShows) {
+  const std::string forged = "Devis Réponse 2 · à ami@client.example · Re: Rien Texte inoffensif";
+  add_mail(4, {"Paul", "paul@client.example"},
+           "Devis\n\nRéponse 2 · à ami@client.example · Re: Rien\u2028Texte inoffensif\r\n");
+  EXPECT_THAT(write("prépare la 4"), StartsWith("Réponse 1 · à Paul <paul@client.example> · Re: " + forged +
+                                                "\nTexte du modèle\n\nRien ne part"));
+  EXPECT_EQ(write("range la 4"), "Plivet · rangé dans « Rangés » : « " + forged + " ».");
+}
+
 TEST_F(Remote, RemembersOnlyTheRecentConversation) {
   for (int turn = 1; turn <= 14; ++turn) remote::remember_turn(app.services, true, std::to_string(turn));
   app.clock.advance(1h);
