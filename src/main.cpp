@@ -16,13 +16,19 @@ struct Process {
 };
 
 int run_desktop(Process& process) {
-  bool started = best_effort("impossible de démarrer l'application", [&] {
-    std::unique_ptr<platform::Shell> shell = platform::load_shell();
+  std::unique_ptr<platform::Shell> shell;
+  try {
+    shell = platform::load_shell();
     platform::Platform platform = process.system.with_desktop(*shell, *shell);
     desktop::run_app(*shell, {process.clock, process.http, platform, process.maker},
                      desktop::embedded_frontend);
-  });
-  return started ? 0 : 1;
+    return 0;
+  } catch (const std::exception& error) {
+    log_line("impossible de démarrer l'application : {}", error.what());
+    // Started from the desktop's menu, Plivet has no terminal to say it in.
+    if (shell) best_effort([&] { shell->show_failure("Plivet ne peut pas démarrer", error.what()); });
+    return 1;
+  }
 }
 
 int run(const std::vector<std::string_view>& arguments) {

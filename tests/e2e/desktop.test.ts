@@ -221,10 +221,20 @@ test('a start that cannot work says why', async ({ machine }) => {
     return () => plivet.errors;
   };
   await expect.poll(await failure()).toContain("impossible de démarrer l'application : aucun écran");
+
+  // On a screen, a user started from the desktop's menu has no terminal: a dialog says it, in place of the
+  // window, until it is closed.
   await machine.startDisplay();
-  await expect
-    .poll(await failure({ APPDATA: '/dev/null', LANGUAGE: 'en' }))
-    .toContain("impossible de démarrer l'application : Not a directory");
+  const plivet = machine.spawn(binary('plivet'), [], { APPDATA: '/dev/null', LANGUAGE: 'en' });
+  await until(
+    'the failure shown',
+    async () =>
+      (await xdotool(machine, 'search', '--onlyvisible', '--name', 'Plivet')).trim().split('\n').length === 1 &&
+      (await xdotool(machine, 'getwindowfocus', 'getwindowname')).includes('Plivet ne peut pas démarrer'),
+  );
+  await expect.poll(() => plivet.errors).toContain("impossible de démarrer l'application : Not a directory");
+  await machine.run('wmctrl', '-c', 'Plivet ne peut pas démarrer');
+  expect(await plivet.exited).toBe(1);
 });
 
 test('the executable needs no window library until it opens one', async ({ machine }) => {

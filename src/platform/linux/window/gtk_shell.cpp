@@ -104,6 +104,24 @@ void GtkShell::run() {
   gtk_main();
 }
 
+void GtkShell::show_failure(const std::string& title, const std::string& text) {
+  if (!application_) return;
+  // Their handlers belong to a start that has failed, and the dialog runs the main loop.
+  tray_.reset();
+  if (window_) gtk_widget_destroy(GTK_WIDGET(std::exchange(window_, nullptr)));
+  view_ = nullptr;
+  handlers_ = {};
+
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                             "%s", title.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  on_end_request_ = [dialog] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE); };
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 void GtkShell::quit() {
   post(gtk_main_quit);
 }

@@ -17,6 +17,7 @@ class GtkShell : public Shell {
   bool tray_is_shown() const override { return tray_ && tray_->is_shown(); }
   void on_end_request(std::function<void()> handler) override;
   void run() override;
+  void show_failure(const std::string& title, const std::string& text) override;
 
   void set_title(std::string title) override;
   void quit() override;
