@@ -4,8 +4,9 @@
 
 namespace plivet::store {
 
-// When `database` does not exist yet, gives it a copy of the earlier product's, whole or not at all. A
-// failure is logged.
+// While `database` holds nothing of the user's (it is missing, or only MCP processes or a start whose copy
+// failed have opened it), gives it a copy of the earlier product's, whole or not at all. A failure is logged,
+// and the copy is tried again at the next start.
 void copy_legacy_database(const fs::path& database);
 
 }  // namespace plivet::store

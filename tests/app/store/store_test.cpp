@@ -256,14 +256,46 @@ TEST_F(LegacyDatabase, HoldsOnlyWhatTheEarlierProductCommitted) {
       copy.query_one<int>("SELECT COUNT(*) FROM settings WHERE key LIKE 'filler.%' AND value GLOB '*1*'"), 0);
 }
 
-TEST_F(LegacyDatabase, AFailedCopyLeavesNothingBehind) {
+TEST_F(LegacyDatabase, IsCopiedOverADatabaseThatHoldsNothingOfTheUsersAndNeverOverOneThatDoes) {
+  Store earlier(legacy, clock);
+  count_one(earlier);
+  // An agent ran before the desktop ever did; then a desktop whose copy failed made its Important folder.
+  const auto opened_by = [&](std::function<void(Store&)> writes) {
+    fs::remove(current);
+    Store opened(current, clock);
+    writes(opened);
+    copy_legacy_database(current);
+    return get_setting<int>(opened, "count");
+  };
+  EXPECT_EQ(opened_by([](Store&) {}), 1);
+  EXPECT_EQ(opened_by([](Store& store) { ensure_important_folder(store); }), 1);
+
+  EXPECT_EQ(opened_by([](Store& store) { set_setting(store, keys::tray_noticed, true); }), std::nullopt);
+  EXPECT_EQ(opened_by([](Store& store) { create_folder(store, "Clients", std::nullopt); }), std::nullopt);
+  EXPECT_EQ(opened_by([](Store& store) { store.execute("INSERT INTO stars VALUES ('a', 'INBOX', 1, 0)"); }),
+            std::nullopt);
+}
+
+TEST_F(LegacyDatabase, AFailedCopyIsTriedAgainAtTheNextStart) {
   put_file(legacy, "main");
   put_file(legacy.string() + "-wal", "log");
-  fs::create_directory(legacy.string() + "-shm");
   testing::internal::CaptureStderr();
   copy_legacy_database(current);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), StartsWith("[démarrage] "));
-  EXPECT_TRUE(fs::is_empty(current.parent_path()));
+  {
+    Store started(current, clock);
+    ensure_important_folder(started);
+  }
+
+  fs::remove(legacy.string() + "-wal");
+  fs::remove(legacy);
+  {
+    Store earlier(legacy, clock);
+    count_one(earlier);
+  }
+  copy_legacy_database(current);
+  Store copy(current, clock);
+  EXPECT_EQ(get_setting<int>(copy, "count"), 1);
 }
 
 }  // namespace
