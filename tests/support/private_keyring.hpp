@@ -26,4 +26,19 @@ class PrivateKeyring {
   std::optional<ChildProcess> daemon_;
 };
 
+// Stands in for the desktop's prompter on the private keyring's bus, and leaves every unlock prompt open, as
+// a user away from the screen does.
+class UnansweredPrompts {
+ public:
+  UnansweredPrompts();
+  ~UnansweredPrompts();
+
+  // Returns once the keyring has opened a prompt.
+  void await_one();
+
+ private:
+  struct Prompter;
+  std::unique_ptr<Prompter> prompter_;
+};
+
 }  // namespace plivet::test

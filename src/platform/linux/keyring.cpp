@@ -54,12 +54,19 @@ std::vector<Object<SecretItem>> unlocked_items(SecretService* keyring, const Att
 
 }  // namespace
 
-SystemKeyring::SystemKeyring() {
+SystemKeyring::SystemKeyring(Duration turn_limit) : turn_limit_(turn_limit) {
   fall_back_on_standard_bus();
 }
 
+// The prompt itself is left to the user: dismissed from here, it makes the keyring's daemon abort.
+std::unique_lock<std::timed_mutex> SystemKeyring::take_turn() {
+  std::unique_lock turn(mutex_, turn_limit_);
+  if (!turn) fail(locked);
+  return turn;
+}
+
 std::optional<std::string> SystemKeyring::read(const std::string& service, const std::string& entry) {
-  std::lock_guard lock(mutex_);
+  auto turn = take_turn();
   auto items = with_keyring(
       [&](SecretService* keyring) { return unlocked_items(keyring, attributes_of(service, entry)); });
   if (items.empty()) return std::nullopt;
@@ -73,7 +80,7 @@ std::optional<std::string> SystemKeyring::read(const std::string& service, const
 }
 
 void SystemKeyring::write(const std::string& service, const std::string& entry, const std::string& value) {
-  std::lock_guard lock(mutex_);
+  auto turn = take_turn();
   Secret secret(secret_value_new(value.data(), std::ssize(value), "text/plain"));
   std::string label = fmt::format("{}.{}", entry, service);
   with_keyring([&](SecretService* keyring) {
@@ -84,7 +91,7 @@ void SystemKeyring::write(const std::string& service, const std::string& entry, 
 }
 
 void SystemKeyring::remove(const std::string& service, const std::string& entry) {
-  std::lock_guard lock(mutex_);
+  auto turn = take_turn();
   with_keyring([&](SecretService* keyring) {
     for (const auto& item : unlocked_items(keyring, attributes_of(service, entry))) {
       checked(secret_item_delete_sync, item.get(), nullptr);

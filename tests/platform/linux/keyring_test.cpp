@@ -1,5 +1,7 @@
 #include "platform/linux/keyring.hpp"
 
+#include <thread>
+
 #include "base/error.hpp"
 #include "support/expect.hpp"
 #include "support/private_keyring.hpp"
@@ -37,6 +39,19 @@ TEST_F(RealKeyring, FailsWhileLockedInsteadOfLookingEmptyAndWorksAfterwards) {
   EXPECT_EQ(keyring.read("new", "ai:1"), "key");
   daemon.restart();
   EXPECT_EQ(keyring.read("new", "ai:1"), "key");
+}
+
+TEST_F(RealKeyring, AnUnlockPromptLeftOpenHoldsTheOtherCallsOnlyForAWhile) {
+  keyring.write("new", "ai:1", "key");
+  daemon.lock();
+  UnansweredPrompts away;
+  // The call that prompts waits for the user, who never comes: it outlives the test.
+  auto patient = std::make_shared<platform::SystemKeyring>(1s);
+  std::thread([patient] { best_effort([&] { patient->read("new", "ai:1"); }); }).detach();
+  away.await_one();
+
+  EXPECT_THAT(failure_of([&] { patient->read("new", "ai:1"); }), HasSubstr("verrouillé"));
+  EXPECT_THAT(failure_of([&] { patient->write("new", "ai:2", "key"); }), HasSubstr("verrouillé"));
 }
 
 }  // namespace
