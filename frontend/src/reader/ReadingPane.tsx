@@ -1,5 +1,5 @@
 import { ListChecks, MailOpen } from 'lucide-react';
-import { Fragment } from 'react';
+import { Fragment, useEffect, useRef } from 'react';
 import { ReplyComposer } from '../compose/ReplyComposer';
 import type { ReplyEvents } from '../compose/useReply';
 import { t, tCount } from '../i18n';
@@ -96,6 +96,15 @@ export function ReadingPane() {
   const reply = useMailbox((state) => state.reply);
   // A reply in progress keeps its mail on screen, even if a pass takes that mail out of the list.
   const line = useDerived(selectedLine) ?? (reply && soloConversation(reply.row));
+  const replying = useRef(false);
+
+  // A composer that closes takes the focus with it: it goes back to the mail's line, where the keys carry on.
+  useEffect(() => {
+    const closed = replying.current && !reply;
+    replying.current = reply !== null;
+    if (closed && document.activeElement === document.body)
+      document.querySelector<HTMLElement>('.line-main[aria-current="true"]')?.focus({ preventScroll: true });
+  }, [reply]);
 
   return (
     <section className="reading-pane" aria-label={t('reader.title')}>
