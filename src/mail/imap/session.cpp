@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/text.hpp"
 #include "mail/imap/answers.hpp"
@@ -66,15 +67,18 @@ bool may_bring(const imap::Response& response, imap::Fetch what) {
                                     : text::contains_any(items, {"BODY[", "RFC822"});
 }
 
-// `asked_for` takes a sequence number and a UID.
+// `asked_for` takes a sequence number and a UID. A mail whose text the server sends twice is passed on once,
+// or it would be stored, counted and sorted twice; a second answer about flags alone is news of them.
 template <class Test>
 void fetch_matching(imap::Connection& connection, std::string_view request, imap::Fetch what, Test asked_for,
                     const ImapSession::OnMail& on_mail) {
   auto wanted = [&](const imap::Response& response) { return may_bring(response, what); };
+  std::unordered_set<uint32_t> passed_on;
   connection.query(fmt::format("{} {}", request, items_for(what)), wanted,
                    [&](const mailimap_msg_att& answer) {
                      auto mail = imap::fetched_body(answer, what);
-                     if (mail && asked_for(imap::sequence_number_of(answer), mail->uid)) {
+                     if (!mail || !asked_for(imap::sequence_number_of(answer), mail->uid)) return;
+                     if (what == imap::Fetch::flags || passed_on.insert(mail->uid).second) {
                        on_mail(std::move(*mail));
                      }
                    });

@@ -91,9 +91,14 @@ TEST_F(Imap, PassesOnOnlyTheMailsAskedFor) {
       R"(S: * 9 FETCH (UID 90 FLAGS (\Answered) RFC822.HEADER "c" BODY[TEXT]<0> NIL))",
       R"(S: * 10 FETCH (UID 100 FLAGS (\Seen)))",
       R"(S: * 11 FETCH (BODY[HEADER] "no uid"))",
+      R"(S: * 9 FETCH (UID 90 FLAGS () BODY[HEADER] "again"))",
       "S: OK",
       "C: UID FETCH 90 (UID FLAGS BODY.PEEK[])",
       R"(S: * 8 FETCH (UID 80 BODY[] "someone else's"))",
+      "S: OK",
+      "C: UID FETCH 90 (UID FLAGS BODY.PEEK[])",
+      R"(S: * 9 FETCH (UID 90 BODY[] "c"))",
+      R"(S: * 9 FETCH (UID 90 BODY[] "c"))",
       "S: OK",
   });
   ImapSession session = connect(peer);
@@ -102,6 +107,7 @@ TEST_F(Imap, PassesOnOnlyTheMailsAskedFor) {
                 [&](FetchedMail mail) { mails.emplace_back(mail.uid, mail.seen, mail.raw); });
   EXPECT_THAT(mails, ElementsAre(std::tuple(80, true, "a\r\n2 OK\r\nb"), std::tuple(90, false, "c")));
   EXPECT_THAT(imap::fetch_mails(session, {90}, imap::Fetch::whole), IsEmpty());
+  EXPECT_THAT(imap::fetch_mails(session, {90}, imap::Fetch::whole), SizeIs(1));
 }
 
 TEST_F(Imap, IgnoresWhateverTheServerSaysUnasked) {
