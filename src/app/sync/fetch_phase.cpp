@@ -60,10 +60,9 @@ class FetchPhase {
     on_progress_({account_.id, SyncStage::inbox});
     FolderCopy inbox(services_, session_, account_.id, inbox_folder);
     std::vector<SeenState> window = inbox.window(limit);
-    extend_to_oldest_unseen(window);
+    const uint32_t window_start = extend_to_oldest_unseen(window);
 
     Uids on_server = uids_of(window);
-    const uint32_t window_start = lowest(on_server);
     uint32_t last_uid = std::max(highest(on_server), inbox.last_uid());
     if (inbox.state()) append(on_server, arrived_after(inbox.last_uid()));
     download_new_mail(inbox, on_server);
@@ -81,14 +80,16 @@ class FetchPhase {
     newest_uid_ = last_uid;
   }
 
-  // Old unseen mail is always listed, so its state must follow the server too.
-  void extend_to_oldest_unseen(std::vector<SeenState>& window) {
+  // Old unseen mail is always listed, so its state must follow the server too. Answers the UID from which the
+  // window holds every mail of the server, so that an old unseen mail it no longer lists is known to be gone.
+  uint32_t extend_to_oldest_unseen(std::vector<SeenState>& window) {
     const uint32_t window_start = lowest(uids_of(window));
     const auto oldest = store::oldest_unseen_uid(services_.store, account_.id, inbox_folder);
-    if (!oldest || *oldest >= window_start) return;
+    if (!oldest || *oldest >= window_start) return window_start;
     session_.uid_fetch_range({*oldest, window_start - 1}, imap::Fetch::flags, [&](const FetchedMail& mail) {
       window.push_back({mail.uid, mail.seen});
     });
+    return *oldest;
   }
 
   Uids arrived_after(uint32_t uid) {

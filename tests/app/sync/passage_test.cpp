@@ -135,6 +135,41 @@ Dialogue joined(std::initializer_list<Dialogue> pieces) {
   return whole;
 }
 
+TEST(LargeInbox, AnOldUnseenMailGoneFromTheServerLeavesTheInbox) {
+  ImapPeer peer({joined({no_folders,
+                         {R"(C: EXAMINE "INBOX")",
+                          "S: * 6000 EXISTS",
+                          "S: * OK [UIDVALIDITY 1] .",
+                          "S: OK",
+                          "C: FETCH 6000:6000 (UID FLAGS)",
+                          R"(S: * 6000 FETCH (UID 6000 FLAGS (\Seen)))",
+                          "S: OK",
+                          "C: UID FETCH 10:5999 (UID FLAGS)",
+                          "S: * 5 FETCH (UID 20 FLAGS ())",
+                          "S: OK",
+                          "C: UID SEARCH UID 6001:*",
+                          "S: * SEARCH 6000",
+                          "S: OK",
+                          "C: UID SEARCH FLAGGED",
+                          "S: OK",
+                          R"(C: EXAMINE "INBOX")",
+                          "S: * 6000 EXISTS",
+                          "S: * OK [UIDVALIDITY 1] .",
+                          "S: OK",
+                          "C: FETCH 1001:6000 (UID FLAGS)",
+                          "S: * 1001 FETCH (UID 20 FLAGS ())",
+                          R"(S: * 6000 FETCH (UID 6000 FLAGS (\Seen)))",
+                          "S: OK"}})});
+  TestApp app;
+  store_account(app, peer.account());
+  for (uint32_t uid : {10U, 20U, 6000U})
+    store_mail(app.store, "INBOX", uid, uid == 6000, {.account_id = alice});
+  store::save_folder_state(app.store, alice, "INBOX", {.uid_validity = 1, .last_uid = 6000});
+
+  EXPECT_THAT(sync::fetch_account(app.services, alice, "", 1).errors, IsEmpty());
+  EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), UnorderedElementsAre(20, 6000));
+}
+
 TEST(SilentServer, EndsThePassageEvenInAStepThatMayFail) {
   ImapPeer peer({joined({no_folders, empty_inbox, {R"(C: EXAMINE "INBOX")", "STOP ANSWERING"}})});
   TestApp app;
