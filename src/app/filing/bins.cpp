@@ -1,5 +1,6 @@
 #include "app/filing/bins.hpp"
 
+#include "app/filing/undo.hpp"
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
@@ -38,6 +39,10 @@ uint32_t delete_up_to(ImapSession session, std::string_view folder, uint32_t max
   return doomed.size();
 }
 
+Undone as_undone(const BinnedMail& mail) {
+  return {mail.message_id, mail.inbox_uid};
+}
+
 }  // namespace
 
 BinStatus bin_status(const Services& services, std::string_view account_id, std::string_view role) {
@@ -53,8 +58,12 @@ uint32_t empty_bin(const Services& services, std::string_view account_id, std::s
   std::string path = resolve_bin_folder(services, account_id, role);
   if (max_uid == 0) return 0;
 
+  const Instant started = services.clock.now();
   uint32_t deleted = delete_up_to(mailbox::open_account_session(services, account_id).session, path, max_uid);
-  store::delete_messages_up_to(services.store, account_id, path, max_uid);
+  services.store.transaction([&] {
+    store::delete_messages_up_to(services.store, account_id, path, max_uid);
+    store::forget_binned(services.store, account_id, path, started);
+  });
   best_effort("[vider] compteurs non relus", [&] { mailbox::fetch_server_folders(services, account_id); });
   return deleted;
 }
@@ -62,7 +71,19 @@ uint32_t empty_bin(const Services& services, std::string_view account_id, std::s
 uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,
                           const Uids& uids) {
   std::string path = resolve_bin_folder(services, account_id, role);
-  return mailbox::move_messages_between_folders(services, account_id, path, uids, inbox_folder);
+  const std::vector<BinnedMail> binned = store::binned_mails(services.store, account_id, path, uids);
+  if (binned.empty()) {
+    return mailbox::move_messages_between_folders(services, account_id, path, uids, inbox_folder);
+  }
+  // Those that came from the inbox are taken back as an undo would, with all that was known of them.
+  const PendingUndo undo{
+      .folder = path,
+      .target = std::string(inbox_folder),
+      .found = static_cast<uint32_t>(binned.size()),
+      .mails = mapped(binned, as_undone),
+      .uids = mapped(binned, &BinnedMail::uid),
+  };
+  return move_back(services, account_id, undo, uids);
 }
 
 }  // namespace plivet::filing

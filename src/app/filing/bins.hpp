@@ -16,10 +16,11 @@ PLIVET_RECORD(BinStatus, path, count, max_uid)
 BinStatus bin_status(const Services& services, std::string_view account_id, std::string_view role);
 
 // Deletes mail for good, up to the `max_uid` of the status that the user was shown, so that what arrived
-// since is spared. Answers how many went.
+// since is spared, with what was kept of those that came from the inbox. Answers how many went.
 uint32_t empty_bin(const Services& services, std::string_view account_id, std::string_view role,
                    uint32_t max_uid);
 
+// Mail that went to the bin from the inbox comes back with all that was known of it there.
 uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,
                           const Uids& uids);
 

@@ -102,8 +102,10 @@ void finish(const Services& services, std::string_view account_id, const Pending
   const Wanted wanted(undo.mails);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
   // Those still where they were never left, but a move cut off between two of its batches took the others.
-  const Uids still =
+  Uids still =
       mapped(find_mails(services, opened, undo.folder, wanted, imap::Fetch::headers), &ParsedMail::uid);
+  // A mail of that Message-ID that came later, or that was not to be moved, is not one of them.
+  if (!undo.uids.empty()) std::erase_if(still, [&](uint32_t uid) { return !contains(undo.uids, uid); });
   if (still.size() < undo.found) {
     Uids left = filtered(undo.uids, [&](uint32_t uid) { return !contains(still, uid); });
     bring_back(services, opened, wanted, undo, {undo.found - still.size(), std::move(left)});
@@ -111,6 +113,14 @@ void finish(const Services& services, std::string_view account_id, const Pending
     opened.session.logout();
     forget(services.store, account_id, undo);
   }
+}
+
+uint32_t move_back(const Services& services, mailbox::AccountSession& opened, const PendingUndo& undo,
+                   const Uids& uids) {
+  remember(services.store, opened.account.id, undo);
+  const uint32_t moved = imap::move_messages(opened.session, undo.folder, uids, undo.target);
+  bring_back(services, opened, Wanted(undo.mails), undo, {moved, uids});
+  return moved;
 }
 
 }  // namespace
@@ -127,10 +137,13 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
 
   const PendingUndo undo{std::string(folder), std::string(target), static_cast<uint32_t>(found.size()), mails,
                          found};
-  remember(services.store, account_id, undo);
-  const uint32_t moved = imap::move_messages(opened.session, folder, found, target);
-  bring_back(services, opened, wanted, undo, {moved, found});
-  return moved;
+  return move_back(services, opened, undo, found);
+}
+
+uint32_t move_back(const Services& services, std::string_view account_id, const PendingUndo& undo,
+                   const Uids& uids) {
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  return move_back(services, opened, undo, uids);
 }
 
 void finish_interrupted_undos(const Services& services) {

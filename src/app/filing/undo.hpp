@@ -24,13 +24,19 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
 struct PendingUndo {
   std::string folder;  // where the mails were to be taken from
   std::string target;
-  uint32_t found = 0;  // how many were found there
+  uint32_t found = 0;  // how many of `mails` were found there
   std::vector<Undone> mails;
   Uids uids;  // theirs in `folder`, for its stored copy; a note written before they were kept has none
 
   bool operator==(const PendingUndo&) const = default;
 };
 PLIVET_RECORD(PendingUndo, folder, target, found, mails, (uids, defaulted))
+
+// Moves these mails from `undo.folder` to its target, bringing along all that was known of those that
+// `undo.mails` names, and answers how many were moved. Among the mails, `undo.found` counts those named,
+// whose UIDs are `undo.uids`.
+uint32_t move_back(const Services& services, std::string_view account_id, const PendingUndo& undo,
+                   const Uids& uids);
 
 // Finishes the undos that a stopped process or a lost connection left half done.
 void finish_interrupted_undos(const Services& services);

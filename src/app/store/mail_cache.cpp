@@ -150,6 +150,51 @@ void delete_messages_up_to(Store& store, std::string_view account_id, std::strin
                 folder, max_uid);
 }
 
+void note_binned(Store& store, std::string_view account_id, const std::vector<uint32_t>& inbox_uids,
+                 std::string_view bin) {
+  store.execute(R"(
+      INSERT OR REPLACE INTO binned_mails (account_id, uid, message_id, bin, binned_at)
+      SELECT account_id, uid, message_id, ?4, datetime(?5) FROM (
+        SELECT account_id, uid, CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END
+          AS message_id
+        FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid IN (SELECT value FROM json_each(?3)))
+      WHERE message_id IS NOT NULL)",
+                account_id, inbox_folder, inbox_uids, bin, to_rfc3339_z(store.clock().now()));
+}
+
+std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, std::string_view bin,
+                                     const std::vector<uint32_t>& uids) {
+  // Of two inbox mails with that Message-ID, the later.
+  return store.query<BinnedMail>(R"(
+      SELECT m.uid, b.message_id, max(b.uid) FROM messages m JOIN binned_mails b
+        ON b.account_id = m.account_id AND b.bin = m.folder
+        AND b.message_id = CASE WHEN json_valid(m.email) THEN json_extract(m.email, '$.message_id') END
+      WHERE m.account_id = ?1 AND m.folder = ?2 AND m.uid IN (SELECT value FROM json_each(?3))
+      GROUP BY m.uid ORDER BY m.uid)",
+                                 account_id, bin, uids);
+}
+
+void forget_binned(Store& store, std::string_view account_id, std::string_view bin, Instant emptied_at) {
+  constexpr std::string_view gone = R"(
+      SELECT uid FROM binned_mails
+      WHERE account_id = ?1 AND bin = ?2 AND binned_at < datetime(?3) AND message_id NOT IN (
+        SELECT id FROM (
+          SELECT CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS id FROM messages
+          WHERE account_id = ?1 AND folder = ?2)
+        WHERE id IS NOT NULL))";
+  const std::string emptied = to_rfc3339_z(emptied_at);
+  store.transaction([&] {
+    for (std::string_view table : tables_keyed_by_uid) {
+      if (table == "messages") continue;
+      store.execute(
+          fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?4 AND uid IN ({})", table, gone),
+          account_id, bin, emptied, inbox_folder);
+    }
+    store.execute(fmt::format("DELETE FROM binned_mails WHERE account_id = ?1 AND uid IN ({})", gone),
+                  account_id, bin, emptied);
+  });
+}
+
 void rekey_local_rows(Store& store, std::string_view account_id, std::string_view folder, uint32_t old_uid,
                       uint32_t new_uid) {
   if (old_uid == new_uid) return;
@@ -162,6 +207,10 @@ void rekey_local_rows(Store& store, std::string_view account_id, std::string_vie
           account_id, folder, old_uid, new_uid);
     }
     follow_scheduled_sends(store, account_id, folder, old_uid, new_uid);
+    // Back in the inbox, it is no longer a mail of a bin.
+    if (folder == inbox_folder) {
+      store.execute("DELETE FROM binned_mails WHERE account_id = ?1 AND uid = ?2", account_id, old_uid);
+    }
   });
 }
 
@@ -175,6 +224,7 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
     store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id, folder);
     if (folder == inbox_folder) {
       store.execute("DELETE FROM settings WHERE key = ?1", keys::ai_failures(account_id));
+      store.execute("DELETE FROM binned_mails WHERE account_id = ?1", account_id);
     }
     give_up_scheduled_sends(store, account_id, folder);
   });

@@ -26,6 +26,14 @@ struct FolderState {
 
 using UidSet = std::unordered_set<uint32_t>;
 
+// A mail of a bin that was moved there from the inbox.
+struct BinnedMail {
+  uint32_t uid = 0;  // in the bin
+  std::string message_id;
+  uint32_t inbox_uid = 0;  // the one it had in the inbox, under which what was known of it stays
+};
+PLIVET_RECORD(BinnedMail, uid, message_id, inbox_uid)
+
 }  // namespace plivet
 
 // The local copy of the server's folders. Nothing here rewrites a row that would stay the same.
@@ -59,6 +67,17 @@ void save_folder_state(Store& store, std::string_view account_id, std::string_vi
 
 void delete_messages_up_to(Store& store, std::string_view account_id, std::string_view folder,
                            uint32_t max_uid);
+
+// Notes, before their rows are deleted, that these inbox mails were moved to the bin at `bin`.
+void note_binned(Store& store, std::string_view account_id, const std::vector<uint32_t>& inbox_uids,
+                 std::string_view bin);
+// Those of these mails of the bin that were moved there from the inbox, as far as the bin's stored copy says
+// which mail each UID is.
+std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, std::string_view bin,
+                                     const std::vector<uint32_t>& uids);
+// Once the bin has been emptied, deletes what was known of the mails that went there before `emptied_at`,
+// except those that its stored copy still holds. All or none.
+void forget_binned(Store& store, std::string_view account_id, std::string_view bin, Instant emptied_at);
 
 // For a mail that left the folder and came back: its verdict, the user's decisions and the replies and
 // forwards scheduled for it follow it.

@@ -112,6 +112,7 @@ TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
   EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(2));
   EXPECT_EQ(cached("INBOX").unseen, 1U);
   EXPECT_EQ(cached("Trash").total, 0U);
+  EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
 }
 
 TEST_F(Filing, AnUndoTakesTheMailOutOfTheStoredCopyOfItsFolder) {
@@ -237,6 +238,71 @@ TEST_F(Filing, EmptyingSparesWhatArrivedAfterTheCount) {
   EXPECT_EQ(filing::restore_to_inbox(services, alice, "junk", {3}), 1U);
   EXPECT_THAT(server.uids("INBOX"), SizeIs(1));
   EXPECT_THAT(stored("Junk"), IsEmpty());
+}
+
+TEST_F(Filing, MailRestoredFromABinGetsBackAllThatWasKnownOfIt) {
+  server.deliver({.message_id = "1@x"});
+  server.deliver({.message_id = "2@x"});
+  // Never in the inbox, though it shares a Message-ID with a mail there.
+  server.deliver({.message_id = "2@x"}, "Junk");
+  synchronise();
+  for (uint32_t uid : {1, 2}) choose_to_answer(uid);
+  store.execute("INSERT INTO reminders (account_id, folder, uid, at) VALUES (?1, 'INBOX', 1, '2026-03-11')",
+                alice);
+  filing::trash_messages(services, alice, {1}, std::nullopt);
+  mailbox::move_messages_between_folders(services, alice, inbox_folder, {2}, "Junk");
+  synchronise("Trash");
+  synchronise("Junk");
+
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {1}), 1U);
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "junk", {2}), 1U);
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "junk", {1}), 1U);
+
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(3, 4, 5));
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM reminders"), ElementsAre(3));
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 4).value().choice.bucket, Bucket::answer);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices ORDER BY uid"), ElementsAre(3, 4));
+  EXPECT_THAT(stored("Trash"), IsEmpty());
+  EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
+}
+
+TEST_F(Filing, ARestoreCutAfterTheMoveIsFinishedAtTheNextStart) {
+  server.deliver({.message_id = "1@x"}, "Trash");
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  choose_to_answer(1);
+  filing::trash_messages(services, alice, {1}, std::nullopt);
+  synchronise("Trash");
+
+  store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
+  EXPECT_EQ(failure_of([&] { filing::restore_to_inbox(services, alice, "trash", {2}); }), "killed");
+  store.run_script("DROP TRIGGER cut");
+
+  // The other mail of that Message-ID is still in the bin, but it is not the one that left.
+  filing::finish_interrupted_undos(services);
+  EXPECT_THAT(server.uids("Trash"), ElementsAre(1));
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
+  EXPECT_THAT(stored("Trash"), ElementsAre(1));
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
+}
+
+TEST_F(Filing, EmptyingABinForgetsWhatWasKnownOfItsMailButNotOfMailThatStays) {
+  server.deliver({.message_id = "1@x"});
+  server.deliver({.message_id = "2@x"});
+  synchronise();
+  for (uint32_t uid : {1, 2}) choose_to_answer(uid);
+  filing::trash_messages(services, alice, {1}, std::nullopt);
+  auto status = filing::bin_status(services, alice, "trash");
+  // Binned while the user was asked to confirm, so spared.
+  filing::trash_messages(services, alice, {2}, std::nullopt);
+  synchronise("Trash");
+  clock.advance(1min);
+
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid), 1U);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices"), ElementsAre(2));
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {2}), 1U);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
 }
 
 TEST(Bins, WithoutUidplusOneExpungeEndsTheJobAndAFailureKeepsTheLocalRows) {

@@ -42,3 +42,6 @@ CREATE INDEX IF NOT EXISTS flagged_messages ON messages (account_id, folder, uid
 
 -- The same holds for the time of arrival, which every mail check asks about.
 CREATE INDEX IF NOT EXISTS messages_by_arrival ON messages (account_id, folder, received_at, uid);
+
+-- A mail restored from a bin is found among those that went there by its Message-ID.
+CREATE INDEX IF NOT EXISTS binned_mails_by_id ON binned_mails (account_id, message_id);

@@ -1,4 +1,4 @@
--- The tables as they were first released; schema.cpp adds the later columns.
+-- Each table as it was first released; schema.cpp adds the later columns.
 
 CREATE TABLE IF NOT EXISTS accounts (
   id TEXT PRIMARY KEY,
@@ -152,4 +152,15 @@ CREATE TABLE IF NOT EXISTS scheduled_sends (
   error TEXT,
   claimed_at TEXT,
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);
+
+-- Mail moved from the inbox to a bin. What was known of it stays under its inbox UID, and its Message-ID finds
+-- it again when it is restored; once the bin is emptied, nothing can.
+CREATE TABLE IF NOT EXISTS binned_mails (
+  account_id TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  message_id TEXT NOT NULL,
+  bin TEXT NOT NULL,
+  binned_at TEXT NOT NULL,
+  PRIMARY KEY (account_id, uid)
 );
