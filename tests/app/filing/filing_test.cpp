@@ -35,6 +35,13 @@ struct Filing : ::testing::Test, MailApp {
   void choose_to_answer(uint32_t uid) {
     store::set_mail_choice(store, alice, uid, {.bucket = Bucket::answer});
   }
+  // Two inbox mails that the user chose for, of Message-IDs "1@x" and "2@x".
+  void deliver_two_chosen_mails() {
+    server.deliver({.message_id = "1@x"});
+    server.deliver({.message_id = "2@x"});
+    synchronise();
+    for (uint32_t uid : {1, 2}) choose_to_answer(uid);
+  }
   // A mail that the user chose for, of Message-ID "1@x", moved to a folder whose copy is kept here.
   void file_a_chosen_mail_in_clients() {
     server.deliver({.message_id = "1@x"});
@@ -191,10 +198,7 @@ TEST_F(Filing, AnUndoCutAfterTheMoveIsFinishedAtTheNextStart) {
 }
 
 TEST_F(Filing, AnUndoCutBetweenTwoBatchesKeepsTheChoicesOfThoseThatCameBack) {
-  server.deliver({.message_id = "1@x"});
-  server.deliver({.message_id = "2@x"});
-  synchronise();
-  for (uint32_t uid : {1, 2}) choose_to_answer(uid);
+  deliver_two_chosen_mails();
   auto trash = filing::trash_messages(services, alice, {1, 2}, std::nullopt);
 
   // The first batch came back, then the process stopped.
@@ -241,12 +245,9 @@ TEST_F(Filing, EmptyingSparesWhatArrivedAfterTheCount) {
 }
 
 TEST_F(Filing, MailRestoredFromABinGetsBackAllThatWasKnownOfIt) {
-  server.deliver({.message_id = "1@x"});
-  server.deliver({.message_id = "2@x"});
+  deliver_two_chosen_mails();
   // Never in the inbox, though it shares a Message-ID with a mail there.
   server.deliver({.message_id = "2@x"}, "Junk");
-  synchronise();
-  for (uint32_t uid : {1, 2}) choose_to_answer(uid);
   store.execute("INSERT INTO reminders (account_id, folder, uid, at) VALUES (?1, 'INBOX', 1, '2026-03-11')",
                 alice);
   filing::trash_messages(services, alice, {1}, std::nullopt);
@@ -288,10 +289,7 @@ TEST_F(Filing, ARestoreCutAfterTheMoveIsFinishedAtTheNextStart) {
 }
 
 TEST_F(Filing, EmptyingABinForgetsWhatWasKnownOfItsMailButNotOfMailThatStays) {
-  server.deliver({.message_id = "1@x"});
-  server.deliver({.message_id = "2@x"});
-  synchronise();
-  for (uint32_t uid : {1, 2}) choose_to_answer(uid);
+  deliver_two_chosen_mails();
   filing::trash_messages(services, alice, {1}, std::nullopt);
   auto status = filing::bin_status(services, alice, "trash");
   // Binned while the user was asked to confirm, so spared.
