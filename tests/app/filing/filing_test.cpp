@@ -5,6 +5,7 @@
 #include "app/filing/bins.hpp"
 #include "app/filing/hints.hpp"
 #include "app/filing/undo.hpp"
+#include "app/mailbox/listings.hpp"
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mirror/folders.hpp"
@@ -253,7 +254,8 @@ TEST_F(Filing, MailRestoredFromABinGetsBackAllThatWasKnownOfIt) {
   filing::trash_messages(services, alice, {1}, std::nullopt);
   mailbox::move_messages_between_folders(services, alice, inbox_folder, {2}, "Junk");
   synchronise("Trash");
-  synchronise("Junk");
+  // As the page lists it.
+  mailbox::open_server_folder(services, alice, "Junk", 50);
 
   EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {1}), 1U);
   EXPECT_EQ(filing::restore_to_inbox(services, alice, "junk", {2}), 1U);
