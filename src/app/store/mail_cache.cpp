@@ -164,14 +164,14 @@ void note_binned(Store& store, std::string_view account_id, const std::vector<ui
 
 std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, std::string_view bin,
                                      const std::vector<uint32_t>& uids) {
-  // Of two inbox mails with that Message-ID, the later.
+  // A mail found by a search of the bin is stored apart. Of two inbox mails with that Message-ID, the later.
   return store.query<BinnedMail>(R"(
       SELECT m.uid, b.message_id, max(b.uid) FROM messages m JOIN binned_mails b
-        ON b.account_id = m.account_id AND b.bin = m.folder
+        ON b.account_id = m.account_id AND b.bin = ?2
         AND b.message_id = CASE WHEN json_valid(m.email) THEN json_extract(m.email, '$.message_id') END
-      WHERE m.account_id = ?1 AND m.folder = ?2 AND m.uid IN (SELECT value FROM json_each(?3))
+      WHERE m.account_id = ?1 AND m.folder IN (?2, ?4) AND m.uid IN (SELECT value FROM json_each(?3))
       GROUP BY m.uid ORDER BY m.uid)",
-                                 account_id, bin, uids);
+                                 account_id, bin, uids, search_label(bin));
 }
 
 void forget_binned(Store& store, std::string_view account_id, std::string_view bin, Instant emptied_at) {

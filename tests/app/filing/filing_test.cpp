@@ -7,6 +7,7 @@
 #include "app/filing/undo.hpp"
 #include "app/mailbox/listings.hpp"
 #include "app/mailbox/moves.hpp"
+#include "app/mailbox/search.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mirror/folders.hpp"
 #include "app/scheduled/scheduling.hpp"
@@ -253,9 +254,9 @@ TEST_F(Filing, MailRestoredFromABinGetsBackAllThatWasKnownOfIt) {
                 alice);
   filing::trash_messages(services, alice, {1}, std::nullopt);
   mailbox::move_messages_between_folders(services, alice, inbox_folder, {2}, "Junk");
-  synchronise("Trash");
-  // As the page lists it.
-  mailbox::open_server_folder(services, alice, "Junk", 50);
+  // As the page reads them: one bin listed, the other searched.
+  mailbox::open_server_folder(services, alice, "Trash", 50);
+  mailbox::search_server_messages(services, alice, "Junk", "bonjour", 50);
 
   EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {1}), 1U);
   EXPECT_EQ(filing::restore_to_inbox(services, alice, "junk", {2}), 1U);
