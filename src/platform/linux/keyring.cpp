@@ -59,10 +59,9 @@ SystemKeyring::SystemKeyring(Duration turn_limit) : turn_limit_(turn_limit) {
 }
 
 // The prompt itself is left to the user: dismissed from here, it makes the keyring's daemon abort.
-std::unique_lock<std::timed_mutex> SystemKeyring::take_turn() {
-  std::unique_lock turn(mutex_, turn_limit_);
-  if (!turn) fail(locked);
-  return turn;
+SystemKeyring::Turn SystemKeyring::take_turn() {
+  if (!turn_.try_acquire_for(turn_limit_)) fail(locked);
+  return Turn(&turn_);
 }
 
 std::optional<std::string> SystemKeyring::read(const std::string& service, const std::string& entry) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <mutex>
+#include <semaphore>
 
+#include "base/handle.hpp"
 #include "base/time.hpp"
 #include "platform/platform.hpp"
 
@@ -19,10 +20,12 @@ class SystemKeyring final : public Keyring {
   void remove(const std::string& service, const std::string& entry) override;
 
  private:
-  std::unique_lock<std::timed_mutex> take_turn();
+  static void end_turn(std::binary_semaphore* turn) { turn->release(); }
+  using Turn = Handle<std::binary_semaphore, end_turn>;
+  Turn take_turn();
 
   // One call at a time: libsecret's session is not safe to open twice, and one unlock prompt is enough.
-  std::timed_mutex mutex_;
+  std::binary_semaphore turn_{1};
   Duration turn_limit_;
 };
 
