@@ -11,8 +11,6 @@ namespace plivet::scheduled {
 namespace {
 
 constexpr std::size_t preview_chars = 140;
-// No send lasts this long: an older claim belongs to a sender that is gone.
-constexpr auto longest_send = 30min;
 
 std::string preview_of(std::string_view body) {
   return std::string(text::first_chars(text::collapse_spaces(body), preview_chars));
@@ -86,7 +84,7 @@ std::string schedule_reply(const Services& services, const std::string& account_
 }
 
 void cancel_scheduled(const Services& services, int64_t id) {
-  if (!store::cancel_scheduled_send(services.store, id, services.clock.now() - longest_send)) {
+  if (!store::cancel_scheduled_send(services.store, id)) {
     fail("cet envoi est déjà parti, ou en train de partir");
   }
   emit_changed(services);

@@ -25,11 +25,8 @@ bool has_scheduled_send(Store& store, int64_t id) {
   return store.exists("SELECT 1 FROM scheduled_sends WHERE id = ?1", id);
 }
 
-bool cancel_scheduled_send(Store& store, int64_t id, Instant live_since) {
-  return store.execute(
-             "DELETE FROM scheduled_sends WHERE id = ?1 AND (claimed_at IS NULL OR claimed_at < "
-             "datetime(?2))",
-             id, to_rfc3339_z(live_since)) == 1;
+bool cancel_scheduled_send(Store& store, int64_t id) {
+  return store.execute("DELETE FROM scheduled_sends WHERE id = ?1 AND claimed_at IS NULL", id) == 1;
 }
 
 std::vector<int64_t> due_sends(Store& store, Instant now) {

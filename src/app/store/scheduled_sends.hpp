@@ -14,8 +14,9 @@ bool delete_scheduled_send(Store& store, int64_t id);
 // The item's id, kind and error are not read.
 void insert_scheduled_send(Store& store, const ScheduledItem& item, std::string_view job);
 bool has_scheduled_send(Store& store, int64_t id);
-// Deletes it, unless it was claimed at `live_since` or later.
-bool cancel_scheduled_send(Store& store, int64_t id, Instant live_since);
+// Deletes it, unless it is claimed: its mail may have left, even if the process that claimed it is gone,
+// until the next start gives that claim up.
+bool cancel_scheduled_send(Store& store, int64_t id);
 
 // Earliest first.
 std::vector<int64_t> due_sends(Store& store, Instant now);

@@ -107,6 +107,21 @@ TEST_F(Worker, AMailThatIsLeavingCanBeNeitherSentAgainNorCancelled) {
   EXPECT_THAT(peer->messages(), SizeIs(1));
 }
 
+TEST_F(Worker, AMailThatADeadProcessWasSendingIsCancelledOnlyOnceTheNextStartGivesItUp) {
+  schedule("Devis", -1h);
+  app.store.execute("UPDATE scheduled_sends SET claimed_at = datetime(?1), claimed_by = 'an earlier run'",
+                    to_rfc3339_z(app.clock.now()));
+  // However long ago, that process may have sent it.
+  app.clock.advance(2h);
+  EXPECT_EQ(failure_of([&] { scheduled::cancel_scheduled(services, 1); }),
+            "cet envoi est déjà parti, ou en train de partir");
+
+  start(app);
+  wait_until([&] { return listed().at(0).error.has_value(); });
+  scheduled::cancel_scheduled(services, 1);
+  EXPECT_THAT(listed(), IsEmpty());
+}
+
 TEST_F(Worker, RacingWithTheUserSendsEachMailOnce) {
   constexpr int count = 20;
   serve();
