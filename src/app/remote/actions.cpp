@@ -24,10 +24,12 @@ ActionResult sync_mail(const Services& services, MailRefs& numbered) {
                       text::join(numbered_mail_lines(found, numbered, summaries), " ; "))};
 }
 
+// Its heading on one line, so that no sender or subject can pass for another mail's.
 std::string whole_mail(std::size_t number, const EmailMessage& mail, const TimeZone& zone) {
-  return fmt::format("Mail n° {} · De : {} · Le : {} · Objet : {}\n{}", number, mail.from.readable(),
-                     format_time("%d/%m/%Y %H:%M", zone.to_local(mail.date)), mail.subject,
-                     text::first_chars(text::trim(mail.body_text), chars_read_per_mail));
+  return fmt::format(
+      "Mail n° {} · De : {} · Le : {} · Objet : {}\n{}", number, text::collapse_spaces(mail.from.readable()),
+      format_time("%d/%m/%Y %H:%M", zone.to_local(mail.date)), text::collapse_spaces(mail.subject),
+      text::first_chars(text::trim(mail.body_text), chars_read_per_mail));
 }
 
 ActionResult read_mails(const Services& services, const AssistantAction& action, const MailRefs& numbered) {

@@ -22,10 +22,11 @@ MailRefs extended(Store& store, std::vector<std::string> keys, std::span<const M
                 [&](std::string_view key) { return parse_mail_key(store, key); });
 }
 
+// On one line, so that no mail can pass for another entry of the list.
 std::string mail_line(std::optional<std::size_t> number, std::string_view sender, std::string_view subject) {
   return fmt::format("{} · De : {} · Objet : {}",
-                     number ? fmt::format("n° {}", *number) : "sans numéro (laisse numbers vide)", sender,
-                     subject);
+                     number ? fmt::format("n° {}", *number) : "sans numéro (laisse numbers vide)",
+                     text::collapse_spaces(sender), text::collapse_spaces(subject));
 }
 
 }  // namespace
