@@ -2,6 +2,7 @@
 #include "app/startup/agent_modes.hpp"
 #include "base/lists.hpp"
 #include "platform/linux/loader/shell_loader.hpp"
+#include "platform/linux/request_input.hpp"
 #include "platform/linux/system.hpp"
 
 namespace plivet {
@@ -34,8 +35,10 @@ int run_desktop(Process& process) {
 int run(const std::vector<std::string_view>& arguments) {
   Process process;
   const platform::Platform headless = process.system.without_desktop();
-  if (contains(arguments, "--mcp"))
-    return run_stdio_server({process.clock, process.http, headless, process.maker});
+  if (contains(arguments, "--mcp")) {
+    platform::StandardInput input;
+    return run_stdio_server({process.clock, process.http, headless, process.maker}, input);
+  }
   if (contains(arguments, "--install-skill")) return install_skill_command(headless.folders);
   return run_desktop(process);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/subscription.hpp"
 
 // What Plivet needs of the operating system. Every call may come from any thread, and fails by throwing.
 namespace plivet::platform {
@@ -108,6 +110,18 @@ class Machine {
  public:
   virtual ~Machine() = default;
   virtual SystemInfo describe() const = 0;
+};
+
+// Standard input, for a process that serves requests on it. It ends as a closed input does once the system
+// asks the process to end (a `kill`, Ctrl+C, a terminal that goes); asked a second time, the process ends at
+// once.
+class RequestInput {
+ public:
+  virtual ~RequestInput() = default;
+  // It gives one line at a time, so that no line read ahead is served once the end is asked.
+  virtual std::istream& stream() = 0;
+  // `handler` runs on a thread of its own at that request, while the last line read may still be served.
+  virtual Subscription on_end_request(std::function<void()> handler) = 0;
 };
 
 struct Platform {

@@ -1,7 +1,8 @@
 import { readFileSync } from 'node:fs';
+import { connect, createServer, type AddressInfo, type Socket } from 'node:net';
 import { join } from 'node:path';
-import { expect } from 'vitest';
-import { Agent, alice, binary, bob, Drive, test, type Machine, type MailServer } from './harness';
+import { expect, onTestFinished } from 'vitest';
+import { Agent, alice, binary, bob, Drive, test, until, type Machine, type MailServer } from './harness';
 
 const account = { account_id: alice };
 const invoice = { ...account, uid: 1 };
@@ -175,4 +176,62 @@ test('--mcp wins over --install-skill, ends with its input, and says when it has
     await expect.poll(() => program.errors).toContain(sentence);
     expect(program.lines).toEqual([]);
   }
+});
+
+/** Leads to a server. Once it holds, new connections wait until it lets them through. */
+async function gateTo(port: number) {
+  let held: Socket[] | undefined;
+  const through = (client: Socket) => {
+    const upstream = connect({ port, host: '127.0.0.1' });
+    client.pipe(upstream).pipe(client);
+    client.on('error', () => upstream.destroy());
+    upstream.on('error', () => client.destroy());
+  };
+  const server = createServer((client) => (held ? held.push(client) : through(client)));
+  await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
+  onTestFinished(() => void server.close());
+  return {
+    port: (server.address() as AddressInfo).port,
+    hold: () => void (held = []),
+    waiting: () => held?.length,
+    release: () => {
+      held?.forEach(through);
+      held = undefined;
+    },
+  };
+}
+
+test.for([
+  ['once, it lets the mail that it is sending leave, answers and ends', [], ['SIGTERM'], 0, 1],
+  // Two of a kind sent at once would make one.
+  ['twice, it ends at once', [], ['SIGINT', 'SIGTERM'], null, 0],
+  [
+    'after a hangup that it was started to ignore, it hears the next as the first',
+    ['nohup'],
+    ['SIGHUP', 'SIGTERM'],
+    0,
+    1,
+  ],
+] as const)('asked by a signal to end %s', async ([, under, signals, code, sent], { machine, mail }) => {
+  const smtp = await gateTo(mail.endpoints.smtps);
+  const { account, password } = mail.signIn();
+  const app = new Drive(machine);
+  await app.invoke('add_account', { account: { ...account, smtp: { ...account.smtp, port: smtp.port } }, password });
+  await app.invoke('agents_allow_send', { allow: true });
+
+  const [command, ...args] = [...under, binary('plivet'), '--mcp'];
+  const server = machine.spawn(command!, args);
+  const letter = { account_id: alice, to: [bob], subject: 'Devis', body: 'Bonjour', mode: 'send', user_approved: true };
+  const call = { name: 'plivet_write_email', arguments: letter };
+  smtp.hold();
+  server.child.stdin.write(`${JSON.stringify({ id: 1, method: 'tools/call', params: call })}\n`);
+  await until('the mail to be on its way', smtp.waiting);
+  for (const signal of signals) server.child.kill(signal);
+  smtp.release();
+
+  expect(await server.exited).toBe(code);
+  expect(server.lines.map((line) => JSON.parse(line).result.content[0].text)).toEqual(
+    sent ? [expect.stringContaining('Mail envoyé à')] : [],
+  );
+  expect([mail.stored('INBOX', bob).length, mail.stored('Sent').length]).toEqual([sent, sent]);
 });

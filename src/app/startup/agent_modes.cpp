@@ -5,20 +5,32 @@
 
 #include "app/agents/skill.hpp"
 #include "app/mcp/server.hpp"
+#include "app/services/shared_state.hpp"
 
 namespace plivet {
 
-int run_stdio_server(const Environment& environment) {
+int run_stdio_server(const Environment& environment, platform::RequestInput& input) {
   std::optional<Application> application;
   best_effort("[plivet-mcp] base inaccessible",
               [&] { application.emplace(environment, Application::Role::guest); });
   if (!application) return 1;
+  const Services& services = application->services();
 
+  // Asked to end, the server takes no further request. The one in hand, and then mail on its way, each have a
+  // minute before what is left is cut.
+  const Deadline serving = services.lifetime.child();
+  const Subscription ending = input.on_end_request([&services, &serving] {
+    constexpr auto patience = 1min;
+    serving.within(patience).wait();
+    services.state.outbox.drain(services.lifetime);
+    services.lifetime.cancel();
+  });
   // An agent that has gone away is an ordinary end.
   std::signal(SIGPIPE, SIG_IGN);
-  mcp::serve(application->services(), std::cin, std::cout);
+  mcp::serve(services, input.stream(), std::cout);
+  serving.cancel();
   // A mail that has just left may still be on its way to the Sent folder.
-  application->services().tasks.wait_idle();
+  services.tasks.wait_idle();
   return 0;
 }
 

@@ -1,0 +1,136 @@
+#include "platform/linux/request_input.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+#include "base/error.hpp"
+
+namespace plivet::platform {
+namespace {
+
+constexpr std::array end_signals = {SIGTERM, SIGINT, SIGHUP};
+
+// What the signal handler may touch.
+std::atomic<bool> end_asked = false;
+std::atomic<int> wake_write_end = -1;
+
+void wake(int pipe_end) {
+  constexpr char byte = 0;
+  // A full pipe is already awake.
+  [[maybe_unused]] const ssize_t written = write(pipe_end, &byte, 1);
+}
+
+void heard(int signal) {
+  if (end_asked.exchange(true)) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  const int saved = errno;
+  wake(wake_write_end);
+  errno = saved;
+}
+
+// Waits until standard input or `woken` can be read. Answers false if it was `woken`.
+bool wait_for_input(int woken) {
+  std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {woken, POLLIN, 0}}};
+  while (poll(watched.data(), watched.size(), -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return watched[1].revents == 0;
+}
+
+}  // namespace
+
+StandardInput::Pipe::Pipe() {
+  std::array<int, 2> ends{};
+  if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) throw Error(std::generic_category().message(errno));
+  read_end = ends[0];
+  write_end = ends[1];
+}
+
+StandardInput::Pipe::~Pipe() {
+  close(read_end);
+  close(write_end);
+}
+
+StandardInput::StandardInput() {
+  wake_write_end = wake_.write_end;
+  for (int signal : end_signals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = heard;
+    handler.sa_flags = SA_RESTART;
+    sigemptyset(&handler.sa_mask);
+    sigaction(signal, &handler, nullptr);
+  }
+  watcher_ = std::thread([this] { watch(); });
+}
+
+StandardInput::~StandardInput() {
+  // From here on a signal ends the process as it would any other, and writes to no pipe that is gone.
+  for (int signal : end_signals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == heard)
+      std::signal(signal, SIG_DFL);
+  }
+  closing_ = true;
+  wake(wake_.write_end);
+  watcher_.join();
+  wake_write_end = -1;
+}
+
+Subscription StandardInput::on_end_request(std::function<void()> handler) {
+  Subscription subscription(std::move(handler));
+  std::lock_guard lock(mutex_);
+  on_end_ = subscription.trigger();
+  return subscription;
+}
+
+void StandardInput::watch() {
+  // The pipe is left full, so that reading the input also sees that it is woken.
+  pollfd woken{wake_.read_end, POLLIN, 0};
+  while (poll(&woken, 1, -1) < 0 && errno == EINTR) {
+  }
+  if (closing_ || !end_asked) return;
+  std::shared_ptr<OneShot> on_end;
+  {
+    std::lock_guard lock(mutex_);
+    on_end = on_end_.lock();
+  }
+  if (on_end) on_end->fire();
+}
+
+StandardInput::Lines::int_type StandardInput::Lines::underflow() {
+  held_.erase(0, static_cast<std::size_t>(egptr() - eback()));
+  std::size_t line_end = held_.find('\n');
+  while (line_end == std::string::npos && read_more()) line_end = held_.find('\n');
+  if (end_asked) held_.clear();
+
+  const std::size_t shown = line_end == std::string::npos ? held_.size() : line_end + 1;
+  setg(held_.data(), held_.data(), held_.data() + shown);
+  return shown == 0 ? traits_type::eof() : traits_type::to_int_type(held_.front());
+}
+
+bool StandardInput::Lines::read_more() {
+  if (end_asked || !wait_for_input(woken_)) return false;
+  constexpr std::size_t most = 65536;
+  const std::size_t before = held_.size();
+  held_.resize(before + most);
+  ssize_t count = 0;
+  do {
+    count = read(STDIN_FILENO, held_.data() + before, most);
+  } while (count < 0 && errno == EINTR);
+  held_.resize(before + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+  return count > 0;
+}
+
+}  // namespace plivet::platform
