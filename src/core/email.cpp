@@ -1,5 +1,7 @@
 #include "core/email.hpp"
 
+#include <algorithm>
+
 #include "base/text.hpp"
 
 namespace plivet {
@@ -16,6 +18,11 @@ std::string_view without_display_name(std::string_view mailbox) {
 
 bool is_inbox(std::string_view folder) {
   return text::equals_ignore_ascii_case(folder, inbox_folder);
+}
+
+bool holds_address(const std::vector<std::string>& addresses, std::string_view address) {
+  return std::ranges::any_of(
+      addresses, [&](const std::string& listed) { return text::equals_ignore_ascii_case(listed, address); });
 }
 
 std::string Address::readable() const {

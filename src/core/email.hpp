@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "base/json.hpp"
 #include "base/time.hpp"
 
@@ -20,6 +24,10 @@ inline std::string search_label(std::string_view folder) {
 inline std::string_view local_part(std::string_view address) {
   return address.substr(0, address.find('@'));
 }
+
+// Whether the list already holds an address that should get the same one copy. Mail reads a domain in any
+// case, and people write their own local part in any case too, so both are compared without ASCII case.
+bool holds_address(const std::vector<std::string>& addresses, std::string_view address);
 
 struct Address {
   std::optional<std::string> name;

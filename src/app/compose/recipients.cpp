@@ -41,11 +41,6 @@ bool is_recipient(std::string_view entry) {
   return looks_like_address(text::trim(address)) && !address.starts_with('@') && !address.ends_with('@');
 }
 
-bool is_listed(const std::vector<std::string>& addresses, std::string_view address) {
-  return std::ranges::any_of(
-      addresses, [&](const std::string& listed) { return text::equals_ignore_ascii_case(listed, address); });
-}
-
 }  // namespace
 
 std::vector<std::string> parse_recipients(std::string_view typed) {
@@ -65,7 +60,7 @@ std::vector<std::string> parse_address_list(const std::vector<std::string>& addr
     std::string_view address = text::trim(written);
     if (address.empty()) continue;
     if (!looks_like_address(address)) refuse(address);
-    if (!is_listed(checked, address)) checked.emplace_back(address);
+    if (!holds_address(checked, address)) checked.emplace_back(address);
   }
   return checked;
 }
@@ -99,7 +94,7 @@ std::vector<std::string> reply_all_cc(Store& store, const EmailMessage& mail) {
 Copies merge_copies(std::vector<std::string> base, const std::vector<std::string>& cc,
                     const std::vector<std::string>& bcc) {
   Copies copies{.cc = std::move(base)};
-  auto is_new = [&](const std::string& address) { return !is_listed(copies.cc, address); };
+  auto is_new = [&](const std::string& address) { return !holds_address(copies.cc, address); };
   append(copies.cc, filtered(parse_address_list(cc), is_new));
   copies.bcc = filtered(parse_address_list(bcc), is_new);
   return copies;

@@ -1,7 +1,7 @@
 #include "mail/smtp/message.hpp"
 
-#include "base/lists.hpp"
 #include "base/text.hpp"
+#include "core/email.hpp"
 #include "mail/net/mail_error.hpp"
 #include "mail/smtp/parts.hpp"
 
@@ -56,7 +56,9 @@ void set_headers(GMimeMessage* message, const Headers& headers) {
 std::vector<std::string> envelope_recipients(const Headers& headers) {
   std::vector<std::string> recipients;
   for (const auto* list : {&headers.to, &headers.cc, &headers.bcc}) {
-    for (const Mailbox& mailbox : *list) append_unique(recipients, mailbox.address);
+    for (const Mailbox& mailbox : *list) {
+      if (!holds_address(recipients, mailbox.address)) recipients.push_back(mailbox.address);
+    }
   }
   return recipients;
 }

@@ -67,6 +67,16 @@ TEST(BuildBody, WritesAPlainMailAndKeepsBccForTheStoredCopyAlone) {
   EXPECT_THAT(message.recipients, ElementsAre("bob@example.test", "jean@example.test", "eve@example.test"));
 }
 
+TEST(BuildBody, SendsOneCopyToAnAddressWrittenInSeveralCases) {
+  smtp::Headers headers = some_headers();
+  headers.cc = {{std::nullopt, "Bob@Example.TEST"}, {std::nullopt, "jean@example.test"}};
+  headers.bcc = {{std::nullopt, "BOB@example.test"}, {std::nullopt, "Jean@example.test"}};
+  smtp::Message message = smtp::build_body(headers, {.text = "Bonjour"});
+
+  EXPECT_THAT(message.recipients, ElementsAre("bob@example.test", "jean@example.test"));
+  EXPECT_TRUE(text::contains(message.sending_form, "Cc: Bob@Example.TEST, jean@example.test\r\n"));
+}
+
 TEST(BuildBody, NeedsARecipient) {
   smtp::Headers headers = some_headers();
   headers.to.clear();
