@@ -29,6 +29,10 @@ std::string Address::readable() const {
   return name ? fmt::format("{} <{}>", *name, email) : email;
 }
 
+bool is_same_mail(const EmailMessage& one, const EmailMessage& other) {
+  return one.message_id == other.message_id && one.from.email == other.from.email;
+}
+
 std::optional<std::string_view> EmailMessage::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
     if (text::equals_ignore_ascii_case(key, name)) return value;

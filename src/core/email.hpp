@@ -68,6 +68,10 @@ PLIVET_RECORD(EmailMessage, id, account_id, message_id, in_reply_to, (references
               (to, defaulted), (cc, defaulted), subject, date, (headers, defaulted), body_text,
               (has_attachments, defaulted))
 
+// Whether two copies are of one mail, as far as their headers tell. A copy found again later under the same
+// UID may be another mail, since a server can number a folder afresh.
+bool is_same_mail(const EmailMessage& one, const EmailMessage& other);
+
 // The lower-cased addresses of a header such as Reply-To. It is cut at every comma, quoted or not, and pieces
 // without an at sign are passed over.
 std::vector<std::string> split_addresses(std::string_view header_value);

@@ -6,6 +6,7 @@
 #include "app/mailbox/session.hpp"
 #include "app/reader/raw_message.hpp"
 #include "app/store/accounts.hpp"
+#include "app/store/listing.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/imap/operations.hpp"
@@ -20,15 +21,40 @@ std::optional<EmailMessage> parse_fetched(const Services& services, std::string_
   return parse::parse_message(raw, account_id, std::to_string(uid), services.clock.now());
 }
 
+struct FetchedForward {
+  std::string raw;
+  std::optional<EmailMessage> email;  // none when it cannot be read
+};
+
+std::optional<FetchedForward> fetch_forwarded(const Services& services, ImapSession& session,
+                                              const OutgoingMail& mail, const ForwardOf& place) {
+  std::optional<std::string> raw = imap::fetch_raw_message_uid(session, place.folder, place.uid);
+  if (!raw) return std::nullopt;
+  std::optional<EmailMessage> email = parse_fetched(services, *raw, mail.account_id, place.uid);
+  if (mail.forwarded && !(email && is_same_mail(*email, *mail.forwarded))) return std::nullopt;
+  return FetchedForward{std::move(*raw), std::move(email)};
+}
+
+// Where it was chosen, else wherever the store has seen it since.
+std::optional<FetchedForward> find_forwarded(const Services& services, ImapSession& session,
+                                             const OutgoingMail& mail) {
+  if (auto fetched = fetch_forwarded(services, session, mail, *mail.forward)) return fetched;
+  if (!mail.forwarded || !mail.forwarded->message_id) return std::nullopt;
+  for (const ForwardOf& place :
+       store::find_message_id(services.store, mail.account_id, *mail.forwarded->message_id)) {
+    if (place == *mail.forward) continue;
+    if (auto fetched = fetch_forwarded(services, session, mail, place)) return fetched;
+  }
+  return std::nullopt;
+}
+
 // Gives the mail the forwarded one's attachments, and its subject if it has none. Answers the quoted block.
 std::string absorb_forwarded(const Services& services, OutgoingMail& mail) {
-  const auto& [folder, uid] = *mail.forward;
   auto [account, session] = mailbox::open_account_session(services, mail.account_id);
-  std::string raw = value_or_fail(imap::fetch_raw_message_uid(session, folder, uid),
-                                  "mail à transférer introuvable : il a peut-être été déplacé");
+  auto [raw, email] = value_or_fail(find_forwarded(services, session, mail),
+                                    "mail à transférer introuvable : il a peut-être été déplacé");
   session.logout();
-  EmailMessage forwarded =
-      value_or_fail(parse_fetched(services, raw, mail.account_id, uid), "mail à transférer illisible");
+  EmailMessage forwarded = value_or_fail(std::move(email), "mail à transférer illisible");
 
   if (text::is_blank(mail.subject)) mail.subject = smtp::forward_subject(forwarded.subject);
   std::vector<Attachment> attachments = parse::list_attachments(raw);

@@ -3,6 +3,7 @@
 #include "app/services/services.hpp"
 #include "core/account.hpp"
 #include "core/compose.hpp"
+#include "core/email.hpp"
 #include "mail/smtp/message.hpp"
 
 // From what the user wrote to a finished message.
@@ -18,6 +19,9 @@ struct OutgoingMail {
   std::string body;
   std::vector<Attachment> attachments;
   std::optional<ForwardOf> forward;
+  // The forwarded mail as it was stored when this one was written for later, without its text, so that the
+  // mail that leaves forwards that one even where it has since been filed or its UID given to another.
+  std::optional<EmailMessage> forwarded;
   std::optional<ForwardOf> draft;  // the server draft that this mail replaces
   std::optional<bool> signature;   // absent: as the account's settings say
   bool urgent = false;

@@ -32,10 +32,6 @@ smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& an
   return headers;
 }
 
-bool is_same_mail(const EmailMessage& one, const EmailMessage& other) {
-  return one.message_id == other.message_id && one.from.email == other.from.email;
-}
-
 // What is kept under the UID belongs to another mail, or to none, once the answered one is no longer there.
 void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
                        bool under_its_uid, const smtp::Message& message) {

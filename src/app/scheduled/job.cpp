@@ -30,6 +30,15 @@ std::vector<Attachment> restore_files(const std::vector<SavedFile>& files) {
   });
 }
 
+// What the store has of a mail, without its text: enough to know it again.
+std::optional<EmailMessage> stored_headers(Store& store, std::string_view account_id,
+                                           const ForwardOf& place) {
+  std::optional<MailRow> row = store::find_stored_mail(store, account_id, place.folder, place.uid);
+  if (!row) return std::nullopt;
+  row->email.body_text.clear();
+  return std::move(row->email);
+}
+
 void send(const Services& services, const MailJob& job) {
   compose::OutgoingMail mail{
       .account_id = job.account_id,
@@ -43,6 +52,7 @@ void send(const Services& services, const MailJob& job) {
       .urgent = job.urgent,
   };
   if (job.forward) mail.forward = ForwardOf{job.forward->first, job.forward->second};
+  mail.forwarded = job.forwarded;
   if (job.in_reply_to) mail.reply_ids = smtp::ReplyIds{*job.in_reply_to, job.references};
   compose::send_mail_with_copy(services, std::move(mail));
 }
@@ -75,7 +85,10 @@ Job to_job(const Services& services, compose::OutgoingMail mail) {
       .files = to_saved_files(mail.attachments),
       .urgent = mail.urgent,
   };
-  if (mail.forward) job.forward.emplace(mail.forward->folder, mail.forward->uid);
+  if (mail.forward) {
+    job.forward.emplace(mail.forward->folder, mail.forward->uid);
+    job.forwarded = stored_headers(services.store, job.account_id, *mail.forward);
+  }
   if (mail.reply_ids) {
     job.in_reply_to = mail.reply_ids->in_reply_to;
     job.references = mail.reply_ids->references;
@@ -84,9 +97,8 @@ Job to_job(const Services& services, compose::OutgoingMail mail) {
 }
 
 Job to_job(const Services& services, const compose::Reply& reply) {
-  EmailMessage answered =
-      store::load_stored_mail(services.store, reply.account_id, reply.folder, reply.uid).email;
-  answered.body_text.clear();
+  EmailMessage answered = value_or_fail(
+      stored_headers(services.store, reply.account_id, {reply.folder, reply.uid}), "mail introuvable");
   return ReplyJob{
       .account_id = reply.account_id,
       .folder = reply.folder,

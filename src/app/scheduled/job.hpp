@@ -23,6 +23,7 @@ struct MailJob {
   std::string subject;
   std::string body;
   std::optional<std::pair<std::string, uint32_t>> forward;  // a folder and a UID
+  std::optional<EmailMessage> forwarded;  // its headers, as they were stored; jobs written before have none
   std::optional<bool> signature;
   std::vector<SavedFile> files;
   bool urgent = false;
@@ -31,7 +32,8 @@ struct MailJob {
   std::vector<std::string> references;
 };
 PLIVET_RECORD(MailJob, account_id, to, (cc, defaulted), (bcc, defaulted), subject, body, forward, signature,
-              (files, defaulted), (urgent, defaulted), (in_reply_to, omit_absent), (references, omit_absent))
+              (files, defaulted), (urgent, defaulted), (in_reply_to, omit_absent), (references, omit_absent),
+              (forwarded, omit_absent))
 
 struct ReplyJob {
   std::string account_id;
@@ -53,6 +55,7 @@ PLIVET_RECORD(ReplyJob, account_id, folder, uid, body, ai_draft, instruction, (c
 using Job = std::variant<ReplyJob, MailJob>;
 
 // A draft that the mail replaces is fetched and folded in, since it will be gone by the time the mail leaves.
+// A forwarded mail is kept as the store has it, without its text, so that the one forwarded is known again.
 Job to_job(const Services& services, compose::OutgoingMail mail);
 // The answered mail is kept in the job without its text, since it may be moved before the reply leaves.
 Job to_job(const Services& services, const compose::Reply& reply);

@@ -9,6 +9,7 @@
 #include "app/store/settings.hpp"
 #include "base/clock.hpp"
 #include "base/lists.hpp"
+#include "base/text.hpp"
 #include "core/precedence.hpp"
 
 namespace plivet::store {
@@ -196,6 +197,20 @@ MailRow load_stored_mail(Store& store, std::string_view account_id, std::optiona
                          uint32_t uid) {
   return value_or_fail(find_stored_mail(store, account_id, folder.value_or(inbox_folder), uid),
                        "mail introuvable");
+}
+
+std::vector<ForwardOf> find_message_id(Store& store, std::string_view account_id,
+                                       std::string_view message_id) {
+  auto places = store.query_readable<std::tuple<std::string, uint32_t>>(R"(
+      SELECT folder, uid FROM messages
+      WHERE account_id = ?1 AND CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END = ?2
+      ORDER BY folder, uid)",
+                                                                        account_id, message_id);
+  const std::string hits = search_label("");
+  return mapped(places, [&](const auto& place) {
+    const auto& [folder, uid] = place;
+    return ForwardOf{std::string(text::strip_prefix(folder, hits).value_or(folder)), uid};
+  });
 }
 
 }  // namespace plivet::store

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/store.hpp"
+#include "core/compose.hpp"
 #include "core/mail_row.hpp"
 
 // Stored mail with the user's decisions applied, afresh at each call: a new choice or rule shows at once.
@@ -39,5 +40,10 @@ std::optional<MailRow> find_stored_mail(Store& store, std::string_view account_i
 // The same, in the inbox when no folder is given. Fails with "mail introuvable".
 MailRow load_stored_mail(Store& store, std::string_view account_id, std::optional<std::string_view> folder,
                          uint32_t uid);
+
+// Where the account's folders keep a mail of this Message-ID (without its angle brackets). A search hit is
+// named by the folder searched, which holds it.
+std::vector<ForwardOf> find_message_id(Store& store, std::string_view account_id,
+                                       std::string_view message_id);
 
 }  // namespace plivet::store

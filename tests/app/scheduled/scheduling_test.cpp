@@ -9,6 +9,7 @@
 #include "app/store/marks.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
+#include "mail/imap/operations.hpp"
 #include "mail/parse/message.hpp"
 #include "support/mail_server.hpp"
 #include "support/smtp_peer.hpp"
@@ -113,6 +114,43 @@ TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
   EXPECT_THAT(received, HasSubstr("In-Reply-To: <m@x>\r\nReferences: <r@x> <m@x>\r\n"));
   EXPECT_EQ(parse::list_attachments(received).at(0).data, "%PDF\n");
   EXPECT_THAT(app.server.uids("Sent"), SizeIs(1));
+}
+
+TEST(Scheduling, AForwardSendsItsOwnMailEvenFiledOrRenumberedAndNeverAnother) {
+  MailApp app;
+  auto store_from_server = [&](std::string_view folder, uint32_t uid) {
+    const std::string raw = imap::fetch_raw_message_uid(app.server.session(), folder, uid).value();
+    store_mail(app.store, folder, uid, false,
+               parse::parse_message(raw, alice, std::to_string(uid), app.clock.now()).value());
+  };
+  auto send_now = [&](int64_t id) {
+    auto sent = std::async(std::launch::async, [&] { scheduled::send_scheduled_now(app.services, id); });
+    pass_sent_copy_waits(app.clock);
+    sent.get();
+  };
+  const uint32_t chosen = app.server.deliver({.subject = "Facture", .message_id = "f@client.example"});
+  const uint32_t other = app.server.deliver({.from = "z@autre.example", .subject = "Autre"});
+  store_from_server("INBOX", chosen);
+  const Compose mail{.account_id = alice, .to = bob, .forward = {{"INBOX", chosen}}};
+  scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00");
+  scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00");
+  EXPECT_THAT(stored_job(app.store), HasSubstr(R"("forwarded":{)"));
+
+  // Filed before it leaves; then, for the second, its UID given to another mail and the filed copy unknown.
+  const uint32_t filed = imap::move_messages(app.server.session(), "INBOX", {chosen}, archive_folder);
+  store::delete_message_row(app.store, alice, "INBOX", chosen);
+  store_from_server(archive_folder, filed);
+  send_now(1);
+  app.store.execute("UPDATE scheduled_sends SET job = json_replace(job, '$.forward[1]', ?1)", other);
+  store::delete_message_row(app.store, alice, archive_folder, filed);
+  EXPECT_EQ(failure_of([&] { scheduled::send_scheduled_now(app.services, 2); }),
+            "mail à transférer introuvable : il a peut-être été déplacé");
+
+  EXPECT_THAT(mapped(app.server.mails("INBOX", bob),
+                     [](const FetchedMail& received) {
+                       return parse::parse_message(received.raw, bob, "1", {}).value().subject;
+                     }),
+              ElementsAre("Fwd: Facture"));
 }
 
 }  // namespace
