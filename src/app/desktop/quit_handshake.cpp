@@ -1,12 +1,16 @@
 #include "app/desktop/quit_handshake.hpp"
 
+#include "app/services/shared_state.hpp"
+
 namespace plivet::desktop {
 
 // No page will answer for the one that was told of a quit.
 void QuitHandshake::page_gone() {
   auto state = state_.lock();
   state->listening = false;
-  for (const auto& [quit, answer] : state->waiting) answer.ready.cancel();
+  for (const auto& [quit, answer] : state->waiting) {
+    if (answer.ready) answer.ready->cancel();
+  }
 }
 
 void QuitHandshake::page_listens() {
@@ -16,22 +20,38 @@ void QuitHandshake::page_listens() {
 void QuitHandshake::page_ready(int quit, bool unsent) {
   auto state = state_.lock();
   if (auto found = state->waiting.find(quit); found != state->waiting.end()) {
+    found->second.answered = true;
     found->second.unsent = unsent;
-    found->second.ready.cancel();
+    if (found->second.ready) found->second.ready->cancel();
   }
 }
 
+bool QuitHandshake::await_answer(int quit, const Deadline& ready) {
+  auto settled = [&](const State& state) { return state.waiting.at(quit).answered || !state.listening; };
+  {
+    auto state = state_.lock();
+    if (settled(*state)) return true;
+    state->waiting.at(quit).ready.emplace(ready);
+  }
+  ready.wait();
+  return settled(*state_.lock());
+}
+
 bool QuitHandshake::let_page_finish(const Services& services, Duration patience) {
-  const Deadline ready = services.lifetime.within(patience);
   int quit = 0;
   {
     auto state = state_.lock();
     if (!state->listening) return true;
     quit = state->asked++;
-    state->waiting.emplace(quit, Answer{ready});
+    state->waiting.emplace(quit, Answer{});
   }
   services.emit("quitting", quit);
-  ready.wait();
+  // A send that the page began may take longer than the page is given, and fail only then: its answer is
+  // awaited once the mail on its way has gone, which its own time limit bounds.
+  if (!await_answer(quit, services.lifetime.within(patience)) && services.state.outbox.holds_mail()) {
+    services.state.outbox.drain(services.lifetime);
+    await_answer(quit, services.lifetime.within(patience));
+  }
   return !state_.lock()->waiting.extract(quit).mapped().unsent;
 }
 

@@ -18,15 +18,20 @@ class QuitHandshake {
   // The page's answer to the `quitting` event of that number.
   void page_ready(int quit, bool unsent);
 
-  // Emits `quitting` to a page that listens, and waits for its answer for at most `patience`. Answers false
-  // when the page still holds mail that the user sent, so that the quit is called off rather than lose it.
+  // Emits `quitting` to a page that listens, and waits for its answer for at most `patience`, or until the
+  // mail on its way has gone and `patience` again. Answers false when the page still holds mail that the user
+  // sent, so that the quit is called off rather than lose it.
   bool let_page_finish(const Services& services, Duration patience);
 
  private:
   struct Answer {
-    Deadline ready;
+    std::optional<Deadline> ready;
+    bool answered = false;
     bool unsent = false;
   };
+  // Answers whether the page has answered, or is gone, by the time `ready` has passed.
+  bool await_answer(int quit, const Deadline& ready);
+
   struct State {
     bool listening = false;
     int asked = 0;

@@ -14,6 +14,11 @@ void Outbox::leave() {
   changed_.notify_all();
 }
 
+bool Outbox::holds_mail() {
+  std::lock_guard lock(mutex_);
+  return mails_ > 0;
+}
+
 void Outbox::drain(const Deadline& lifetime) {
   const Deadline patience = lifetime.within(1min);
   const Subscription waker = patience.on_expiry([this] {

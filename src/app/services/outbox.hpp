@@ -16,6 +16,8 @@ class Outbox {
   using Ticket = std::shared_ptr<void>;
   [[nodiscard]] Ticket enter();
 
+  bool holds_mail();
+
   // Returns once no mail is on its way, or after a minute.
   void drain(const Deadline& lifetime);
 

@@ -1,6 +1,7 @@
 #include <future>
 
 #include "app/desktop/quit_handshake.hpp"
+#include "app/services/shared_state.hpp"
 #include "support/test_app.hpp"
 
 namespace plivet::test {
@@ -42,6 +43,35 @@ TEST(QuitHandshake, WaitsOnlyForAPageThatListensAndOnlyUntilItAnswersWhetherItKe
   EXPECT_TRUE(gone.get());
   EXPECT_TRUE(handshake.let_page_finish(app.services, 3s));
   EXPECT_EQ(app.window.events("quitting"), (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
+TEST(QuitHandshake, WaitsPastItsPatienceForASendStillOnItsWayAndThenForThePageOnlyBriefly) {
+  TestApp app;
+  desktop::QuitHandshake handshake;
+  handshake.page_listens();
+  auto quit = [&] {
+    return std::async(std::launch::async, [&] { return handshake.let_page_finish(app.services, 3s); });
+  };
+  // How long the outbox waits at most for mail on its way.
+  constexpr auto send_limit = 1min;
+
+  // The page's send fails after its three seconds, and the page says so.
+  Outbox::Ticket sending = app.services.state.outbox.enter();
+  auto failed = quit();
+  app.clock.run_out(3s);
+  app.clock.await_timer(send_limit);
+  sending.reset();
+  handshake.page_ready(0, true);
+  EXPECT_FALSE(failed.get());
+
+  // A page that never answers holds the quit only for the send and three seconds more.
+  sending = app.services.state.outbox.enter();
+  auto silent = quit();
+  app.clock.run_out(3s);
+  app.clock.await_timer(send_limit);
+  sending.reset();
+  app.clock.run_out(3s);
+  EXPECT_TRUE(silent.get());
 }
 
 }  // namespace
