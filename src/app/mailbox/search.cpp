@@ -1,5 +1,7 @@
 #include "app/mailbox/search.hpp"
 
+#include <exception>
+
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
@@ -38,12 +40,14 @@ Hits fetch_hits(const Services& services, AccountSession& opened, std::string_vi
 }
 
 // Some servers still list a removed folder that has folders below it, but will not open it. It holds nothing
-// to search.
-std::optional<imap::OpenedFolder> examine_if_allowed(ImapSession& session, std::string_view folder) {
+// to search. The first refusal is kept, for an account where no folder would open.
+std::optional<imap::OpenedFolder> examine_if_allowed(ImapSession& session, std::string_view folder,
+                                                     std::exception_ptr& refusal) {
   try {
     return session.examine(folder);
   } catch (const MailError&) {
     if (!session.connected()) throw;
+    if (!refusal) refusal = std::current_exception();
     return std::nullopt;
   }
 }
@@ -88,12 +92,16 @@ std::vector<SearchResult> search_whole_account(const Services& services, std::st
                                                std::string_view query, uint32_t limit) {
   AccountSession opened = open_account_session(services, account_id);
   std::vector<SearchResult> results;
+  std::exception_ptr refusal;
   for (const RemoteFolder& folder : folders_to_search(opened.session)) {
-    const std::optional<imap::OpenedFolder> examined = examine_if_allowed(opened.session, folder.path);
+    const std::optional<imap::OpenedFolder> examined =
+        examine_if_allowed(opened.session, folder.path, refusal);
     if (!examined) continue;
     results.push_back(keep_hits(services.store, account_id, folder.path,
                                 fetch_hits(services, opened, folder.path, *examined, query, limit)));
   }
+  // Nothing was searched, which is not the same as nothing found.
+  if (results.empty() && refusal) std::rethrow_exception(refusal);
   return results;
 }
 

@@ -140,6 +140,15 @@ TEST(Mailbox, GmailIsSearchedInAllMail) {
             R"({"folder":"[Gmail]/Tous","rows":[]})");
 }
 
+TEST(Mailbox, AWholeAccountSearchWhereNoFolderOpensSaysWhy) {
+  TestApp app;
+  ImapPeer peer({R"(C: LIST "" *)", R"(S: * LIST (\HasNoChildren \All) "/" "[Gmail]/Tous")", "S: OK",
+                 R"(C: EXAMINE "[Gmail]/Tous")", "S: NO [UNAVAILABLE] boîte indisponible"});
+  store_account(app, peer.account("imap.gmail.com"));
+  EXPECT_EQ(failure_of([&] { mailbox::search_whole_account(app.services, alice, "paul", 40); }),
+            "le serveur mail a eu un raté passager, réessayez dans un instant");
+}
+
 // It is resumed from what is stored, whether it was listed or found.
 TEST(Mailbox, ALongDraftIsStoredWhole) {
   MailApp app;
