@@ -84,7 +84,8 @@ class Shell : public Window, public Notifier {
   // Handles events until `quit`.
   virtual void run() = 0;
   // For a start that cannot go on: takes the window and the tray away, and shows `text` under `title` until
-  // the user closes it or the system asks the process to end. Without a screen, shows nothing.
+  // the user closes it or the system asks the process to end. A second start meanwhile brings it to the
+  // front. Without a screen, shows nothing.
   virtual void show_failure(const std::string& title, const std::string& text) = 0;
 };
 

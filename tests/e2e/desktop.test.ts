@@ -233,8 +233,12 @@ test('a start that cannot work says why', async ({ machine }) => {
       (await xdotool(machine, 'getwindowfocus', 'getwindowname')).includes('Plivet ne peut pas démarrer'),
   );
   await expect.poll(() => plivet.errors).toContain("impossible de démarrer l'application : Not a directory");
+  // A second start meanwhile is handed to the first one, which has only its dialog left to show.
+  const second = machine.spawn(binary('plivet'), [], { APPDATA: '/dev/null', LANGUAGE: 'en' });
+  expect(await second.exited).toBe(0);
   await machine.run('wmctrl', '-c', 'Plivet ne peut pas démarrer');
   expect(await plivet.exited).toBe(1);
+  expect(plivet.errors).not.toContain('[fenêtre]');
 });
 
 test('the executable needs no window library until it opens one', async ({ machine }) => {

@@ -22,7 +22,8 @@ bool GtkShell::become_only_instance(const std::string& application_id,
 
   application_.reset(gtk_application_new(application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   GApplication* application = G_APPLICATION(application_.get());
-  connect(application, "activate", std::move(on_second_start));
+  on_second_start_ = std::move(on_second_start);
+  connect(application, "activate", [this] { on_second_start_(); });
   checked(g_application_register, application, nullptr);
   if (!g_application_get_is_remote(application)) return true;
 
@@ -118,6 +119,7 @@ void GtkShell::show_failure(const std::string& title, const std::string& text) {
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   on_end_request_ = [dialog] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE); };
+  on_second_start_ = [dialog] { gtk_window_present(GTK_WINDOW(dialog)); };
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }

@@ -37,6 +37,7 @@ class GtkShell : public Shell {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::optional<TrayIcon> tray_;
+  std::function<void()> on_second_start_;
   std::function<void()> on_end_request_;
   bool end_requested_ = false;
 };
