@@ -72,18 +72,22 @@ uint32_t restore_to_inbox(const Services& services, std::string_view account_id,
                           const Uids& uids) {
   std::string path = resolve_bin_folder(services, account_id, role);
   const std::vector<BinnedMail> binned = store::binned_mails(services.store, account_id, path, uids);
-  if (binned.empty()) {
-    return mailbox::move_messages_between_folders(services, account_id, path, uids, inbox_folder);
+  const Uids from_inbox = mapped(binned, &BinnedMail::uid);
+  const Uids others = filtered(uids, [&](uint32_t uid) { return !contains(from_inbox, uid); });
+  uint32_t moved = 0;
+  if (!others.empty()) {
+    moved += mailbox::move_messages_between_folders(services, account_id, path, others, inbox_folder);
   }
+  if (binned.empty()) return moved;
   // Those that came from the inbox are taken back as an undo would, with all that was known of them.
   const PendingUndo undo{
       .folder = path,
       .target = std::string(inbox_folder),
       .found = static_cast<uint32_t>(binned.size()),
       .mails = mapped(binned, as_undone),
-      .uids = mapped(binned, &BinnedMail::uid),
+      .uids = from_inbox,
   };
-  return move_back(services, account_id, undo, uids);
+  return moved + move_back(services, account_id, undo, from_inbox);
 }
 
 }  // namespace plivet::filing

@@ -271,6 +271,20 @@ TEST_F(Filing, MailRestoredFromABinGetsBackAllThatWasKnownOfIt) {
   EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
 }
 
+TEST_F(Filing, RestoringBinnedMailWithOtherSpamKeepsTheCountsInStep) {
+  deliver_two_chosen_mails();
+  server.deliver({.message_id = "3@x"}, "Junk");
+  mailbox::move_messages_between_folders(services, alice, inbox_folder, {1}, "Junk");
+  mailbox::open_server_folder(services, alice, "Junk", 50);
+  mailbox::fetch_server_folders(services, alice);
+
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "junk", {1, 2}), 2U);
+  EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(2, 3, 4));
+  EXPECT_EQ(cached("INBOX").unseen, 3U);
+  EXPECT_EQ(cached("Junk").total, 0U);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices ORDER BY uid"), ElementsAre(2, 4));
+}
+
 TEST_F(Filing, ARestoreCutAfterTheMoveIsFinishedAtTheNextStart) {
   server.deliver({.message_id = "1@x"}, "Trash");
   server.deliver({.message_id = "1@x"});
