@@ -21,6 +21,11 @@ struct RemoteFolder {
 };
 PLIVET_RECORD(RemoteFolder, path, name, parent, delimiter, role, selectable, unseen, total)
 
+// The trash and the spam folder, where mail waits to be deleted for good or taken back.
+inline bool is_bin(std::optional<FolderRole> role) {
+  return role == FolderRole::trash || role == FolderRole::junk;
+}
+
 // Always ordered by role, then by path: the folder of a role is the first that has it.
 using RemoteFolders = std::vector<RemoteFolder>;
 

@@ -16,8 +16,7 @@ constexpr std::size_t uids_per_command = 500;
 std::string resolve_bin_folder(const Services& services, std::string_view account_id,
                                std::string_view role_id) {
   const std::optional<FolderRole> role = from_id<FolderRole>(role_id);
-  if (role != FolderRole::trash && role != FolderRole::junk)
-    fail("seuls la corbeille et le spam peuvent être vidés");
+  if (!is_bin(role)) fail("seuls la corbeille et le spam peuvent être vidés");
 
   RemoteFolders all = store::load_remote_folders(services.store, account_id);
   if (!find_by(all, &RemoteFolder::role, role)) all = mailbox::fetch_server_folders(services, account_id);

@@ -10,10 +10,10 @@
 namespace plivet::mailbox {
 namespace {
 
-bool is_bin(Store& store, std::string_view account_id, std::string_view path) {
+bool is_bin_folder(Store& store, std::string_view account_id, std::string_view path) {
   const RemoteFolders all = store::load_remote_folders(store, account_id);
   const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
-  return folder && (folder->role == FolderRole::trash || folder->role == FolderRole::junk);
+  return folder && is_bin(folder->role);
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ uint32_t move_messages_between_folders(const Services& services, std::string_vie
   Store& store = services.store;
   store.transaction([&] {
     // So that a mail restored from the bin finds again what was known of it.
-    if (from == inbox_folder && is_bin(store, account_id, to))
+    if (from == inbox_folder && is_bin_folder(store, account_id, to))
       store::note_binned(store, account_id, uids, to);
     int64_t total = moved, unseen = 0;
     for (uint32_t uid : uids) unseen += store::delete_message_row(store, account_id, from, uid);

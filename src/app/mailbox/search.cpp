@@ -55,9 +55,8 @@ std::optional<imap::OpenedFolder> examine_if_allowed(ImapSession& session, std::
 RemoteFolders folders_to_search(ImapSession& session) {
   RemoteFolders all = imap::list_folders_with_status(session, false);
   if (const RemoteFolder* all_mail = find_by(all, &RemoteFolder::role, FolderRole::all)) return {*all_mail};
-  return filtered(std::move(all), [](const RemoteFolder& folder) {
-    return folder.selectable && folder.role != FolderRole::junk && folder.role != FolderRole::trash;
-  });
+  return filtered(std::move(all),
+                  [](const RemoteFolder& folder) { return folder.selectable && !is_bin(folder.role); });
 }
 
 // One transaction, so that two searches of a folder cannot take each other's rows away.
