@@ -106,8 +106,14 @@ std::optional<FolderState> state_still_valid(Store& store, std::string_view acco
                                              std::string_view folder, uint32_t uid_validity) {
   std::optional<FolderState> state = store::folder_state(store, account_id, folder);
   if (same_numbering(state, uid_validity)) return state;
-  store::forget_folder(store, account_id, folder);
-  return std::nullopt;
+  // Read again under the lock: another process may have found the change first and forgotten the folder, and
+  // what it set aside would then be taken for what an earlier renumbering left.
+  return store.transaction([&]() -> std::optional<FolderState> {
+    state = store::folder_state(store, account_id, folder);
+    if (same_numbering(state, uid_validity)) return state;
+    store::forget_folder(store, account_id, folder);
+    return std::nullopt;
+  });
 }
 
 Uids uids_of(const std::vector<SeenState>& window) {

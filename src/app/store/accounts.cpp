@@ -91,8 +91,8 @@ void update_account(Store& store, std::string_view account_id,
 void delete_account(Store& store, std::string_view account_id) {
   store.transaction([&] {
     store.execute("DELETE FROM accounts WHERE id = ?1", account_id);
-    for (const char* table :
-         {"messages", "triage", "replies", "user_choices", "remote_folders", "reply_drafts"}) {
+    for (const char* table : {"messages", "triage", "replies", "user_choices", "remote_folders",
+                              "reply_drafts", "renumbered_mails"}) {
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", table), account_id);
     }
   });

@@ -3,16 +3,79 @@
 #include "app/store/settings.hpp"
 #include "base/clock.hpp"
 #include "base/lists.hpp"
+#include "base/text.hpp"
 #include "core/scheduled_item.hpp"
 
 namespace plivet::store {
 namespace {
 
-constexpr std::string_view tables_keyed_by_uid[] = {"messages",     "triage",    "user_choices", "replies",
-                                                    "reply_drafts", "ai_labels", "stars",        "reminders"};
+// What only Plivet knows of a mail, kept under its folder and UID beside the stored copy in `messages`.
+constexpr std::string_view local_tables[] = {"triage",    "user_choices", "replies",  "reply_drafts",
+                                             "ai_labels", "stars",        "reminders"};
 
 constexpr std::string_view lost_original =
     "le serveur a renuméroté les mails de ce dossier : le mail d'origine n'est plus identifiable";
+
+// Where what only Plivet knows of a renumbered folder's mails waits, under their former UIDs, until they are
+// stored again under their new ones. No UID of the new numbering can reach it there.
+std::string set_aside_label(std::string_view folder) {
+  return std::string("renuméroté:").append(folder);
+}
+
+// A scheduled reply, or a forward, names its mail by folder and UID in its job, and a reply in the list's
+// columns too.
+void follow_scheduled_sends(Store& store, std::string_view account_id, std::string_view from_folder,
+                            uint32_t old_uid, std::string_view to_folder, uint32_t new_uid) {
+  store.execute(R"(
+      UPDATE scheduled_sends SET job = json_replace(job, '$.folder', ?4, '$.uid', ?5), folder = ?4, uid = ?5
+      WHERE account_id = ?1 AND CASE WHEN json_valid(job)
+        THEN json_extract(job, '$.folder') = ?2 AND json_extract(job, '$.uid') = ?3 END)",
+                account_id, from_folder, old_uid, to_folder, new_uid);
+  store.execute(R"(
+      UPDATE scheduled_sends SET job = json_replace(job, '$.forward', json_array(?4, ?5))
+      WHERE account_id = ?1 AND CASE WHEN json_valid(job)
+        THEN json_extract(job, '$.forward[0]') = ?2 AND json_extract(job, '$.forward[1]') = ?3 END)",
+                account_id, from_folder, old_uid, to_folder, new_uid);
+}
+
+void move_local_rows(Store& store, std::string_view account_id, std::string_view from_folder,
+                     uint32_t old_uid, std::string_view to_folder, uint32_t new_uid) {
+  store.transaction([&] {
+    for (std::string_view table : local_tables) {
+      store.execute(fmt::format("UPDATE OR REPLACE {} SET folder = ?4, uid = ?5 "
+                                "WHERE account_id = ?1 AND folder = ?2 AND uid = ?3",
+                                table),
+                    account_id, from_folder, old_uid, to_folder, new_uid);
+    }
+    follow_scheduled_sends(store, account_id, from_folder, old_uid, to_folder, new_uid);
+    // Once it has left this inbox UID, the mail is no longer a mail of a bin.
+    if (from_folder == inbox_folder) {
+      store.execute("DELETE FROM binned_mails WHERE account_id = ?1 AND uid = ?2", account_id, old_uid);
+    }
+  });
+}
+
+// The UID under which a mail of this Message-ID was known before the folder was renumbered, if what was known
+// of it is set aside. Of two such mails, the later.
+std::optional<uint32_t> former_uid(Store& store, std::string_view folder, const EmailMessage& email) {
+  if (!email.message_id) return std::nullopt;
+  constexpr std::string_view sql = R"(
+      SELECT max(uid) FROM renumbered_mails WHERE account_id = ?1 AND folder = ?2 AND message_id = ?3)";
+  return store.query<std::optional<uint32_t>>(sql, email.account_id, folder, *email.message_id).at(0);
+}
+
+bool is_stored(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid) {
+  return store.exists("SELECT 1 FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid = ?3", account_id,
+                      folder, uid);
+}
+
+void take_back_local_rows(Store& store, std::string_view folder, uint32_t former_uid,
+                          const ParsedMail& mail) {
+  const std::string_view account_id = mail.email.account_id;
+  move_local_rows(store, account_id, set_aside_label(folder), former_uid, folder, mail.uid);
+  store.execute("DELETE FROM renumbered_mails WHERE account_id = ?1 AND folder = ?2 AND uid = ?3", account_id,
+                folder, former_uid);
+}
 
 // A mail that the folder `copy_in` already stores under this UID is written as it is stored there, and from
 // `json` only when it is not.
@@ -29,16 +92,27 @@ void write_mail(Store& store, std::string_view folder, uint32_t uid, bool seen, 
                 to_rfc3339_z(store.clock().now()), copy_in);
 }
 
+// A mail stored for the first time since its folder was renumbered takes back what was known of it.
 void write_mails(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails,
                  std::optional<std::string_view> copy_in) {
   std::vector<std::string> texts =
       mapped(mails, [](const ParsedMail& mail) { return json::write(mail.email); });
   store.transaction([&] {
     for (std::size_t index = 0; index < mails.size(); ++index) {
-      write_mail(store, folder, mails[index].uid, mails[index].seen, mails[index].email, texts[index],
-                 copy_in);
+      const ParsedMail& mail = mails[index];
+      std::optional<uint32_t> former = former_uid(store, folder, mail.email);
+      if (former && is_stored(store, mail.email.account_id, folder, mail.uid)) former.reset();
+      write_mail(store, folder, mail.uid, mail.seen, mail.email, texts[index], copy_in);
+      if (former) take_back_local_rows(store, folder, *former, mail);
     }
   });
+}
+
+void delete_local_rows(Store& store, std::string_view account_id, std::string_view folder) {
+  for (std::string_view table : local_tables) {
+    store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?2", table), account_id,
+                  folder);
+  }
 }
 
 // No mail has the UID 0, so that not even "send now" can take another mail for the original.
@@ -52,19 +126,43 @@ void give_up_scheduled_sends(Store& store, std::string_view account_id, std::str
                 account_id, folder, most_send_attempts, lost_original);
 }
 
-// A scheduled reply, or a forward, names its mail by UID in its job, and a reply in the list's columns too.
-void follow_scheduled_sends(Store& store, std::string_view account_id, std::string_view folder,
-                            uint32_t old_uid, uint32_t new_uid) {
-  store.execute(R"(
-      UPDATE scheduled_sends SET job = json_replace(job, '$.uid', ?4), uid = ?4
+// Notes those of the folder's stored mails that a Message-ID can find again and that Plivet knows something
+// about, and sets that aside under their former UIDs. A reply scheduled for one of them waits with it; a
+// forward, which the server must find by UID when it leaves, cannot.
+void set_aside_local_rows(Store& store, std::string_view account_id, std::string_view folder) {
+  std::vector<std::string> known = {R"(EXISTS (SELECT 1 FROM scheduled_sends s
+        WHERE s.account_id = m.account_id AND CASE WHEN json_valid(s.job)
+          THEN json_extract(s.job, '$.folder') = m.folder AND json_extract(s.job, '$.uid') = m.uid END))"};
+  for (std::string_view table : local_tables) {
+    known.push_back(
+        fmt::format("EXISTS (SELECT 1 FROM {} k WHERE k.account_id = m.account_id AND k.folder = m.folder "
+                    "AND k.uid = m.uid)",
+                    table));
+  }
+  store.execute(fmt::format(R"(
+      INSERT INTO renumbered_mails (account_id, folder, uid, message_id)
+      SELECT account_id, folder, uid, message_id FROM (
+        SELECT account_id, folder, uid,
+          CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS message_id
+        FROM messages m WHERE account_id = ?1 AND folder = ?2 AND ({}))
+      WHERE message_id IS NOT NULL)",
+                            text::join(known, " OR ")),
+                account_id, folder);
+
+  constexpr std::string_view noted =
+      "(SELECT uid FROM renumbered_mails WHERE account_id = ?1 AND folder = ?2)";
+  const std::string aside = set_aside_label(folder);
+  for (std::string_view table : local_tables) {
+    store.execute(fmt::format("UPDATE {} SET folder = ?3 WHERE account_id = ?1 AND folder = ?2 AND uid IN {}",
+                              table, noted),
+                  account_id, folder, aside);
+  }
+  store.execute(fmt::format(R"(
+      UPDATE scheduled_sends SET job = json_replace(job, '$.folder', ?3), folder = ?3
       WHERE account_id = ?1 AND CASE WHEN json_valid(job)
-        THEN json_extract(job, '$.folder') = ?2 AND json_extract(job, '$.uid') = ?3 END)",
-                account_id, folder, old_uid, new_uid);
-  store.execute(R"(
-      UPDATE scheduled_sends SET job = json_replace(job, '$.forward[1]', ?4)
-      WHERE account_id = ?1 AND CASE WHEN json_valid(job)
-        THEN json_extract(job, '$.forward[0]') = ?2 AND json_extract(job, '$.forward[1]') = ?3 END)",
-                account_id, folder, old_uid, new_uid);
+        THEN json_extract(job, '$.folder') = ?2 AND json_extract(job, '$.uid') IN {} END)",
+                            noted),
+                account_id, folder, aside);
 }
 
 }  // namespace
@@ -184,8 +282,7 @@ void forget_binned(Store& store, std::string_view account_id, std::string_view b
         WHERE id IS NOT NULL))";
   const std::string emptied = to_rfc3339_z(emptied_at);
   store.transaction([&] {
-    for (std::string_view table : tables_keyed_by_uid) {
-      if (table == "messages") continue;
+    for (std::string_view table : local_tables) {
       store.execute(
           fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?4 AND uid IN ({})", table, gone),
           account_id, bin, emptied, inbox_folder);
@@ -197,30 +294,22 @@ void forget_binned(Store& store, std::string_view account_id, std::string_view b
 
 void rekey_local_rows(Store& store, std::string_view account_id, std::string_view folder, uint32_t old_uid,
                       uint32_t new_uid) {
-  if (old_uid == new_uid) return;
-  store.transaction([&] {
-    for (std::string_view table : tables_keyed_by_uid) {
-      if (table == "messages") continue;
-      store.execute(
-          fmt::format("UPDATE OR REPLACE {} SET uid = ?4 WHERE account_id = ?1 AND folder = ?2 AND uid = ?3",
-                      table),
-          account_id, folder, old_uid, new_uid);
-    }
-    follow_scheduled_sends(store, account_id, folder, old_uid, new_uid);
-    // Back in the inbox, it is no longer a mail of a bin.
-    if (folder == inbox_folder) {
-      store.execute("DELETE FROM binned_mails WHERE account_id = ?1 AND uid = ?2", account_id, old_uid);
-    }
-  });
+  if (old_uid != new_uid) move_local_rows(store, account_id, folder, old_uid, folder, new_uid);
 }
 
 void forget_folder(Store& store, std::string_view account_id, std::string_view folder) {
+  const std::string aside = set_aside_label(folder);
   store.transaction([&] {
-    for (std::string_view table : tables_keyed_by_uid) {
-      store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?2", table), account_id,
-                    folder);
+    // What an earlier renumbering set aside, and no mail took back, is of mail that the server no longer has.
+    delete_local_rows(store, account_id, aside);
+    give_up_scheduled_sends(store, account_id, aside);
+    store.execute("DELETE FROM renumbered_mails WHERE account_id = ?1 AND folder = ?2", account_id, folder);
+
+    set_aside_local_rows(store, account_id, folder);
+    delete_local_rows(store, account_id, folder);
+    for (const std::string& copies : {std::string(folder), search_label(folder)}) {
+      delete_messages_up_to(store, account_id, copies, UINT32_MAX);
     }
-    delete_messages_up_to(store, account_id, search_label(folder), UINT32_MAX);
     store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id, folder);
     if (folder == inbox_folder) {
       store.execute("DELETE FROM settings WHERE key = ?1", keys::ai_failures(account_id));

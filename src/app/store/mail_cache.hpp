@@ -40,7 +40,8 @@ PLIVET_RECORD(BinnedMail, uid, message_id, inbox_uid)
 namespace plivet::store {
 
 // Mail fetched whole, which replaces what is stored of it. Each mail names its account, and one stored
-// already keeps its date and the time at which it came. All or none.
+// already keeps its date and the time at which it came. A mail stored for the first time since its folder was
+// renumbered takes back what was set aside of it (`forget_folder`). All or none.
 void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails);
 // Mail fetched as previews. A mail never changes under its UID, so a preview of one that is stored already,
 // maybe whole, brings only its seen flag. Search hits are stored under a label of their own: `found_in` names
@@ -85,7 +86,10 @@ void rekey_local_rows(Store& store, std::string_view account_id, std::string_vie
                       uint32_t new_uid);
 
 // For when the folder's UIDs have come to name other mails: deletes, all or none, whatever is attached to a
-// UID. A reply or a forward scheduled for one of them keeps its text but is given up.
+// UID, except what only Plivet knows of a mail that its Message-ID can find again. That is set aside until
+// the mail is stored under its new UID, and goes at the next renumbering if it never is. A forward scheduled
+// for one of the folder's mails, or a reply for one that cannot be found again, keeps its text but is given
+// up.
 void forget_folder(Store& store, std::string_view account_id, std::string_view folder);
 
 }  // namespace plivet::store

@@ -20,7 +20,8 @@ bool mark_reminder_sent(Store& store, const Reminder& reminder) {
 }
 
 std::vector<Reminder> list_reminders(Store& store) {
-  return store.query_readable<Reminder>("SELECT account_id, uid, at, sent FROM reminders ORDER BY at");
+  return store.query_readable<Reminder>(
+      "SELECT account_id, uid, at, sent FROM reminders WHERE folder = 'INBOX' ORDER BY at");
 }
 
 }  // namespace plivet::store

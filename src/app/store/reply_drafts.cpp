@@ -61,7 +61,9 @@ void set_copies(Store& store, std::string_view account_id, uint32_t uid, const T
 }
 
 std::vector<ReplyDraft> list(Store& store) {
-  return mapped(store.query<Columns>(fmt::format("{} ORDER BY updated_at DESC", select_drafts)), to_draft);
+  return mapped(
+      store.query<Columns>(fmt::format("{} WHERE folder = 'INBOX' ORDER BY updated_at DESC", select_drafts)),
+      to_draft);
 }
 
 std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32_t uid) {

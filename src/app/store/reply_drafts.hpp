@@ -16,7 +16,7 @@ void set_attachments(Store& store, std::string_view account_id, uint32_t uid,
 void set_copies(Store& store, std::string_view account_id, uint32_t uid, const std::vector<std::string>& cc,
                 const std::vector<std::string>& bcc);
 
-// Of every account, the most recently saved first.
+// Of every account, the most recently saved first. Those that a renumbered inbox has set aside wait unlisted.
 std::vector<ReplyDraft> list(Store& store);
 std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32_t uid);
 // Only one whose text is not just what the model wrote, and which another attempt of the model would lose.

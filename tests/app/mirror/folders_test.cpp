@@ -1,8 +1,10 @@
 #include "app/mirror/folders.hpp"
 
+#include "app/mirror/folder_copy.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/reminders.hpp"
+#include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "app/store/settings.hpp"
 #include "app/store/triage.hpp"
@@ -15,6 +17,9 @@
 
 namespace plivet::test {
 namespace {
+
+using ::testing::AnyOf;
+using ::testing::Pair;
 
 struct Mirror : testing::Test, MailApp {
   std::size_t follow(std::string_view folder, uint32_t limit) {
@@ -95,6 +100,73 @@ TEST_F(Mirror, RenumberingLeavesNothingPointingAtAnotherMail) {
                                most_send_attempts),
       ElementsAre(R"({"kind":"reply","folder":"INBOX","uid":0,"body":"Oui"})",
                   R"({"kind":"mail","body":"Lis","forward":["INBOX",0]})"));
+}
+
+// Under the new numbering, another mail has the UID that the user's mail had.
+TEST_F(Mirror, RenumberingGivesWhatTheUserMadeBackToTheMailsTheServerStillHas) {
+  server.deliver({.subject = "Un autre mail"});
+  server.deliver({.subject = "Le mien", .message_id = "mien@client.example"});
+  server.deliver({.subject = "Le double", .message_id = "double@client.example"});
+  server.deliver({.subject = "Le double", .message_id = "double@client.example"});
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 9});
+  auto keep = [&](uint32_t uid, std::optional<std::string> message_id) {
+    store_mail(store, "INBOX", uid, false, {.account_id = alice, .message_id = std::move(message_id)});
+  };
+  keep(1, "mien@client.example");
+  store::save_triage(store, alice, 1, {}, std::nullopt, {});
+  store::set_mail_choice(store, alice, 1, {.bucket = Bucket::spam});
+  store::set_star(store, alice, std::nullopt, 1, true);
+  store::mark_replied(store, alice, "INBOX", 1);
+  store::save_reminder(store, {.account_id = alice, .uid = 1, .at = "2026-04-01T08:00"});
+  reply_drafts::save(store, alice, 1, "Ma réponse", std::nullopt, std::nullopt);
+  for (const char* job : {R"({"kind":"reply","folder":"INBOX","uid":1,"body":"Oui"})",
+                          R"({"kind":"mail","body":"Lis","forward":["INBOX",1]})"}) {
+    store.execute(R"(INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview)
+                     VALUES (?1, '', ?2, '', '', ''))",
+                  alice, job);
+  }
+  keep(2, "double@client.example");
+  reply_drafts::save(store, alice, 2, "Au premier", std::nullopt, std::nullopt);
+  keep(3, "double@client.example");
+  reply_drafts::save(store, alice, 3, "Au second", std::nullopt, std::nullopt);
+  keep(4, "parti@client.example");
+  reply_drafts::save(store, alice, 4, "Au disparu", std::nullopt, std::nullopt);
+  keep(5, std::nullopt);
+  reply_drafts::save(store, alice, 5, "Au sans identifiant", std::nullopt, std::nullopt);
+
+  auto drafts = [&] {
+    return mapped(reply_drafts::list(store),
+                  [](const ReplyDraft& draft) { return std::pair(draft.uid, draft.body); });
+  };
+  // Cut off once the change is found, before any mail is read again.
+  { sync::FolderCopy found(services, server.session(), alice, "INBOX"); }
+  server.session().unselect();
+  EXPECT_THAT(drafts(), IsEmpty());
+  EXPECT_THAT(store::list_reminders(store), IsEmpty());
+
+  EXPECT_EQ(follow("INBOX", 10), 4);
+  MailRow other = store::find_mail_row(store, alice, "INBOX", 1).value();
+  EXPECT_EQ(other.email.subject, "Un autre mail");
+  EXPECT_FALSE(other.classification || other.forced_bucket || other.starred || other.replied);
+  MailRow mine = store::find_mail_row(store, alice, "INBOX", 2).value();
+  EXPECT_EQ(mine.email.subject, "Le mien");
+  EXPECT_TRUE(mine.classification && mine.forced_bucket == Bucket::spam && mine.starred && mine.replied);
+  EXPECT_THAT(store::list_reminders(store), ElementsAre(::testing::Field(&Reminder::uid, 2)));
+  EXPECT_THAT(drafts(), UnorderedElementsAre(Pair(2, "Ma réponse"), Pair(AnyOf(3, 4), "Au premier"),
+                                             Pair(AnyOf(3, 4), "Au second")));
+  EXPECT_THAT(store.query<std::string>("SELECT job FROM scheduled_sends WHERE error IS NULL AND uid = 2"),
+              ElementsAre(R"({"kind":"reply","folder":"INBOX","uid":2,"body":"Oui"})"));
+  // The server would have to find it by a UID that it no longer knows.
+  EXPECT_THAT(store.query<std::string>("SELECT job FROM scheduled_sends WHERE error NOT NULL"),
+              ElementsAre(R"({"kind":"mail","body":"Lis","forward":["INBOX",0]})"));
+
+  // What no mail has taken back goes with the next renumbering, and the rest comes back again.
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 4});
+  follow("INBOX", 10);
+  EXPECT_THAT(drafts(), UnorderedElementsAre(Pair(2, "Ma réponse"), Pair(AnyOf(3, 4), "Au premier"),
+                                             Pair(AnyOf(3, 4), "Au second")));
+  EXPECT_EQ(store.query_one<int>("SELECT count(*) FROM reply_drafts"), 3);
+  EXPECT_EQ(store.query_one<int>("SELECT count(*) FROM renumbered_mails"), 0);
 }
 
 TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {

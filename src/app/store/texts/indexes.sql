@@ -45,3 +45,6 @@ CREATE INDEX IF NOT EXISTS messages_by_arrival ON messages (account_id, folder, 
 
 -- A mail restored from a bin is found among those that went there by its Message-ID.
 CREATE INDEX IF NOT EXISTS binned_mails_by_id ON binned_mails (account_id, message_id);
+
+-- Each mail stored after a renumbering looks there for what was known of it.
+CREATE INDEX IF NOT EXISTS renumbered_mails_by_id ON renumbered_mails (account_id, folder, message_id);

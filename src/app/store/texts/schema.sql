@@ -164,3 +164,13 @@ CREATE TABLE IF NOT EXISTS binned_mails (
   binned_at TEXT NOT NULL,
   PRIMARY KEY (account_id, uid)
 );
+
+-- Mail of a folder that the server has renumbered. What was known of it waits under the folder's set-aside label
+-- and its former UID, and its Message-ID gives it back once the mail is stored under its new UID.
+CREATE TABLE IF NOT EXISTS renumbered_mails (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  message_id TEXT NOT NULL,
+  PRIMARY KEY (account_id, folder, uid)
+);
