@@ -13,6 +13,8 @@ namespace plivet::about {
 namespace {
 
 constexpr std::size_t max_package_bytes = std::size_t{512} << 20;
+// A server that stops sending would otherwise hold the update until Plivet ends, and no new try could start.
+constexpr std::chrono::seconds patience = 30s;
 
 struct Package {
   std::string url;
@@ -50,9 +52,16 @@ std::optional<Package> package_for_this_platform(const Release& release) {
   return found == release.platforms->end() ? std::nullopt : std::optional(found->second);
 }
 
+HttpRequest given_up_when_stalled(HttpRequest request) {
+  request.connect_limit = patience;
+  request.stall_limit = patience;
+  return request;
+}
+
 std::optional<Release> fetch_release(const Services& services) {
   constexpr int no_content = 204;
-  HttpResponse response = services.http.send(manifest_request(services.maker), services.lifetime);
+  HttpResponse response =
+      services.http.send(given_up_when_stalled(manifest_request(services.maker)), services.lifetime);
   if (response.status == no_content) return std::nullopt;
   if (!response.ok()) fail("Could not fetch a valid release JSON from the remote");
   return json::read<Release>(response.body);
@@ -70,7 +79,7 @@ std::string fetch_package(const Services& services, const std::string& url) {
             package += bytes;
           },
   };
-  HttpResponse response = services.http.send(std::move(request), services.lifetime);
+  HttpResponse response = services.http.send(given_up_when_stalled(std::move(request)), services.lifetime);
   if (!response.ok()) fail("Download request failed with status: {}", status_text(response.status));
   return package;
 }

@@ -128,6 +128,17 @@ TEST_F(Updates, NothingIsKeptWithoutANewerPackageForThisPlatform) {
   EXPECT_EQ(install_failure(), nothing_ready);
 }
 
+TEST_F(Updates, AServerThatStopsSendingIsGivenUpSoThatTheUpdateCanBeTriedAgain) {
+  http.shorten_stalls_to(1s);
+  release("99.0.0", sign(package));
+  web.stream_on("/package", "half a package", false);
+  EXPECT_THAT(download_failure(), HasSubstr("(délai dépassé)"));
+  EXPECT_EQ(install_failure(), nothing_ready);
+
+  web.hang_on("/latest.json");
+  EXPECT_THAT(download_failure(), HasSubstr("(délai dépassé)"));
+}
+
 TEST_F(Updates, ABuildWithoutKeyOrManifestSaysSoAndAsksNobody) {
   maker.update_public_key.clear();
   EXPECT_THAT(download_failure(), HasSubstr("pas de clé"));
