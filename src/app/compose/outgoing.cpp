@@ -7,6 +7,7 @@
 #include "app/reader/raw_message.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/imap/operations.hpp"
@@ -35,11 +36,15 @@ std::optional<FetchedForward> fetch_forwarded(const Services& services, ImapSess
   return FetchedForward{std::move(*raw), std::move(email)};
 }
 
-// Where it was chosen, else wherever the store has seen it since.
+// Where it was chosen, else wherever the store has seen it since. A forward written for later that waits
+// aside since its folder was renumbered is found by its Message-ID alone.
 std::optional<FetchedForward> find_forwarded(const Services& services, ImapSession& session,
                                              const OutgoingMail& mail) {
-  if (auto fetched = fetch_forwarded(services, session, mail, *mail.forward)) return fetched;
-  if (!mail.forwarded || !mail.forwarded->message_id) return std::nullopt;
+  const bool known_again = mail.forwarded && mail.forwarded->message_id;
+  if (!(known_again && store::is_set_aside(mail.forward->folder))) {
+    if (auto fetched = fetch_forwarded(services, session, mail, *mail.forward)) return fetched;
+  }
+  if (!known_again) return std::nullopt;
   for (const ForwardOf& place :
        store::find_message_id(services.store, mail.account_id, *mail.forwarded->message_id)) {
     if (place == *mail.forward) continue;

@@ -16,10 +16,18 @@ constexpr std::string_view local_tables[] = {"triage",    "user_choices", "repli
 constexpr std::string_view lost_original =
     "le serveur a renuméroté les mails de ce dossier : le mail d'origine n'est plus identifiable";
 
+constexpr std::string_view set_aside_prefix = "renuméroté:";
+
 // Where what only Plivet knows of a renumbered folder's mails waits, under their former UIDs, until they are
 // stored again under their new ones. No UID of the new numbering can reach it there.
 std::string set_aside_label(std::string_view folder) {
-  return std::string("renuméroté:").append(folder);
+  return std::string(set_aside_prefix).append(folder);
+}
+
+// Whether a job is a forward that keeps the Message-ID of its mail, and so finds that mail again when it
+// leaves, wherever it is then.
+std::string knows_its_forward(std::string_view job) {
+  return fmt::format("json_extract({}, '$.forwarded.message_id') IS NOT NULL", job);
 }
 
 // A scheduled reply, or a forward, names its mail by folder and UID in its job, and a reply in the list's
@@ -117,22 +125,42 @@ void delete_local_rows(Store& store, std::string_view account_id, std::string_vi
 
 // No mail has the UID 0, so that not even "send now" can take another mail for the original.
 void give_up_scheduled_sends(Store& store, std::string_view account_id, std::string_view folder) {
-  store.execute(R"(
+  store.execute(fmt::format(R"(
       UPDATE scheduled_sends
       SET attempts = max(attempts, ?3), error = ?4, folder = NULL, uid = NULL,
           job = json_replace(job, '$.uid', 0, '$.forward[1]', 0)
       WHERE account_id = ?1 AND CASE WHEN json_valid(job)
-        THEN coalesce(json_extract(job, '$.folder'), json_extract(job, '$.forward[0]')) END = ?2)",
+        THEN coalesce(json_extract(job, '$.folder'), json_extract(job, '$.forward[0]')) = ?2 AND NOT ({}) END)",
+                            knows_its_forward("job")),
                 account_id, folder, most_send_attempts, lost_original);
 }
 
+// Gives `value` to the folder (`$.forward[0]`) or the UID (`$.forward[1]`) of the forwards of the folder's
+// mails that keep their mail's Message-ID.
+template <typename Value>
+void rewrite_known_forwards(Store& store, std::string_view account_id, std::string_view folder,
+                            std::string_view path, const Value& value) {
+  store.execute(fmt::format(R"(
+      UPDATE scheduled_sends SET job = json_replace(job, ?3, ?4)
+      WHERE account_id = ?1 AND CASE WHEN json_valid(job)
+        THEN json_extract(job, '$.forward[0]') = ?2 AND {} END)",
+                            knows_its_forward("job")),
+                account_id, folder, path, value);
+}
+
 // Notes those of the folder's stored mails that a Message-ID can find again and that Plivet knows something
-// about, and sets that aside under their former UIDs. A reply scheduled for one of them waits with it; a
-// forward, which the server must find by UID when it leaves, cannot.
+// about, and sets that aside under their former UIDs. A reply scheduled for one of them waits with it, and so
+// does a forward that keeps its mail's Message-ID, whether or not that mail is stored; a forward that keeps
+// none, which the server must find by UID when it leaves, cannot.
 void set_aside_local_rows(Store& store, std::string_view account_id, std::string_view folder) {
   std::vector<std::string> known = {R"(EXISTS (SELECT 1 FROM scheduled_sends s
         WHERE s.account_id = m.account_id AND CASE WHEN json_valid(s.job)
-          THEN json_extract(s.job, '$.folder') = m.folder AND json_extract(s.job, '$.uid') = m.uid END))"};
+          THEN json_extract(s.job, '$.folder') = m.folder AND json_extract(s.job, '$.uid') = m.uid END))",
+                                    fmt::format(R"(EXISTS (SELECT 1 FROM scheduled_sends s
+        WHERE s.account_id = m.account_id AND CASE WHEN json_valid(s.job)
+          THEN json_extract(s.job, '$.forward[0]') = m.folder AND json_extract(s.job, '$.forward[1]') = m.uid
+            AND {} END))",
+                                                knows_its_forward("s.job"))};
   for (std::string_view table : local_tables) {
     known.push_back(
         fmt::format("EXISTS (SELECT 1 FROM {} k WHERE k.account_id = m.account_id AND k.folder = m.folder "
@@ -163,6 +191,7 @@ void set_aside_local_rows(Store& store, std::string_view account_id, std::string
         THEN json_extract(job, '$.folder') = ?2 AND json_extract(job, '$.uid') IN {} END)",
                             noted),
                 account_id, folder, aside);
+  rewrite_known_forwards(store, account_id, folder, "$.forward[0]", aside);
 }
 
 }  // namespace
@@ -303,6 +332,9 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
     // What an earlier renumbering set aside, and no mail took back, is of mail that the server no longer has.
     delete_local_rows(store, account_id, aside);
     give_up_scheduled_sends(store, account_id, aside);
+    // A forward whose mail never came back keeps waiting, but no longer by that UID, which a mail of the new
+    // numbering set aside below may have had.
+    rewrite_known_forwards(store, account_id, aside, "$.forward[1]", 0);
     store.execute("DELETE FROM renumbered_mails WHERE account_id = ?1 AND folder = ?2", account_id, folder);
 
     set_aside_local_rows(store, account_id, folder);
@@ -317,6 +349,10 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
     }
     give_up_scheduled_sends(store, account_id, folder);
   });
+}
+
+bool is_set_aside(std::string_view folder) {
+  return folder.starts_with(set_aside_prefix);
 }
 
 }  // namespace plivet::store

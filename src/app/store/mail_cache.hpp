@@ -88,8 +88,11 @@ void rekey_local_rows(Store& store, std::string_view account_id, std::string_vie
 // For when the folder's UIDs have come to name other mails: deletes, all or none, whatever is attached to a
 // UID, except what only Plivet knows of a mail that its Message-ID can find again. That is set aside until
 // the mail is stored under its new UID, and goes at the next renumbering if it never is. A forward scheduled
-// for one of the folder's mails, or a reply for one that cannot be found again, keeps its text but is given
-// up.
+// for one of the folder's mails waits aside too if it keeps that mail's Message-ID, and otherwise, like a
+// reply for a mail that cannot be found again, keeps its text but is given up.
 void forget_folder(Store& store, std::string_view account_id, std::string_view folder);
+
+// Whether a place is where `forget_folder` set a mail aside, which is no folder of the server's.
+bool is_set_aside(std::string_view folder);
 
 }  // namespace plivet::store

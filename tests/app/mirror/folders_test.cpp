@@ -119,8 +119,13 @@ TEST_F(Mirror, RenumberingGivesWhatTheUserMadeBackToTheMailsTheServerStillHas) {
   store::mark_replied(store, alice, "INBOX", 1);
   store::save_reminder(store, {.account_id = alice, .uid = 1, .at = "2026-04-01T08:00"});
   reply_drafts::save(store, alice, 1, "Ma réponse", std::nullopt, std::nullopt);
-  for (const char* job : {R"({"kind":"reply","folder":"INBOX","uid":1,"body":"Oui"})",
-                          R"({"kind":"mail","body":"Lis","forward":["INBOX",1]})"}) {
+  for (
+      const char* job :
+      {R"({"kind":"reply","folder":"INBOX","uid":1,"body":"Oui"})",
+       R"({"kind":"mail","body":"Lis","forward":["INBOX",1]})",
+       R"({"kind":"mail","body":"Suis","forward":["INBOX",1],"forwarded":{"message_id":"mien@client.example"}})",
+       R"({"kind":"mail","body":"Cherche","forward":["INBOX",4],"forwarded":{"message_id":"parti@client.example"}})",
+       R"({"kind":"mail","body":"Perds","forward":["INBOX",5],"forwarded":{"subject":""}})"}) {
     store.execute(R"(INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview)
                      VALUES (?1, '', ?2, '', '', ''))",
                   alice, job);
@@ -156,9 +161,16 @@ TEST_F(Mirror, RenumberingGivesWhatTheUserMadeBackToTheMailsTheServerStillHas) {
                                              Pair(AnyOf(3, 4), "Au second")));
   EXPECT_THAT(store.query<std::string>("SELECT job FROM scheduled_sends WHERE error IS NULL AND uid = 2"),
               ElementsAre(R"({"kind":"reply","folder":"INBOX","uid":2,"body":"Oui"})"));
-  // The server would have to find it by a UID that it no longer knows.
-  EXPECT_THAT(store.query<std::string>("SELECT job FROM scheduled_sends WHERE error NOT NULL"),
-              ElementsAre(R"({"kind":"mail","body":"Lis","forward":["INBOX",0]})"));
+  // The server would have to find those by a UID that it no longer knows; the others, by their Message-ID.
+  auto forwards = [&](std::string_view given_up) {
+    return store.query<std::string>(fmt::format(
+        "SELECT json_extract(job, '$.body', '$.forward') FROM scheduled_sends WHERE error IS {} NULL "
+        "AND job LIKE '%forward%'",
+        given_up));
+  };
+  EXPECT_THAT(forwards("NOT"), UnorderedElementsAre(R"(["Lis",["INBOX",0]])", R"(["Perds",["INBOX",0]])"));
+  EXPECT_THAT(forwards(""),
+              UnorderedElementsAre(R"(["Suis",["INBOX",2]])", R"(["Cherche",["renuméroté:INBOX",4]])"));
 
   // What no mail has taken back goes with the next renumbering, and the rest comes back again.
   store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 4});
@@ -167,6 +179,9 @@ TEST_F(Mirror, RenumberingGivesWhatTheUserMadeBackToTheMailsTheServerStillHas) {
                                              Pair(AnyOf(3, 4), "Au second")));
   EXPECT_EQ(store.query_one<int>("SELECT count(*) FROM reply_drafts"), 3);
   EXPECT_EQ(store.query_one<int>("SELECT count(*) FROM renumbered_mails"), 0);
+  // A mail set aside again under UID 4 does not take along the forward that waits for the one gone.
+  EXPECT_THAT(forwards(""),
+              UnorderedElementsAre(R"(["Suis",["INBOX",2]])", R"(["Cherche",["renuméroté:INBOX",0]])"));
 }
 
 TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {

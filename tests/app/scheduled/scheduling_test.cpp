@@ -116,13 +116,20 @@ TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
   EXPECT_THAT(app.server.uids("Sent"), SizeIs(1));
 }
 
+void store_from_server(MailApp& app, std::string_view folder, uint32_t uid) {
+  const std::string raw = imap::fetch_raw_message_uid(app.server.session(), folder, uid).value();
+  store_mail(app.store, folder, uid, false,
+             parse::parse_message(raw, alice, std::to_string(uid), app.clock.now()).value());
+}
+
+std::vector<std::string> subjects_received(MailApp& app) {
+  return mapped(app.server.mails("INBOX", bob), [](const FetchedMail& received) {
+    return parse::parse_message(received.raw, bob, "1", {}).value().subject;
+  });
+}
+
 TEST(Scheduling, AForwardSendsItsOwnMailEvenFiledOrRenumberedAndNeverAnother) {
   MailApp app;
-  auto store_from_server = [&](std::string_view folder, uint32_t uid) {
-    const std::string raw = imap::fetch_raw_message_uid(app.server.session(), folder, uid).value();
-    store_mail(app.store, folder, uid, false,
-               parse::parse_message(raw, alice, std::to_string(uid), app.clock.now()).value());
-  };
   auto send_now = [&](int64_t id) {
     auto sent = std::async(std::launch::async, [&] { scheduled::send_scheduled_now(app.services, id); });
     pass_sent_copy_waits(app.clock);
@@ -130,7 +137,7 @@ TEST(Scheduling, AForwardSendsItsOwnMailEvenFiledOrRenumberedAndNeverAnother) {
   };
   const uint32_t chosen = app.server.deliver({.subject = "Facture", .message_id = "f@client.example"});
   const uint32_t other = app.server.deliver({.from = "z@autre.example", .subject = "Autre"});
-  store_from_server("INBOX", chosen);
+  store_from_server(app, "INBOX", chosen);
   const Compose mail{.account_id = alice, .to = bob, .forward = {{"INBOX", chosen}}};
   scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00");
   scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00");
@@ -139,18 +146,33 @@ TEST(Scheduling, AForwardSendsItsOwnMailEvenFiledOrRenumberedAndNeverAnother) {
   // Filed before it leaves; then, for the second, its UID given to another mail and the filed copy unknown.
   const uint32_t filed = imap::move_messages(app.server.session(), "INBOX", {chosen}, archive_folder);
   store::delete_message_row(app.store, alice, "INBOX", chosen);
-  store_from_server(archive_folder, filed);
+  store_from_server(app, archive_folder, filed);
   send_now(1);
   app.store.execute("UPDATE scheduled_sends SET job = json_replace(job, '$.forward[1]', ?1)", other);
   store::delete_message_row(app.store, alice, archive_folder, filed);
   EXPECT_EQ(failure_of([&] { scheduled::send_scheduled_now(app.services, 2); }),
             "mail à transférer introuvable : il a peut-être été déplacé");
 
-  EXPECT_THAT(mapped(app.server.mails("INBOX", bob),
-                     [](const FetchedMail& received) {
-                       return parse::parse_message(received.raw, bob, "1", {}).value().subject;
-                     }),
-              ElementsAre("Fwd: Facture"));
+  EXPECT_THAT(subjects_received(app), ElementsAre("Fwd: Facture"));
+}
+
+TEST(Scheduling, AForwardWaitsOutARenumberingAndLeavesOnTimeFromWhereItWasFiledMeanwhile) {
+  MailApp app;
+  const uint32_t chosen = app.server.deliver({.subject = "Facture", .message_id = "f@client.example"});
+  store_from_server(app, "INBOX", chosen);
+  scheduled::schedule_mail(app.services, {.account_id = alice, .to = bob, .forward = {{"INBOX", chosen}}},
+                           "2026-03-11T08:00");
+  store::forget_folder(app.store, alice, "INBOX");
+  const uint32_t filed = imap::move_messages(app.server.session(), "INBOX", {chosen}, archive_folder);
+  store_from_server(app, archive_folder, filed);
+
+  app.clock.set("2026-03-12T00:00:00Z");
+  ASSERT_THAT(store::due_sends(app.store, app.clock.now()), SizeIs(1));
+  auto sent = std::async(std::launch::async, [&] { scheduled::send_due_mail(app.services); });
+  pass_sent_copy_waits(app.clock);
+  sent.get();
+  EXPECT_THAT(store::list_scheduled_sends(app.store), IsEmpty());
+  EXPECT_THAT(subjects_received(app), ElementsAre("Fwd: Facture"));
 }
 
 }  // namespace
