@@ -32,14 +32,29 @@ smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& an
   return headers;
 }
 
+// Where the store keeps the answered mail: under the reply's UID, else wherever its Message-ID is found since
+// it was filed, binned or its folder renumbered.
+std::vector<ForwardOf> copies_of(Store& store, const Reply& reply, const MailRow& answered,
+                                 bool under_its_uid) {
+  if (under_its_uid) return {{reply.folder, reply.uid}};
+  if (!answered.email.message_id) return {};
+  return filtered(store::find_message_id(store, reply.account_id, *answered.email.message_id),
+                  [&](const ForwardOf& place) {
+                    std::optional<MailRow> copy =
+                        store::find_stored_mail(store, reply.account_id, place.folder, place.uid);
+                    return copy && is_same_mail(copy->email, answered.email);
+                  });
+}
+
 // What is kept under the UID belongs to another mail, or to none, once the answered one is no longer there.
 void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
                        bool under_its_uid, const smtp::Message& message) {
   Store& store = services.store;
-  if (under_its_uid) {
-    best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu",
-                [&] { store::mark_replied(store, reply.account_id, reply.folder, reply.uid); });
-  }
+  best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu", [&] {
+    for (const ForwardOf& copy : copies_of(store, reply, answered, under_its_uid)) {
+      store::mark_replied(store, reply.account_id, copy.folder, copy.uid);
+    }
+  });
   if (under_its_uid && reply.folder == inbox_folder) {
     best_effort("[plivet] réponse envoyée, mais son brouillon reste",
                 [&] { reply_drafts::remove(store, reply.account_id, reply.uid); });

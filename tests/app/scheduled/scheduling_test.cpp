@@ -77,7 +77,13 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndAnswersItsMailEvenFiledOrRenumb
 
   // Filed away before its reply leaves; then, another time, its UID given to another mail.
   store::delete_message_row(app.store, alice, "INBOX", 7);
+  store_mail(app.store, "Clients", 3, true, answered);
+  EmailMessage look_alike = answered;
+  look_alike.from.email = "imposteur@x";
+  store_mail(app.store, "Junk", 3, true, look_alike);
   scheduled::send_scheduled_now(app.services, 1);
+  EXPECT_TRUE(store::load_stored_mail(app.store, alice, "Clients", 3).replied);
+  EXPECT_FALSE(store::load_stored_mail(app.store, alice, "Junk", 3).replied);
   store_mail(app.store, "INBOX", 7, true, answered);
   schedule();
   store::delete_message_row(app.store, alice, "INBOX", 7);
