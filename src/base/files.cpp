@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -118,6 +119,14 @@ void write_all(const Descriptor& file, std::string_view bytes) {
     if (count < 0) fail_with_errno();
     bytes.remove_prefix(count);
   }
+}
+
+Descriptor try_lock_file(const fs::path& path) {
+  Descriptor file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!file) fail_with_errno();
+  if (TEMP_FAILURE_RETRY(flock(file.get(), LOCK_EX | LOCK_NB)) == 0) return file;
+  if (errno != EWOULDBLOCK) fail_with_errno();
+  return Descriptor();
 }
 
 Descriptor* await_input(std::initializer_list<Descriptor*> sources, const Deadline& deadline) {

@@ -46,6 +46,11 @@ void mark_as_downloaded(const fs::path& path);
 Descriptor open_emptied(const fs::path& path);
 void write_all(const Descriptor& file, std::string_view bytes);
 
+// Takes the advisory lock of the file, made if missing. The lock ends with the descriptor, so a process that
+// is killed never leaves it held. Answers an empty descriptor while another open of the file holds it, in
+// this process or another.
+Descriptor try_lock_file(const fs::path& path);
+
 // Waits for one of these to have input or to end, and answers the first that does; null once the deadline has
 // expired. Closed ones are passed over.
 Descriptor* await_input(std::initializer_list<Descriptor*> sources, const Deadline& deadline);

@@ -64,7 +64,8 @@ struct Store::Connection {
 };
 
 Store::Store(const std::filesystem::path& file, Clock& clock)
-    : clock_(clock),
+    : file_(file),
+      clock_(clock),
       connection_(std::make_unique<Connection>()),
       inbox_index_(std::make_unique<InboxIndex>(*this)) {
   constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |

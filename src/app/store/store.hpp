@@ -31,6 +31,7 @@ class Store {
   ~Store();
 
   Clock& clock() const { return clock_; }
+  const std::filesystem::path& file() const { return file_; }
 
   // Answers how many rows changed.
   template <class... Values>
@@ -112,6 +113,7 @@ class Store {
   void run_atomically(std::string_view begin, const std::function<void()>& work);
   void set_up();
 
+  const std::filesystem::path file_;
   Clock& clock_;
   std::recursive_mutex mutex_;
   std::unique_ptr<Connection> connection_;

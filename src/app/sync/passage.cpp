@@ -8,6 +8,8 @@
 #include "app/sync/category_folders.hpp"
 #include "app/sync/classify_pass.hpp"
 #include "app/sync/fetch_phase.hpp"
+#include "base/encoding.hpp"
+#include "base/files.hpp"
 #include "base/lists.hpp"
 
 namespace plivet::sync {
@@ -17,11 +19,39 @@ constexpr Duration fetch_limit = 240s;
 constexpr Duration folders_limit = 180s;
 constexpr std::chrono::seconds linked_folders_period = 900s;
 
-std::unique_lock<std::mutex> take_turn(const Services& services, const Passage& passage) {
-  std::unique_lock turn(account_lock(services, passage.account_id), std::try_to_lock);
-  if (!turn) {
-    passage.on_progress({passage.account_id, SyncStage::waiting});
-    turn.lock();
+// How often a passage waiting for another process looks again: the system does not say when a lock is given
+// up.
+constexpr Duration other_process_pause = 200ms;
+
+// Other processes that share the store run passages too. The system gives this lock up when its holder
+// ends, however it ends.
+fs::path passage_lock_file(const Store& store, std::string_view account_id) {
+  return fs::path(store.file()).concat("-passage-" + hex_encode(account_id));
+}
+
+// Held for the whole of a passage: the mutex against the other threads of this process, then the lock file
+// against the other processes.
+struct Turn {
+  std::unique_lock<std::mutex> in_process;
+  Descriptor across_processes = Descriptor();
+};
+
+Turn take_turn(const Services& services, const Passage& passage) {
+  bool told = false;
+  auto tell_waiting = [&] {
+    if (!std::exchange(told, true)) passage.on_progress({passage.account_id, SyncStage::waiting});
+  };
+  Turn turn{.in_process = std::unique_lock(account_lock(services, passage.account_id), std::try_to_lock)};
+  if (!turn.in_process) {
+    tell_waiting();
+    turn.in_process.lock();
+  }
+  const fs::path file = passage_lock_file(services.store, passage.account_id);
+  while (!(turn.across_processes = try_lock_file(file))) {
+    tell_waiting();
+    if (!services.lifetime.sleep(other_process_pause)) {
+      throw Error("une autre relève de ce compte est encore en cours");
+    }
   }
   return turn;
 }
@@ -111,7 +141,8 @@ std::mutex& account_lock(const Services& services, std::string_view account_id) 
 }
 
 bool is_passage_running(const Services& services, std::string_view account_id) {
-  return !std::unique_lock(account_lock(services, account_id), std::try_to_lock).owns_lock();
+  const std::unique_lock turn(account_lock(services, account_id), std::try_to_lock);
+  return !turn || !try_lock_file(passage_lock_file(services.store, account_id));
 }
 
 bool ai_on_every_sync(Store& store) {

@@ -21,8 +21,9 @@ PassReport run_account_passage(const Services& services, const Passage& passage)
 // Sorts the stored mail only, without contacting the mail server.
 PassReport sort_stored_mail(const Services& services, const Passage& passage);
 
-// Held for the whole of a passage.
+// Held for the whole of a passage, with a lock that keeps out the other processes that share the store.
 std::mutex& account_lock(const Services& services, std::string_view account_id);
+// In this process or another.
 bool is_passage_running(const Services& services, std::string_view account_id);
 
 // True unless the user keeps the model for planned passes.

@@ -125,6 +125,33 @@ TEST_F(ServedInbox, ASecondPassageWaitsItsTurn) {
   EXPECT_THAT(waiting.get().errors, IsEmpty());
 }
 
+TEST_F(ServedInbox, APassageInAnotherProcessKeepsTheAccountUntilItEnds) {
+  server.deliver({});
+  Store other_store(store.file(), clock);
+  Runtime other(other_store, clock, http, platform, maker);
+  std::promise<void> holding, go_on;
+  auto first = std::async(std::launch::async, [&] {
+    return sync::run_account_passage(other.services(),
+                                     {.account_id = alice, .on_progress = [&](auto progress) {
+                                        if (progress.stage != SyncStage::connect) return;
+                                        holding.set_value();
+                                        go_on.get_future().wait();
+                                      }});
+  });
+  holding.get_future().wait();
+  EXPECT_TRUE(sync::is_passage_running(services, alice));
+  EXPECT_FALSE(sync::is_passage_running(services, bob));
+
+  auto second = std::async(std::launch::async, [&] { return fetch(); });
+  wait_until([&] { return !stages().empty(); });
+  EXPECT_THAT(stages(), ElementsAre("waiting 0/0"));
+  go_on.set_value();
+  EXPECT_EQ(first.get().fetched, 1);
+  clock.run_out(200ms);
+  EXPECT_EQ(second.get().fetched, 0) << "the mail was stored once, by the first";
+  EXPECT_FALSE(sync::is_passage_running(other.services(), alice));
+}
+
 const Dialogue no_folders = {R"(C: LIST "" *)", "S: OK"};
 const Dialogue empty_inbox = {R"(C: EXAMINE "INBOX")", "S: * 0 EXISTS", "S: OK", "C: UID SEARCH FLAGGED",
                               "S: OK"};
