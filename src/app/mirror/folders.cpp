@@ -30,12 +30,13 @@ std::size_t sync_folder(const Services& services, ImapSession& session, std::str
   FolderCopy copy(services, session, account_id, folder);
   const std::vector<SeenState> window = copy.window(limit);
   const Uids on_server = uids_of(window);
+  const std::vector<SeenState> seen_changes = store::seen_changes(services.store, account_id, folder, window);
 
   Uids missing = copy.missing(on_server);
   if (leave_out) std::erase_if(missing, leave_out);
   copy.download(missing, {.what = imap::Fetch::preview});
 
-  store::update_seen(services.store, account_id, folder, window);
+  store::update_seen(services.store, account_id, folder, seen_changes);
   drop_departed(services.store, account_id, folder, on_server, copy.count_on_server());
   // The state of the inbox says how far its mail was downloaded whole, which previews do not advance.
   if (folder != inbox_folder) copy.save_state(std::max(highest(on_server), copy.last_uid()));

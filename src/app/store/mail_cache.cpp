@@ -194,6 +194,15 @@ void set_aside_local_rows(Store& store, std::string_view account_id, std::string
   rewrite_known_forwards(store, account_id, folder, "$.forward[0]", aside);
 }
 
+// Calls `visit(uids, seen)` for the unseen mails, then for the seen ones.
+template <class Visit>
+void for_each_mark(const std::vector<SeenState>& states, Visit visit) {
+  for (bool seen : {false, true}) {
+    visit(mapped(filtered(states, [&](SeenState state) { return state.seen == seen; }), &SeenState::uid),
+          seen);
+  }
+}
+
 }  // namespace
 
 void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails) {
@@ -219,16 +228,29 @@ std::optional<uint32_t> oldest_unseen_uid(Store& store, std::string_view account
   return store.query<std::optional<uint32_t>>(sql, account_id, folder).at(0);
 }
 
+std::vector<SeenState> seen_changes(Store& store, std::string_view account_id, std::string_view folder,
+                                    const std::vector<SeenState>& on_server) {
+  std::vector<SeenState> changes;
+  for_each_mark(on_server, [&](const std::vector<uint32_t>& uids, bool seen) {
+    for (uint32_t uid : store.query<uint32_t>(R"(
+            SELECT uid FROM messages
+            WHERE account_id = ?1 AND folder = ?2 AND uid IN (SELECT value FROM json_each(?3)) AND seen != ?4)",
+                                              account_id, folder, uids, seen)) {
+      changes.push_back({uid, seen});
+    }
+  });
+  return changes;
+}
+
 void update_seen(Store& store, std::string_view account_id, std::string_view folder,
                  const std::vector<SeenState>& states) {
   store.transaction([&] {
-    for (bool seen : {false, true}) {
-      auto alike = filtered(states, [&](SeenState state) { return state.seen == seen; });
+    for_each_mark(states, [&](const std::vector<uint32_t>& uids, bool seen) {
       store.execute(R"(
           UPDATE messages SET seen = ?4
           WHERE account_id = ?1 AND folder = ?2 AND uid IN (SELECT value FROM json_each(?3)) AND seen != ?4)",
-                    account_id, folder, mapped(alike, &SeenState::uid), seen);
-    }
+                    account_id, folder, uids, seen);
+    });
   });
 }
 

@@ -52,6 +52,11 @@ void upsert_previews(Store& store, std::string_view folder, const std::vector<Pa
 UidSet local_uids(Store& store, std::string_view account_id, std::string_view folder);
 std::optional<uint32_t> oldest_unseen_uid(Store& store, std::string_view account_id, std::string_view folder);
 
+// Those of the server's seen marks that differ from the stored ones. A synchronisation reads them before it
+// downloads new mail and writes them afterwards, so that a mark the user makes meanwhile is not undone by
+// what the server said before it.
+std::vector<SeenState> seen_changes(Store& store, std::string_view account_id, std::string_view folder,
+                                    const std::vector<SeenState>& on_server);
 void update_seen(Store& store, std::string_view account_id, std::string_view folder,
                  const std::vector<SeenState>& states);
 // Flags these mails of the folder and no others.

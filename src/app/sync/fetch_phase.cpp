@@ -61,13 +61,15 @@ class FetchPhase {
     FolderCopy inbox(services_, session_, account_.id, inbox_folder);
     std::vector<SeenState> window = inbox.window(limit);
     const uint32_t window_start = extend_to_oldest_unseen(window);
+    const std::vector<SeenState> seen_changes =
+        store::seen_changes(services_.store, account_.id, inbox_folder, window);
 
     Uids on_server = uids_of(window);
     uint32_t last_uid = std::max(highest(on_server), inbox.last_uid());
     if (inbox.state()) append(on_server, arrived_after(inbox.last_uid()));
     download_new_mail(inbox, on_server);
 
-    store::update_seen(services_.store, account_.id, inbox_folder, window);
+    store::update_seen(services_.store, account_.id, inbox_folder, seen_changes);
     if (auto flagged = best_effort([&] { return session_.uid_search("FLAGGED"); })) {
       store::sync_flagged(services_.store, account_.id, inbox_folder, *flagged);
     }

@@ -3,6 +3,7 @@
 #include "app/mirror/folder_copy.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/marks.hpp"
 #include "app/store/reminders.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
@@ -52,6 +53,22 @@ TEST_F(Mirror, FollowsTheWindowAndLeavesOlderMailAlone) {
   follow("Junk", 2);
   EXPECT_THAT(stored("Junk"), IsEmpty());
   EXPECT_EQ(store::folder_state(store, alice, "Junk")->last_uid, 5);
+}
+
+TEST_F(Mirror, AMarkMadeWhileNewMailComesDownOutlastsTheFlagsReadBefore) {
+  server.deliver({}, "Junk");
+  server.deliver({}, "Junk", "\\Seen");
+  follow("Junk", 10);
+  server.deliver({}, "Junk");
+  imap::mark_in_folder(server.session(), "Junk", {2}, imap::Mark::seen, false);
+
+  auto user_reads_the_first = [&](uint32_t) {
+    store::set_message_seen(store, alice, "Junk", 1, true);
+    return false;
+  };
+  EXPECT_EQ(sync::sync_folder(services, server.session(), alice, "Junk", 10, user_reads_the_first), 1);
+  EXPECT_TRUE(store::find_mail_row(store, alice, "Junk", 1)->seen) << "the user's mark";
+  EXPECT_FALSE(store::find_mail_row(store, alice, "Junk", 2)->seen) << "the mark made elsewhere";
 }
 
 TEST_F(Mirror, KeepsSentMailWholeSeenAndForGood) {

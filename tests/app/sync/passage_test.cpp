@@ -1,6 +1,7 @@
 #include <future>
 
 #include "app/store/decisions.hpp"
+#include "app/store/marks.hpp"
 #include "app/store/presets.hpp"
 #include "app/store/settings.hpp"
 #include "mail/imap/operations.hpp"
@@ -99,6 +100,31 @@ TEST_F(ServedInbox, MarksAndRemovalsFollowTheServerBeyondTheWindow) {
   EXPECT_TRUE(row(1).seen);
   EXPECT_FALSE(row(2).flagged);
   EXPECT_THAT(store::local_uids(store, alice, "INBOX"), UnorderedElementsAre(1, 2, 4));
+}
+
+TEST_F(ServedInbox, AMailReadWhileNewMailComesDownIsNeverShownUnreadAgain) {
+  server.deliver({});
+  server.deliver({}, "INBOX", "\\Seen");
+  fetch();
+  server.deliver({});
+  imap::mark_in_folder(server.session(), "INBOX", {2}, imap::Mark::seen, false);
+  // The older mail read at the end of the passage would hide a mark undone on the way.
+  store.run_script(R"(
+      CREATE TEMP TABLE unread_again (uid INTEGER);
+      CREATE TEMP TRIGGER note_unread AFTER UPDATE OF seen ON messages WHEN NOT new.seen
+      BEGIN INSERT INTO unread_again VALUES (new.uid); END)");
+
+  auto user_reads_the_first = [&](const SyncProgress& progress) {
+    if (progress.stage != SyncStage::inbox || progress.total == 0) return;
+    store::set_message_seen(store, alice, inbox_folder, 1, true);
+    imap::mark_in_folder(server.session(), "INBOX", {1}, imap::Mark::seen, true);
+  };
+  EXPECT_EQ(
+      sync::run_account_passage(services, {.account_id = alice, .on_progress = user_reads_the_first}).fetched,
+      1);
+  EXPECT_THAT(store.query<uint32_t>("SELECT uid FROM unread_again"), ElementsAre(2))
+      << "only the mail made unread elsewhere";
+  EXPECT_TRUE(row(1).seen);
 }
 
 TEST_F(ServedInbox, APassageWithNothingNewWritesNothing) {
