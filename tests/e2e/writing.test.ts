@@ -110,7 +110,7 @@ test('a forward kept as a draft is resumed, signed once, and leaves the drafts',
 
   const sent = (await until('the mail', () => mail.stored('INBOX', bob)[0])).replace(/=\r?\n/g, '');
   // Once in the text and once in the formatted part.
-  expect(sent.slice(sent.search(/\r?\n\r?\n/)).split('Bureau du port')).toHaveLength(3);
+  expect(headersAndBody(sent).body.split('Bureau du port')).toHaveLength(3);
   expect(sent).toMatch(/Voici\.\s+--( |=20)\s+Bureau du port\s+-+ Message transf/);
   await until('the draft to leave', () => mail.stored('Drafts').length === 0);
 });
@@ -125,6 +125,12 @@ async function keepAndResume(page: Page, mail: MailServer, draft: RegExp, { sign
   await page.click(button('Reprendre le brouillon'));
   await page.find(button(signed ? 'Retirer de ce mail' : 'Ajouter à ce mail'));
   return page.find({ role: 'textbox', name: 'Message' });
+}
+
+/** A mail as it was received, cut where its headers end. */
+function headersAndBody(received: string) {
+  const end = received.search(/\r?\n\r?\n/);
+  return { headers: received.slice(0, end), body: received.slice(end).trim() };
 }
 
 /** Sends the mail being written at once. Answers it as Bob got it. */
@@ -142,9 +148,9 @@ test('a draft kept urgent and unsigned is sent urgent and unsigned', async ({ ma
   await page.click(button('Retirer de ce mail'));
   await keepAndResume(page, mail, /Quai/, { signed: false });
   const sent = await sendNow(page, mail);
-  const headerEnd = sent.search(/\r?\n\r?\n/);
-  expect(sent.slice(0, headerEnd)).toContain('X-Priority: 1 (Highest)');
-  expect(sent.slice(headerEnd).trim()).toBe('Le bateau part =C3=A0 midi.');
+  const { headers, body } = headersAndBody(sent);
+  expect(headers).toContain('X-Priority: 1 (Highest)');
+  expect(body).toBe('Le bateau part =C3=A0 midi.');
 });
 
 test('a signed draft reopens with its signature in the bar alone, and leaves without it once taken away', async ({
@@ -158,7 +164,7 @@ test('a signed draft reopens with its signature in the bar alone, and leaves wit
   await expect.poll(box.value).toBe('Le bateau part à midi.');
   await page.click(button('Retirer de ce mail'));
   const sent = await sendNow(page, mail);
-  expect(sent.slice(sent.search(/\r?\n\r?\n/)).trim()).toBe('Le bateau part =C3=A0 midi.');
+  expect(headersAndBody(sent).body).toBe('Le bateau part =C3=A0 midi.');
 });
 
 test('an unsigned draft whose words hold a separator line reopens and leaves with all of them', async ({
@@ -175,7 +181,7 @@ test('an unsigned draft whose words hold a separator line reopens and leaves wit
   await page.click(button('Retirer de ce mail'));
   expect(await box.value()).toBe(words);
   const sent = (await sendNow(page, mail)).replace(/=\r?\n/g, '');
-  expect(sent.slice(sent.search(/\r?\n\r?\n/)).trim()).toMatch(/^Le bateau part =C3=A0 midi\.\r?\n--=20\r?\nQuai 4$/);
+  expect(headersAndBody(sent).body).toMatch(/^Le bateau part =C3=A0 midi\.\r?\n--=20\r?\nQuai 4$/);
 });
 
 test('a draft signed with a picture alone is sent with it once', async ({ machine, mail }) => {
