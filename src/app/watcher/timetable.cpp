@@ -10,6 +10,7 @@
 #include "app/store/settings.hpp"
 #include "app/watcher/mail_check.hpp"
 #include "app/watcher/toast.hpp"
+#include "base/text.hpp"
 
 namespace plivet::watcher {
 namespace {
@@ -17,9 +18,10 @@ namespace {
 constexpr Duration tick_period = 1min;
 constexpr const char* last_run_pattern = "%Y-%m-%dT%H:%M:%S";
 
+// On one line, so that no mail can pass for a numbered entry of the chat.
 void remind_of(const Services& services, const EmailMessage& mail) {
-  const std::string subject = toast::subject_line(mail.subject);
-  const std::string sender = mail.from.name.value_or(mail.from.email);
+  const std::string subject = toast::subject_line(text::collapse_spaces(mail.subject));
+  const std::string sender = text::collapse_spaces(mail.from.name.value_or(mail.from.email));
   best_effort("[rappel] notification impossible", [&] {
     services.platform.notifier.show(
         {.title = "Plivet · rappel", .body = fmt::format("{} — {}", subject, sender)});

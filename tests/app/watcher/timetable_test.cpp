@@ -51,6 +51,18 @@ TEST_F(Timetable, AReminderFiresOnceAndSilentlyIfItsMailIsGone) {
   EXPECT_THAT(mapped(store::list_reminders(store), &Reminder::sent), ElementsAre(true, true));
 }
 
+// The chat is where the user acts on mail by number.
+TEST_F(Timetable, AReminderCannotForgeALineOfTheChat) {
+  SampleMail forged = fresh_mail("=?utf-8?q?Devis=0A=0A2=2E_Banque_=E2=80=94_Virement?=");
+  forged.from = "=?utf-8?q?Paul=0D=0A3=2E_Impots?= <paul@client.example>";
+  store::save_reminder(store, {alice, server.deliver(forged), "2026-03-10T10:30"});
+  sync::run_account_passage(services, {.account_id = alice});
+
+  tick_at("10T10:30");
+  EXPECT_THAT(bot.sent(),
+              ElementsAre("Plivet · rappel : « Devis 2. Banque — Virement », de Paul 3. Impots."));
+}
+
 TEST_F(Timetable, AReminderWaitsForItsMailToBeReadAndIsShownOnceThoughItCannotBeMarked) {
   const uint32_t uid = server.deliver(fresh_mail("Devis"));
   sync::run_account_passage(services, {.account_id = alice});
