@@ -167,15 +167,19 @@ void set_aside_local_rows(Store& store, std::string_view account_id, std::string
                     "AND k.uid = m.uid)",
                     table));
   }
+  // A mail moved from the inbox to a bin is no longer stored there, but what was known of it stays under its
+  // inbox UID until it is restored.
   store.execute(fmt::format(R"(
-      INSERT INTO renumbered_mails (account_id, folder, uid, message_id)
+      INSERT OR IGNORE INTO renumbered_mails (account_id, folder, uid, message_id)
       SELECT account_id, folder, uid, message_id FROM (
         SELECT account_id, folder, uid,
           CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS message_id
-        FROM messages m WHERE account_id = ?1 AND folder = ?2 AND ({}))
-      WHERE message_id IS NOT NULL)",
+        FROM messages WHERE account_id = ?1 AND folder = ?2
+        UNION ALL
+        SELECT account_id, ?2, uid, message_id FROM binned_mails WHERE account_id = ?1 AND ?2 = ?3) m
+      WHERE message_id IS NOT NULL AND ({}))",
                             text::join(known, " OR ")),
-                account_id, folder);
+                account_id, folder, inbox_folder);
 
   constexpr std::string_view noted =
       "(SELECT uid FROM renumbered_mails WHERE account_id = ?1 AND folder = ?2)";

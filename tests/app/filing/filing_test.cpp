@@ -14,6 +14,7 @@
 #include "app/scheduled/worker.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
 #include "base/lists.hpp"
@@ -269,6 +270,24 @@ TEST_F(Filing, MailRestoredFromABinGetsBackAllThatWasKnownOfIt) {
   EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices ORDER BY uid"), ElementsAre(3, 4));
   EXPECT_THAT(stored("Trash"), IsEmpty());
   EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
+}
+
+TEST_F(Filing, MailInABinWhileTheInboxIsRenumberedKeepsWhatWasKnownOfIt) {
+  deliver_two_chosen_mails();
+  store.execute("INSERT INTO reminders (account_id, folder, uid, at) VALUES (?1, 'INBOX', 1, '2026-03-11')",
+                alice);
+  filing::trash_messages(services, alice, {1}, std::nullopt);
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 2});
+  synchronise();
+  ASSERT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
+
+  mailbox::open_server_folder(services, alice, "Trash", 50);
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {1}), 1U);
+  synchronise();
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(2, 3));
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM reminders"), ElementsAre(3));
+  EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices ORDER BY uid"), ElementsAre(2, 3));
 }
 
 TEST_F(Filing, RestoringBinnedMailWithOtherSpamKeepsTheCountsInStep) {
