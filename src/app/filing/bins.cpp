@@ -4,9 +4,11 @@
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
+#include "app/mirror/fetch.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
 
 namespace plivet::filing {
 namespace {
@@ -26,16 +28,34 @@ std::string resolve_bin_folder(const Services& services, std::string_view accoun
   return bin->path;
 }
 
-uint32_t delete_up_to(ImapSession session, std::string_view folder, uint32_t max_uid) {
+// What emptying left in the bin: mail that arrived after the count the user was shown.
+struct Emptied {
+  uint32_t deleted = 0;
+  std::vector<std::string> spared_ids;  // Message-IDs
+};
+
+// Mail binned while the user was asked to confirm stays, and so does what was known of it, whether or not the
+// bin's stored copy lists it yet. Which mail that is, is asked before anything goes.
+Emptied delete_up_to(const Services& services, ImapSession session, std::string_view account_id,
+                     std::string_view folder, uint32_t max_uid) {
   const bool expunges_by_uid = contains(session.capabilities(), "UIDPLUS");
   const imap::Selection selection(session, folder);
-  const Uids doomed = filtered(session.uid_search("ALL"), [&](uint32_t uid) { return uid <= max_uid; });
+  const Uids all = session.uid_search("ALL");
+  const Uids doomed = filtered(all, [&](uint32_t uid) { return uid <= max_uid; });
+  const Uids spared = filtered(all, [&](uint32_t uid) { return uid > max_uid; });
+  Emptied emptied{.deleted = static_cast<uint32_t>(doomed.size())};
+  if (!spared.empty()) {
+    for (const ParsedMail& mail : sync::parse_fetched(
+             imap::fetch_mails(session, spared, imap::Fetch::headers), account_id, services.clock.now())) {
+      if (mail.email.message_id) emptied.spared_ids.push_back(*mail.email.message_id);
+    }
+  }
   for (const Uids& chunk : chunks(doomed, uids_per_command)) {
     session.uid_store(chunk, imap::Mark::deleted, true);
     if (expunges_by_uid) session.uid_expunge(chunk);
   }
   if (!expunges_by_uid && !doomed.empty()) session.expunge();
-  return doomed.size();
+  return emptied;
 }
 
 Undone as_undone(const BinnedMail& mail) {
@@ -58,13 +78,14 @@ uint32_t empty_bin(const Services& services, std::string_view account_id, std::s
   if (max_uid == 0) return 0;
 
   const Instant started = services.clock.now();
-  uint32_t deleted = delete_up_to(mailbox::open_account_session(services, account_id).session, path, max_uid);
+  const Emptied emptied = delete_up_to(services, mailbox::open_account_session(services, account_id).session,
+                                       account_id, path, max_uid);
   services.store.transaction([&] {
     store::delete_messages_up_to(services.store, account_id, path, max_uid);
-    store::forget_binned(services.store, account_id, path, started);
+    store::forget_binned(services.store, account_id, path, started, emptied.spared_ids);
   });
   best_effort("[vider] compteurs non relus", [&] { mailbox::fetch_server_folders(services, account_id); });
-  return deleted;
+  return emptied.deleted;
 }
 
 uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,

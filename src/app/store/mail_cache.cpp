@@ -327,23 +327,26 @@ std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, 
                                  account_id, bin, uids, search_label(bin));
 }
 
-void forget_binned(Store& store, std::string_view account_id, std::string_view bin, Instant emptied_at) {
+void forget_binned(Store& store, std::string_view account_id, std::string_view bin, Instant emptied_at,
+                   const std::vector<std::string>& spared_ids) {
   constexpr std::string_view gone = R"(
       SELECT uid FROM binned_mails
       WHERE account_id = ?1 AND bin = ?2 AND binned_at < datetime(?3) AND message_id NOT IN (
         SELECT id FROM (
           SELECT CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS id FROM messages
           WHERE account_id = ?1 AND folder = ?2)
-        WHERE id IS NOT NULL))";
+        WHERE id IS NOT NULL
+        UNION ALL
+        SELECT value FROM json_each(?4)))";
   const std::string emptied = to_rfc3339_z(emptied_at);
   store.transaction([&] {
     for (std::string_view table : local_tables) {
       store.execute(
-          fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?4 AND uid IN ({})", table, gone),
-          account_id, bin, emptied, inbox_folder);
+          fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?5 AND uid IN ({})", table, gone),
+          account_id, bin, emptied, spared_ids, inbox_folder);
     }
     store.execute(fmt::format("DELETE FROM binned_mails WHERE account_id = ?1 AND uid IN ({})", gone),
-                  account_id, bin, emptied);
+                  account_id, bin, emptied, spared_ids);
   });
 }
 

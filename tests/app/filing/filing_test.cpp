@@ -339,9 +339,24 @@ TEST_F(Filing, EmptyingABinForgetsWhatWasKnownOfItsMailButNotOfMailThatStays) {
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
 }
 
+TEST_F(Filing, EmptyingSparesWhatWasKnownOfMailBinnedMeanwhileThoughTheBinWasNotReadSince) {
+  deliver_two_chosen_mails();
+  filing::trash_messages(services, alice, {1}, std::nullopt);
+  auto status = filing::bin_status(services, alice, "trash");
+  filing::trash_messages(services, alice, {2}, std::nullopt);
+  clock.advance(1min);
+
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid), 1U);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices"), ElementsAre(2));
+  mailbox::open_server_folder(services, alice, "Trash", 50);
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {2}), 1U);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+}
+
 TEST(Bins, WithoutUidplusOneExpungeEndsTheJobAndAFailureKeepsTheLocalRows) {
   ImapPeer peer({"C: CAPABILITY", "S: * CAPABILITY IMAP4rev1", "S: OK", R"(C: SELECT "Trash")",
                  "S: * 3 EXISTS", "S: OK", "C: UID SEARCH ALL", "S: * SEARCH 10 11 40", "S: OK",
+                 "C: UID FETCH 40 (UID FLAGS BODY.PEEK[HEADER])", "S: OK",
                  R"(C: UID STORE 10:11 +FLAGS.SILENT (\Deleted))", "S: OK", "C: EXPUNGE", "S: NO disk broken",
                  "C: UNSELECT", "S: OK"});
   TestApp app;
