@@ -14,19 +14,33 @@
 namespace plivet::filing {
 namespace {
 
-// The mails to take back, by Message-ID.
+// The mails to take back, by Message-ID. Several copies of one mail may be among them.
 class Wanted {
  public:
-  explicit Wanted(const std::vector<Undone>& mails) : ids_(mapped(mails, &Undone::message_id)) {
-    for (const Undone& mail : mails) former_uids_[key_of(mail.message_id)] = mail.uid;
+  explicit Wanted(const std::vector<Undone>& mails) {
+    for (const Undone& mail : mails) {
+      append_unique(ids_, mail.message_id);
+      former_uids_[key_of(mail.message_id)].push_back(mail.uid);
+    }
+    for (auto& [id, uids] : former_uids_) std::ranges::sort(uids);
   }
 
   const std::vector<std::string>& ids() const { return ids_; }
 
-  std::optional<uint32_t> former_uid(const ParsedMail& mail) const {
-    auto found =
-        mail.email.message_id ? former_uids_.find(key_of(*mail.email.message_id)) : former_uids_.end();
-    return found == former_uids_.end() ? std::nullopt : std::optional(found->second);
+  bool wants(const ParsedMail& mail) const { return uids_of(mail) != nullptr; }
+
+  // The UID that each of these mails, highest first, had before the move. A server numbers the mails it moves
+  // together in the order they had, so copies of one mail are paired from the highest UID down; a copy beyond
+  // those that were moved has none.
+  std::vector<std::optional<uint32_t>> former_uids(const std::vector<ParsedMail>& mails) const {
+    std::map<std::string, std::vector<uint32_t>> left = former_uids_;
+    return mapped(mails, [&](const ParsedMail& mail) -> std::optional<uint32_t> {
+      std::vector<uint32_t>& uids = left[key_of(mail.email.message_id.value_or(""))];
+      if (uids.empty()) return std::nullopt;
+      const uint32_t uid = uids.back();
+      uids.pop_back();
+      return uid;
+    });
   }
 
  private:
@@ -34,8 +48,14 @@ class Wanted {
     return std::string(text::trim_chars(text::trim(id), U"<>"));
   }
 
+  const std::vector<uint32_t>* uids_of(const ParsedMail& mail) const {
+    auto found =
+        mail.email.message_id ? former_uids_.find(key_of(*mail.email.message_id)) : former_uids_.end();
+    return found == former_uids_.end() ? nullptr : &found->second;
+  }
+
   std::vector<std::string> ids_;
-  std::map<std::string, uint32_t> former_uids_;
+  std::map<std::string, std::vector<uint32_t>> former_uids_;
 };
 
 // Highest UID first. The server searches by substring, so "1@x" also finds "11@x": each hit is checked.
@@ -44,14 +64,14 @@ std::vector<ParsedMail> find_mails(const Services& services, mailbox::AccountSes
   Uids hits = imap::find_uid_by_message_id(opened.session, folder, wanted.ids());
   auto mails = sync::parse_fetched(imap::fetch_mails(opened.session, hits, what), opened.account.id,
                                    services.clock.now());
-  return filtered(std::move(mails),
-                  [&](const ParsedMail& mail) { return wanted.former_uid(mail).has_value(); });
+  return filtered(std::move(mails), [&](const ParsedMail& mail) { return wanted.wants(mail); });
 }
 
-void store_returned(Store& store, std::string_view folder, const ParsedMail& mail, uint32_t former_uid) {
+void store_returned(Store& store, std::string_view folder, const ParsedMail& mail,
+                    std::optional<uint32_t> former_uid) {
   store.transaction([&] {
     store::upsert_previews(store, folder, {mail});
-    store::rekey_local_rows(store, mail.email.account_id, folder, former_uid, mail.uid);
+    if (former_uid) store::rekey_local_rows(store, mail.email.account_id, folder, *former_uid, mail.uid);
   });
 }
 
@@ -85,7 +105,10 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
   keep_first(returned, move.count);
 
   Store& store = services.store;
-  for (const ParsedMail& mail : returned) store_returned(store, undo.target, mail, *wanted.former_uid(mail));
+  const std::vector<std::optional<uint32_t>> former_uids = wanted.former_uids(returned);
+  for (std::size_t index = 0; index < returned.size(); ++index) {
+    store_returned(store, undo.target, returned[index], former_uids[index]);
+  }
   const int64_t unseen = std::ranges::count(returned, false, &ParsedMail::seen);
   const auto moved = static_cast<int64_t>(move.count);
   best_effort("[annulation] fin remise au prochain démarrage", [&] {

@@ -317,13 +317,23 @@ void note_binned(Store& store, std::string_view account_id, const std::vector<ui
 
 std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, std::string_view bin,
                                      const std::vector<uint32_t>& uids) {
-  // A mail found by a search of the bin is stored apart. Of two inbox mails with that Message-ID, the later.
+  // A mail found by a search of the bin is stored apart. Copies of one mail are paired with the inbox mails
+  // of their Message-ID from the highest UIDs down: those moved there together were numbered in their order,
+  // and a copy that arrived in the bin some other way came before them or has no inbox mail left to pair
+  // with.
   return store.query<BinnedMail>(R"(
-      SELECT m.uid, b.message_id, max(b.uid) FROM messages m JOIN binned_mails b
-        ON b.account_id = m.account_id AND b.bin = ?2
-        AND b.message_id = CASE WHEN json_valid(m.email) THEN json_extract(m.email, '$.message_id') END
-      WHERE m.account_id = ?1 AND m.folder IN (?2, ?4) AND m.uid IN (SELECT value FROM json_each(?3))
-      GROUP BY m.uid ORDER BY m.uid)",
+      WITH copies AS (
+        SELECT DISTINCT uid, CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS id
+        FROM messages WHERE account_id = ?1 AND folder IN (?2, ?4)),
+      ranked_copies AS (
+        SELECT uid, id, row_number() OVER (PARTITION BY id ORDER BY uid DESC) AS rank FROM copies
+        WHERE id IN (SELECT message_id FROM binned_mails WHERE account_id = ?1 AND bin = ?2)),
+      ranked_binned AS (
+        SELECT uid, message_id AS id, row_number() OVER (PARTITION BY message_id ORDER BY uid DESC) AS rank
+        FROM binned_mails WHERE account_id = ?1 AND bin = ?2)
+      SELECT c.uid, c.id, b.uid FROM ranked_copies c JOIN ranked_binned b USING (id, rank)
+      WHERE c.uid IN (SELECT value FROM json_each(?3))
+      ORDER BY c.uid)",
                                  account_id, bin, uids, search_label(bin));
 }
 

@@ -272,6 +272,22 @@ TEST_F(Filing, MailRestoredFromABinGetsBackAllThatWasKnownOfIt) {
   EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
 }
 
+TEST_F(Filing, TwoCopiesOfAMailRestoredTogetherEachGetBackTheirOwn) {
+  server.deliver({.message_id = "1@x"});
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  choose_to_answer(1);
+  store::set_mail_choice(store, alice, 2, {.bucket = Bucket::check});
+  filing::trash_messages(services, alice, {1, 2}, std::nullopt);
+  mailbox::open_server_folder(services, alice, "Trash", 50);
+
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {1, 2}), 2U);
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(3, 4));
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 4).value().choice.bucket, Bucket::check);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices ORDER BY uid"), ElementsAre(3, 4));
+}
+
 TEST_F(Filing, MailInABinWhileTheInboxIsRenumberedKeepsWhatWasKnownOfIt) {
   deliver_two_chosen_mails();
   store.execute("INSERT INTO reminders (account_id, folder, uid, at) VALUES (?1, 'INBOX', 1, '2026-03-11')",
