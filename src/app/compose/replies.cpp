@@ -7,6 +7,7 @@
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/reply_memory.hpp"
 #include "base/lists.hpp"
@@ -33,17 +34,21 @@ smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& an
 }
 
 // Where the store keeps the answered mail: under the reply's UID, else wherever its Message-ID is found since
-// it was filed, binned or its folder renumbered.
+// it was filed, binned or its folder renumbered. Between a renumbering and the mail's return under its new
+// UID, what was known of it waits under the reply's UID aside, and the mark waits there with it.
 std::vector<ForwardOf> copies_of(Store& store, const Reply& reply, const MailRow& answered,
                                  bool under_its_uid) {
   if (under_its_uid) return {{reply.folder, reply.uid}};
-  if (!answered.email.message_id) return {};
-  return filtered(store::find_message_id(store, reply.account_id, *answered.email.message_id),
-                  [&](const ForwardOf& place) {
-                    std::optional<MailRow> copy =
-                        store::find_stored_mail(store, reply.account_id, place.folder, place.uid);
-                    return copy && is_same_mail(copy->email, answered.email);
-                  });
+  std::vector<ForwardOf> copies;
+  if (store::is_set_aside(reply.folder)) copies.push_back({reply.folder, reply.uid});
+  if (!answered.email.message_id) return copies;
+  append(copies, filtered(store::find_message_id(store, reply.account_id, *answered.email.message_id),
+                          [&](const ForwardOf& place) {
+                            std::optional<MailRow> copy =
+                                store::find_stored_mail(store, reply.account_id, place.folder, place.uid);
+                            return copy && is_same_mail(copy->email, answered.email);
+                          }));
+  return copies;
 }
 
 // What is kept under the UID belongs to another mail, or to none, once the answered one is no longer there.

@@ -98,6 +98,25 @@ TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndAnswersItsMailEvenFiledOrRenumb
   EXPECT_TRUE(reply_drafts::find(app.store, alice, 7));
 }
 
+TEST(Scheduling, AReplySentWhileItsMailIsSetAsideByARenumberingMarksItOnceItIsBack) {
+  SmtpPeer peer({});
+  TestApp app;
+  store_account(app, peer.account());
+  const EmailMessage answered{
+      .account_id = alice, .message_id = "m@x", .from = {{}, "p@x"}, .subject = "Devis"};
+  store_mail(app.store, "INBOX", 7, true, answered);
+  scheduled::schedule_reply(app.services, alice, 7, "Oui", {}, {}, false, {}, {}, false, "2026-03-11T08:00",
+                            {}, {});
+
+  store::forget_folder(app.store, alice, "INBOX");
+  scheduled::send_scheduled_now(app.services, 1);
+  store_mail(app.store, "INBOX", 2, true, answered);
+
+  EXPECT_THAT(peer.messages(), ElementsAre(HasSubstr("In-Reply-To: <m@x>")));
+  EXPECT_TRUE(store::load_stored_mail(app.store, alice, "INBOX", 2).replied);
+  EXPECT_THAT(app.store.query<int>("SELECT uid FROM replies"), ElementsAre(2));
+}
+
 TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
   MailApp app;
   compose::save_draft_to_server(app.services, {.account_id = alice,
