@@ -20,12 +20,12 @@ const shownMail = (page: Page) =>
     );
   });
 
-/** A real click: the page cannot reach into a frame without scripts. */
+/** A real click, on the link with this text or address: the page cannot reach into a frame without scripts. */
 async function clickInMail(page: Page, text: string) {
   const { x, y } = await until(`the link ${text}`, () =>
     page.evaluate((text) => {
       const frame = document.querySelector<HTMLIFrameElement>('.message-body iframe')!;
-      const link = Array.from(frame.contentDocument!.links).find((link) => link.innerText === text)!;
+      const link = Array.from(frame.contentDocument!.links).find((link) => [link.innerText, link.href].includes(text))!;
       const [outer, inner] = [frame.getBoundingClientRect(), link.getBoundingClientRect()];
       const x = outer.left + inner.left + inner.width / 2;
       const y = outer.top + inner.top + inner.height / 2;
@@ -37,7 +37,9 @@ async function clickInMail(page: Page, text: string) {
 
 test('an HTML mail is shown whole, and a deceptive link warns', async ({ machine, mail, services, model }) => {
   const html = `<h1>Café à 10 h</h1><img src="https://images.test/plan.png" width="80" height="40">
-    <p><a href="https://banque.test/aide">aide.banque.test</a><p><a href="https://piege.test/x?a=1&amp;b=é">www.banque.test</a>`;
+    <p><a href="https://banque.test/aide" style="display:inline-block">aide.banque.test<br>Aide</a><p><a href="https://piege.test/x?a=1&amp;b=é">www.banque.test</a>
+    <style>.compte::before { content: "www.banque.test" }</style><p><a class="compte" href="https://piege.test/css"></a>
+    <p><a href="https://piege.test/cache">www.banque.test<span style="font-size:0"> ici</span></a>`;
   services.on('/images.test/plan.png', { headers: { 'Content-Type': 'image/png' }, body: PICTURE });
   await mail.deliver([{ subject: 'Rendez-vous', html, files: { 'accès.txt': 'Porte B' } }]);
   model.sorts([{ subject: '', category: 'meeting' }]);
@@ -53,7 +55,13 @@ test('an HTML mail is shown whole, and a deceptive link warns', async ({ machine
   await clickInMail(page, 'www.banque.test');
   await page.find({ text: 'ce lien affiche « banque.test » mais mène en réalité vers « piege.test »' });
   await page.click(button('Annuler'));
-  await clickInMail(page, 'aide.banque.test');
+  // Style can write a link's text, or hide a part of it that would keep it from reading as an address.
+  for (const hidden of ['https://piege.test/css', 'https://piege.test/cache']) {
+    await clickInMail(page, hidden);
+    await page.find({ text: 'ce lien affiche « banque.test » mais mène en réalité vers « piege.test »' });
+    await page.click(button('Annuler'));
+  }
+  await clickInMail(page, 'https://banque.test/aide');
   await expect.poll(() => app.opened()).toEqual(['https://banque.test/aide']);
 
   await clickInMail(page, 'www.banque.test');

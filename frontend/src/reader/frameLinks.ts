@@ -11,11 +11,60 @@ const LINKS = 'a[href], area[href]';
 
 const openMails = new Map<Document, { spam: boolean }>();
 
-const visibleText = (link: HTMLElement) => link.innerText ?? link.textContent ?? '';
+const CONTENT_PIECE = /"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|attr\(\s*([\w-]+)\s*\)/g;
+
+/** Text under a pixel high cannot be read, let alone a domain in it. */
+const isHidden = ({ display, visibility, fontSize }: CSSStyleDeclaration) =>
+  display === 'none' || visibility !== 'visible' || parseFloat(fontSize) < 1;
+
+/** The text that style adds before or after an element. */
+function generatedText(element: Element, pseudo: '::before' | '::after', view: Window) {
+  const style = view.getComputedStyle(element, pseudo);
+  if (isHidden(style)) return '';
+  let text = '';
+  for (const [, double, single, attribute] of style.content.matchAll(CONTENT_PIECE)) {
+    text += attribute ? (element.getAttribute(attribute) ?? '') : (double ?? single ?? '').replace(/\\(.)/gs, '$1');
+  }
+  return text;
+}
+
+/**
+ * What style shows of a link, which its text alone does not tell: style can write text around its elements and
+ * hide some of their own, for instance a part that would keep the rest from reading as an address.
+ */
+function styledText(link: Element, view: Window) {
+  const pieces: string[] = [];
+  // Without recursion: the link can hold more levels than the stack.
+  const pending: (Node | string)[] = [link];
+  while (pending.length > 0) {
+    const next = pending.pop()!;
+    if (typeof next === 'string') {
+      pieces.push(next);
+    } else if (next.nodeType === Node.TEXT_NODE) {
+      if (next.parentElement && !isHidden(view.getComputedStyle(next.parentElement))) pieces.push(next.textContent!);
+    } else if (next.nodeType === Node.ELEMENT_NODE) {
+      const element = next as Element;
+      const { display } = view.getComputedStyle(element);
+      if (display === 'none') continue;
+      const flows = (display.startsWith('inline') || display === 'contents') && element.localName !== 'br';
+      const edge = flows ? '' : '\n';
+      pieces.push(edge, generatedText(element, '::before', view));
+      pending.push(edge, generatedText(element, '::after', view), ...[...element.childNodes].reverse());
+    }
+  }
+  return pieces.join('').replace(/\s+/g, ' ');
+}
+
+/** Both what the link holds as text and what style shows of it, since either can claim an address. */
+function shownTexts(link: HTMLElement) {
+  const text = link.innerText ?? link.textContent ?? '';
+  const view = link.ownerDocument.defaultView;
+  return view ? [text, styledText(link, view)] : [text];
+}
 
 async function followLink(address: string, links: HTMLAnchorElement[]) {
   const spam = links.some((link) => openMails.get(link.ownerDocument)?.spam);
-  const verdict = checkLink(address, links.map(visibleText), spam);
+  const verdict = checkLink(address, links.flatMap(shownTexts), spam);
   if (verdict.kind === 'ignore') return;
   if (verdict.kind === 'spam' || verdict.kind === 'mismatch') {
     const text = t(verdict.kind === 'spam' ? 'reader.linkSpam' : 'reader.linkMismatch', verdict);
