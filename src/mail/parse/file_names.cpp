@@ -36,7 +36,11 @@ constexpr AttachmentType attachment_types[] = {
 }  // namespace
 
 bool is_forbidden_in_file_name(char32_t character) {
-  return text::is_control(character) || contains(std::u32string_view(U"<>:\"/\\|?*"), character);
+  // The embeddings, overrides and isolates that reorder the text after them could show "….exe" as "….pdf".
+  const bool turns_text =
+      (character >= 0x202A && character <= 0x202E) || (character >= 0x2066 && character <= 0x2069);
+  return text::is_control(character) || turns_text ||
+         contains(std::u32string_view(U"<>:\"/\\|?*"), character);
 }
 
 std::string clean_file_name(std::string_view name) {

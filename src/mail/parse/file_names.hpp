@@ -7,7 +7,7 @@ namespace plivet::parse {
 
 inline constexpr std::string_view default_file_name = "piece-jointe";
 
-// A control character, or one that some file system refuses in a name.
+// A control character, one that some file system refuses in a name, or one that turns text around.
 bool is_forbidden_in_file_name(char32_t character);
 
 // The last component of a name that a sender chose, without what a file system refuses. May be empty.

@@ -20,6 +20,7 @@ TEST(SavedFile, GetsAPortableNameAndNeverReplacesAnother) {
       {"rapport.pdf", "rapport (2).pdf"},
       {"rapport.pdf", "rapport (3).pdf"},
       {"../b:c?\t.txt", "_b_c__.txt"},
+      {"photo\u2067gpj.exe", "photo_gpj.exe"},
       {"Com7.doc", "piece-jointe Com7.doc"},
       {"COM10.txt", "COM10.txt"},
       {". .. .", "piece-jointe"},

@@ -33,6 +33,7 @@ TEST(Attachments, GetASafeNameATypeAndTheirBytes) {
       {part("a/b; name=no\r\nContent-Disposition: inline; filename*=utf-8''..%5C..%5C%C3%A9vil%3F%07.pdf",
             "x"),
        "évil_.pdf", "a/b", "x"},
+      {part("a/b; name*=utf-8''facture%E2%80%AEfdp.exe", "x"), "facture_fdp.exe", "a/b", "x"},
       {part("image/jpeg; name=\"  \"", "x"), "piece-jointe.jpg", "image/jpeg", "x"},
       {part("application", "x"), "piece-jointe", "application/octet-stream", "x"},
       {"Content-Disposition: attachment\r\n\r\ncaf\xE9", "piece-jointe.txt", "text/plain", "caf\xE9"},
