@@ -55,9 +55,12 @@ bool lists(std::string_view list, std::string_view word) {
   return text::contains(list, std::string(" ").append(word).append(" "));
 }
 
-// The address as a browser reads it: without leading controls and spaces, and blind to tabs and line breaks.
+// The address as a browser reads it: without controls and spaces at either end, and blind to tabs and line
+// breaks. What reads addresses after us then finds them as they are used.
 std::string effective_address(std::string_view value) {
-  std::string address(std::ranges::find_if(value, [](unsigned char c) { return c > ' '; }), value.end());
+  auto is_visible = [](unsigned char c) { return c > ' '; };
+  const auto last = std::ranges::find_if(value.rbegin(), value.rend(), is_visible).base();
+  std::string address(std::find_if(value.begin(), last, is_visible), last);
   std::erase_if(address, [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
   return address;
 }
@@ -75,8 +78,7 @@ bool starts_with_host(std::string_view after_scheme) {
   return !host.empty() && host.front() != ':' && host.find_first_of(" <>^|") == host.npos;
 }
 
-bool is_allowed_address(std::string_view tag, std::string_view value) {
-  const std::string address = effective_address(value);
+bool is_allowed_address(std::string_view tag, std::string_view address) {
   const auto halves = text::split_first(address, ":");
   if (!halves || !is_scheme(halves->first)) return true;
   const std::string scheme = text::ascii_lower(halves->first);
@@ -86,11 +88,9 @@ bool is_allowed_address(std::string_view tag, std::string_view value) {
   return lists(allowed_schemes, scheme);
 }
 
-bool is_allowed(std::string_view tag, const html::Attribute& attribute) {
+bool is_listed(std::string_view tag, std::string_view attribute) {
   const TagAttributes* own = find_by(tag_attributes, &TagAttributes::tag, tag);
-  if (!lists(common_attributes, attribute.name) && !(own && lists(own->attributes, attribute.name)))
-    return false;
-  return !lists(address_attributes, attribute.name) || is_allowed_address(tag, attribute.value);
+  return lists(common_attributes, attribute) || (own && lists(own->attributes, attribute));
 }
 
 class CleanWriter : public html::FragmentVisitor {
@@ -100,7 +100,7 @@ class CleanWriter : public html::FragmentVisitor {
     if (!lists(allowed_tags, name)) return true;
     html_.append("<").append(name);
     for (const html::Attribute& attribute : attributes) {
-      if (is_allowed(name, attribute)) write_attribute(attribute);
+      if (is_listed(name, attribute.name)) write_allowed(name, attribute);
     }
     if (name == "a") write_attribute({"rel", "noopener noreferrer"});
     html_ += '>';
@@ -123,6 +123,12 @@ class CleanWriter : public html::FragmentVisitor {
   std::string take() { return std::move(html_); }
 
  private:
+  void write_allowed(std::string_view tag, const html::Attribute& attribute) {
+    if (!lists(address_attributes, attribute.name)) return write_attribute(attribute);
+    const std::string address = effective_address(attribute.value);
+    if (is_allowed_address(tag, address)) write_attribute({attribute.name, address});
+  }
+
   void write_attribute(const html::Attribute& attribute) {
     html_.append(" ").append(attribute.name).append("=\"");
     write_escaped(attribute.value, "&quot;");

@@ -80,6 +80,14 @@ TEST_F(Display, BlanksEveryRemoteAddressUntilImagesAreAskedFor) {
     EXPECT_TRUE(content.remote_images);
   }
   EXPECT_THAT(web.requests(), IsEmpty());
+
+  // Browsers read past the tabs, line breaks and outer spaces of an address.
+  const std::string broken = "<img src=\"ht&#9;tps://cdn.example/a\"><img src=\" &#10;//cdn.\nexample/b \">";
+  EXPECT_EQ(show(part("text/html", broken)).html, img(pixel) + img(pixel));
+  EXPECT_THAT(web.requests(), IsEmpty());
+  serve("/a", gif);
+  serve("/b", gif);
+  EXPECT_EQ(with_images(broken), img(gif_url) + img(gif_url));
 }
 
 TEST_F(Display, TextThatImitatesAnAttributeCannotCutATagAway) {
