@@ -13,9 +13,10 @@ namespace {
 constexpr std::string_view transparent_pixel =
     "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
 
+// Browsers need no slashes after these schemes, and take a backslash for one.
 bool is_remote(std::string_view address) {
-  return address.starts_with("//") || text::starts_with_ignore_ascii_case(address, "http://") ||
-         text::starts_with_ignore_ascii_case(address, "https://");
+  return address.starts_with("//") || text::starts_with_ignore_ascii_case(address, "http:") ||
+         text::starts_with_ignore_ascii_case(address, "https:");
 }
 
 std::string_view skip_blanks_and_quotes(std::string_view css) {

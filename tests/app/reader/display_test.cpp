@@ -81,9 +81,12 @@ TEST_F(Display, BlanksEveryRemoteAddressUntilImagesAreAskedFor) {
   }
   EXPECT_THAT(web.requests(), IsEmpty());
 
-  // Browsers read past the tabs, line breaks and outer spaces of an address.
+  // Browsers read past the tabs, line breaks and outer spaces of an address, and need no slashes after its
+  // scheme.
   const std::string broken = "<img src=\"ht&#9;tps://cdn.example/a\"><img src=\" &#10;//cdn.\nexample/b \">";
-  EXPECT_EQ(show(part("text/html", broken)).html, img(pixel) + img(pixel));
+  const std::string slashless = R"(<img src="https:\\cdn.example\c"><img src="HTTP:cdn.example/d">)";
+  EXPECT_EQ(show(part("text/html", broken + slashless)).html,
+            img(pixel) + img(pixel) + img(pixel) + img(pixel));
   EXPECT_THAT(web.requests(), IsEmpty());
   serve("/a", gif);
   serve("/b", gif);
