@@ -33,7 +33,8 @@ export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: Reply
     // Letters typed before the field is ready must not run the mailbox's shortcuts.
     if (preparing) event.stopPropagation();
     if (isSendShortcut(event) && reply.sendable) undo.start();
-    else if (event.key === 'Escape') (undo.counting ? undo.cancel : events.onClose)();
+    // Escape closes, and closing sends a reply in its countdown at once: its own button takes it back.
+    else if (event.key === 'Escape') events.onClose();
     else return;
     event.preventDefault();
   }

@@ -29,3 +29,17 @@ test('closing the reply composer gives the focus back to the line of its mail', 
     expect(document.activeElement).toBe(container.querySelector('.line-main'));
   }
 });
+
+test('Escape during the send countdown closes the reply composer and sends the reply at once', async () => {
+  const host = fakeHost();
+  const row = makeRow({}, sortedAs('meeting'));
+  useMailbox.setState({ ...useMailbox.getInitialState(), rows: [row], selectedKey: rowKey(row) }, true);
+  render(<ReadingPane />);
+
+  await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Écrire moi-même' })));
+  fireEvent.change(screen.getByRole('textbox', { name: 'Ta réponse' }), { target: { value: 'Entendu.' } });
+  fireEvent.keyDown(document.activeElement!, { key: 'Enter', ctrlKey: true });
+  await act(async () => fireEvent.keyDown(document.activeElement!, { key: 'Escape' }));
+  expect(screen.queryByRole('textbox', { name: 'Ta réponse' })).toBeNull();
+  expect(host.sent('send_reply')).toMatchObject([{ body: 'Entendu.' }]);
+});
