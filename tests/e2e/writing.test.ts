@@ -176,9 +176,7 @@ test('an unsigned draft whose words hold a separator line reopens and leaves wit
   const words = 'Le bateau part à midi.\n-- \nQuai 4';
   await writeNewMail(page, { to: bob, subject: 'Quai', text: words.replaceAll('\n', Key.enter) });
   await page.click(button('Retirer de ce mail'));
-  // A separator line reads as a signature, so the draft comes back signed; its words are not the signature's.
-  const box = await keepAndResume(page, mail, /Quai/, { signed: true });
-  await page.click(button('Retirer de ce mail'));
+  const box = await keepAndResume(page, mail, /Quai/, { signed: false });
   expect(await box.value()).toBe(words);
   const sent = (await sendNow(page, mail)).replace(/=\r?\n/g, '');
   expect(headersAndBody(sent).body).toMatch(/^Le bateau part =C3=A0 midi\.\r?\n--=20\r?\nQuai 4$/);

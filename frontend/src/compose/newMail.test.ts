@@ -53,9 +53,10 @@ test('a reopened draft keeps its urgency and whether it was signed, and shows on
     { stored: '-- \nCamille', headers: [['Importance', 'High']], body: '', signature: true, urgent: true },
     { stored: 'Bonjour', headers: [['X-Priority', '3 (Normal)']], body: 'Bonjour', signature: false },
     { stored: 'A\n-- \nB\n\n-- \nCamille', body: 'A\n-- \nB', signature: true },
-    // Words that are not the account's signature stay, whether the user wrote them or the signature changed since.
-    { stored: 'A\n-- \nB', body: 'A\n-- \nB', signature: true },
-    { stored: 'Bonjour\n\n-- \nCamille', text: 'Camille Roux', body: 'Bonjour\n\n-- \nCamille', signature: true },
+    // Words that are not the account's signature stay, whether the user wrote them or the signature changed since,
+    // and do not count as a signature, which would then be added under them.
+    { stored: 'A\n-- \nB', body: 'A\n-- \nB', signature: false },
+    { stored: 'Bonjour\n\n-- \nCamille', text: 'Camille Roux', body: 'Bonjour\n\n-- \nCamille', signature: false },
     { stored: 'Bonjour\n-- Camille', body: 'Bonjour\n-- Camille', signature: false },
     // A signature of pictures alone leaves only its separator, whose blank the reading of the draft trims.
     { stored: 'Bonjour\n\n--', text: '', body: 'Bonjour', signature: true },
@@ -72,13 +73,13 @@ test('a reopened draft keeps its urgency and whether it was signed, and shows on
   }
 });
 
-test('a reopened draft loses its signature only while the user has not written in it', async () => {
+test('a reopened draft loses its signature only while the user has not written in it or chosen', async () => {
   const signature = deferred<{ text: string }>();
   fakeHost({ get_signature: () => signature.promise });
   const typed = compose({ kind: 'draft', row: makeRow({ body_text: 'Bonjour\n\n-- \nCamille' }) });
-  act(() => typed.current.change({ body: 'Bonjour Anne\n\n-- \nCamille' }));
+  act(() => typed.current.change({ body: 'Bonjour Anne\n\n-- \nCamille', signature: false }));
   await act(async () => signature.resolve({ text: 'Camille' }));
-  expect(typed.current.mail.body).toBe('Bonjour Anne\n\n-- \nCamille');
+  expect(typed.current.mail).toMatchObject({ body: 'Bonjour Anne\n\n-- \nCamille', signature: false });
 
   const closed = vi.fn();
   fakeHost({ get_signature: () => ({ text: 'Camille' }) });

@@ -56,19 +56,17 @@ function initialMail(accountId: string, origin?: MailOrigin): Compose {
 
 /**
  * A reopened draft that was signed holds its signature under the user's words, while the signature strip shows it
- * too. Once the account's signature is known, the words are shown alone; the body is left whole if that signature
- * is not the one that ends them.
+ * too. Once the account's signature is known, the words are shown alone, and the draft counts as signed only if
+ * that signature ends them: a "-- " line of the user's own is no signature. Until then a separator line is the
+ * best guess.
  */
-function useUnsignedDraft(accountId: string | null, body: string, onUnsigned: (body: string) => void) {
+function useUnsignedDraft(accountId: string | null, body: string, onRead: (unsigned: string) => void) {
   useEffect(() => {
     if (!accountId) return;
     let open = true;
     api
       .getSignature(accountId)
-      .then(({ text }) => {
-        const unsigned = unsignedDraft(body, text);
-        if (open && unsigned !== body) onUnsigned(unsigned);
-      })
+      .then(({ text }) => open && onRead(unsignedDraft(body, text)))
       .catch(ignoreFailure);
     return () => void (open = false);
     // The draft is read once, as it was opened.
@@ -79,8 +77,14 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
   const [initial, setInitial] = useState(() => initialMail(accountId, origin));
   const [mail, setMail] = useState(initial);
   useUnsignedDraft(origin?.kind === 'draft' ? accountId : null, initial.body, (body) => {
-    setInitial((first) => ({ ...first, body }));
-    setMail((current) => (current.body === initial.body ? { ...current, body } : current));
+    const signature = body !== initial.body;
+    setInitial((first) => ({ ...first, body, signature }));
+    // What the user changed meanwhile stays as they made it.
+    setMail((current) => ({
+      ...current,
+      body: current.body === initial.body ? body : current.body,
+      signature: current.signature === initial.signature ? signature : current.signature,
+    }));
   });
   const [doing, setDoing] = useState<'send' | 'draft'>('send');
   const { busy, error, run, setError } = useTask();

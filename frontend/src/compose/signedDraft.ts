@@ -9,8 +9,9 @@ function splitForward(body: string): { words: string; forwarded: string | null }
 }
 
 /**
- * A kept draft was signed if a signature ends the user's own words, above any forwarded mail. A signature of
- * pictures alone leaves only its "-- " line, which the reading of the draft trims to "--" where it ends them.
+ * Whether a kept draft looks signed before the account's signature is known: a separator line among the user's
+ * own words, above any forwarded mail. A signature of pictures alone leaves only its "-- " line, which the reading
+ * of the draft trims to "--" where it ends them.
  */
 export function isSigned(body: string) {
   return /(^|\n)(-- \r?\n|--\s*$)/.test(splitForward(body).words);
