@@ -43,6 +43,22 @@ test('an AI draft is corrected, sent once, and the mail counts as answered', asy
   expect(await page.invoke('list_reply_drafts')).toEqual([]);
 });
 
+test('a narrow window that shows a mail beside the list still offers a new mail', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.deliver([{ subject: 'Devis' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.resize(1024, 640);
+  await page.click(button(/Devis/));
+  await page.waitUntilGone({ role: 'navigation', name: 'Comptes et dossiers' });
+  await writeNewMail(page, { to: bob, subject: 'Relance', text: 'Où en est le projet ?' });
+  await page.find({ role: 'dialog', name: 'Nouveau mail' });
+});
+
 test('a mail is scheduled, listed and cancelled', async ({ machine, mail }) => {
   const { page } = await App.openSignedIn(machine, mail);
   await writeNewMail(page, { to: bob, subject: 'Relance', text: 'Où en est le projet ?' });

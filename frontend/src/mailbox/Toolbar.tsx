@@ -1,8 +1,9 @@
-import { Ellipsis, MessagesSquare, RefreshCw, RotateCcw, Rows3, Search, Sparkles, X } from 'lucide-react';
+import { Ellipsis, MessagesSquare, RefreshCw, RotateCcw, Rows3, Search, Sparkles, SquarePen, X } from 'lucide-react';
 import { t } from '../i18n';
 import { Button, Form, IconButton, openMenu, TextInput, type MenuItems } from '../ui';
 import { searchServer, setQuery } from './actions/navigation';
 import { resortAll, runPass } from './actions/passes';
+import { writeNewMail } from './actions/writing';
 import { setLayout, useLayout } from './layout';
 import { unsortedCount } from './listing';
 import { prepareSearch } from './model/search';
@@ -49,6 +50,8 @@ export function Toolbar() {
   const unsorted = useMailbox(unsortedCount);
   return (
     <header className="mailbox-toolbar">
+      {/* Shown only where a narrow window hides the sidebar, and its button, while a mail is open. */}
+      <IconButton className="toolbar-new-mail" icon={SquarePen} label={t('compose.new')} onClick={writeNewMail} />
       <SearchField />
       <Button icon={RefreshCw} disabled={running} title={t('inbox.checkHint')} onClick={() => runPass('check')}>
         {t('inbox.sync')}

@@ -135,6 +135,9 @@ export class Page extends Scope {
     await this.driver.post('/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
+  /** Gives the window this inner size, as a user dragging its edge would. */
+  resize = (width: number, height: number) => this.driver.post<void>('/window/rect', { width, height });
+
   url = () => this.driver.get<string>('/url');
   goTo = (url: string) => this.driver.post<void>('/url', { url });
   reload = () => this.driver.post<void>('/refresh');
