@@ -48,3 +48,15 @@ test('without codecs the guide goes on, and Escape leaves it', async ({ machine 
   await page.press(Key.escape);
   await page.find(button('Ajouter un compte'));
 });
+
+test('in a low window the providers stand in columns of one width', async ({ machine }) => {
+  const { page } = await App.open(machine);
+  await page.resize(1024, 640);
+  await page.click(button(/Ton IA/));
+  await page.find({ role: 'radio', name: /Mammouth/ });
+  const widths = await page.evaluate(() =>
+    Array.from(document.querySelectorAll('.provider'), (provider) => provider.getBoundingClientRect().width),
+  );
+  expect(widths.length).toBeGreaterThan(3);
+  expect(new Set(widths).size).toBe(1);
+});
