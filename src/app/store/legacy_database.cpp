@@ -65,14 +65,39 @@ bool holds_users_data(sqlite3* database) {
   return false;
 }
 
+void execute(sqlite3* database, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return;
+  const std::string text = error ? error : sqlite3_errmsg(database);
+  sqlite3_free(error);
+  fail("{}", text);
+}
+
 // One read of the earlier database, its log included, so that the earlier product writing at that moment
 // cannot leave the copy half old and half new. A transaction that it left unfinished is rolled back first,
-// as it would do itself; its log is left as it stands. The copy is written in one transaction of `database`,
-// which an MCP process may have open: it sees the empty database or the whole copy.
-void back_up(const fs::path& legacy, sqlite3* database) {
+// as it would do itself; its log is left as it stands. SQLite copies pages into a database in WAL mode only
+// at that database's own page size, so the read is written out at that size first.
+void stage(const fs::path& legacy, const std::string& page_size, const fs::path& staged) {
   const Database source = open_database(legacy, SQLITE_OPEN_READWRITE);
   sqlite3_db_config(source.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  execute(source.get(), fmt::format("PRAGMA page_size = {}", page_size));
+  execute(source.get(), fmt::format("VACUUM INTO '{}'", text::replace_all(staged.native(), "'", "''")));
+}
 
+// The copy is written in one transaction of `database`, which an MCP process may have open: it sees the
+// empty database or the whole copy.
+void back_up(const fs::path& legacy, const fs::path& file, sqlite3* database) {
+  const fs::path staged = fs::path(file) += "-earlier";
+  auto remove_staged = [&] {
+    std::error_code ignored;
+    fs::remove(staged, ignored);
+  };
+  // A start killed while copying leaves it behind.
+  remove_staged();
+  const OnExit removed(remove_staged);
+  stage(legacy, column_of(database, "PRAGMA page_size").at(0), staged);
+
+  const Database source = open_database(staged, SQLITE_OPEN_READONLY);
   sqlite3_backup* backup = sqlite3_backup_init(database, "main", source.get(), "main");
   if (!backup) fail("{}", sqlite3_errmsg(database));
   const int stepped = sqlite3_backup_step(backup, -1);
@@ -83,7 +108,7 @@ void back_up(const fs::path& legacy, sqlite3* database) {
 
 void copy_unless_in_use(const fs::path& legacy, const fs::path& database) {
   const Database destination = open_database(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (!holds_users_data(destination.get())) back_up(legacy, destination.get());
+  if (!holds_users_data(destination.get())) back_up(legacy, database, destination.get());
 }
 
 }  // namespace

@@ -277,6 +277,34 @@ TEST_F(LegacyDatabase, IsCopiedOverADatabaseThatHoldsNothingOfTheUsersAndNeverOv
             std::nullopt);
 }
 
+TEST_F(LegacyDatabase, IsCopiedWhateverItsPageSizeIntoTheLogOfAnOpenDatabase) {
+  for (const int page_size : {1024, 8192, 65536}) {
+    SCOPED_TRACE(page_size);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      fs::remove(legacy.string() + suffix);
+      fs::remove(current.string() + suffix);
+    }
+    {
+      Store earlier(legacy, clock);
+      earlier.run_script(fmt::format(
+          "PRAGMA journal_mode = DELETE; PRAGMA page_size = {}; VACUUM; PRAGMA journal_mode = WAL",
+          page_size));
+      count_one(earlier);
+    }
+    Store opened(current, clock);
+    testing::internal::CaptureStderr();
+    copy_legacy_database(current);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(get_setting<int>(opened, "count"), 1);
+    EXPECT_EQ(opened.query_one<std::string>("PRAGMA integrity_check"), "ok");
+    std::vector<std::string> left;
+    for (const auto& file : fs::directory_iterator(current.parent_path()))
+      left.push_back(file.path().string());
+    EXPECT_THAT(left, testing::IsSubsetOf(std::vector{current.string(), current.string() + "-wal",
+                                                      current.string() + "-shm"}));
+  }
+}
+
 TEST_F(LegacyDatabase, AFailedCopyIsTriedAgainAtTheNextStart) {
   put_file(legacy, "main");
   put_file(legacy.string() + "-wal", "log");
