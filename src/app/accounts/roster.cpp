@@ -19,9 +19,14 @@ void add_account(const Services& services, const AccountConfig& account, std::st
 }
 
 void remove_account(const Services& services, std::string_view account_id) {
-  store::write_secret(services.platform.keyring, store::password_entry(account_id), "");
-  store::write_secret(services.platform.keyring, store::refresh_token_entry(account_id), "");
+  platform::Keyring& keyring = services.platform.keyring;
+  const std::string refresh_token = store::refresh_token_entry(account_id);
+  store::write_secret(keyring, store::password_entry(account_id), "");
+  store::write_secret(keyring, refresh_token, "");
   store::delete_account(services.store, account_id);
+  // A token refresh that still saw the account may have stored a new token since.
+  best_effort("[comptes] suppression du jeton renouvelé",
+              [&] { store::write_secret(keyring, refresh_token, ""); });
 }
 
 }  // namespace plivet::accounts

@@ -44,6 +44,12 @@ Credentials account_credentials(const Services& services, const AccountConfig& a
   // Saving a blank one would delete the token that still works.
   auto rotated = text::non_blank(tokens.refresh_token);
   if (rotated && rotated != refresh_token) store::write_secret(keyring, entry, *rotated);
+  // The account may have been removed during the refresh: its new token goes too, and nothing of its mail
+  // is fetched. A removal that began before this look deletes the token once more after the account.
+  if (!store::account_exists(services.store, account.id)) {
+    store::write_secret(keyring, entry, "");
+    fail("compte introuvable");
+  }
   return Credentials::oauth(std::move(tokens.access_token));
 }
 

@@ -79,6 +79,10 @@ AccountConfig require_account(Store& store, std::string_view account_id) {
   return with_sender_name(store, value_or_fail(stored_account(store, account_id), no_such_account));
 }
 
+bool account_exists(Store& store, std::string_view account_id) {
+  return store.exists("SELECT 1 FROM accounts WHERE id = ?1", account_id);
+}
+
 void update_account(Store& store, std::string_view account_id,
                     const std::function<void(AccountConfig&)>& change) {
   store.transaction([&] {

@@ -18,6 +18,7 @@ std::vector<AccountConfig> list_accounts(Store& store);
 
 // Fails with "compte introuvable".
 AccountConfig require_account(Store& store, std::string_view account_id);
+bool account_exists(Store& store, std::string_view account_id);
 
 // Saves a change to the account as it is stored, so that a guessed sender name is not fixed along the way.
 // Fails with "compte introuvable".

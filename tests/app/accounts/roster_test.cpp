@@ -1,5 +1,9 @@
 #include "app/accounts/roster.hpp"
 
+#include <future>
+
+#include "app/mailbox/session.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/secrets.hpp"
 #include "support/mail_server.hpp"
@@ -26,6 +30,55 @@ TEST(RemovingAnAccount, TakesItsSecretsAndMailAndNoOthers) {
   for (const auto& overview : accounts::accounts_overview(app.store)) {
     EXPECT_EQ(overview.messages, overview.account.id == bob ? 1 : 0);
   }
+}
+
+TEST(RemovingAnAccount, WinsOverATokenRefreshUnderWay) {
+  TestApp app;
+  unsetenv("PLIVET_GOOGLE_CLIENT_ID");
+  unsetenv("PLIVET_GOOGLE_CLIENT_SECRET");
+  app.maker = {.google_client_id = "gid", .google_client_secret = "g secret"};
+  const AccountConfig account{.id = alice, .oauth = OAuthProvider::google};
+  const std::string entry = store::refresh_token_entry(alice);
+  auto while_refreshing = [&](std::function<void()> meanwhile) {
+    app.web.on("/oauth2.googleapis.com/token", [meanwhile](const PeerRequest&) {
+      meanwhile();
+      return HttpResponse{.status = 200, .body = R"({"access_token":"fresh","refresh_token":"refresh/2"})"};
+    });
+  };
+  auto signed_in = [&] {
+    store_account(app, account);
+    store::write_secret(app.keyring, entry, "refresh/1");
+  };
+  auto removed_for_good = [&] {
+    EXPECT_EQ(store::read_secret(app.keyring, entry), std::nullopt);
+    EXPECT_FALSE(store::account_exists(app.store, alice));
+  };
+
+  // Removed while the provider answers.
+  signed_in();
+  while_refreshing([&] { accounts::remove_account(app.services, alice); });
+  EXPECT_EQ(failure_of([&] { auth::account_credentials(app.services, account); }), "compte introuvable");
+  removed_for_good();
+
+  // Removed by another process, which took the token away before the refresh stored its new one, and the
+  // account only after the refresh had found it.
+  signed_in();
+  Store elsewhere(app.profile.path() / "plivet.db", app.clock);
+  Runtime other(elsewhere, app.clock, app.http, app.platform, app.maker);
+  Store writer(app.profile.path() / "plivet.db", app.clock);
+  std::promise<void> answer;
+  while_refreshing([answered = answer.get_future().share()] { answered.wait(); });
+  std::future<void> removal;
+  writer.transaction([&] {
+    std::future<Credentials> refreshed =
+        std::async([&] { return auth::account_credentials(app.services, account); });
+    removal = std::async([&] { accounts::remove_account(other.services(), alice); });
+    while (store::read_secret(app.keyring, entry)) std::this_thread::yield();
+    answer.set_value();
+    EXPECT_EQ(refreshed.get().secret, "fresh");
+  });
+  removal.get();
+  removed_for_good();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "app/store/accounts.hpp"
 #include "app/store/secrets.hpp"
 #include "base/encoding.hpp"
 #include "mail/oauth/tokens.hpp"
@@ -51,6 +52,7 @@ class TokenRefresh : public testing::Test {
       unsetenv(name);
     }
     app.maker = {.google_client_id = "gid", .google_client_secret = "g secret", .microsoft_client_id = "mid"};
+    store::save_account(app.store, {.id = alice});
     store::write_secret(app.keyring, entry, "refresh/1");
   }
 
