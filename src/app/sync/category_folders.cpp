@@ -15,6 +15,7 @@
 #include "core/buckets.hpp"
 #include "mail/folders/remote_folders.hpp"
 #include "mail/imap/syntax.hpp"
+#include "mail/net/mail_error.hpp"
 
 namespace plivet::links {
 namespace {
@@ -90,12 +91,23 @@ std::string ensure_category_folder(const Services& services, std::string_view ac
 std::size_t file_to_server_folders(const Services& services, std::string_view account_id) {
   if (!store::get_bool_setting(services.store, store::keys::move_to_server)) return 0;
   std::size_t moved = 0;
+  std::optional<std::string> first_refusal;
   for (auto& [category_path, uids] : mail_to_file(services.store, account_id)) {
     if (moved >= most_moves) break;
     keep_first(uids, most_moves - moved);
-    const std::string target = ensure_category_folder(services, account_id, category_path);
+    std::string target;
+    try {
+      target = ensure_category_folder(services, account_id, category_path);
+    } catch (const MailError& refusal) {
+      // A name that the server will never take, or that its own folders hold already, would otherwise keep
+      // every category after it from being filed.
+      if (refusal.kind != MailError::Kind::imap) throw;
+      if (!first_refusal) first_refusal = fmt::format("« {} » : {}", category_path, refusal.what());
+      continue;
+    }
     moved += mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, target);
   }
+  if (first_refusal && moved == 0) throw Error(*first_refusal);
   return moved;
 }
 

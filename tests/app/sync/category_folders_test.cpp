@@ -56,6 +56,21 @@ TEST_F(CategoryFolders, ANameHoldingTheServersDelimiterStaysOneFolder) {
   EXPECT_NE(links::server_name("M. Dupont", "."), "M. Dupont");
 }
 
+TEST_F(CategoryFolders, AFolderTheServerRefusesHoldsUpNoOtherCategory) {
+  deliver_many(2);
+  // The server's own archive has that name, and a special folder is never a category's.
+  place(1, category("Archivé"));
+  place(2, category("Banque"));
+  links::set_folders_to_server(store, true);
+
+  EXPECT_THAT(sync().errors, IsEmpty());
+  EXPECT_THAT(server.uids("Banque"), SizeIs(1));
+  EXPECT_THAT(
+      sync().errors,
+      ElementsAre(StartsWith("dossiers des catégories : « Archivé » : erreur IMAP : NO [ALREADYEXISTS]")));
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(1));
+}
+
 TEST_F(CategoryFolders, ThreeHundredMailsMoveAtATime) {
   deliver_many(310);
   fetch();
