@@ -75,7 +75,11 @@ std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32
 
 std::optional<ReplyDraft> find_edited(Store& store, std::string_view account_id, uint32_t uid) {
   auto draft = find(store, account_id, uid);
-  return draft && draft->body != draft->ai_draft && !text::is_blank(draft->body) ? draft : std::nullopt;
+  return draft && is_edited(*draft) ? draft : std::nullopt;
+}
+
+bool is_edited(const ReplyDraft& draft) {
+  return draft.body != draft.ai_draft && !text::is_blank(draft.body);
 }
 
 }  // namespace plivet::reply_drafts

@@ -21,5 +21,6 @@ std::vector<ReplyDraft> list(Store& store);
 std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32_t uid);
 // Only one whose text is not just what the model wrote, and which another attempt of the model would lose.
 std::optional<ReplyDraft> find_edited(Store& store, std::string_view account_id, uint32_t uid);
+bool is_edited(const ReplyDraft& draft);
 
 }  // namespace plivet::reply_drafts

@@ -8,7 +8,10 @@
 #include "app/store/folders.hpp"
 #include "app/store/links.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
+#include "app/store/reminders.hpp"
 #include "app/store/remote_folders.hpp"
+#include "app/store/reply_drafts.hpp"
 #include "app/store/settings.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
@@ -63,12 +66,28 @@ std::string ensure_level(const Services& services, std::string_view account_id,
   return folder->path;
 }
 
-// The mails of the inbox that are filed, have a category and no star, by the path of that category.
+// A reminder still to come and a reply being written name the mail by its inbox UID, which a move would take
+// from them.
+UidSet still_in_hand(Store& store, std::string_view account_id) {
+  UidSet uids;
+  for (const Reminder& reminder : store::list_reminders(store)) {
+    if (reminder.account_id == account_id && !reminder.sent) uids.insert(reminder.uid);
+  }
+  for (const ReplyDraft& draft : reply_drafts::list(store)) {
+    if (draft.account_id == account_id && reply_drafts::is_edited(draft)) uids.insert(draft.uid);
+  }
+  return uids;
+}
+
+// The mails of the inbox that are filed, have a category and no star, and that the user is not still at, by
+// the path of that category.
 std::map<std::string, Uids> mail_to_file(Store& store, std::string_view account_id) {
   const auto paths = store::folder_paths(store);
+  const UidSet in_hand = still_in_hand(store, account_id);
   std::map<std::string, Uids> groups;
   for (const MailRow& row : store::list_mail_rows(store, account_id, inbox_folder, inbox_mails_examined)) {
-    if (!row.folder_id || row.starred || assistant::bucket_of(row) != Bucket::filed) continue;
+    if (!row.folder_id || row.starred || in_hand.contains(row.uid)) continue;
+    if (assistant::bucket_of(row) != Bucket::filed) continue;
     if (auto path = paths.find(*row.folder_id); path != paths.end()) groups[path->second].push_back(row.uid);
   }
   return groups;

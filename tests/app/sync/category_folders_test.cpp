@@ -4,6 +4,8 @@
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/links.hpp"
+#include "app/store/reminders.hpp"
+#include "app/store/reply_drafts.hpp"
 #include "sorting.hpp"
 
 namespace plivet::test {
@@ -54,6 +56,20 @@ TEST_F(CategoryFolders, ANameHoldingTheServersDelimiterStaysOneFolder) {
   EXPECT_EQ(links::server_name("M. Dupont", "/"), "M. Dupont");
   EXPECT_EQ(links::path_key(links::server_name("M. Dupont", ".")), "m. dupont");
   EXPECT_NE(links::server_name("M. Dupont", "."), "M. Dupont");
+}
+
+TEST_F(CategoryFolders, MailTheUserIsStillAtStaysInTheInbox) {
+  deliver_many(4);
+  const std::string bank = category("Banque");
+  for (uint32_t uid = 1; uid <= 4; ++uid) place(uid, bank);
+  store::save_reminder(store, {alice, 1, "2030-01-01T09:00"});
+  store::save_reminder(store, {alice, 2, "2026-01-01T09:00", true});
+  reply_drafts::save(store, alice, 3, "Bien reçu, je regarde.", std::nullopt, std::nullopt);
+  reply_drafts::save(store, alice, 4, "Proposition du modèle", "Proposition du modèle", std::nullopt);
+  links::set_folders_to_server(store, true);
+
+  EXPECT_THAT(sync().errors, IsEmpty());
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(1, 3));
 }
 
 TEST_F(CategoryFolders, AFolderTheServerRefusesHoldsUpNoOtherCategory) {
