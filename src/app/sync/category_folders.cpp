@@ -126,7 +126,7 @@ std::size_t file_to_server_folders(const Services& services, std::string_view ac
     }
     moved += mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, target);
   }
-  if (first_refusal && moved == 0) throw Error(*first_refusal);
+  if (first_refusal && moved == 0) throw FoldersRefused(*first_refusal);
   return moved;
 }
 

@@ -10,6 +10,11 @@ namespace plivet::links {
 std::string ensure_category_folder(const Services& services, std::string_view account_id,
                                    std::string_view category_path);
 
+// The server would not make the folder of any category whose mail was to move.
+struct FoldersRefused : Error {
+  using Error::Error;
+};
+
 // Moves up to 300 of the inbox's mails that are filed, have a category and no star, if the user has asked for
 // it, and answers how many. A mail with a reminder still to come or a reply being written stays. A category
 // whose folder the server refuses to make is passed over; the refusal is reported when no other category's

@@ -79,14 +79,23 @@ PassReport report_of(const FetchOutcome& outcome) {
   return report;
 }
 
-void file_and_read_back(const Services& services, std::string_view account_id) {
-  const bool moved = links::file_to_server_folders(services, account_id) != 0;
+void read_back(const Services& services, std::string_view account_id, bool moved) {
   const int64_t now = unix_seconds(services.clock.now());
   const std::string key = store::keys::links_read(account_id);
   const auto last_read = store::get_setting<int64_t>(services.store, key);
   if (!moved && last_read && *last_read >= now - linked_folders_period.count()) return;
   links::read_linked_folders(services, account_id);
   store::set_setting(services.store, key, now);
+}
+
+void file_and_read_back(const Services& services, std::string_view account_id) {
+  try {
+    read_back(services, account_id, links::file_to_server_folders(services, account_id) != 0);
+  } catch (const links::FoldersRefused&) {
+    // A refusal that will come again at every passage must not keep the linked folders from being read.
+    read_back(services, account_id, false);
+    throw;
+  }
 }
 
 void run_folders_stage(const Services& services, const Passage& passage, PassReport& report) {

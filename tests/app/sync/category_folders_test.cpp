@@ -81,10 +81,14 @@ TEST_F(CategoryFolders, AFolderTheServerRefusesHoldsUpNoOtherCategory) {
 
   EXPECT_THAT(sync().errors, IsEmpty());
   EXPECT_THAT(server.uids("Banque"), SizeIs(1));
+  // Nothing moves now, yet what another program files there is still read.
+  server.deliver({}, "Banque");
+  clock.advance(901s);
   EXPECT_THAT(
       sync().errors,
       ElementsAre(StartsWith("dossiers des catégories : « Archivé » : erreur IMAP : NO [ALREADYEXISTS]")));
   EXPECT_THAT(server.uids("INBOX"), ElementsAre(1));
+  EXPECT_EQ(stored_in("Banque"), 2);
 }
 
 TEST_F(CategoryFolders, ThreeHundredMailsMoveAtATime) {
