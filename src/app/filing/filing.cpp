@@ -4,6 +4,7 @@
 #include "app/filing/keys.hpp"
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
+#include "app/store/links.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
@@ -28,7 +29,9 @@ Destination existing_destination(Store& store, std::string_view account_id, std:
 Destination new_destination(const Services& services, std::string_view account_id, std::string_view name) {
   RemoteFolders all = mailbox::create_remote_folder(services, account_id, std::nullopt, name);
   const RemoteFolder* made = find_first(all, [&](const RemoteFolder& folder) {
-    return !folder.role && folder.name == text::trim(name) && (!folder.parent || is_inbox(*folder.parent));
+    return !folder.role &&
+           folder.name == links::server_name(text::trim(name), folder.delimiter.value_or("")) &&
+           (!folder.parent || is_inbox(*folder.parent));
   });
   if (!made) fail("dossier créé mais introuvable : relis les dossiers");
   return {*made, all};

@@ -2,6 +2,7 @@
 
 #include "app/mailbox/session.hpp"
 #include "app/mirror/folder_copy.hpp"
+#include "app/store/links.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
@@ -20,6 +21,13 @@ RemoteFolders list_and_cache(const Services& services, AccountSession& opened) {
 
 std::string require_name(std::string_view typed) {
   return value_or_fail(text::non_blank(typed), "donne un nom au dossier");
+}
+
+// The delimiter that the server sees in a new folder's name: its parent's, or at the top the inbox's.
+std::string delimiter_under(const RemoteFolder* parent, const RemoteFolders& cached) {
+  if (parent && parent->delimiter) return *parent->delimiter;
+  const RemoteFolder* inbox = folders::find_inbox(cached);
+  return inbox ? inbox->delimiter.value_or("") : "";
 }
 
 // Some servers say only when they refuse a folder that all must lie under INBOX.
@@ -108,12 +116,15 @@ RemoteFolders create_remote_folder(const Services& services, std::string_view ac
 
   AccountSession opened = open_account_session(services, account_id);
   try {
-    imap::create_and_subscribe(opened.session, folders::child_mailbox_path(above, trimmed));
+    const std::string named = links::server_name(trimmed, delimiter_under(above, cached));
+    imap::create_and_subscribe(opened.session, folders::child_mailbox_path(above, named));
   } catch (const MailError& refusal) {
     const RemoteFolder* inbox = folders::find_inbox(cached);
     if (above || !inbox || !asks_for_prefix(refusal)) throw;
+    const std::string delimiter = inbox->delimiter.value_or(".");
     imap::create_and_subscribe(
-        opened.session, inbox->path + inbox->delimiter.value_or(".") + folders::encode_mailbox_name(trimmed));
+        opened.session,
+        inbox->path + delimiter + folders::encode_mailbox_name(links::server_name(trimmed, delimiter)));
   }
   return list_and_cache(services, opened);
 }
@@ -121,11 +132,13 @@ RemoteFolders create_remote_folder(const Services& services, std::string_view ac
 RemoteFolders rename_remote_folder(const Services& services, std::string_view account_id,
                                    std::string_view path, const std::optional<std::string>& new_parent,
                                    std::string_view name) {
-  std::string new_path = folders::encode_mailbox_name(require_name(name));
+  const std::string trimmed = require_name(name);
   RemoteFolders cached = store::load_remote_folders(services.store, account_id);
   const RemoteFolder* folder = find_by(cached, &RemoteFolder::path, path);
   if (!folder) fail("dossier introuvable : relis les dossiers");
   if (folder->role) fail("les dossiers du système (réception, envoyés, corbeille…) ne se renomment pas");
+  std::string new_path =
+      folders::encode_mailbox_name(links::server_name(trimmed, folder->delimiter.value_or("")));
 
   auto parent = destination_of(*folder, new_parent, cached);
   if (parent && folder->delimiter) new_path.insert(0, *parent + *folder->delimiter);

@@ -27,7 +27,8 @@ void store_fetched(Store& store, std::string_view account_id, std::string_view f
 RemoteFolders subscribe_and_refresh_folders(const Services& services, std::string_view account_id,
                                             std::string_view path);
 
-// Without a known parent, the folder goes where the server keeps the others.
+// Without a known parent, the folder goes where the server keeps the others. A name makes one folder, even
+// one that holds the server's delimiter, and so does a new name.
 RemoteFolders create_remote_folder(const Services& services, std::string_view account_id,
                                    const std::optional<std::string>& parent, std::string_view name);
 

@@ -20,7 +20,7 @@ namespace plivet::links {
 // look-alikes of `server_name`.
 std::string path_key(std::string_view path);
 
-// A server takes its delimiter inside a name for a level of its own, so a category's name that holds it is
+// A server takes its delimiter inside a name for a level of its own, so a folder's name that holds it is
 // written there with a look-alike: "/" as "∕", "." as "․".
 std::string server_name(std::string_view name, std::string_view delimiter);
 

@@ -36,13 +36,6 @@ std::optional<RemoteFolder> find_category_folder(const RemoteFolders& on_server,
   return found ? std::optional(*found) : std::nullopt;
 }
 
-// The delimiter of a new level: its parent's, or at the top the inbox's.
-std::string delimiter_under(const RemoteFolders& on_server, const std::optional<std::string>& parent) {
-  const RemoteFolder* above =
-      parent ? find_by(on_server, &RemoteFolder::path, *parent) : folders::find_inbox(on_server);
-  return above ? above->delimiter.value_or("") : "";
-}
-
 // `levels` ends with the name of the folder, and `parent` is the server path of the level before it.
 std::string ensure_level(const Services& services, std::string_view account_id,
                          const std::vector<std::string_view>& levels,
@@ -57,8 +50,8 @@ std::string ensure_level(const Services& services, std::string_view account_id,
     folder = find_category_folder(on_server, path);
   }
   if (!folder) {
-    const std::string name = server_name(levels.back(), delimiter_under(on_server, parent));
-    folder = find_category_folder(mailbox::create_remote_folder(services, account_id, parent, name), path);
+    folder = find_category_folder(mailbox::create_remote_folder(services, account_id, parent, levels.back()),
+                                  path);
     if (!folder) fail("le dossier « {} » n'a pas pu être créé", path);
   } else if (!folder->selectable) {
     mailbox::subscribe_and_refresh_folders(services, account_id, folder->path);

@@ -72,6 +72,9 @@ TEST_F(Filing, MovesMailToANewFolderAndRemembersItsSenders) {
   EXPECT_THAT(stored("INBOX"), ElementsAre(3));
   EXPECT_THAT(filing::load_hints(store, alice).by_sender,
               ElementsAre(Pair("@client.example", target.path), Pair("lea@gmail.com", target.path)));
+
+  // One folder, whose name holds the server's delimiter.
+  EXPECT_EQ(filing::file_messages(services, alice, {3}, std::nullopt, "2025/2026").path, "2025&IhU-2026");
 }
 
 TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {

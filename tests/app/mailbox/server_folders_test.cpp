@@ -30,6 +30,15 @@ TEST(ServerFolders, AreMadeRenamedMovedAndRemovedWithTheirAccents) {
               testing::UnorderedElementsAreArray(mapped(left, &RemoteFolder::path)));
 }
 
+TEST(ServerFolders, ANameHoldingTheDelimiterStaysOneFolder) {
+  MailApp app;
+  mailbox::fetch_server_folders(app.services, alice);
+  EXPECT_THAT(own_paths(mailbox::create_remote_folder(app.services, alice, std::nullopt, "2025/2026")),
+              ElementsAre("2025&IhU-2026"));
+  EXPECT_THAT(own_paths(mailbox::rename_in_place(app.services, alice, "2025&IhU-2026", "Compta 2025/2026")),
+              ElementsAre("Compta 2025&IhU-2026"));
+}
+
 TEST(ServerFolders, RefusalsChangeNothing) {
   MailApp app;
   mailbox::subscribe_and_refresh_folders(app.services, alice, "A");
@@ -77,6 +86,7 @@ TEST(ServerFolders, GoUnderInboxWhereTheServerWantsThem) {
        "S: NO"},
       {R"(C: CREATE "INBOX.B")", "S: OK", R"(C: SUBSCRIBE "INBOX.B")", "S: OK"},
       {R"(C: RENAME "INBOX.A" "INBOX.C")", "S: OK", R"(C: SUBSCRIBE "INBOX.C")", "S: OK"},
+      {R"(C: CREATE "INBOX.M&ICQ- Dupont")", "S: OK", "C: SUBSCRIBE ...", "S: OK"},
   };
   for (Dialogue& dialogue : dialogues) append(dialogue, listing);
   ImapPeer peer(dialogues);
@@ -87,6 +97,7 @@ TEST(ServerFolders, GoUnderInboxWhereTheServerWantsThem) {
   mailbox::create_remote_folder(app.services, alice, "unknown", "B");
   mailbox::rename_in_place(app.services, alice, "INBOX.A", "A");  // needs no connection
   mailbox::rename_remote_folder(app.services, alice, "INBOX.A", "", "C");
+  mailbox::create_remote_folder(app.services, alice, std::nullopt, "M. Dupont");
 }
 
 TEST(ServerFolders, CachedCountsStayWithinBounds) {
