@@ -56,7 +56,9 @@ PresetDraft suggest_preset(const Services& services, std::string_view sentence,
 
 Preset create_preset(Store& store, PresetDraft draft) {
   if (text::non_blank(draft.folder_path)) {
-    draft.preset.folder_id = store::resolve_folder_path(store, *draft.folder_path).id;
+    // A folder's own name may hold a "/", which the path would otherwise take for two levels.
+    const std::optional<std::string> known = store::folder_id_by_path(store, *draft.folder_path);
+    draft.preset.folder_id = known ? *known : store::resolve_folder_path(store, *draft.folder_path).id;
   }
   return store::save_preset(store, std::move(draft.preset));
 }

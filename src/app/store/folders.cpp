@@ -1,6 +1,7 @@
 #include "app/store/folders.hpp"
 
 #include "app/store/ids.hpp"
+#include "app/store/links.hpp"
 #include "app/store/presets.hpp"
 #include "app/store/settings.hpp"
 #include "base/lists.hpp"
@@ -125,6 +126,15 @@ LocalFolder resolve_folder_path(Store& store, std::string_view path) {
     level = create_folder(store, name, level ? std::optional(level->id) : std::nullopt);
   }
   return value_or_fail(std::move(level), "chemin de dossier vide");
+}
+
+std::optional<std::string> folder_id_by_path(Store& store, std::string_view path) {
+  const std::map<std::string, std::string> paths = folder_paths(store);
+  if (paths.contains(std::string(path))) return std::string(path);
+  const std::string wanted = links::path_key(path);
+  const auto* found =
+      find_first(paths, [&](const auto& entry) { return links::path_key(entry.second) == wanted; });
+  return found ? std::optional(found->first) : std::nullopt;
 }
 
 void update_folder(Store& store, std::string_view id, std::string_view name,

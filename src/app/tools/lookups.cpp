@@ -16,15 +16,6 @@
 namespace plivet::tools {
 namespace {
 
-std::optional<std::string> folder_id_by_path(Store& store, std::string_view folder) {
-  const std::map<std::string, std::string> paths = store::folder_paths(store);
-  if (paths.contains(std::string(folder))) return std::string(folder);
-  const std::string wanted = links::path_key(folder);
-  const auto* found =
-      find_first(paths, [&](const auto& entry) { return links::path_key(entry.second) == wanted; });
-  return found ? std::optional(found->first) : std::nullopt;
-}
-
 // Each way of naming is tried only if the stricter ones found nothing.
 RemoteFolders matching_server_folders(const RemoteFolders& all, std::string_view folder) {
   const std::string key = links::path_key(folder);
@@ -80,7 +71,7 @@ MailRow named_listed_mail(Store& store, const StoredMail& mail) {
 }
 
 LocalFolder named_folder(Store& store, std::string_view argument, std::string_view folder) {
-  const std::optional<std::string> id = folder_id_by_path(store, folder);
+  const std::optional<std::string> id = store::folder_id_by_path(store, folder);
   const auto found = filtered(store::list_folders(store), [&](const LocalFolder& one) {
     return id ? one.id == id : links::path_key(one.name) == links::path_key(folder);
   });
@@ -96,7 +87,7 @@ LocalFolder named_folder(Store& store, std::string_view argument, std::string_vi
 
 std::optional<std::string> destination_folder(Store& store, std::string_view folder) {
   if (text::is_blank(folder)) return std::nullopt;
-  if (auto id = folder_id_by_path(store, folder)) return id;
+  if (auto id = store::folder_id_by_path(store, folder)) return id;
   return store::resolve_folder_path(store, folder).id;
 }
 

@@ -41,6 +41,14 @@ TEST_F(Presets, ASentenceBecomesARuleThatFilesIntoANewFolder) {
   EXPECT_EQ(presets::list_presets(store).at(0).matches, 2u);
 }
 
+TEST_F(Presets, AFolderWhoseNameHoldsASlashIsFoundByItsPath) {
+  const std::string acme = store::create_folder(store, "Clients/ACME", std::nullopt).id;
+  PresetDraft draft{.preset = {.name = "ACME", .conditions = {{ConditionType::from_domain, "acme.example"}}},
+                    .folder_path = "Clients/ACME"};
+  EXPECT_EQ(presets::create_preset(store, draft).folder_id, acme);
+  EXPECT_THAT(store::list_folders(store), SizeIs(1));
+}
+
 TEST_F(Presets, ASuggestionNeedsASentenceButNoExample) {
   EXPECT_EQ(failure_of([&] { presets::suggest_preset(services, " ", {}, {}, ScriptedModel::provider_id); }),
             "écris ou dicte ce que Plivet doit faire");
