@@ -116,3 +116,41 @@ test('a hostile mail runs no script and loads nothing', async ({ machine, mail, 
   }, html);
   await provoke();
 });
+
+test('a link is checked from the moment the mail shows, before its frame has loaded', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  const html = `<p><a href="https://piege.test/soi" target="_self">www.banque.test</a>
+    <p><a href="//banque.test/relatif">relatif</a><p><a href="https://piege.test/nu">www.banque.test</a>
+    <style>.compte::before { content: "www.banque.test" }</style><p><a class="compte" href="https://piege.test/css"></a>`;
+  await mail.deliver([{ subject: 'Relevé', html }]);
+  model.sorts([{ subject: '', category: 'meeting' }]);
+  const app = await openSortedInbox(machine, mail, { services });
+  const { page } = app;
+  // As a picture that never comes would: the frame shows its mail, but the page never hears that it has loaded.
+  await page.evaluate(() =>
+    document.addEventListener(
+      'load',
+      (event) => event.target instanceof HTMLIFrameElement && event.stopImmediatePropagation(),
+      true,
+    ),
+  );
+  await page.click(button(/Relevé/));
+
+  // Until the load, a link that targets the frame itself is refused by the page's content policy: it stays still.
+  await clickInMail(page, 'https://piege.test/soi');
+  // Without a scheme, an address is the page's own, which is no web link.
+  await clickInMail(page, 'relatif');
+  for (const link of ['https://piege.test/css', 'https://piege.test/nu']) {
+    await clickInMail(page, link);
+    await page.find({ text: 'ce lien affiche « banque.test » mais mène en réalité vers « piege.test »' });
+    await page.click(button('Annuler'));
+  }
+  await clickInMail(page, 'https://piege.test/nu');
+  await page.click(button('Ouvrir quand même'));
+  await expect.poll(() => app.opened()).toEqual(['https://piege.test/nu']);
+  expect(await page.url()).toBe('plivet://app/');
+});

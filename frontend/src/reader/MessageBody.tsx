@@ -1,5 +1,5 @@
 import { Image, LayoutTemplate, MailMinus, Text } from 'lucide-react';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { api, type MailRow, type MessageContent } from '../bridge';
 import { t } from '../i18n';
 import { errorText } from '../lib/errors';
@@ -32,10 +32,11 @@ function useContent({ email, folder = INBOX, uid }: MailRow, imagesAllowed: bool
 }
 
 function MailFrame({ html, spam }: { html: string; spam: boolean }) {
-  const [mail, setMail] = useState<Document | null>(null);
+  const frame = useRef<HTMLIFrameElement>(null);
   const source = useMemo(() => mailHtmlDocument(html), [html]);
-  useEffect(() => (mail ? guardLinks(mail, spam) : undefined), [mail, spam]);
-  return <HtmlFrame links title={t('reader.mail')} html={source} onDocument={setMail} />;
+  // Before the frame is given its document, so that no click on it can come first.
+  useLayoutEffect(() => guardLinks(frame.current!, spam), [spam]);
+  return <HtmlFrame ref={frame} links title={t('reader.mail')} html={source} />;
 }
 
 /** Must be keyed by its row. */

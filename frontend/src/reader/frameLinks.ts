@@ -9,7 +9,7 @@ import { checkLink, parseUrl } from './links';
 
 const LINKS = 'a[href], area[href]';
 
-const openMails = new Map<Document, { spam: boolean }>();
+const openMails = new Map<HTMLIFrameElement, { spam: boolean }>();
 
 const CONTENT_PIECE = /"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|attr\(\s*([\w-]+)\s*\)/g;
 
@@ -62,9 +62,14 @@ function shownTexts(link: HTMLElement) {
   return view ? [text, styledText(link, view)] : [text];
 }
 
+/** Whether the link is in the document that a spam mail's frame shows. */
+function inSpam(link: Element) {
+  const frame = link.ownerDocument.defaultView?.frameElement;
+  return frame instanceof HTMLIFrameElement && !!openMails.get(frame)?.spam;
+}
+
 async function followLink(address: string, links: HTMLAnchorElement[]) {
-  const spam = links.some((link) => openMails.get(link.ownerDocument)?.spam);
-  const verdict = checkLink(address, links.flatMap(shownTexts), spam);
+  const verdict = checkLink(address, links.flatMap(shownTexts), links.some(inSpam));
   if (verdict.kind === 'ignore') return;
   if (verdict.kind === 'spam' || verdict.kind === 'mismatch') {
     const text = t(verdict.kind === 'spam' ? 'reader.linkSpam' : 'reader.linkMismatch', verdict);
@@ -75,7 +80,10 @@ async function followLink(address: string, links: HTMLAnchorElement[]) {
 }
 
 function onReportedClick({ url }: { url: string }) {
-  const links = [...openMails.keys()].flatMap((mail) => [...mail.querySelectorAll<HTMLAnchorElement>(LINKS)]);
+  // The documents that the frames show now, loaded or not: a click can come before a frame's load.
+  const links = [...openMails.keys()].flatMap((frame) => [
+    ...(frame.contentDocument?.querySelectorAll<HTMLAnchorElement>(LINKS) ?? []),
+  ]);
   const clicked = parseUrl(url);
   const exact = links.filter((link) => link.href === clicked?.href);
   // Should the two sides spell an address differently, every link to its host answers for it.
@@ -92,15 +100,28 @@ function onDirectClick(event: MouseEvent) {
 
 let stopListening: (() => void) | undefined;
 
-/** Puts a mail's links under the link check, until the returned function is called. */
-export function guardLinks(mail: Document, spam: boolean) {
-  if (openMails.size === 0) stopListening = listen('link-clicked', onReportedClick);
-  openMails.set(mail, { spam });
+// A link with a target of its own would navigate the frame, which the page's content policy refuses: it asks for a
+// new window instead, as the others do.
+function guardDocument(mail: Document) {
   for (const link of mail.querySelectorAll(LINKS)) link.setAttribute('target', '_blank');
   mail.addEventListener('click', onDirectClick);
   mail.addEventListener('auxclick', onDirectClick);
+}
+
+/**
+ * Puts the links of the mail that `frame` shows under the link check, until the returned function is called. A
+ * click that the window reports is checked against the document shown at that moment, loaded or not; the document
+ * itself is guarded at each load, which waits for every picture.
+ */
+export function guardLinks(frame: HTMLIFrameElement, spam: boolean) {
+  if (openMails.size === 0) stopListening = listen('link-clicked', onReportedClick);
+  openMails.set(frame, { spam });
+  const onLoad = () => frame.contentDocument && guardDocument(frame.contentDocument);
+  onLoad();
+  frame.addEventListener('load', onLoad);
   return () => {
-    openMails.delete(mail);
+    frame.removeEventListener('load', onLoad);
+    openMails.delete(frame);
     if (openMails.size === 0) stopListening?.();
   };
 }

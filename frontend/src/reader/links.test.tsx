@@ -32,7 +32,10 @@ test('a click reported by the window is checked against the link in the mail', a
   const host = fakeHost();
   render(<Questions />);
   const html = '<a href="https://piege.example">mabanque.fr</a><a href="https://site.example/a">Lire</a>';
-  onTestFinished(guardLinks(new DOMParser().parseFromString(html, 'text/html'), false));
+  const frame = document.body.appendChild(document.createElement('iframe'));
+  onTestFinished(guardLinks(frame, false));
+  // What the frame shows is read at each click, so content that came after the guard began is checked too.
+  frame.contentDocument!.body.innerHTML = html;
   const report = (url: string) => act(async () => host.emit('link-clicked', { url }));
 
   await report('https://absent.example/');

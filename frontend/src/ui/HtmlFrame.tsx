@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type RefObject } from 'react';
 import { useInterval } from './hooks';
 
 const FOCUS_CHECK_MS = 250;
@@ -10,7 +10,7 @@ interface Props {
   maxHeight?: number;
   /** Lets a click on a link reach the window as a request for a new one. Scripts never run either way. */
   links?: boolean;
-  onDocument?: (document: Document) => void;
+  ref?: RefObject<HTMLIFrameElement | null>;
 }
 
 /** Keys pressed in a scriptless frame never reach the page: it only keeps the focus while the user needs it there. */
@@ -23,8 +23,9 @@ function releaseFocus(frame: HTMLIFrameElement | null) {
 }
 
 /** Shows HTML that is not ours in a sandboxed frame as tall as its content. */
-export function HtmlFrame({ title, html, maxHeight, links, onDocument }: Props) {
-  const frame = useRef<HTMLIFrameElement>(null);
+export function HtmlFrame({ title, html, maxHeight, links, ref }: Props) {
+  const ownFrame = useRef<HTMLIFrameElement>(null);
+  const frame = ref ?? ownFrame;
   const [height, setHeight] = useState(0);
 
   useInterval(() => releaseFocus(frame.current), links ? FOCUS_CHECK_MS : null);
@@ -52,11 +53,6 @@ export function HtmlFrame({ title, html, maxHeight, links, onDocument }: Props) 
   }, []);
 
   // The frame's load event waits for its images, whose own events WebKit does not deliver here.
-  function onLoad() {
-    measure();
-    if (frame.current?.contentDocument) onDocument?.(frame.current.contentDocument);
-  }
-
   return (
     <iframe
       ref={frame}
@@ -65,7 +61,7 @@ export function HtmlFrame({ title, html, maxHeight, links, onDocument }: Props) 
       sandbox={links ? 'allow-same-origin allow-popups' : 'allow-same-origin'}
       srcDoc={html}
       style={{ height, maxHeight }}
-      onLoad={onLoad}
+      onLoad={measure}
     />
   );
 }
