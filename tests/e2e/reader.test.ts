@@ -123,14 +123,21 @@ test('a link is checked from the moment the mail shows, before its frame has loa
   services,
   model,
 }) => {
-  const html = `<p><a href="https://piege.test/soi" target="_self">www.banque.test</a>
-    <p><a href="//banque.test/relatif">relatif</a><p><a href="https://piege.test/nu">www.banque.test</a>
-    <style>.compte::before { content: "www.banque.test" }</style><p><a class="compte" href="https://piege.test/css"></a>`;
+  let sendPicture!: () => void;
+  const pictureSent = new Promise<void>((send) => (sendPicture = send));
+  services.on('/images.test/lent.png', async () => {
+    await pictureSent;
+    return { headers: { 'Content-Type': 'image/png' }, body: PICTURE };
+  });
+  const html = `<img src="https://images.test/lent.png" width="80" height="40">
+    <p><a href="https://piege.test/soi" target="_self">www.banque.test</a><p><a href="//banque.test/relatif">relatif</a>
+    <p><a href="https://piege.test/nu">www.banque.test</a><p><a class="compte" href="https://piege.test/css"></a>
+    <style>.compte::before { content: "www.banque.test" }</style>`;
   await mail.deliver([{ subject: 'Relevé', html }]);
   model.sorts([{ subject: '', category: 'meeting' }]);
   const app = await openSortedInbox(machine, mail, { services });
   const { page } = app;
-  // As a picture that never comes would: the frame shows its mail, but the page never hears that it has loaded.
+  // As a picture that never came would: the frame shows its mail, but the page never hears that it has loaded.
   await page.evaluate(() =>
     document.addEventListener(
       'load',
@@ -139,16 +146,23 @@ test('a link is checked from the moment the mail shows, before its frame has loa
     ),
   );
   await page.click(button(/Relevé/));
+  const warnsOf = async (link: string) => {
+    await clickInMail(page, link);
+    await page.find({ text: 'ce lien affiche « banque.test » mais mène en réalité vers « piege.test »' });
+    await page.click(button('Annuler'));
+  };
 
   // Until the load, a link that targets the frame itself is refused by the page's content policy: it stays still.
   await clickInMail(page, 'https://piege.test/soi');
   // Without a scheme, an address is the page's own, which is no web link.
   await clickInMail(page, 'relatif');
-  for (const link of ['https://piege.test/css', 'https://piege.test/nu']) {
-    await clickInMail(page, link);
-    await page.find({ text: 'ce lien affiche « banque.test » mais mène en réalité vers « piege.test »' });
-    await page.click(button('Annuler'));
-  }
+  await warnsOf('https://piege.test/css');
+  await warnsOf('https://piege.test/nu');
+  // The mail is shown anew with its picture, in a document whose style still disguises the link.
+  sendPicture();
+  await expect.poll(async () => (await shownMail(page))?.pictureWidths).toEqual([2]);
+  await warnsOf('https://piege.test/css');
+
   await clickInMail(page, 'https://piege.test/nu');
   await page.click(button('Ouvrir quand même'));
   await expect.poll(() => app.opened()).toEqual(['https://piege.test/nu']);
