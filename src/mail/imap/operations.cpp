@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::size_t mails_per_move = 200;
 constexpr std::size_t mails_per_mark = 500;
+// A server that signs in and then falls silent would otherwise hold the wait for new mail for good.
+constexpr Duration preparation_limit = 1min;
 
 void move_by_copying(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to) {
   session.uid_copy(uids, to);
@@ -115,11 +117,14 @@ Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
 
 IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest,
                           const std::function<bool(const OpenedFolder&)>& came_before) {
+  const Deadline watching = session.deadline();
+  session.set_deadline(watching.within(preparation_limit));
   if (!contains(session.capabilities(), "IDLE")) {
     throw MailError(MailError::Kind::imap, std::string(idle_unsupported));
   }
   const OpenedFolder opened = session.examine(folder);
   if (came_before && came_before(opened)) return IdleEnd::new_mail;
+  session.set_deadline(watching);
   return session.idle(longest, opened.exists);
 }
 

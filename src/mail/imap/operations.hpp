@@ -35,7 +35,7 @@ inline constexpr std::string_view idle_unsupported = "IDLE non pris en charge pa
 
 // Waits for mail to arrive in the folder. Ends the session. Mail that came before the session began gets no
 // EXISTS: `came_before` is shown the folder as it opens, and when it answers true the wait ends with new
-// mail.
+// mail. Only IDLE waits long: the server must answer the commands before it within a minute.
 IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest,
                           const std::function<bool(const OpenedFolder&)>& came_before = {});
 

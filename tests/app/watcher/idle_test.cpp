@@ -84,6 +84,18 @@ TEST(Watcher, PausesLongerAfterEachFailureAndAfterAServerDropsIdle) {
   app.clock.await_timer(30s);
 }
 
+TEST(Watcher, DropsAServerThatFallsSilentBeforeIdleAndPausesAsAfterAFailure) {
+  ImapPeer peer({{"STOP ANSWERING"}, idling("IMAP4rev1 IDLE", {R"(C: EXAMINE "INBOX")", "STOP ANSWERING"})});
+  TestApp app;
+  store_account(app, peer.account());
+  RunningLoop loop(app.services, [](const Services& services) { watcher::idle_watch(services, alice); });
+  app.clock.run_out(1min);
+  app.clock.run_out(30s);
+  peer.await_end();
+  app.clock.run_out(1min);
+  app.clock.await_timer(60s);
+}
+
 TEST(Watcher, GivesUpOnAServerWithoutIdle) {
   ImapPeer peer(idling("IMAP4rev1", {}));
   TestApp app;
