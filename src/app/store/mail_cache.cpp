@@ -318,22 +318,29 @@ void note_binned(Store& store, std::string_view account_id, const std::vector<ui
 std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, std::string_view bin,
                                      const std::vector<uint32_t>& uids) {
   // A mail found by a search of the bin is stored apart. Copies of one mail are paired with the inbox mails
-  // of their Message-ID from the highest UIDs down: those moved there together were numbered in their order,
-  // and a copy that arrived in the bin some other way came before them or has no inbox mail left to pair
-  // with.
+  // of their Message-ID from the highest UIDs down: those moved there together were numbered in their order.
+  // A copy left over, which came to the bin some other way or before them, takes what no copy restored with
+  // it took, since it may be the one that came from the inbox.
   return store.query<BinnedMail>(R"(
       WITH copies AS (
         SELECT DISTINCT uid, CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS id
         FROM messages WHERE account_id = ?1 AND folder IN (?2, ?4)),
-      ranked_copies AS (
-        SELECT uid, id, row_number() OVER (PARTITION BY id ORDER BY uid DESC) AS rank FROM copies
-        WHERE id IN (SELECT message_id FROM binned_mails WHERE account_id = ?1 AND bin = ?2)),
-      ranked_binned AS (
+      binned AS (
         SELECT uid, message_id AS id, row_number() OVER (PARTITION BY message_id ORDER BY uid DESC) AS rank
-        FROM binned_mails WHERE account_id = ?1 AND bin = ?2)
-      SELECT c.uid, c.id, b.uid FROM ranked_copies c JOIN ranked_binned b USING (id, rank)
-      WHERE c.uid IN (SELECT value FROM json_each(?3))
-      ORDER BY c.uid)",
+        FROM binned_mails WHERE account_id = ?1 AND bin = ?2),
+      asked AS (
+        SELECT c.uid, c.id, b.uid AS inbox_uid FROM (
+          SELECT uid, id, row_number() OVER (PARTITION BY id ORDER BY uid DESC) AS rank FROM copies
+          WHERE id IN (SELECT id FROM binned)) c
+        LEFT JOIN binned b USING (id, rank)
+        WHERE c.uid IN (SELECT value FROM json_each(?3)))
+      SELECT * FROM (
+        SELECT uid, id, coalesce(inbox_uid, (
+          SELECT max(b.uid) FROM binned b WHERE b.id = a.id
+            AND b.uid NOT IN (SELECT inbox_uid FROM asked WHERE inbox_uid IS NOT NULL))) AS inbox_uid
+        FROM asked a)
+      WHERE inbox_uid IS NOT NULL
+      ORDER BY uid)",
                                  account_id, bin, uids, search_label(bin));
 }
 

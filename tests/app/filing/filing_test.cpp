@@ -291,6 +291,19 @@ TEST_F(Filing, TwoCopiesOfAMailRestoredTogetherEachGetBackTheirOwn) {
   EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices ORDER BY uid"), ElementsAre(3, 4));
 }
 
+TEST_F(Filing, AMailRestoredAloneGetsBackItsOwnThoughALaterCopyIsInTheBin) {
+  deliver_two_chosen_mails();
+  filing::trash_messages(services, alice, {1}, std::nullopt);
+  // Its copy from another folder, such as Sent for a mail to oneself, binned after it.
+  server.deliver({.message_id = "1@x"}, "Trash");
+  mailbox::open_server_folder(services, alice, "Trash", 50);
+
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {1}), 1U);
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(2, 3));
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices ORDER BY uid"), ElementsAre(2, 3));
+}
+
 TEST_F(Filing, MailInABinWhileTheInboxIsRenumberedKeepsWhatWasKnownOfIt) {
   deliver_two_chosen_mails();
   store.execute("INSERT INTO reminders (account_id, folder, uid, at) VALUES (?1, 'INBOX', 1, '2026-03-11')",
