@@ -66,12 +66,17 @@ TEST(RemovingAnAccount, WinsOverATokenRefreshUnderWay) {
   Store elsewhere(app.profile.path() / "plivet.db", app.clock);
   Runtime other(elsewhere, app.clock, app.http, app.platform, app.maker);
   Store writer(app.profile.path() / "plivet.db", app.clock);
+  std::promise<void> asked;
   std::promise<void> answer;
-  while_refreshing([answered = answer.get_future().share()] { answered.wait(); });
+  while_refreshing([&asked, answered = answer.get_future().share()] {
+    asked.set_value();
+    answered.wait();
+  });
   std::future<void> removal;
   writer.transaction([&] {
     std::future<Credentials> refreshed =
         std::async([&] { return auth::account_credentials(app.services, account); });
+    asked.get_future().wait();
     removal = std::async([&] { accounts::remove_account(other.services(), alice); });
     while (store::read_secret(app.keyring, entry)) std::this_thread::yield();
     answer.set_value();
