@@ -212,7 +212,7 @@ void ImapSession::uid_fetch(const Uids& uids, imap::Fetch what, const OnMail& on
   if (uids.empty()) return;
   Uids sorted = imap::sorted_unique(uids);
   auto asked_for = [&](uint32_t, uint32_t uid) { return std::ranges::binary_search(sorted, uid); };
-  fetch_matching(connection(), fmt::format("UID FETCH {}", fmt::join(uids, ",")), what, asked_for, on_mail);
+  fetch_matching(connection(), fmt::format("UID FETCH {}", imap::uid_set(sorted)), what, asked_for, on_mail);
 }
 
 void ImapSession::uid_fetch_range(imap::Range uids, imap::Fetch what, const OnMail& on_mail) {

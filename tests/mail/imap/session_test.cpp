@@ -110,6 +110,13 @@ TEST_F(Imap, PassesOnOnlyTheMailsAskedFor) {
   EXPECT_THAT(imap::fetch_mails(session, {90}, imap::Fetch::whole), SizeIs(1));
 }
 
+// A bin emptied after thousands of mails came in asks for them all: runs keep the command short.
+TEST_F(Imap, AsksForMailsByRunsOfUids) {
+  ImapPeer peer({"C: UID FETCH 1:3,5,9:10 (UID FLAGS)", R"(S: * 4 FETCH (UID 5 FLAGS ()))", "S: OK"});
+  ImapSession session = connect(peer);
+  EXPECT_THAT(imap::fetch_mails(session, {10, 5, 1, 2, 3, 9, 2}, imap::Fetch::flags), SizeIs(1));
+}
+
 TEST_F(Imap, IgnoresWhateverTheServerSaysUnasked) {
   const Dialogue chatter{"S: * OK",
                          "S: * NO",
