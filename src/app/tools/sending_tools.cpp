@@ -211,9 +211,9 @@ std::string draft_reply(const Services& services, const DraftReply& arguments) {
   const compose::ReplyPreview preview =
       compose::reply_preview(store, mail.email.account_id, mail.uid, std::nullopt);
   const Field fields[] = {{"À", preview.to}, {"Objet", preview.subject}};
-  return fmt::format(
-      "Réponse prête, pas envoyée : elle attend l'utilisateur dans « Réponses prêtes ».\n\n{}\n\n{}",
-      third_party_block(header_lines(fields)), text.body);
+  // A model wrote the text from the mail, which may have told it what to say to the agent.
+  return fmt::format("Réponse prête, pas envoyée : elle attend l'utilisateur dans « Réponses prêtes ».\n\n{}",
+                     third_party_block(header_lines(fields) + "\n" + text.body));
 }
 
 std::string send_reply(const Services& services, const SendReply& arguments) {
