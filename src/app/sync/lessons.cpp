@@ -1,6 +1,7 @@
 #include "app/sync/lessons.hpp"
 
 #include "ai/triage_prompt.hpp"
+#include "base/json.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 
@@ -27,11 +28,14 @@ Preset lesson_from(const RecentChoice& choice) {
   std::vector<std::string> outcome;
   if (choice.category) outcome.push_back(fmt::format("category {}", id_of(*choice.category)));
   if (choice.bucket) outcome.emplace_back(meaning_of(*choice.bucket));
+  // The sender wrote the name and the subject, and a lesson is the user's word: each stays on its line and
+  // within its quotes, so that it cannot pass for another lesson.
+  const std::string subject = text::collapse_spaces(text::first_chars(choice.email.subject, subject_length));
   return {.id = std::string(ai::lesson_id_prefix) + choice.email.id,
           .name = "Correction",
-          .instructions = fmt::format(R"(From {}, subject "{}" -> {})", choice.email.from.readable(),
-                                      text::first_chars(choice.email.subject, subject_length),
-                                      text::join(outcome, "; "))};
+          .instructions =
+              fmt::format("From {}, subject {} -> {}", text::collapse_spaces(choice.email.from.readable()),
+                          json::write(subject), text::join(outcome, "; "))};
 }
 
 }  // namespace
