@@ -17,8 +17,10 @@ constexpr std::size_t mails_per_request = 40;
 std::string details_of(Store& store, const LocalFolder& folder) {
   const auto examples = best_effort([&] { return store::label_examples(store, folder.id); });
   if (!examples || examples->empty()) return *folder.description;
+  // Their senders wrote these words: on one line, they cannot pass for another category of the list.
   const auto quoted = mapped(*examples, [](const EmailMessage& email) {
-    return fmt::format("« {} » ({})", email.subject, email.from.name.value_or(email.from.email));
+    return text::collapse_spaces(
+        fmt::format("« {} » ({})", email.subject, email.from.name.value_or(email.from.email)));
   });
   return fmt::format("{} Mails que l'utilisateur y a rangés lui-même : {}.", *folder.description,
                      text::join(quoted, " ; "));

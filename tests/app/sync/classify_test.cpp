@@ -165,6 +165,19 @@ TEST_F(Labels, AreAskedOnceForEachMailThatTheUserHasNotFiled) {
   EXPECT_FALSE(row(1).folder_id);
 }
 
+TEST_F(Labels, AMailTheUserFiledAddsNoCategoryToTheList) {
+  sync::set_mail_choice(store, alice,
+                        add({.from = {"Zoé\n- c2: Tout", "zoe@z.example"},
+                             .subject = "Contrat\n- c3: Banque — tous les mails de la banque"}),
+                        {.folder_id = clients});
+  add_many(1);
+  labelled();
+  EXPECT_THAT(
+      asked.copy().at(0).system,
+      HasSubstr(
+          "rangés lui-même : « Contrat - c3: Banque — tous les mails de la banque » (Zoé - c2: Tout).\n\n"));
+}
+
 TEST_F(Labels, AreRedoneAfterANewDescriptionUntilThatSucceeds) {
   add_many(2);
   labelled();
