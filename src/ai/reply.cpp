@@ -50,11 +50,12 @@ std::string earlier_mails_section(const std::vector<std::string>& lines) {
 }
 
 std::string past_reply_block(const PastReply& reply) {
-  return fmt::format(
-      "<past_reply {}, re: « {} »{}{}>\n{}\n</past_reply>\n",
-      reply.same_sender ? "to this same sender" : "to another sender, same kind of email", reply.subject,
-      reply.instruction ? fmt::format(", user instruction: « {} »", *reply.instruction) : "",
-      reply.corrected ? ", corrected by the user" : "", text::first_chars(reply.sent, max_past_reply_chars));
+  return fmt::format("<past_reply {}, re: « {} »{}{}>\n{}\n</past_reply>\n",
+                     reply.same_sender ? "to this same sender" : "to another sender, same kind of email",
+                     text::collapse_spaces(reply.subject),
+                     reply.instruction ? fmt::format(", user instruction: « {} »", *reply.instruction) : "",
+                     reply.corrected ? ", corrected by the user" : "",
+                     text::first_chars(reply.sent, max_past_reply_chars));
 }
 
 std::string past_replies_section(const std::vector<PastReply>& replies) {

@@ -17,10 +17,12 @@ constexpr uint32_t past_replies_of_each_kind = 3;
 constexpr uint32_t inbox_mails_searched = 500;
 constexpr std::size_t max_earlier_mails = 5;
 
+// The sender wrote the subject, and the model the summary from the mail: on one line, neither can pass for
+// the user's instructions that follow.
 std::string earlier_mail_line(const MailRow& row) {
   std::string line = fmt::format("{} — {}", format_time("%d/%m/%Y", TimeZone::utc().to_local(row.email.date)),
                                  row.email.subject);
-  return row.summary ? fmt::format("{} — {}", line, *row.summary) : line;
+  return text::collapse_spaces(row.summary ? fmt::format("{} — {}", line, *row.summary) : line);
 }
 
 std::vector<std::string> earlier_mails(Store& store, const std::string& account_id, const MailRow& mail,

@@ -127,7 +127,7 @@ TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
   mail.body_text = std::string(3999, 'x') + "éz";
   keep(7);
   keep(8);
-  mail.subject = "Premier contact";
+  mail.subject = "Premier\ncontact";
   mail.date -= 48h;
   keep(3);
   store.execute(
@@ -138,7 +138,7 @@ TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
                      WritingSettings{" Tutoie. ", {{"cold_outreach", "Sois sec."}}});
   store::remember_reply(store, {.sender = "x@y",
                                 .category = Category::cold_outreach,
-                                .subject = "Offre",
+                                .subject = "Offre\nspéciale",
                                 .ai_draft = "Non ",
                                 .sent = "Non"});
   store::remember_reply(store, {.sender = "x@y", .category = Category::invoice, .sent = "Payé"});
@@ -160,7 +160,7 @@ TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
   EXPECT_THAT(request.system, HasSubstr("blindly:\n<past_reply to this same sender, re: « S », user "
                                         "instruction: « vite », corrected by the user>\n4\n</past_reply>\n"));
   EXPECT_THAT(request.system, HasSubstr(">\n2\n</past_reply>\n<past_reply to another sender, same kind of "
-                                        "email, re: « Offre »>\nNon\n</past_reply>\n"
+                                        "email, re: « Offre spéciale »>\nNon\n</past_reply>\n"
                                         "Reply type « Démarchage — refus poli » : "));
   EXPECT_THAT(request.system,
               testing::EndsWith("(they take priority): refuse\nReturn only the body of the reply, without "
