@@ -62,7 +62,7 @@ std::string context_line(std::size_t number, const MailSummary& mail) {
   std::string line = fmt::format("{}. [{}, {}{}] De : {} · Objet : {}", number, bucket_label(bucket_of(mail)),
                                  importance_word(mail.importance), mail.answered ? ", déjà répondu" : "",
                                  text::collapse_spaces(mail.sender), short_subject(mail.subject));
-  if (mail.summary && !mail.summary->empty()) line += " · Résumé : " + *mail.summary;
+  if (mail.summary && !mail.summary->empty()) line += " · Résumé : " + text::collapse_spaces(*mail.summary);
   return line;
 }
 
