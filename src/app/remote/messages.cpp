@@ -19,11 +19,12 @@ using Kind = ActionResult::Kind;
 constexpr int most_model_calls = 3;
 constexpr std::size_t chars_shown_per_draft = 300;
 
+// A model wrote the drafts from the mails: each on its line, none can pass for another draft's number.
 std::string drafts_text(const Drafts& drafts) {
   std::vector<std::string> lines;
   for (const RemoteDraft& draft : drafts) {
     lines.push_back(fmt::format("{}. À {} · {} : {}", lines.size() + 1, draft.to, draft.subject,
-                                text::first_chars(draft.body, chars_shown_per_draft)));
+                                text::collapse_spaces(text::first_chars(draft.body, chars_shown_per_draft))));
   }
   return text::join(lines, "\n");
 }
