@@ -36,9 +36,10 @@ std::string conversation_text(const Services& services) {
   drop_old_turns(history, services.clock.now());
   const TimeZone zone = services.clock.zone();
   std::vector<std::string> lines;
+  // Plivet's turns hold cards and replies written from mails: on one line each, none can pass for the user.
   for (const RemoteTurn& turn : history) {
     lines.push_back(fmt::format("[{}] {} : {}", format_time("%H:%M", zone.to_local(turn.at)),
-                                turn.from_user ? "Lui" : "Toi (Plivet)", turn.text));
+                                turn.from_user ? "Lui" : "Toi (Plivet)", text::collapse_spaces(turn.text)));
   }
   return text::join(lines, "\n");
 }
