@@ -3,6 +3,7 @@
 #include "ai/answers.hpp"
 #include "ai/raw_action.hpp"
 #include "ai/texts.hpp"
+#include "base/text.hpp"
 
 namespace plivet::ai {
 namespace {
@@ -21,8 +22,10 @@ struct RawAnswer {
 PLIVET_RECORD(RawAnswer, (reply, defaulted), (actions, defaulted), (action, defaulted), (numbers, defaulted),
               (place, defaulted), (instruction, defaulted))
 
+// Mails, and the models and cards that drew on them, fill these blocks: nothing in one can end it.
 std::string block(std::string_view tag, std::string_view content) {
-  return fmt::format("<{0}>\n{1}\n</{0}>\n", tag, text::is_blank(content) ? "aucun" : content);
+  return fmt::format("<{0}>\n{1}\n</{0}>\n", tag,
+                     text::is_blank(content) ? "aucun" : text::defused_tags(content));
 }
 
 std::string context_message(const AssistantContext& context) {

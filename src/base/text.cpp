@@ -284,6 +284,10 @@ std::string translate(std::string_view text, std::u32string_view from, std::u32s
   return from_chars(characters);
 }
 
+std::string defused_tags(std::string_view text) {
+  return translate(text, U"<＜﹤", U"‹‹‹");
+}
+
 std::optional<Halves> split_first(std::string_view text, std::string_view separator) {
   return split_at(text, text.find(separator), separator.size());
 }

@@ -87,6 +87,8 @@ std::optional<std::string_view> strip_suffix(std::string_view text, std::string_
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 // Replaces each character of `from` with the one at the same place in `to`.
 std::string translate(std::string_view text, std::u32string_view from, std::u32string_view to);
+// Every "<" turned into a look-alike, so that nothing in the text can open or close a tag around it.
+std::string defused_tags(std::string_view text);
 
 using Halves = std::pair<std::string_view, std::string_view>;
 std::optional<Halves> split_first(std::string_view text, std::string_view separator);

@@ -70,7 +70,7 @@ std::string markdown_of(const WholeMail& mail) {
 
 std::string third_party_block(std::string_view text) {
   return fmt::format("{}\n<contenu_tiers>\n{}\n</contenu_tiers>", third_party_note,
-                     text::translate(text::trim_end(text), U"<＜﹤", U"‹‹‹"));
+                     text::defused_tags(text::trim_end(text)));
 }
 
 std::string_view bucket_label(Bucket bucket) {
