@@ -2,6 +2,7 @@
 
 #include "ai/answers.hpp"
 #include "ai/texts.hpp"
+#include "ai/triage_prompt.hpp"
 #include "base/text.hpp"
 
 namespace plivet::ai {
@@ -36,8 +37,9 @@ std::string render_mails(const std::vector<EmailMessage>& mails) {
   std::vector<std::string> rendered;
   for (const EmailMessage& mail : mails) {
     rendered.push_back(fmt::format("<email id=\"{}\">\nFrom: {} <{}>\nSubject: {}\n\n{}\n</email>",
-                                   rendered.size() + 1, mail.from.name.value_or(""), mail.from.email,
-                                   mail.subject, text::first_chars(mail.body_text, body_chars)));
+                                   rendered.size() + 1, header_text(mail.from.name.value_or("")),
+                                   mail.from.email, header_text(mail.subject),
+                                   text::defused_tags(text::first_chars(mail.body_text, body_chars))));
   }
   return text::join(rendered, "\n\n");
 }

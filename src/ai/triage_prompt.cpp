@@ -90,15 +90,21 @@ std::string system_prompt(const std::vector<Preset>& presets, PromptForm form) {
                      fmt::arg("answer_format", answer_format(form)));
 }
 
+std::string header_text(std::string_view value) {
+  return text::collapse_spaces(text::defused_tags(value));
+}
+
+// The sender wrote all but the signals, and another mail of the batch, or its signals, are one tag away.
 std::string render_email(const EmailMessage& email, const std::vector<Signal>& signals,
                          std::optional<std::size_t> id, std::size_t body_limit) {
   std::string_view body = text::first_chars(email.body_text, body_limit);
   return fmt::format(
       "<email{}>\nSignals detected by deterministic rules: {}\nFrom: {} <{}>\nTo: {}\nDate: {}\nSubject: {}\n"
       "Attachments: {}\n\n{}{}\n</email>",
-      id ? fmt::format(R"( id="{}")", *id) : "", json::write(signals), email.from.name.value_or(""),
-      email.from.email, text::join(mapped(email.to, &Address::email), ", "), to_rfc3339(email.date),
-      email.subject, email.has_attachments ? "yes" : "no", body,
+      id ? fmt::format(R"( id="{}")", *id) : "", json::write(signals),
+      header_text(email.from.name.value_or("")), email.from.email,
+      text::join(mapped(email.to, &Address::email), ", "), to_rfc3339(email.date), header_text(email.subject),
+      email.has_attachments ? "yes" : "no", text::defused_tags(body),
       body.size() < email.body_text.size() ? "\n[…tronqué]" : "");
 }
 

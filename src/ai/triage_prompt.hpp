@@ -14,6 +14,9 @@ enum class PromptForm { single, batch };
 
 std::string system_prompt(const std::vector<Preset>& presets, PromptForm form);
 
+// A header of a mail as a prompt shows it: on its line, and without a tag that could end the mail.
+std::string header_text(std::string_view value);
+
 // The id is the mail's position in its batch, from 1. The limit counts characters.
 std::string render_email(const EmailMessage& email, const std::vector<Signal>& signals,
                          std::optional<std::size_t> id, std::size_t body_limit);
