@@ -72,11 +72,13 @@ std::vector<Condition> to_conditions(const std::vector<RawCondition>& raws, cons
   return conditions;
 }
 
+// Its sender wrote it, and the user's sentence follows it.
 std::string example_block(const EmailMessage* example) {
   if (!example) return "Pas de mail d'exemple.";
   return fmt::format("<mail_exemple>\nDe : {} <{}>\nObjet : {}\n{}\n</mail_exemple>",
-                     example->from.name.value_or(""), example->from.email, example->subject,
-                     text::first_chars(example->body_text, example_body_chars));
+                     header_text(example->from.name.value_or("")), example->from.email,
+                     header_text(example->subject),
+                     text::defused_tags(text::first_chars(example->body_text, example_body_chars)));
 }
 
 }  // namespace
