@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/runtime.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/store.hpp"
 #include "support/expect.hpp"
@@ -12,8 +13,10 @@
 
 namespace plivet::test {
 
-// Stores one mail as a synchronisation stores what it fetched whole.
+// Stores one mail as a synchronisation stores what it fetched whole, and its account first if it is not
+// stored.
 inline void store_mail(Store& store, std::string_view folder, uint32_t uid, bool seen, EmailMessage email) {
+  if (!store::account_exists(store, email.account_id)) store::save_account(store, {.id = email.account_id});
   store::upsert_messages(store, folder, {{.uid = uid, .seen = seen, .email = std::move(email)}});
 }
 

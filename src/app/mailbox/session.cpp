@@ -48,7 +48,7 @@ Credentials account_credentials(const Services& services, const AccountConfig& a
   // is fetched. A removal that began before this look deletes the token once more after the account.
   if (!store::account_exists(services.store, account.id)) {
     store::write_secret(keyring, entry, "");
-    fail("compte introuvable");
+    fail(store::no_such_account);
   }
   return Credentials::oauth(std::move(tokens.access_token));
 }

@@ -9,8 +9,6 @@
 namespace plivet::store {
 namespace {
 
-constexpr std::string_view no_such_account = "compte introuvable";
-
 std::vector<AccountConfig> stored_accounts(Store& store) {
   return mapped(store.query_readable<std::string>("SELECT config FROM accounts ORDER BY created_at, rowid"),
                 [](const std::string& config) { return json::read<AccountConfig>(config); });

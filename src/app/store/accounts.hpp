@@ -16,12 +16,14 @@ AccountConfig save_account_keeping_names(Store& store, AccountConfig account);
 // In the user's order, then by creation. One unreadable account fails the whole list.
 std::vector<AccountConfig> list_accounts(Store& store);
 
-// Fails with "compte introuvable".
+inline constexpr std::string_view no_such_account = "compte introuvable";
+
+// Fails with `no_such_account`.
 AccountConfig require_account(Store& store, std::string_view account_id);
 bool account_exists(Store& store, std::string_view account_id);
 
 // Saves a change to the account as it is stored, so that a guessed sender name is not fixed along the way.
-// Fails with "compte introuvable".
+// Fails with `no_such_account`.
 void update_account(Store& store, std::string_view account_id,
                     const std::function<void(AccountConfig&)>& change);
 

@@ -1,5 +1,6 @@
 #include "app/store/mail_cache.hpp"
 
+#include "app/store/accounts.hpp"
 #include "app/store/settings.hpp"
 #include "base/clock.hpp"
 #include "base/lists.hpp"
@@ -105,7 +106,13 @@ void write_mails(Store& store, std::string_view folder, const std::vector<Parsed
                  std::optional<std::string_view> copy_in) {
   std::vector<std::string> texts =
       mapped(mails, [](const ParsedMail& mail) { return json::write(mail.email); });
+  std::vector<std::string_view> accounts;
+  for (const ParsedMail& mail : mails) append_unique(accounts, mail.email.account_id);
   store.transaction([&] {
+    // A passage that began before its account was removed would leave mail that nothing lists or deletes.
+    for (std::string_view account_id : accounts) {
+      if (!account_exists(store, account_id)) fail(no_such_account);
+    }
     for (std::size_t index = 0; index < mails.size(); ++index) {
       const ParsedMail& mail = mails[index];
       std::optional<uint32_t> former = former_uid(store, folder, mail.email);

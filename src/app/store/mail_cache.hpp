@@ -41,7 +41,8 @@ namespace plivet::store {
 
 // Mail fetched whole, which replaces what is stored of it. Each mail names its account, and one stored
 // already keeps its date and the time at which it came. A mail stored for the first time since its folder was
-// renumbered takes back what was set aside of it (`forget_folder`). All or none.
+// renumbered takes back what was set aside of it (`forget_folder`). Mail of an account that is no longer
+// there fails with `no_such_account`. All or none.
 void upsert_messages(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails);
 // Mail fetched as previews. A mail never changes under its UID, so a preview of one that is stored already,
 // maybe whole, brings only its seen flag. Search hits are stored under a label of their own: `found_in` names

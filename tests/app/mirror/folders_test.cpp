@@ -1,6 +1,7 @@
 #include "app/mirror/folders.hpp"
 
 #include "app/mirror/folder_copy.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/marks.hpp"
@@ -82,6 +83,20 @@ TEST_F(Mirror, KeepsSentMailWholeSeenAndForGood) {
   EXPECT_TRUE(sent.seen);
   EXPECT_THAT(sent.email.body_text, HasSubstr("Cordialement"));
   EXPECT_EQ(store::get_text_setting(store, store::keys::sent_folder(alice)), "Sent");
+}
+
+TEST_F(Mirror, StoresNoMailOfAnAccountRemovedDuringItsPassage) {
+  server.deliver({}, "Junk");
+  server.deliver({}, "Sent");
+  // The session was opened with the account's credentials before it went.
+  store::delete_account(store, alice);
+  EXPECT_EQ(failure_of([&] { follow("Junk", 10); }), "compte introuvable");
+  server.session().unselect();
+  EXPECT_EQ(failure_of([&] { sync::sync_sent_folder(services, server.session(), alice, "Sent", 100); }),
+            "compte introuvable");
+  server.session().unselect();
+  EXPECT_THAT(stored("Junk"), IsEmpty());
+  EXPECT_THAT(stored("Sent"), IsEmpty());
 }
 
 TEST_F(Mirror, RenumberingLeavesNothingPointingAtAnotherMail) {
