@@ -16,25 +16,39 @@ bool is_bin_folder(Store& store, std::string_view account_id, std::string_view p
   return folder && is_bin(folder->role);
 }
 
+// The moved mails leave the stored copy of `from`, and the cached counts of both folders follow.
+void follow_move(Store& store, std::string_view account_id, std::string_view from, const Uids& uids,
+                 std::string_view to) {
+  store.transaction([&] {
+    // So that a mail restored from the bin finds again what was known of it.
+    if (from == inbox_folder && is_bin_folder(store, account_id, to))
+      store::note_binned(store, account_id, uids, to);
+    int64_t total = static_cast<int64_t>(uids.size()), unseen = 0;
+    for (uint32_t uid : uids) unseen += store::delete_message_row(store, account_id, from, uid);
+    store::adjust_remote_folder_counts(store, account_id, from, -total, -unseen);
+    store::adjust_remote_folder_counts(store, account_id, to, total, unseen);
+  });
+}
+
 }  // namespace
 
 uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
                                        std::string_view from, const Uids& uids, std::string_view to) {
   if (from == to) fail("le dossier de départ et celui d'arrivée sont les mêmes");
   AccountSession opened = open_account_session(services, account_id);
-  uint32_t moved = imap::move_messages(opened.session, from, uids, to);
-
-  Store& store = services.store;
-  store.transaction([&] {
-    // So that a mail restored from the bin finds again what was known of it.
-    if (from == inbox_folder && is_bin_folder(store, account_id, to))
-      store::note_binned(store, account_id, uids, to);
-    int64_t total = moved, unseen = 0;
-    for (uint32_t uid : uids) unseen += store::delete_message_row(store, account_id, from, uid);
-    store::adjust_remote_folder_counts(store, account_id, from, -total, -unseen);
-    store::adjust_remote_folder_counts(store, account_id, to, total, unseen);
-  });
-  return moved;
+  Uids moved;
+  try {
+    imap::move_messages(opened.session, from, uids, to, [&](const Uids& chunk) { append(moved, chunk); });
+  } catch (...) {
+    // The mails that went before the failure are no longer where the list would show them.
+    if (!moved.empty()) {
+      best_effort("[déplacement] mails déjà déplacés",
+                  [&] { follow_move(services.store, account_id, from, moved, to); });
+    }
+    throw;
+  }
+  follow_move(services.store, account_id, from, uids, to);
+  return static_cast<uint32_t>(uids.size());
 }
 
 Uids server_uids(const Services& services, std::string_view account_id, std::string_view folder) {

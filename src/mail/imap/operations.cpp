@@ -55,7 +55,8 @@ void create_and_subscribe(ImapSession& session, std::string_view folder) {
   best_effort([&] { session.subscribe(folder); });
 }
 
-uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to) {
+uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to,
+                       const std::function<void(const Uids&)>& moved) {
   if (uids.empty()) return 0;
   auto offered = session.capabilities();
   bool can_move = contains(offered, "MOVE");
@@ -74,6 +75,7 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
     } else {
       move_by_copying(session, from, chunk, to);
     }
+    if (moved) moved(chunk);
   }
   return static_cast<uint32_t>(uids.size());
 }

@@ -11,8 +11,10 @@ RemoteFolders list_folders_with_status(ImapSession& session, bool with_status);
 // A refused subscription is not a failure.
 void create_and_subscribe(ImapSession& session, std::string_view folder);
 
-// Answers the number of UIDs given. Refuses a server that can only move by expunging a whole folder.
-uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to);
+// Answers the number of UIDs given. Refuses a server that can only move by expunging a whole folder. The UIDs
+// go a chunk at a time, and when one fails those before it have moved: `moved` hears of each chunk that did.
+uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to,
+                       const std::function<void(const Uids&)>& moved = nullptr);
 
 // Sets or clears a mark in the folder that is open for writing, 500 mails at a time.
 void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set);

@@ -90,6 +90,25 @@ TEST(Mailbox, AMoveKeepsRowsAndCountsInStep) {
   EXPECT_EQ(cached_counts(app, archive_folder), std::pair(2u, 1u));
 }
 
+TEST(Mailbox, AMoveRefusedAfterItsFirstChunkLeavesTheStoreAsTheServerIs) {
+  MailApp app;
+  Uids uids;
+  for (int count = 0; count < 201; ++count) uids.push_back(app.server.deliver({}));
+  mailbox::fetch_server_folders(app.services, alice);
+  mailbox::open_server_folder(app.services, alice, "INBOX", 250);
+  // The first 200 go; the server refuses the rest, for a UID that no mail can have.
+  uids.push_back(0);
+
+  EXPECT_THAT(failure_of([&] {
+                mailbox::move_messages_between_folders(app.services, alice, "INBOX", uids, archive_folder);
+              }),
+              StartsWith("erreur IMAP : BAD"));
+  EXPECT_THAT(app.server.uids("INBOX"), ElementsAre(201));
+  EXPECT_THAT(stored(app, "INBOX"), ElementsAre(201));
+  EXPECT_EQ(cached_counts(app, "INBOX"), std::pair(1u, 1u));
+  EXPECT_EQ(cached_counts(app, archive_folder), std::pair(200u, 200u));
+}
+
 TEST(Mailbox, AConnectionCutInMidMoveLosesNothing) {
   const std::pair<Dialogue, std::string> cases[] = {
       {{"C: CAPABILITY", "S: * CAPABILITY MOVE", "S: OK", "C: SELECT ...", "S: OK", "C: UID MOVE ...",
