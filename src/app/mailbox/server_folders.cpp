@@ -146,6 +146,7 @@ RemoteFolders rename_remote_folder(const Services& services, std::string_view ac
 
   AccountSession opened = open_account_session(services, account_id);
   opened.session.rename(path, new_path);
+  store::rename_folder(services.store, account_id, path, new_path, folder->delimiter.value_or(""));
   best_effort([&] { opened.session.subscribe(new_path); });
   return list_and_cache(services, opened);
 }
@@ -167,6 +168,7 @@ RemoteFolders delete_remote_folder(const Services& services, std::string_view ac
   if (!autoconfig::is_gmail(opened.account.imap.host)) require_empty(opened.session, path);
   best_effort([&] { opened.session.unsubscribe(path); });
   opened.session.remove(path);
+  store::delete_folder(services.store, account_id, path);
   return list_and_cache(services, opened);
 }
 

@@ -130,6 +130,30 @@ void delete_local_rows(Store& store, std::string_view account_id, std::string_vi
   }
 }
 
+// The place given by `place`, which begins with the folder ?2, under the folder ?3 instead.
+std::string renamed(std::string_view place) {
+  return fmt::format("?3 || substr({}, length(?2) + 1)", place);
+}
+
+// Runs `assign` on the rows of `table` whose place, given by `place`, is the folder `from` or lies under it
+// (with a delimiter; there are no subfolders without one).
+void rename_places(Store& store, std::string_view table, std::string_view place, std::string_view assign,
+                   std::string_view account_id, std::string_view from, std::string_view to,
+                   std::string_view delimiter) {
+  store.execute(fmt::format(R"(
+      UPDATE OR REPLACE {0} SET {2}
+      WHERE account_id = ?1 AND ({1} = ?2 OR (?4 != '' AND substr({1}, 1, length(?2) + length(?4)) = ?2 || ?4)))",
+                            table, place, assign),
+                account_id, from, to, delimiter);
+}
+
+// The folder's mails and the search hits found in it.
+void delete_stored_copies(Store& store, std::string_view account_id, std::string_view folder) {
+  for (const std::string& copies : {std::string(folder), search_label(folder)}) {
+    delete_messages_up_to(store, account_id, copies, UINT32_MAX);
+  }
+}
+
 // No mail has the UID 0, so that not even "send now" can take another mail for the original.
 void give_up_scheduled_sends(Store& store, std::string_view account_id, std::string_view folder) {
   store.execute(fmt::format(R"(
@@ -392,15 +416,58 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
 
     set_aside_local_rows(store, account_id, folder);
     delete_local_rows(store, account_id, folder);
-    for (const std::string& copies : {std::string(folder), search_label(folder)}) {
-      delete_messages_up_to(store, account_id, copies, UINT32_MAX);
-    }
+    delete_stored_copies(store, account_id, folder);
     store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id, folder);
     if (folder == inbox_folder) {
       store.execute("DELETE FROM settings WHERE key = ?1", keys::ai_failures(account_id));
       store.execute("DELETE FROM binned_mails WHERE account_id = ?1", account_id);
     }
     give_up_scheduled_sends(store, account_id, folder);
+  });
+}
+
+void rename_folder(Store& store, std::string_view account_id, std::string_view from, std::string_view to,
+                   std::string_view delimiter) {
+  constexpr std::string_view reply_place = "CASE WHEN json_valid(job) THEN json_extract(job, '$.folder') END";
+  constexpr std::string_view forward_place =
+      "CASE WHEN json_valid(job) THEN json_extract(job, '$.forward[0]') END";
+  struct Places {
+    std::string from, to;
+  };
+  const Places renamings[] = {{std::string(from), std::string(to)},
+                              {search_label(from), search_label(to)},
+                              {set_aside_label(from), set_aside_label(to)}};
+  const std::string moved = "folder = " + renamed("folder");
+  store.transaction([&] {
+    for (const Places& renaming : renamings) {
+      auto rename = [&](std::string_view table, std::string_view place, const std::string& assign) {
+        rename_places(store, table, place, assign, account_id, renaming.from, renaming.to, delimiter);
+      };
+      // The mails first, which a verdict that moves copies its sender and date from.
+      for (std::string_view table : {"messages", "folder_state", "renumbered_mails"}) {
+        rename(table, "folder", moved);
+      }
+      for (std::string_view table : local_tables) rename(table, "folder", moved);
+      // A reply or a forward scheduled for one of their mails finds it at its new place when it leaves.
+      rename("scheduled_sends", reply_place,
+             fmt::format("job = json_replace(job, '$.folder', {0}), folder = iif(folder IS NULL, NULL, {0})",
+                         renamed(reply_place)));
+      rename("scheduled_sends", forward_place,
+             fmt::format("job = json_replace(job, '$.forward[0]', {})", renamed(forward_place)));
+    }
+  });
+}
+
+void delete_folder(Store& store, std::string_view account_id, std::string_view folder) {
+  store.transaction([&] {
+    for (const std::string& place : {std::string(folder), set_aside_label(folder)}) {
+      delete_local_rows(store, account_id, place);
+    }
+    delete_stored_copies(store, account_id, folder);
+    for (std::string_view table : {"folder_state", "renumbered_mails"}) {
+      store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?2", table), account_id,
+                    folder);
+    }
   });
 }
 

@@ -1,5 +1,9 @@
 #include "app/mailbox/server_folders.hpp"
 
+#include "app/mailbox/listings.hpp"
+#include "app/mailbox/moves.hpp"
+#include "app/store/decisions.hpp"
+#include "app/store/listing.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
 #include "support/imap_peer.hpp"
@@ -62,6 +66,52 @@ TEST(ServerFolders, RefusalsChangeNothing) {
               StartsWith("erreur IMAP : NO [ALREADYEXISTS]"));
   EXPECT_EQ(store::load_remote_folders(app.store, alice), before);
   EXPECT_THAT(app.server.mails("A/B"), SizeIs(1));
+}
+
+TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
+  MailApp app;
+  // "AB" only begins like "A", and is no subfolder of it.
+  for (const char* path : {"A", "A/B", "AB"}) {
+    mailbox::subscribe_and_refresh_folders(app.services, alice, path);
+    app.server.deliver({}, path);
+    mailbox::open_server_folder(app.services, alice, path, 50);
+    store::set_star(app.store, alice, std::string(path), 1, true);
+  }
+  const std::pair<const char*, std::optional<std::string>> jobs[] = {
+      {R"({"kind":"reply","folder":"A/B","uid":1,"body":"Oui"})", "A/B"},
+      {R"({"kind":"mail","body":"Lis","forward":["A",1]})", std::nullopt},
+      {"broken", std::nullopt}};
+  for (const auto& [job, folder] : jobs) {
+    app.store.execute(R"(
+        INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview, folder)
+        VALUES (?1, '', ?2, '', '', '', ?3))",
+                      alice, job, folder);
+  }
+  auto stored_in = [&](std::string_view table) {
+    return app.store.query<std::string>(
+        fmt::format(
+            "SELECT DISTINCT folder FROM {} WHERE account_id = ?1 AND folder NOT NULL ORDER BY folder",
+            table),
+        alice);
+  };
+
+  mailbox::rename_in_place(app.services, alice, "A", "C");
+  for (const char* table : {"messages", "stars", "folder_state"}) {
+    EXPECT_THAT(stored_in(table), ElementsAre("AB", "C", "C/B")) << table;
+  }
+  EXPECT_THAT(app.store.query<std::string>("SELECT job FROM scheduled_sends ORDER BY id"),
+              ElementsAre(R"({"kind":"reply","folder":"C/B","uid":1,"body":"Oui"})",
+                          R"({"kind":"mail","body":"Lis","forward":["C",1]})", "broken"));
+  EXPECT_THAT(stored_in("scheduled_sends"), ElementsAre("C/B"));
+  // The server kept the numbering, so the mail is still the starred one.
+  mailbox::open_server_folder(app.services, alice, "C/B", 50);
+  EXPECT_TRUE(store::find_mail_row(app.store, alice, "C/B", 1)->starred);
+
+  mailbox::move_messages_between_folders(app.services, alice, "C/B", {1}, archive_folder);
+  mailbox::delete_remote_folder(app.services, alice, "C/B");
+  for (const char* table : {"messages", "stars", "folder_state"}) {
+    EXPECT_THAT(stored_in(table), ElementsAre("AB", "C")) << table;
+  }
 }
 
 TEST(ServerFolders, OnlyGmailDeletesAFolderThatHoldsMail) {
