@@ -1,6 +1,7 @@
 #include "mail/html/plain_text.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/lists.hpp"
 #include "base/text.hpp"
@@ -24,6 +25,25 @@ constexpr Entity common_entities[] = {{"&nbsp;", "\u00A0"}, {"&amp;", "&"},     
                                       {"&eacute;", "é"},    {"&egrave;", "è"},   {"&agrave;", "à"},
                                       {"&rsquo;", "’"},     {"&zwnj;", "\u200C"}};
 
+// The parser reads a number into an int, which a longer one overflows into an arbitrary character, or into
+// its end of input, which then decodes to what the text after the reference makes of it. Every number beyond
+// Unicode stands for U+FFFD, so the parser is given the first of them instead.
+std::string without_overflow(std::string_view reference) {
+  if (!reference.starts_with("&#")) return std::string(reference);
+  const bool hexadecimal = reference.size() > 2 && (reference[2] == 'x' || reference[2] == 'X');
+  const std::size_t start = hexadecimal ? 3 : 2;
+  const std::size_t end =
+      std::min(reference.find_first_not_of(hexadecimal ? "0123456789abcdefABCDEF" : "0123456789", start),
+               reference.size());
+  const std::string_view digits = reference.substr(start, end - start);
+  constexpr uint32_t last_character = 0x10FFFF;
+  const uint32_t number = text::parse_integer<uint32_t>(digits, hexadecimal ? 16 : 10).value_or(UINT32_MAX);
+  if (digits.empty() || number <= last_character) return std::string(reference);
+  return std::string(reference.substr(0, start))
+      .append(hexadecimal ? "110000" : "1114112")
+      .append(reference.substr(end));
+}
+
 // The parser knows the two thousand other names, and the rules for numbers.
 std::string decode_rare_entity(std::string_view reference) {
   struct Collector : FragmentVisitor {
@@ -32,7 +52,7 @@ std::string decode_rare_entity(std::string_view reference) {
     void text(std::string_view content, std::string_view) override { decoded += content; }
     std::string decoded;
   } collector;
-  visit_fragment(reference, collector);
+  visit_fragment(without_overflow(reference), collector);
   return collector.decoded;
 }
 
