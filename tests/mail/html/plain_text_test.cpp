@@ -1,6 +1,25 @@
 #include "mail/html/plain_text.hpp"
 
+#include <fmt/format.h>
+
 #include "support/expect.hpp"
+
+// Counts the parser's runs: the test links with the parser's entry point wrapped.
+namespace {
+std::size_t parses = 0;
+}
+
+extern "C" {
+struct GumboInternalOutput;
+struct GumboInternalOptions;
+GumboInternalOutput* __real_gumbo_parse_with_options(const GumboInternalOptions* options, const char* buffer,
+                                                     std::size_t length);
+GumboInternalOutput* __wrap_gumbo_parse_with_options(const GumboInternalOptions* options, const char* buffer,
+                                                     std::size_t length) {
+  ++parses;
+  return __real_gumbo_parse_with_options(options, buffer, length);
+}
+}
 
 namespace plivet::test {
 namespace {
@@ -26,6 +45,18 @@ TEST(PlainText, DecodesEachKindOfCharacterReference) {
       {"&#32;<td>&#32;</td>&#32;&nbsp;x<p>&#x20;&#x20;</p>", "   \u00A0x\n\n\n"},
   };
   for (const auto& [html, text] : cases) EXPECT_EQ(html::to_plain_text(html), text) << html;
+}
+
+// One parse for each reference made such a mail take seconds.
+TEST(PlainText, ParsesTheReferencesOfALargeMailTogether) {
+  std::string html = "<p>";
+  for (int index = 0; index < 100'000; ++index) html += fmt::format("&eacutx;&u{};\n", index);
+  html += "&hellip;</p>";
+  parses = 0;
+  const std::string text = html::to_plain_text(html);
+  EXPECT_LE(parses, 100U);
+  EXPECT_THAT(text, StartsWith("\n\n&eacutx;&u0; &eacutx;&u1; "));
+  EXPECT_THAT(text, testing::EndsWith("&eacutx;&u99999; …\n\n"));
 }
 
 }  // namespace
