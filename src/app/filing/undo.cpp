@@ -67,11 +67,22 @@ std::vector<ParsedMail> find_mails(const Services& services, mailbox::AccountSes
   return filtered(std::move(mails), [&](const ParsedMail& mail) { return wanted.wants(mail); });
 }
 
+std::optional<uint32_t> stored_uid_validity(Store& store, std::string_view account_id,
+                                            std::string_view folder) {
+  std::optional<FolderState> state = store::folder_state(store, account_id, folder);
+  return state ? std::optional(state->uid_validity) : std::nullopt;
+}
+
+// Once the folder has been renumbered, a former UID names another mail, and what the renumbering set aside of
+// this one comes back by its Message-ID as it is stored.
 void store_returned(Store& store, std::string_view folder, const ParsedMail& mail,
-                    std::optional<uint32_t> former_uid) {
+                    std::optional<uint32_t> former_uid, std::optional<uint32_t> uid_validity) {
+  const std::string_view account_id = mail.email.account_id;
   store.transaction([&] {
     store::upsert_previews(store, folder, {mail});
-    if (former_uid) store::rekey_local_rows(store, mail.email.account_id, folder, *former_uid, mail.uid);
+    if (!former_uid) return;
+    if (uid_validity && stored_uid_validity(store, account_id, folder) != uid_validity) return;
+    store::rekey_local_rows(store, account_id, folder, *former_uid, mail.uid);
   });
 }
 
@@ -107,7 +118,7 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
   Store& store = services.store;
   const std::vector<std::optional<uint32_t>> former_uids = wanted.former_uids(returned);
   for (std::size_t index = 0; index < returned.size(); ++index) {
-    store_returned(store, undo.target, returned[index], former_uids[index]);
+    store_returned(store, undo.target, returned[index], former_uids[index], undo.uid_validity);
   }
   const int64_t unseen = std::ranges::count(returned, false, &ParsedMail::seen);
   const auto moved = static_cast<int64_t>(move.count);
@@ -138,8 +149,9 @@ void finish(const Services& services, std::string_view account_id, const Pending
   }
 }
 
-uint32_t move_back(const Services& services, mailbox::AccountSession& opened, const PendingUndo& undo,
+uint32_t move_back(const Services& services, mailbox::AccountSession& opened, PendingUndo undo,
                    const Uids& uids) {
+  undo.uid_validity = stored_uid_validity(services.store, opened.account.id, undo.target);
   remember(services.store, opened.account.id, undo);
   const uint32_t moved = imap::move_messages(opened.session, undo.folder, uids, undo.target);
   bring_back(services, opened, Wanted(undo.mails), undo, {moved, uids});

@@ -27,10 +27,12 @@ struct PendingUndo {
   uint32_t found = 0;  // how many of `mails` were found there
   std::vector<Undone> mails;
   Uids uids;  // theirs in `folder`, for its stored copy; a note written before they were kept has none
+  // The target's UIDVALIDITY as stored when the note was written, to which the mails' former UIDs belong.
+  std::optional<uint32_t> uid_validity;
 
   bool operator==(const PendingUndo&) const = default;
 };
-PLIVET_RECORD(PendingUndo, folder, target, found, mails, (uids, defaulted))
+PLIVET_RECORD(PendingUndo, folder, target, found, mails, (uids, defaulted), (uid_validity, omit_absent))
 
 // Moves these mails from `undo.folder` to its target, bringing along all that was known of those that
 // `undo.mails` names, and answers how many were moved. Among the mails, `undo.found` counts those named,

@@ -15,6 +15,7 @@
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
+#include "app/store/marks.hpp"
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
 #include "base/lists.hpp"
@@ -353,6 +354,29 @@ TEST_F(Filing, ARestoreCutAfterTheMoveIsFinishedAtTheNextStart) {
   EXPECT_THAT(server.uids("Trash"), ElementsAre(1));
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
   EXPECT_THAT(stored("Trash"), ElementsAre(1));
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
+}
+
+// Under the new numbering, another mail has the UID that the restored one had in the inbox.
+TEST_F(Filing, ARestoreFinishedAfterTheInboxWasRenumberedTakesNothingFromTheMailWithItsFormerUid) {
+  server.deliver({.message_id = "autre@x"});
+  server.deliver({.message_id = "1@x"}, "Trash");
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 1});
+  store_mail(store, "INBOX", 1, false, {.account_id = alice, .message_id = "1@x"});
+  choose_to_answer(1);
+  store::note_binned(store, alice, {1}, "Trash");
+  store::delete_message_row(store, alice, "INBOX", 1);
+  synchronise("Trash");
+
+  store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
+  EXPECT_EQ(failure_of([&] { filing::restore_to_inbox(services, alice, "trash", {1}); }), "killed");
+  store.run_script("DROP TRIGGER cut");
+  synchronise();
+  store::set_mail_choice(store, alice, 1, {.bucket = Bucket::check});
+
+  filing::finish_interrupted_undos(services);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 1).value().choice.bucket, Bucket::check);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
   EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
 }
 
