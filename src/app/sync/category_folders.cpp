@@ -100,6 +100,30 @@ std::string ensure_category_folder(const Services& services, std::string_view ac
   return value_or_fail(server_path, "catégorie sans nom");
 }
 
+namespace {
+
+// The server's answer to a move into a folder that it does not have.
+bool names_missing_folder(const MailError& refusal) {
+  return refusal.kind == MailError::Kind::imap &&
+         text::starts_with_ignore_ascii_case(refusal.detail, "NO [TRYCREATE]");
+}
+
+// A category's folder deleted elsewhere stays in the cached list until that is read again, and the server
+// would refuse every move into it till then: the list is read again and the folder made again, once.
+uint32_t move_to_category(const Services& services, std::string_view account_id, std::string_view from,
+                          const Uids& uids, std::string_view category_path, const std::string& target) {
+  try {
+    return mailbox::move_messages_between_folders(services, account_id, from, uids, target);
+  } catch (const MailError& refusal) {
+    if (!names_missing_folder(refusal)) throw;
+  }
+  mailbox::fetch_server_folders(services, account_id);
+  return mailbox::move_messages_between_folders(services, account_id, from, uids,
+                                                ensure_category_folder(services, account_id, category_path));
+}
+
+}  // namespace
+
 std::size_t file_to_server_folders(const Services& services, std::string_view account_id) {
   if (!store::get_bool_setting(services.store, store::keys::move_to_server)) return 0;
   std::size_t moved = 0;
@@ -117,7 +141,7 @@ std::size_t file_to_server_folders(const Services& services, std::string_view ac
       if (!first_refusal) first_refusal = fmt::format("« {} » : {}", category_path, refusal.what());
       continue;
     }
-    moved += mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, target);
+    moved += move_to_category(services, account_id, inbox_folder, uids, category_path, target);
   }
   if (first_refusal && moved == 0) throw FoldersRefused(*first_refusal);
   return moved;
@@ -151,14 +175,20 @@ std::size_t file_filed_now(const Services& services, std::string_view account_id
 void file_in_category(const Services& services, std::string_view account_id, std::string_view folder,
                       uint32_t uid, const std::optional<std::string>& folder_id) {
   std::string target(inbox_folder);
+  std::optional<std::string> category_path;
   if (folder_id) {
     const auto paths = store::folder_paths(services.store);
     auto path = paths.find(*folder_id);
     if (path == paths.end()) fail("catégorie introuvable");
-    target = ensure_category_folder(services, account_id, path->second);
+    category_path = path->second;
+    target = ensure_category_folder(services, account_id, *category_path);
   }
   if (target == folder) return;
-  mailbox::move_messages_between_folders(services, account_id, folder, {uid}, target);
+  if (category_path) {
+    move_to_category(services, account_id, folder, {uid}, *category_path, target);
+  } else {
+    mailbox::move_messages_between_folders(services, account_id, folder, {uid}, target);
+  }
   read_linked_folders(services, account_id);
 }
 

@@ -91,6 +91,26 @@ TEST_F(CategoryFolders, AFolderTheServerRefusesHoldsUpNoOtherCategory) {
   EXPECT_EQ(stored_in("Banque"), 2);
 }
 
+TEST_F(CategoryFolders, AFolderDeletedElsewhereIsMadeAgainForTheMailFiledThere) {
+  deliver_many(3);
+  const std::string bank = category("Banque");
+  place(1, bank);
+  links::set_folders_to_server(store, true);
+  EXPECT_THAT(sync().errors, IsEmpty());
+  server.session().remove("Banque");
+
+  place(2, bank);
+  EXPECT_THAT(sync().errors, IsEmpty());
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(3));
+  EXPECT_THAT(server.uids("Banque"), SizeIs(1));
+  EXPECT_EQ(stored_in("Banque"), 1);
+
+  server.session().remove("Banque");
+  links::file_in_category(services, alice, "INBOX", 3, bank);
+  EXPECT_THAT(server.uids("INBOX"), IsEmpty());
+  EXPECT_THAT(server.uids("Banque"), SizeIs(1));
+}
+
 TEST_F(CategoryFolders, ThreeHundredMailsMoveAtATime) {
   deliver_many(310);
   fetch();
