@@ -1,5 +1,6 @@
 #include "support/imap_peer.hpp"
 
+#include "base/handle.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "support/expect.hpp"
@@ -106,7 +107,12 @@ void ImapPeer::await_end() const {
   wait_until([&] { return steps_played_.copy() == mapped(dialogues_, &Dialogue::size); });
 }
 
+void ImapPeer::await_ended(std::size_t connections) const {
+  wait_until([&] { return ended_.copy() >= connections; });
+}
+
 void ImapPeer::play(PeerConnection& client, std::size_t number) {
+  const OnExit counted([&] { ++*ended_.lock(); });
   if (number >= dialogues_.size() || (security_ == Security::tls && !client.start_tls())) return;
   const Dialogue& dialogue = dialogues_[number];
   Actor actor(client);

@@ -40,6 +40,8 @@ class ImapPeer {
 
   // Returns once every step has been played.
   void await_end() const;
+  // Returns once this many connections have ended, so that no wait of the client's on them is still running.
+  void await_ended(std::size_t connections) const;
 
  private:
   void play(PeerConnection& client, std::size_t number);
@@ -47,6 +49,7 @@ class ImapPeer {
   const std::vector<Dialogue> dialogues_;
   const Security security_;
   Guarded<std::vector<std::size_t>> steps_played_;
+  Guarded<std::size_t> ended_{0};
   std::optional<LinePeer> server_;
 };
 

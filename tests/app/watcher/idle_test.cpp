@@ -79,7 +79,12 @@ TEST(Watcher, PausesLongerAfterEachFailureAndAfterAServerDropsIdle) {
   TestApp app;
   store_account(app, peer.account());
   RunningLoop loop(app.services, [](const Services& services) { watcher::idle_watch(services, alice); });
-  for (Duration pause : {30s, 60s, 120s, 240s, 480s, 600s, 600s, 30s}) app.clock.run_out(pause);
+  // The client's time limits while connected may have the length of the next pause.
+  std::size_t ended = 0;
+  for (Duration pause : {30s, 60s, 120s, 240s, 480s, 600s, 600s, 30s}) {
+    peer.await_ended(++ended);
+    app.clock.run_out(pause);
+  }
   peer.await_end();
   app.clock.await_timer(30s);
 }
