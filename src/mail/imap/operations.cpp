@@ -1,5 +1,6 @@
 #include "mail/imap/operations.hpp"
 
+#include "base/handle.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/folders/names.hpp"
@@ -11,6 +12,17 @@ constexpr std::size_t mails_per_move = 200;
 constexpr std::size_t mails_per_mark = 500;
 // A server that signs in and then falls silent would otherwise hold the wait for new mail for good.
 constexpr Duration preparation_limit = 1min;
+
+// The limit ends with the commands it bounds, whichever way they end.
+OpenedFolder open_for_idle(ImapSession& session, std::string_view folder) {
+  const Deadline watching = session.deadline();
+  const OnExit restored([&] { session.set_deadline(watching); });
+  session.set_deadline(watching.within(preparation_limit));
+  if (!contains(session.capabilities(), "IDLE")) {
+    throw MailError(MailError::Kind::imap, std::string(idle_unsupported));
+  }
+  return session.examine(folder);
+}
 
 void move_by_copying(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to) {
   session.uid_copy(uids, to);
@@ -119,14 +131,8 @@ Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
 
 IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest,
                           const std::function<bool(const OpenedFolder&)>& came_before) {
-  const Deadline watching = session.deadline();
-  session.set_deadline(watching.within(preparation_limit));
-  if (!contains(session.capabilities(), "IDLE")) {
-    throw MailError(MailError::Kind::imap, std::string(idle_unsupported));
-  }
-  const OpenedFolder opened = session.examine(folder);
+  const OpenedFolder opened = open_for_idle(session, folder);
   if (came_before && came_before(opened)) return IdleEnd::new_mail;
-  session.set_deadline(watching);
   return session.idle(longest, opened.exists);
 }
 
