@@ -38,12 +38,20 @@ void FakeClock::advance(Duration duration) {
   }
 }
 
-void FakeClock::await_timer(Duration length) {
+
+void FakeClock::await_running(const std::function<bool(const Timer&)>& wanted) const {
   wait_until([&] {
-    return std::ranges::any_of(state_.copy().timers, [&](const Timer& timer) {
-      return timer.length == length && !timer.trigger.expired();
-    });
+    return std::ranges::any_of(state_.copy().timers,
+                               [&](const Timer& timer) { return wanted(timer) && !timer.trigger.expired(); });
   });
+}
+
+void FakeClock::await_timer(Duration length) {
+  await_running([&](const Timer& timer) { return timer.length == length; });
+}
+
+void FakeClock::await_new_timer(Duration length) {
+  await_running([&](const Timer& timer) { return timer.length == length && timer.remaining == length; });
 }
 
 void FakeClock::run_out(Duration length) {

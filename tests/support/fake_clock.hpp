@@ -24,6 +24,8 @@ class FakeClock final : public Clock {
   void await_timer(Duration length);
   // Waits for such a timer, then lets it run out.
   void run_out(Duration length);
+  // Waits until some thread has started such a timer since the clock last moved.
+  void await_new_timer(Duration length);
 
  private:
   struct Timer {
@@ -35,6 +37,8 @@ class FakeClock final : public Clock {
     Instant now;
     std::vector<Timer> timers;
   };
+  void await_running(const std::function<bool(const Timer&)>& wanted) const;
+
   Guarded<State> state_;
 };
 

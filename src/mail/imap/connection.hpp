@@ -16,7 +16,13 @@ class Connection {
   using OnLine = std::function<void(std::string_view)>;
   using Wanted = std::function<bool(const Response&)>;
 
-  Connection(const ServerConfig& server, const Deadline& deadline) : stream_(server, deadline) {}
+  // How long a read or a write may wait with nothing moving, whatever time the deadline leaves: a server
+  // that falls silent would otherwise hold its command until the deadline, often the end of the program.
+  static constexpr Duration stall_limit = 2min;
+
+  Connection(const ServerConfig& server, const Deadline& deadline) : stream_(server, deadline) {
+    stream_.set_stall_limit(stall_limit);
+  }
 
   net::Stream& stream() { return stream_; }
   // False once a command was left unfinished: no later answer could be trusted to be its own.

@@ -251,6 +251,9 @@ imap::IdleEnd ImapSession::idle(Duration longest, uint32_t exists) {
   server.begin("IDLE");
   server.expect_continuation([&](std::string_view response) { mails.follow(response); });
 
+  // Waiting for news is silence by design.
+  server.stream().set_stall_limit(std::nullopt);
+  OnExit restore_stall_limit([&] { server.stream().set_stall_limit(imap::Connection::stall_limit); });
   server.stream().set_deadline(deadline_.within(longest));
   try {
     while (!mails.grew) {

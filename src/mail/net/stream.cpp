@@ -122,11 +122,27 @@ bool Stream::uses_old_tls() const {
   return version != G_TLS_PROTOCOL_VERSION_UNKNOWN && version < G_TLS_PROTOCOL_VERSION_TLS_1_2;
 }
 
+// Interrupts one read or write of the stream once it has waited the stall limit, if there is one.
+class Stream::StallWatch {
+ public:
+  explicit StallWatch(const Stream& stream) {
+    if (!stream.stall_limit_) return;
+    limit_.emplace(stream.deadline_.within(*stream.stall_limit_));
+    interruption_ = limit_->on_expiry(
+        [interrupted = stream.socket_->interrupted.get()] { g_cancellable_cancel(interrupted); });
+  }
+
+ private:
+  std::optional<Deadline> limit_;  // its timer runs only while it is held
+  Subscription interruption_;
+};
+
 // Adds to the unread bytes; false at the end of the stream.
 bool Stream::receive() {
   Failure failure;
   GCancellable* interrupted = socket_->interrupted.get();
   char piece[largest_tls_record];
+  StallWatch watch(*this);
   // Without the first test, a peer that never stops sending could outlast the deadline.
   gssize count = g_cancellable_is_cancelled(interrupted)
                      ? -1
@@ -173,10 +189,15 @@ bool Stream::read_onto(std::string& bytes, std::size_t count) {
 void Stream::write(std::string_view bytes) {
   Failure failure;
   GCancellable* interrupted = socket_->interrupted.get();
-  if (g_cancellable_is_cancelled(interrupted) ||
-      !g_output_stream_write_all(g_io_stream_get_output_stream(socket_->top()), bytes.data(), bytes.size(),
-                                 nullptr, interrupted, failure.slot())) {
-    throw StreamError(failure.reason(interrupted));
+  // In pieces, so that a server that stops reading is told from one that reads slowly.
+  for (std::size_t start = 0; start < bytes.size(); start += largest_tls_record) {
+    const std::string_view piece = bytes.substr(start, largest_tls_record);
+    StallWatch watch(*this);
+    if (g_cancellable_is_cancelled(interrupted) ||
+        !g_output_stream_write_all(g_io_stream_get_output_stream(socket_->top()), piece.data(), piece.size(),
+                                   nullptr, interrupted, failure.slot())) {
+      throw StreamError(failure.reason(interrupted));
+    }
   }
 }
 

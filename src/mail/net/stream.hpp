@@ -32,6 +32,9 @@ class Stream {
 
   // Governs from now on. A read that the previous one interrupted can be taken up again.
   void set_deadline(const Deadline& deadline);
+  // From now on a read that waits this long with no byte arriving ends as the deadline would end it; none
+  // waits for as long as the deadline allows. A transfer that keeps sending is never cut.
+  void set_stall_limit(std::optional<Duration> limit) { stall_limit_ = limit; }
 
   // The handshake that follows an accepted STARTTLS. Bytes not yet read are dropped: anyone on the way could
   // have written them. Throws a MailError of kind `tls`.
@@ -49,6 +52,7 @@ class Stream {
 
  private:
   struct Socket;
+  class StallWatch;
   bool receive();
   std::string_view unread() const { return std::string_view(received_).substr(position_); }
 
@@ -57,6 +61,7 @@ class Stream {
   std::string received_;
   std::size_t position_ = 0;
   Deadline deadline_;  // its timer runs only while it is held
+  std::optional<Duration> stall_limit_;
   Subscription interruption_;
 };
 

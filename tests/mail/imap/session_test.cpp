@@ -8,6 +8,7 @@
 #include "mail/imap/operations.hpp"
 #include "mail/imap/search.hpp"
 #include "support/imap_peer.hpp"
+#include "support/line_peer.hpp"
 #include "support/mail_server.hpp"
 
 namespace plivet::test {
@@ -195,6 +196,47 @@ TEST_F(Imap, TheDeadlineInterruptsAFetchAndNothingMoreIsSent) {
 
   session.set_deadline(Deadline(clock));
   EXPECT_EQ(failure_of([&] { session.expunge(); }), "erreur IMAP : connexion interrompue");
+}
+
+TEST_F(Imap, AServerThatFallsSilentInTheMiddleOfAnAnswerIsGivenUp) {
+  ImapPeer peer({"C: UID FETCH 1 ...", "S> * 1 FETCH (UID 1 BODY[] {500}\r\nslow"});
+  ImapSession session = connect(peer);
+  auto outcome =
+      std::async([&] { return failure_of([&] { imap::fetch_mails(session, {1}, imap::Fetch::whole); }); });
+  peer.await_end();
+  clock.run_out(2min);
+  EXPECT_EQ(outcome.get(), "délai dépassé en joignant le serveur");
+  EXPECT_FALSE(session.connected());
+}
+
+TEST_F(Imap, AnAnswerThatKeepsComingIsNeverCut) {
+  const std::string mail(64 << 10, 'x');
+  constexpr std::size_t pieces = 8;
+  Guarded<std::size_t> released;
+  LinePeer server([&](PeerConnection& client, std::size_t) {
+    client.start_tls();
+    client.write("* OK ready\r\n");
+    client.read_line();
+    client.write("1 OK signed in\r\n");
+    client.read_line();
+    client.write(fmt::format("* 1 FETCH (UID 1 BODY[] {{{}}}\r\n", mail.size()));
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+      wait_until([&] { return released.copy() > piece; });
+      client.write(std::string_view(mail).substr(piece * mail.size() / pieces, mail.size() / pieces));
+    }
+    client.write(")\r\n2 OK done\r\n");
+    while (client.read_line()) client.write("3 OK signed out\r\n");
+  });
+  ImapSession session = connect(AccountConfig{.username = "alice", .imap = {"imap.example.test", server.port()}});
+
+  auto fetched = std::async([&] { return imap::fetch_mails(session, {1}, imap::Fetch::whole); });
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    // Each wait is shorter than the limit, the whole answer far longer.
+    clock.advance(90s);
+    ++*released.lock();
+    if (piece + 1 < pieces) clock.await_new_timer(2min);
+  }
+  EXPECT_THAT(fetched.get(), ElementsAre(testing::FieldsAre(1, false, mail)));
 }
 
 TEST_F(Imap, StreamsWholeMailsUnreadAndSurvivesAFailingReceiver) {
