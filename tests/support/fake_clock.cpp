@@ -38,7 +38,6 @@ void FakeClock::advance(Duration duration) {
   }
 }
 
-
 void FakeClock::await_running(const std::function<bool(const Timer&)>& wanted) const {
   wait_until([&] {
     return std::ranges::any_of(state_.copy().timers,

@@ -3,7 +3,8 @@
 #include <future>
 
 #include "app/bridge/command_table.hpp"
-#include "support/test_app.hpp"
+#include "support/imap_peer.hpp"
+#include "support/mail_server.hpp"
 
 namespace plivet::test {
 namespace {
@@ -38,6 +39,17 @@ TEST(Dispatcher, FindsACommandByItsWholeExactName) {
   for (std::string_view name : {"Set_star", "set_star ", "set_sta", ""}) {
     EXPECT_EQ(bridge.error(name, std::string(star)), fmt::format("Command {} not found", name));
   }
+}
+
+TEST(Dispatcher, ACommandOnAMailServerThatFallsSilentEndsWithTheError) {
+  Bridge bridge;
+  ImapPeer silent({"C: ...", "STOP ANSWERING"});
+  store_account(bridge.app, silent.account());
+  auto answer = std::async(
+      [&] { return bridge.error("list_sent", R"({"accountId":"alice@example.test","limit":50})"); });
+  silent.await_end();
+  bridge.app.clock.run_out(2min);
+  EXPECT_EQ(answer.get(), "délai dépassé en joignant le serveur");
 }
 
 TEST(Dispatcher, NamesTheFirstArgumentThatCannotBeRead) {

@@ -1,10 +1,12 @@
 #include "app/mcp/server.hpp"
 
+#include <future>
 #include <sstream>
 
 #include "app/store/folders.hpp"
 #include "base/json_value.hpp"
-#include "support/test_app.hpp"
+#include "support/imap_peer.hpp"
+#include "support/mail_server.hpp"
 
 namespace plivet::test {
 namespace {
@@ -51,6 +53,21 @@ TEST_F(McpServer, WhatHasNoIdRunsNothingAndBytesThatAreNotTextEndIt) {
                        ping),
             answers_to(ping));
   EXPECT_THAT(store::list_folders(store), IsEmpty());
+}
+
+TEST_F(McpServer, AMailServerThatFallsSilentEndsItsCallAndLetsTheNextRequestThrough) {
+  ImapPeer silent({"C: ...", "STOP ANSWERING"});
+  store_account(*this, silent.account());
+  auto answers = std::async([&] {
+    return answers_to(R"({"id":1,"method":"tools/call","params":{"name":"plivet_list_server_folders",)"
+                      R"("arguments":{"account_id":"alice@example.test","refresh":true}}})"
+                      "\n{\"id\":2,\"method\":\"ping\"}\n");
+  });
+  silent.await_end();
+  clock.run_out(2min);
+  EXPECT_THAT(answers.get(), testing::AllOf(HasSubstr("délai dépassé en joignant le serveur"),
+                                            HasSubstr(R"("isError":true)"),
+                                            HasSubstr(R"({"id":2,"jsonrpc":"2.0","result":{}})")));
 }
 
 TEST_F(McpServer, SpeaksTheClientsVersionOrElseTheLatest) {

@@ -1,10 +1,12 @@
 #include "app/scheduled/worker.hpp"
 
 #include <atomic>
+#include <future>
 
 #include "app/scheduled/scheduling.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "base/lists.hpp"
+#include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
 #include "support/smtp_peer.hpp"
 
@@ -78,6 +80,21 @@ TEST_F(Worker, TriesFiveTimesAndTellsOfTheFirstAndTheLast) {
   EXPECT_EQ(send_now(1), error);
   serve();
   EXPECT_EQ(send_now(1), "(no failure)");
+  EXPECT_THAT(listed(), IsEmpty());
+}
+
+TEST_F(Worker, AMailServerThatFallsSilentFailsTheSendAndLeavesItCancellable) {
+  ImapPeer silent({"C: ...", "STOP ANSWERING"});
+  store_account(app, silent.account());
+  scheduled::schedule_job(
+      services, app.clock.now(),
+      scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = "Tr", .forward = {{"INBOX", 42}}});
+  auto check = std::async([&] { scheduled::send_due_mail(services); });
+  silent.await_end();
+  app.clock.run_out(2min);
+  check.get();
+  EXPECT_EQ(listed().at(0).error, "délai dépassé en joignant le serveur");
+  scheduled::cancel_scheduled(services, 1);
   EXPECT_THAT(listed(), IsEmpty());
 }
 

@@ -227,7 +227,8 @@ TEST_F(Imap, AnAnswerThatKeepsComingIsNeverCut) {
     client.write(")\r\n2 OK done\r\n");
     while (client.read_line()) client.write("3 OK signed out\r\n");
   });
-  ImapSession session = connect(AccountConfig{.username = "alice", .imap = {"imap.example.test", server.port()}});
+  ImapSession session =
+      connect(AccountConfig{.username = "alice", .imap = {"imap.example.test", server.port()}});
 
   auto fetched = std::async([&] { return imap::fetch_mails(session, {1}, imap::Fetch::whole); });
   for (std::size_t piece = 0; piece < pieces; ++piece) {
