@@ -185,28 +185,21 @@ TEST_F(Imap, ABrokenAnswerIsAFailure) {
   }
 }
 
-TEST_F(Imap, TheDeadlineInterruptsAFetchAndNothingMoreIsSent) {
-  ImapPeer peer({"C: UID FETCH 1 ...", "S> * 1 FETCH (UID 1 BODY[] {500}\r\nslow"});
-  ImapSession session = connect(peer);
-  auto outcome =
-      std::async([&] { return failure_of([&] { imap::fetch_mails(session, {1}, imap::Fetch::whole); }); });
-  peer.await_end();
-  deadline.cancel();
-  EXPECT_EQ(outcome.get(), "délai dépassé en joignant le serveur");
+// Two minutes without a byte end a command as its deadline does, however long the deadline would wait.
+TEST_F(Imap, TheDeadlineOrTwoSilentMinutesInterruptAFetchAndNothingMoreIsSent) {
+  const std::function<void()> interruptions[] = {[&] { clock.run_out(2min); }, [&] { deadline.cancel(); }};
+  for (const auto& interrupt : interruptions) {
+    ImapPeer peer({"C: UID FETCH 1 ...", "S> * 1 FETCH (UID 1 BODY[] {500}\r\nslow"});
+    ImapSession session = connect(peer);
+    auto outcome =
+        std::async([&] { return failure_of([&] { imap::fetch_mails(session, {1}, imap::Fetch::whole); }); });
+    peer.await_end();
+    interrupt();
+    EXPECT_EQ(outcome.get(), "délai dépassé en joignant le serveur");
 
-  session.set_deadline(Deadline(clock));
-  EXPECT_EQ(failure_of([&] { session.expunge(); }), "erreur IMAP : connexion interrompue");
-}
-
-TEST_F(Imap, AServerThatFallsSilentInTheMiddleOfAnAnswerIsGivenUp) {
-  ImapPeer peer({"C: UID FETCH 1 ...", "S> * 1 FETCH (UID 1 BODY[] {500}\r\nslow"});
-  ImapSession session = connect(peer);
-  auto outcome =
-      std::async([&] { return failure_of([&] { imap::fetch_mails(session, {1}, imap::Fetch::whole); }); });
-  peer.await_end();
-  clock.run_out(2min);
-  EXPECT_EQ(outcome.get(), "délai dépassé en joignant le serveur");
-  EXPECT_FALSE(session.connected());
+    session.set_deadline(Deadline(clock));
+    EXPECT_EQ(failure_of([&] { session.expunge(); }), "erreur IMAP : connexion interrompue");
+  }
 }
 
 TEST_F(Imap, AnAnswerThatKeepsComingIsNeverCut) {
