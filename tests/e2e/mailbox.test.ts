@@ -81,7 +81,13 @@ test('a mail moved to a server folder comes back on undo, sorted as before', asy
   model.sorts([{ subject: '', category: 'quote_request' }]);
   const { page } = await openSortedInbox(machine, mail, { services });
 
-  await (await page.find({ text: 'Commode' })).rightClick();
+  // The menu offers the server's folders once they have been read, which may come after the mail.
+  await until('the server folders in the menu', async () => {
+    await (await page.find({ text: 'Commode' })).rightClick();
+    if ((await page.findAll(menuItem('Déplacer dans un dossier'))).length > 0) return true;
+    await page.press(Key.escape);
+    return false;
+  });
   await page.click(menuItem('Déplacer dans un dossier'));
   await page.click(menuItem('Clients'));
   const undo = await page.find(button('Annuler'));
