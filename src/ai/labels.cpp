@@ -38,7 +38,7 @@ std::string render_mails(const std::vector<EmailMessage>& mails) {
   for (const EmailMessage& mail : mails) {
     rendered.push_back(fmt::format("<email id=\"{}\">\nFrom: {} <{}>\nSubject: {}\n\n{}\n</email>",
                                    rendered.size() + 1, header_text(mail.from.name.value_or("")),
-                                   mail.from.email, header_text(mail.subject),
+                                   header_text(mail.from.email), header_text(mail.subject),
                                    text::defused_tags(text::first_chars(mail.body_text, body_chars))));
   }
   return text::join(rendered, "\n\n");

@@ -76,7 +76,7 @@ std::vector<Condition> to_conditions(const std::vector<RawCondition>& raws, cons
 std::string example_block(const EmailMessage* example) {
   if (!example) return "Pas de mail d'exemple.";
   return fmt::format("<mail_exemple>\nDe : {} <{}>\nObjet : {}\n{}\n</mail_exemple>",
-                     header_text(example->from.name.value_or("")), example->from.email,
+                     header_text(example->from.name.value_or("")), header_text(example->from.email),
                      header_text(example->subject),
                      text::defused_tags(text::first_chars(example->body_text, example_body_chars)));
 }

@@ -102,9 +102,9 @@ std::string render_email(const EmailMessage& email, const std::vector<Signal>& s
       "<email{}>\nSignals detected by deterministic rules: {}\nFrom: {} <{}>\nTo: {}\nDate: {}\nSubject: {}\n"
       "Attachments: {}\n\n{}{}\n</email>",
       id ? fmt::format(R"( id="{}")", *id) : "", json::write(signals),
-      header_text(email.from.name.value_or("")), email.from.email,
-      text::join(mapped(email.to, &Address::email), ", "), to_rfc3339(email.date), header_text(email.subject),
-      email.has_attachments ? "yes" : "no", text::defused_tags(body),
+      header_text(email.from.name.value_or("")), header_text(email.from.email),
+      header_text(text::join(mapped(email.to, &Address::email), ", ")), to_rfc3339(email.date),
+      header_text(email.subject), email.has_attachments ? "yes" : "no", text::defused_tags(body),
       body.size() < email.body_text.size() ? "\n[…tronqué]" : "");
 }
 
