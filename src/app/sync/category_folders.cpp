@@ -86,22 +86,6 @@ std::map<std::string, Uids> mail_to_file(Store& store, std::string_view account_
   return groups;
 }
 
-}  // namespace
-
-std::string ensure_category_folder(const Services& services, std::string_view account_id,
-                                   std::string_view category_path) {
-  std::vector<std::string_view> levels;
-  std::optional<std::string> server_path;
-  for (std::string_view name : text::split(category_path, " / ")) {
-    if (text::is_blank(name)) continue;
-    levels.push_back(text::trim(name));
-    server_path = ensure_level(services, account_id, levels, server_path);
-  }
-  return value_or_fail(server_path, "catégorie sans nom");
-}
-
-namespace {
-
 // The server's answer to a move into a folder that it does not have.
 bool names_missing_folder(const MailError& refusal) {
   return refusal.kind == MailError::Kind::imap &&
@@ -123,6 +107,18 @@ uint32_t move_to_category(const Services& services, std::string_view account_id,
 }
 
 }  // namespace
+
+std::string ensure_category_folder(const Services& services, std::string_view account_id,
+                                   std::string_view category_path) {
+  std::vector<std::string_view> levels;
+  std::optional<std::string> server_path;
+  for (std::string_view name : text::split(category_path, " / ")) {
+    if (text::is_blank(name)) continue;
+    levels.push_back(text::trim(name));
+    server_path = ensure_level(services, account_id, levels, server_path);
+  }
+  return value_or_fail(server_path, "catégorie sans nom");
+}
 
 std::size_t file_to_server_folders(const Services& services, std::string_view account_id) {
   if (!store::get_bool_setting(services.store, store::keys::move_to_server)) return 0;
