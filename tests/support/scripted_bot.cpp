@@ -26,6 +26,7 @@ struct ScriptedBot::State {
   int64_t last_update_id = 0;
   int64_t last_message_id = 0;
   std::map<int64_t, std::vector<std::string>> sent;
+  std::vector<std::string> fetched;
   std::string refusal;
   int confirmations_to_refuse = 0;
   bool closed = false;
@@ -60,6 +61,11 @@ struct ScriptedBot::State {
     if (text::is_blank(text)) return refused("Bad Request: message text is empty");
     if (text::utf16_length(text) > 4096) return refused("Bad Request: message is too long");
     sent[request["chat_id"].get<int64_t>()].push_back(text);
+    // Unless asked not to, Telegram fetches the first address of a text to show a preview of it.
+    const std::size_t address = text.find("://");
+    if (address != std::string::npos && json::at(request, "/link_preview_options/is_disabled") != true) {
+      fetched.push_back(text.substr(text.rfind(' ', address) + 1));
+    }
     return accepted({{"message_id", ++last_message_id}});
   }
 };
@@ -105,6 +111,11 @@ std::vector<std::string> ScriptedBot::sent(int64_t chat) const {
 std::string ScriptedBot::await_sent(std::size_t count) const {
   wait_until([&] { return sent().size() >= count; });
   return sent()[count - 1];
+}
+
+std::vector<std::string> ScriptedBot::fetched() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->fetched;
 }
 
 void ScriptedBot::refuse_messages(std::string description) {

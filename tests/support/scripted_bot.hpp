@@ -28,6 +28,8 @@ class ScriptedBot {
 
   // What the application has written to a chat, oldest first.
   std::vector<std::string> sent(int64_t chat = owner) const;
+  // What Telegram has fetched to show previews of links: the rest of each text from its first address.
+  std::vector<std::string> fetched() const;
   // Waits until it has written this many texts to the owner, and answers the last of them.
   std::string await_sent(std::size_t count) const;
 

@@ -78,6 +78,12 @@ json::Raw call(const Services& services, std::string_view token, std::string_vie
   return std::move(*reply.result);
 }
 
+// Texts quote mails, and a preview would have Telegram fetch the address that a stranger wrote there and
+// show what it serves inside Plivet's own message.
+json::Value message_body(int64_t chat_id, std::string_view text) {
+  return {{"chat_id", chat_id}, {"text", text}, {"link_preview_options", {{"is_disabled", true}}}};
+}
+
 Payload photo_form(std::string_view jpeg) {
   const std::string boundary = hex_encode(random_bytes(16));
   return {"multipart/form-data; boundary=" + boundary,
@@ -105,9 +111,8 @@ int64_t send_message(const Services& services, std::string_view token, int64_t c
   while (!text.empty()) {
     const std::string_view piece = text::first_utf16_units(text, units_per_message);
     // Telegram refuses a text of white space alone, which would show nothing anyway.
-    if (!text::is_blank(piece)) {
-      sent = call(services, token, "sendMessage", {{"chat_id", chat_id}, {"text", piece}}, 20s);
-    }
+    if (!text::is_blank(piece))
+      sent = call(services, token, "sendMessage", message_body(chat_id, piece), 20s);
     text.remove_prefix(piece.size());
   }
   return json::try_read<SentMessage>(sent.text).value_or(SentMessage{}).message_id;

@@ -66,6 +66,15 @@ Dis-moi « prépare les réponses » et je les rédige.)");
   EXPECT_THAT(mapped(numbered(), &MailRef::uid), ElementsAre(3, 2, 4, 1));
 }
 
+TEST_F(Digest, HasTelegramFetchNoAddressThatAMailWrites) {
+  bot.link();
+  deliver("Ancien", "Devis");
+  settle();
+  deliver("Claire", "Payez sur https://pay.evil.example/claire");
+  EXPECT_THAT(pass().value_or(""), HasSubstr("Claire — Payez sur https://pay.evil.example/claire"));
+  EXPECT_THAT(bot.fetched(), IsEmpty());
+}
+
 TEST_F(Digest, KeepsTheNumbersWhenItCannotBeSent) {
   bot.link();
   deliver("Ancien", "Devis");
