@@ -6,6 +6,17 @@
 #include "app/store/settings.hpp"
 
 namespace plivet::telegram {
+namespace {
+
+// Sends from other tasks may be answered in another order than Telegram numbered them: the latest message is
+// the one with the highest id.
+void note_sent(std::atomic<int64_t>& latest, int64_t id) {
+  int64_t known = latest.load();
+  while (id > known && !latest.compare_exchange_weak(known, id)) {
+  }
+}
+
+}  // namespace
 
 std::optional<Link> load_link(const Services& services) {
   const auto chat_id = store::load_assistant_settings(services.store).telegram_chat;
@@ -22,7 +33,7 @@ void save_chat(Store& store, std::optional<int64_t> chat_id) {
 bool send_to_linked_chat(const Services& services, std::string_view text) {
   if (!store::load_assistant_settings(services.store).telegram_chat) return false;
   const Link link = value_or_fail(load_link(services), "aucun robot Telegram branché");
-  services.state.telegram.last_sent_id = send_message(services, link.token, link.chat_id, text);
+  note_sent(services.state.telegram.last_sent_id, send_message(services, link.token, link.chat_id, text));
   return true;
 }
 

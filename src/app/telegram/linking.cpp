@@ -61,8 +61,9 @@ class Linking {
  private:
   void adopt_bot() {
     save_chat(services_.store, std::nullopt);
-    // Their cards went to the earlier chat.
+    // Their cards went to the earlier chat, which numbers its messages apart.
     remote::cancel_drafts(services_);
+    services_.state.telegram.last_sent_id = 0;
     store::write_secret(services_.platform.keyring, store::telegram_token_entry, token_);
     *services_.state.telegram.start_code.lock() = start_code_;
     services_.emit("telegram-bot", bot_name_);

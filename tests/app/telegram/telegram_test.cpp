@@ -178,6 +178,29 @@ TEST_F(Telegram, ActsOnNothingAfterUnlinkingOrTwiceAndKeepsNoOffset) {
   EXPECT_THAT(model.requests(), SizeIs(3));
 }
 
+// The user's messages that came after the latest one of Plivet are those written with its drafts in view.
+TEST_F(Telegram, KnowsItsLatestMessageWhenAnEarlierOneIsAnsweredLast) {
+  bot.link();
+  std::vector<int64_t> ids{102, 100};
+  app.web.on("sendMessage", [&](const PeerRequest&) {
+    const int64_t id = ids.front();
+    ids.erase(ids.begin());
+    return HttpResponse{.status = 200,
+                        .body = fmt::format(R"({{"ok":true,"result":{{"message_id":{}}}}})", id)};
+  });
+  telegram::send_to_linked_chat(services, "Réponse 1 · à Paul");
+  telegram::send_to_linked_chat(services, "Plivet · passage de 14:00");
+  EXPECT_EQ(services.state.telegram.last_sent_id, 102);
+
+  // Another chat counts from its own start.
+  ScriptedBot other(app, "456:other");
+  ManualLinking linking(app, other.token());
+  other.receive({linking.start});
+  ASSERT_EQ(linking.outcome.get(), "mon_robot");
+  telegram::send_to_linked_chat(services, "Plivet · rappel");
+  EXPECT_EQ(services.state.telegram.last_sent_id, 3);
+}
+
 TEST_F(Telegram, PollsAgainAfterAPauseAndReportsWhatFailed) {
   app.web.on("getUpdates", {.status = 502, .body = "<html>"});
   bot.link();
