@@ -1,6 +1,8 @@
 import { api, type MailRow } from '../bridge';
+import { ignoreFailure } from '../lib/errors';
 import { isInboxRow, rowKey } from '../mailbox/model/mail';
 import type { Attachment } from './attachments';
+import { unsignedDraft } from './signedDraft';
 
 export interface ReplyText {
   body: string;
@@ -22,7 +24,6 @@ export interface DraftKeeper {
   discard(): Promise<unknown>;
 }
 
-const withoutSignature = (body: string) => body.replace(/\n+-- \r?\n(?![^]*\n-- \r?\n)[^]*$/, '');
 const copiesOf = ({ cc, bcc }: ReplyText) => JSON.stringify([cc, bcc]);
 
 function storedDraft(accountId: string, uid: number): DraftKeeper {
@@ -48,10 +49,15 @@ function storedDraft(accountId: string, uid: number): DraftKeeper {
   return {
     save,
     async restore() {
-      const draft = await api.getReplyDraft(accountId, uid);
+      const [draft, signature] = await Promise.all([
+        api.getReplyDraft(accountId, uid),
+        api.getSignature(accountId).catch(ignoreFailure),
+      ]);
       if (!draft) return null;
       const { ai_draft, instruction, cc, bcc } = draft;
-      const text = { body: withoutSignature(draft.body), aiDraft: ai_draft, instruction, cc, bcc };
+      // Only the account's own signature comes off: what follows a separator line of the user's stays theirs.
+      const body = signature ? unsignedDraft(draft.body, signature.text) : draft.body;
+      const text = { body, aiDraft: ai_draft, instruction, cc, bcc };
       [storedBody, storedCopies] = [text.body, copiesOf(text)];
       return { text, hasFiles: draft.attachments.length > 0 };
     },

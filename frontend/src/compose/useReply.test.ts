@@ -36,7 +36,7 @@ const savedDraft = {
 };
 
 test('a restored draft is sent once, with what the model had proposed', async () => {
-  const host = fakeHost({ get_reply_draft: () => savedDraft });
+  const host = fakeHost({ get_reply_draft: () => savedDraft, get_signature: () => ({ text: 'Camille' }) });
   const reply = await compose(makeRow(), 'ai');
   reply.send();
   await countDown();
@@ -47,6 +47,12 @@ test('a restored draft is sent once, with what the model had proposed', async ()
   ]);
   expect(host.commands()).not.toContain('draft_reply');
   expect(host.commands()).not.toContain('save_reply_draft');
+});
+
+test('a restored draft loses only the signature of its account, not a separator line of its own', async () => {
+  const words = 'Je passe demain.\n\n-- \nCamille, au 4e étage';
+  fakeHost({ get_reply_draft: () => ({ ...savedDraft, body: words }), get_signature: () => ({ text: 'Camille' }) });
+  expect((await compose()).result.current.text.body).toBe(words);
 });
 
 test('a cancelled countdown sends nothing, and closing during one sends at once', async () => {
