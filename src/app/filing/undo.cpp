@@ -1,5 +1,6 @@
 #include "app/filing/undo.hpp"
 
+#include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
 #include "app/store/accounts.hpp"
@@ -110,7 +111,8 @@ struct Moved {
 // off the note. Until that last step is written, the next start does it again.
 void bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
                 const PendingUndo& undo, const Moved& move) {
-  std::vector<ParsedMail> returned = find_mails(services, opened, undo.target, wanted, imap::Fetch::preview);
+  const imap::Fetch extent = mailbox::extent_to_store(services.store, opened.account.id, undo.target);
+  std::vector<ParsedMail> returned = find_mails(services, opened, undo.target, wanted, extent);
   opened.session.logout();
   // Older copies of these mails may have been in the target all along.
   keep_first(returned, move.count);

@@ -129,6 +129,19 @@ TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
   EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
 }
 
+// A draft is resumed from what is stored.
+TEST_F(Filing, ADraftThatAnUndoBringsBackIsStoredWhole) {
+  std::string body;
+  for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
+  server.deliver({.body = body + "Fin", .message_id = "1@x"}, "Drafts");
+  mailbox::fetch_server_folders(services, alice);
+  mailbox::open_server_folder(services, alice, "Drafts", 50);
+
+  auto trash = filing::trash_messages(services, alice, {1}, "Drafts");
+  filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, "Drafts");
+  EXPECT_TRUE(store::find_mail_row(store, alice, "Drafts", 2).value().email.body_text.ends_with("Fin"));
+}
+
 TEST_F(Filing, AnUndoTakesTheMailOutOfTheStoredCopyOfItsFolder) {
   file_a_chosen_mail_in_clients();
   ASSERT_THAT(stored("Clients"), ElementsAre(1));
