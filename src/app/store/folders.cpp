@@ -120,9 +120,12 @@ LocalFolder create_folder(Store& store, std::string_view name, const std::option
 
 LocalFolder resolve_folder_path(Store& store, std::string_view path) {
   auto is_separator = [](char32_t c) { return c == '/' || c == '>' || c == U'›'; };
+  const auto names = filtered(text::tokens(path, is_separator), std::not_fn(text::is_blank));
+  // Deeper levels would be made, but their paths would lose the top ones.
+  if (names.size() > most_names_in_path)
+    fail("chemin de dossier trop profond ({} niveaux, {} au plus)", names.size(), most_names_in_path);
   std::optional<LocalFolder> level;
-  for (std::string_view name : text::tokens(path, is_separator)) {
-    if (text::is_blank(name)) continue;
+  for (std::string_view name : names) {
     level = create_folder(store, name, level ? std::optional(level->id) : std::nullopt);
   }
   return value_or_fail(std::move(level), "chemin de dossier vide");

@@ -32,6 +32,15 @@ TEST_F(LocalFolders, AreFoundAgainWhateverTheCaseOrSeparator) {
   EXPECT_EQ(failure_of([&] { create_folder(store, "x", "gone"); }), "dossier parent introuvable");
 }
 
+TEST_F(LocalFolders, AreNoDeeperThanAPathShows) {
+  const std::string deepest = text::join(std::vector<std::string>(17, "x"), " / ");
+  EXPECT_EQ(failure_of([&] { at(deepest + " > x"); }),
+            "chemin de dossier trop profond (18 niveaux, 17 au plus)");
+  EXPECT_THAT(list_folders(store), IsEmpty());
+  const std::string last = at(deepest);
+  EXPECT_EQ(folder_paths(store).at(last), deepest);
+}
+
 TEST_F(LocalFolders, ANameCannotHoldTheSeparatorOfPaths) {
   at("Clients/ACME");
   const std::string top = create_folder(store, "Fournisseurs", std::nullopt).id;
