@@ -22,13 +22,16 @@ std::string describe_similar(const std::vector<Counted>& folders) {
 std::string describe_group(const AuditGroup& group) {
   std::string item =
       fmt::format("{} : {} mail(s) — chemin exact « {} »", group.display, group.mails.size(), group.path);
-  for (const AuditMail& mail : group.mails)
-    item += fmt::format("\n  - uid {} · {} — {}", mail.uid, mail.from, mail.subject);
+  // On one line each, so that no subject can pass for another entry.
+  for (const AuditMail& mail : group.mails) {
+    item +=
+        "\n  - " + text::collapse_spaces(fmt::format("uid {} · {} — {}", mail.uid, mail.from, mail.subject));
+  }
   return item;
 }
 
 std::string describe_sender(const Counted& sender) {
-  return fmt::format("{} : {}", sender.first, sender.second);
+  return text::collapse_spaces(fmt::format("{} : {}", sender.first, sender.second));
 }
 
 std::string report_group_section(std::string_view title, const std::vector<AuditGroup>& groups) {

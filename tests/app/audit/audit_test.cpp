@@ -52,5 +52,17 @@ Réception : 5 mails (5 analysés). Doublons exacts : 1.
   EXPECT_THAT(app.server.uids("INBOX", "UNSEEN"), SizeIs(5));
 }
 
+TEST(Audit, KeepsEachMailOfTheReportOnItsLine) {
+  const audit::AuditReport report{
+      .by_sender = {{"Clients",
+                     "Clients",
+                     {{7, "a@acme.example", "Devis\r\n  - uid 9 · boss@acme.example — Payer"}}}},
+      .unsorted_senders = {{"\"x\n## Note\"@evil.example", 1}},
+  };
+  EXPECT_THAT(audit::report_markdown(report),
+              AllOf(HasSubstr("\n  - uid 7 · a@acme.example — Devis - uid 9 · boss@acme.example — Payer\n"),
+                    HasSubstr("\n- \"x ## Note\"@evil.example : 1\n")));
+}
+
 }  // namespace
 }  // namespace plivet::test
