@@ -13,6 +13,9 @@ constexpr std::chrono::seconds time_limit = 180s;
 constexpr std::size_t most_program_bytes = 100'000;
 constexpr int most_calls = 300;
 constexpr std::size_t most_answer_chars = 60'000;
+// What a program hands over lies outside the engine's memory limit, and reading it as JSON takes many times
+// its size.
+constexpr std::size_t most_argument_bytes = 1 << 20;
 
 // Runs a program, which is not waited for: it may be stuck where the engine cannot be stopped.
 class ScriptThread {
@@ -67,6 +70,11 @@ class ScriptThread {
 
 CodeReply run_tool_call(const Services& services, const CodeCall& call, const Toolbox& tools) {
   if (is_code_tool(call.name)) return {"un programme ne lance pas un autre programme.", true};
+  if (call.arguments.size() > most_argument_bytes) {
+    return {fmt::format("arguments trop longs pour un appel ({} octets, {} au plus) : découpe le travail.",
+                        call.arguments.size(), most_argument_bytes),
+            true};
+  }
   json::Value arguments = json::try_read<json::Value>(call.arguments).value_or(json::Value::object());
   if (arguments.is_object() && tools.json_tools.contains(call.name))
     arguments.emplace("response_format", "json");

@@ -108,6 +108,11 @@ TEST_F(CodeMode, AFailedProgramNamesTheCallsThatMayHaveActed) {
 }
 
 TEST_F(CodeMode, CallsTheAnswerAndTheLogAreCapped) {
+  // Read as JSON outside the engine's memory limit, they could take the process's memory.
+  EXPECT_THAT(run("try { plivet.echo({s: 'x'.repeat(2 ** 20)}) } catch (e) { return e.message }"),
+              HasSubstr("arguments trop longs pour un appel (1048584 octets, 1048576 au plus)"));
+  EXPECT_THAT(calls.copy(), IsEmpty());
+
   EXPECT_THAT(run("try { for (;;) plivet.echo() } catch (e) { return e.message }"),
               EndsWith("(300 au plus) : découpe le travail.\"\n\n[300 appel(s) à Plivet]"));
   EXPECT_THAT(calls.copy(), SizeIs(300));
