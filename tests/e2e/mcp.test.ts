@@ -224,7 +224,10 @@ test.for([
   const letter = { account_id: alice, to: [bob], subject: 'Devis', body: 'Bonjour', mode: 'send', user_approved: true };
   const call = { name: 'plivet_write_email', arguments: letter };
   smtp.hold();
-  server.child.stdin.write(`${JSON.stringify({ id: 1, method: 'tools/call', params: call })}\n`);
+  // The ping, read with the call, is not served once the end is asked.
+  server.child.stdin.write(
+    `${JSON.stringify({ id: 1, method: 'tools/call', params: call })}\n{"id":2,"method":"ping"}\n`,
+  );
   await until('the mail to be on its way', smtp.waiting);
   for (const signal of signals) server.child.kill(signal);
   smtp.release();

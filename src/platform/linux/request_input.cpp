@@ -113,7 +113,11 @@ StandardInput::Lines::int_type StandardInput::Lines::underflow() {
   held_.erase(0, static_cast<std::size_t>(egptr() - eback()));
   std::size_t line_end = held_.find('\n');
   while (line_end == std::string::npos && read_more()) line_end = held_.find('\n');
-  if (end_asked) held_.clear();
+  // Once the end is asked, nothing read ahead is served, not even a whole line.
+  if (end_asked) {
+    held_.clear();
+    line_end = std::string::npos;
+  }
 
   const std::size_t shown = line_end == std::string::npos ? held_.size() : line_end + 1;
   setg(held_.data(), held_.data(), held_.data() + shown);
