@@ -38,11 +38,13 @@ void FakeClock::advance(Duration duration) {
   }
 }
 
+bool FakeClock::running(const std::function<bool(const Timer&)>& wanted) const {
+  return std::ranges::any_of(state_.copy().timers,
+                             [&](const Timer& timer) { return wanted(timer) && !timer.trigger.expired(); });
+}
+
 void FakeClock::await_running(const std::function<bool(const Timer&)>& wanted) const {
-  wait_until([&] {
-    return std::ranges::any_of(state_.copy().timers,
-                               [&](const Timer& timer) { return wanted(timer) && !timer.trigger.expired(); });
-  });
+  wait_until([&] { return running(wanted); });
 }
 
 void FakeClock::await_timer(Duration length) {
@@ -56,6 +58,14 @@ void FakeClock::await_new_timer(Duration length) {
 void FakeClock::run_out(Duration length) {
   await_timer(length);
   advance(length);
+}
+
+void FakeClock::run_out_until(Duration length, const std::function<bool()>& done) {
+  for (;;) {
+    wait_until([&] { return done() || running([&](const Timer& timer) { return timer.length == length; }); });
+    if (done()) return;
+    advance(length);
+  }
 }
 
 }  // namespace plivet::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -26,6 +27,13 @@ class FakeClock final : public Clock {
   void run_out(Duration length);
   // Waits until some thread has started such a timer since the clock last moved.
   void await_new_timer(Duration length);
+  // Lets such timers run out until the outcome is there, and gives it. The first to run out may belong to a
+  // call that was returning just then, so that the wait it was meant to end starts only after it.
+  template <class T>
+  T run_out_for(Duration length, std::future<T>& outcome) {
+    run_out_until(length, [&] { return outcome.wait_for(0s) == std::future_status::ready; });
+    return outcome.get();
+  }
 
  private:
   struct Timer {
@@ -38,6 +46,8 @@ class FakeClock final : public Clock {
     std::vector<Timer> timers;
   };
   void await_running(const std::function<bool(const Timer&)>& wanted) const;
+  bool running(const std::function<bool(const Timer&)>& wanted) const;
+  void run_out_until(Duration length, const std::function<bool()>& done);
 
   Guarded<State> state_;
 };

@@ -6,6 +6,7 @@
 
 #include "base/handle.hpp"
 #include "base/text.hpp"
+#include "mail/net/stall_watch.hpp"
 #include "mail/providers/hosts.hpp"
 
 namespace plivet::net {
@@ -122,33 +123,16 @@ bool Stream::uses_old_tls() const {
   return version != G_TLS_PROTOCOL_VERSION_UNKNOWN && version < G_TLS_PROTOCOL_VERSION_TLS_1_2;
 }
 
-// Interrupts one read or write of the stream once it has waited the stall limit, if there is one.
-class Stream::StallWatch {
- public:
-  explicit StallWatch(const Stream& stream) {
-    if (!stream.stall_limit_) return;
-    limit_.emplace(stream.deadline_.within(*stream.stall_limit_));
-    interruption_ = limit_->on_expiry(
-        [interrupted = stream.socket_->interrupted.get()] { g_cancellable_cancel(interrupted); });
-  }
-
- private:
-  std::optional<Deadline> limit_;  // its timer runs only while it is held
-  Subscription interruption_;
-};
-
 // Adds to the unread bytes; false at the end of the stream.
 bool Stream::receive() {
   Failure failure;
-  GCancellable* interrupted = socket_->interrupted.get();
   char piece[largest_tls_record];
-  StallWatch watch(*this);
+  StallWatch call(socket_->interrupted.get(), deadline_, stall_limit_);
   // Without the first test, a peer that never stops sending could outlast the deadline.
-  gssize count = g_cancellable_is_cancelled(interrupted)
-                     ? -1
-                     : g_input_stream_read(g_io_stream_get_input_stream(socket_->top()), piece, sizeof piece,
-                                           interrupted, failure.slot());
-  if (count < 0) throw StreamError(failure.reason(interrupted));
+  gssize count = call.interrupted() ? -1
+                                    : g_input_stream_read(g_io_stream_get_input_stream(socket_->top()), piece,
+                                                          sizeof piece, call.cancellable(), failure.slot());
+  if (count < 0) throw StreamError(failure.reason(call.connection_after_failure()));
   received_.erase(0, std::exchange(position_, 0));
   received_.append(piece, static_cast<std::size_t>(count));
   return count > 0;
@@ -188,15 +172,14 @@ bool Stream::read_onto(std::string& bytes, std::size_t count) {
 
 void Stream::write(std::string_view bytes) {
   Failure failure;
-  GCancellable* interrupted = socket_->interrupted.get();
   // In pieces, so that a server that stops reading is told from one that reads slowly.
   for (std::size_t start = 0; start < bytes.size(); start += largest_tls_record) {
     const std::string_view piece = bytes.substr(start, largest_tls_record);
-    StallWatch watch(*this);
-    if (g_cancellable_is_cancelled(interrupted) ||
+    StallWatch call(socket_->interrupted.get(), deadline_, stall_limit_);
+    if (call.interrupted() ||
         !g_output_stream_write_all(g_io_stream_get_output_stream(socket_->top()), piece.data(), piece.size(),
-                                   nullptr, interrupted, failure.slot())) {
-      throw StreamError(failure.reason(interrupted));
+                                   nullptr, call.cancellable(), failure.slot())) {
+      throw StreamError(failure.reason(call.connection_after_failure()));
     }
   }
 }

@@ -52,7 +52,6 @@ class Stream {
 
  private:
   struct Socket;
-  class StallWatch;
   bool receive();
   std::string_view unread() const { return std::string_view(received_).substr(position_); }
 

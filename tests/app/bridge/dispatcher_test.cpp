@@ -48,8 +48,7 @@ TEST(Dispatcher, ACommandOnAMailServerThatFallsSilentEndsWithTheError) {
   auto answer = std::async(
       [&] { return bridge.error("list_sent", R"({"accountId":"alice@example.test","limit":50})"); });
   silent.await_end();
-  bridge.app.clock.run_out(2min);
-  EXPECT_EQ(answer.get(), "délai dépassé en joignant le serveur");
+  EXPECT_EQ(bridge.app.clock.run_out_for(2min, answer), "délai dépassé en joignant le serveur");
 }
 
 TEST(Dispatcher, NamesTheFirstArgumentThatCannotBeRead) {

@@ -64,10 +64,10 @@ TEST_F(McpServer, AMailServerThatFallsSilentEndsItsCallAndLetsTheNextRequestThro
                       "\n{\"id\":2,\"method\":\"ping\"}\n");
   });
   silent.await_end();
-  clock.run_out(2min);
-  EXPECT_THAT(answers.get(), testing::AllOf(HasSubstr("délai dépassé en joignant le serveur"),
-                                            HasSubstr(R"("isError":true)"),
-                                            HasSubstr(R"({"id":2,"jsonrpc":"2.0","result":{}})")));
+  EXPECT_THAT(
+      clock.run_out_for(2min, answers),
+      testing::AllOf(HasSubstr("délai dépassé en joignant le serveur"), HasSubstr(R"("isError":true)"),
+                     HasSubstr(R"({"id":2,"jsonrpc":"2.0","result":{}})")));
 }
 
 TEST_F(McpServer, SpeaksTheClientsVersionOrElseTheLatest) {

@@ -91,8 +91,7 @@ TEST_F(Worker, AMailServerThatFallsSilentFailsTheSendAndLeavesItCancellable) {
       scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = "Tr", .forward = {{"INBOX", 42}}});
   auto check = std::async([&] { scheduled::send_due_mail(services); });
   silent.await_end();
-  app.clock.run_out(2min);
-  check.get();
+  app.clock.run_out_for(2min, check);
   EXPECT_EQ(listed().at(0).error, "délai dépassé en joignant le serveur");
   scheduled::cancel_scheduled(services, 1);
   EXPECT_THAT(listed(), IsEmpty());

@@ -187,15 +187,19 @@ TEST_F(Imap, ABrokenAnswerIsAFailure) {
 
 // Two minutes without a byte end a command as its deadline does, however long the deadline would wait.
 TEST_F(Imap, TheDeadlineOrTwoSilentMinutesInterruptAFetchAndNothingMoreIsSent) {
-  const std::function<void()> interruptions[] = {[&] { clock.run_out(2min); }, [&] { deadline.cancel(); }};
+  const std::function<std::string(std::future<std::string>&)> interruptions[] = {
+      [&](std::future<std::string>& outcome) { return clock.run_out_for(2min, outcome); },
+      [&](std::future<std::string>& outcome) {
+        deadline.cancel();
+        return outcome.get();
+      }};
   for (const auto& interrupt : interruptions) {
     ImapPeer peer({"C: UID FETCH 1 ...", "S> * 1 FETCH (UID 1 BODY[] {500}\r\nslow"});
     ImapSession session = connect(peer);
     auto outcome =
         std::async([&] { return failure_of([&] { imap::fetch_mails(session, {1}, imap::Fetch::whole); }); });
     peer.await_end();
-    interrupt();
-    EXPECT_EQ(outcome.get(), "délai dépassé en joignant le serveur");
+    EXPECT_EQ(interrupt(outcome), "délai dépassé en joignant le serveur");
 
     session.set_deadline(Deadline(clock));
     EXPECT_EQ(failure_of([&] { session.expunge(); }), "erreur IMAP : connexion interrompue");
