@@ -20,10 +20,21 @@ class Imap : public testing::Test {
     return imap::connect_with_timeout(account, Credentials::password("secret"), deadline);
   }
   ImapSession connect(const ImapPeer& peer) { return connect(peer.account()); }
+  ImapSession connect(const LinePeer& server) {
+    return connect(AccountConfig{.username = "alice", .imap = {"imap.example.test", server.port()}});
+  }
 
   FakeClock clock;
   Deadline deadline{clock};
 };
+
+// The server's side of the greeting and the LOGIN, for a peer that plays the rest itself.
+void sign_in(PeerConnection& client) {
+  client.start_tls();
+  client.write("* OK ready\r\n");
+  client.read_line();
+  client.write("1 OK signed in\r\n");
+}
 
 Uids first_uids(std::size_t count) {
   Uids uids(count);
@@ -211,10 +222,7 @@ TEST_F(Imap, AnAnswerThatKeepsComingIsNeverCut) {
   constexpr std::size_t pieces = 8;
   Guarded<std::size_t> released;
   LinePeer server([&](PeerConnection& client, std::size_t) {
-    client.start_tls();
-    client.write("* OK ready\r\n");
-    client.read_line();
-    client.write("1 OK signed in\r\n");
+    sign_in(client);
     client.read_line();
     client.write(fmt::format("* 1 FETCH (UID 1 BODY[] {{{}}}\r\n", mail.size()));
     for (std::size_t piece = 0; piece < pieces; ++piece) {
@@ -224,8 +232,7 @@ TEST_F(Imap, AnAnswerThatKeepsComingIsNeverCut) {
     client.write(")\r\n2 OK done\r\n");
     while (client.read_line()) client.write("3 OK signed out\r\n");
   });
-  ImapSession session =
-      connect(AccountConfig{.username = "alice", .imap = {"imap.example.test", server.port()}});
+  ImapSession session = connect(server);
 
   auto fetched = std::async([&] { return imap::fetch_mails(session, {1}, imap::Fetch::whole); });
   for (std::size_t piece = 0; piece < pieces; ++piece) {
@@ -235,6 +242,26 @@ TEST_F(Imap, AnAnswerThatKeepsComingIsNeverCut) {
     if (piece + 1 < pieces) clock.await_new_timer(2min);
   }
   EXPECT_THAT(fetched.get(), ElementsAre(testing::FieldsAre(1, false, mail)));
+}
+
+TEST_F(Imap, TwoMinutesInWhichTheServerTakesNothingEndAnAppend) {
+  Guarded<bool> reading{false}, given_up{false};
+  LinePeer server([&](PeerConnection& client, std::size_t) {
+    sign_in(client);
+    client.read_line();
+    client.write("+ go ahead\r\n");
+    client.read(1 << 20);
+    *reading.lock() = true;
+    wait_until([&] { return given_up.copy(); });
+  });
+  ImapSession session = connect(server);
+
+  // Far more than the buffers of both ends hold.
+  const std::string mail(32 << 20, 'x');
+  auto appended = std::async([&] { return failure_of([&] { session.append("INBOX", "", mail); }); });
+  wait_until([&] { return reading.copy(); });
+  EXPECT_EQ(clock.run_out_for(2min, appended), "délai dépassé en joignant le serveur");
+  *given_up.lock() = true;
 }
 
 TEST_F(Imap, StreamsWholeMailsUnreadAndSurvivesAFailingReceiver) {
