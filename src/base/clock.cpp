@@ -20,6 +20,9 @@ Instant SystemClock::now() const {
 Subscription SystemClock::call_after(Duration delay, std::function<void()> callback) {
   Subscription subscription(std::move(callback));
   std::lock_guard lock(mutex_);
+  // Most timers end long before they are due, many a moment after they start; kept, they would pile up and
+  // each wake the thread when due.
+  std::erase_if(timers_, [](const auto& timer) { return timer.second.expired(); });
   auto added = timers_.emplace(std::chrono::steady_clock::now() + delay, subscription.trigger());
   if (added == timers_.begin()) changed_.notify_one();
   return subscription;
