@@ -169,12 +169,21 @@ TEST_F(Transport, TellsAMailThatMayHaveLeftFromOneThatHasNot) {
   }
 }
 
-TEST_F(Transport, GivesUpAfterAMinuteOfSilence) {
-  SmtpPeer peer({.answers = {{"MAIL", SmtpPeer::silence}}});
-  auto outcome = std::async(std::launch::async, [&] { return send(peer.account()); });
-  wait_until([&] { return peer.commands().size() == 3; });
-  clock.advance(60s);
-  EXPECT_EQ(outcome.get(), "envoi impossible : network error: timed out");
+TEST_F(Transport, GivesUpAfterAMinuteOfSilenceAndSaysIfTheMailMayHaveLeft) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"MAIL", "envoi impossible : network error: timed out"},
+      {".",
+       "envoi impossible : network error: timed out ; le mail est peut-être parti : vérifie avant de le "
+       "renvoyer"}};
+  for (auto [line, failure] : cases) {
+    SmtpPeer peer({.answers = {{line, SmtpPeer::silence}}});
+    auto outcome = std::async(std::launch::async, [&] { return send(peer.account()); });
+    wait_until([&, line = std::string_view(line)] {
+      return std::ranges::any_of(peer.commands(),
+                                 [&](std::string_view said) { return said.starts_with(line); });
+    });
+    EXPECT_EQ(clock.run_out_for(60s, outcome), failure);
+  }
 }
 
 }  // namespace
