@@ -12,7 +12,7 @@ const SEARCH_ROWS = 40;
 type FolderView = Exclude<RemoteView, { kind: 'search' }>;
 
 function accountsOf(view: RemoteView): AccountConfig[] {
-  if (view.kind === 'search') return selectedAccounts();
+  if (view.kind === 'search' && !view.accountId) return selectedAccounts();
   return (mailbox().accounts ?? []).filter(({ id }) => view.kind === 'role' || id === view.accountId);
 }
 

@@ -24,7 +24,8 @@ export type SharedRole = Extract<FolderRole, 'drafts' | 'junk' | 'trash'>;
 export type RemoteView =
   | { kind: 'folder'; accountId: string; folder: RemoteFolder }
   | { kind: 'role'; role: SharedRole }
-  | { kind: 'search'; query: string; folder: RemoteFolder | null };
+  // A folder belongs to one account; a search without one spans the selected accounts.
+  | { kind: 'search'; query: string; folder: RemoteFolder | null; accountId: string | null };
 
 export type MailboxView =
   | { kind: 'bucket'; bucket: Bucket }

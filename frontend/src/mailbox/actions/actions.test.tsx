@@ -20,7 +20,7 @@ import { emptyBin } from './bins';
 import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule } from './choices';
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
 import { fileOnServer, trashLines } from './moves';
-import { markUpTo, openLine, openView, selectLine, toggleMarked } from './navigation';
+import { markUpTo, openLine, openView, searchServer, selectLine, toggleMarked } from './navigation';
 import { runPass } from './passes';
 
 const accounts = [WORK, HOME].map((id) => ({ id, email: id, oauth: id === HOME ? 'google' : null }) as AccountConfig);
@@ -77,7 +77,7 @@ test.each([
     rows: accountId === WORK ? [makeRow({}, { uid: 9, folder: `recherche:${searched}` })] : [],
   });
   const host = open([], { search_server: hits });
-  await settle(() => openView({ kind: 'search', query: 'devis', folder: null }));
+  await settle(() => openView({ kind: 'search', query: 'devis', folder: null, accountId: null }));
   await settle(() => trashLines(listing().lines));
   expect(host.sent('trash_messages')).toEqual([{ accountId: WORK, uids: [9], folder }]);
 });
@@ -92,8 +92,19 @@ test.each([
     rows: accountId === WORK ? [makeRow({}, { uid: 9, folder: `recherche:${searched}` })] : [],
   });
   open([], { search_server: hits });
-  await settle(() => openView({ kind: 'search', query: 'devis', folder: drafts }));
+  await settle(() => openView({ kind: 'search', query: 'devis', folder: drafts, accountId: WORK }));
   expect(menuLabels(listing().lines[0]!).includes('Reprendre le brouillon')).toBe(resumable);
+});
+
+test('a search from a server folder asks only the account that folder belongs to', async () => {
+  const archive = { path: 'Archive', name: 'Archive', role: null, selectable: true } as RemoteFolder;
+  const host = open([], { search_server: () => ({ folder: 'Archive', rows: [] }) });
+  await settle(() => openView({ kind: 'folder', accountId: HOME, folder: archive }));
+  await settle(() => (useMailbox.setState({ query: 'devis' }), searchServer()));
+  await settle(() => (useMailbox.setState({ query: 'devis 2024' }), searchServer()));
+  expect(host.sent('search_server')).toEqual(
+    ['devis', 'devis 2024'].map((query) => ({ accountId: HOME, folder: 'Archive', query, limit: 40 })),
+  );
 });
 
 test('a choice keeps the other parts of the earlier one, and undo brings that one back', async () => {

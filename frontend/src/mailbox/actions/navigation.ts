@@ -59,8 +59,9 @@ export const setQuery = (query: string) => useMailbox.setState({ query, markedKe
 
 export function searchServer() {
   const { view, query } = mailbox();
-  const folder = view.kind === 'folder' || view.kind === 'search' ? view.folder : null;
-  if (query.trim()) openView({ kind: 'search', query: query.trim(), folder });
+  const { folder, accountId } =
+    view.kind === 'folder' || view.kind === 'search' ? view : { folder: null, accountId: null };
+  if (query.trim()) openView({ kind: 'search', query: query.trim(), folder, accountId });
 }
 
 // Lines are told apart by key: a component may hold one from before the last edit.
