@@ -1,7 +1,7 @@
 import { ArchiveRestore, ArrowRightLeft, Check, Ellipsis, Flag, FolderInput, Star, Trash2, X } from 'lucide-react';
 import { t } from '../i18n';
 import { toggleFlag, toggleHandled, toggleStar } from '../mailbox/actions/marks';
-import { fileOnServer, restoreToInbox, suggestionFor, trashLines } from '../mailbox/actions/moves';
+import { binOf, fileOnServer, restoreToInbox, suggestionFor, trashLines } from '../mailbox/actions/moves';
 import { selectLine } from '../mailbox/actions/navigation';
 import { bucketItems, mailMenu, suggestionLabel } from '../mailbox/menus/mailMenu';
 import type { Line } from '../mailbox/model/lines';
@@ -15,6 +15,7 @@ export function ReaderToolbar({ line }: { line: Line }) {
   const view = useMailbox((state) => state.view);
   const suggestion = useMailbox((state) => suggestionFor(line, state));
   const role = roleOf(view);
+  const bin = useMailbox((state) => binOf(state.view, lead));
 
   return (
     <div className="reader-toolbar" role="toolbar" aria-label={t('reader.actions')}>
@@ -46,9 +47,9 @@ export function ReaderToolbar({ line }: { line: Line }) {
           )}
         </>
       )}
-      {(role === 'trash' || role === 'junk') && (
-        <Button small variant="quiet" icon={ArchiveRestore} onClick={() => restoreToInbox(line, role)}>
-          {t(role === 'trash' ? 'bins.restore' : 'bins.notSpam')}
+      {bin && (
+        <Button small variant="quiet" icon={ArchiveRestore} onClick={() => restoreToInbox(line, bin)}>
+          {t(bin === 'trash' ? 'bins.restore' : 'bins.notSpam')}
         </Button>
       )}
       {role !== 'trash' && <IconButton icon={Trash2} label={t('filing.trash')} onClick={() => trashLines([line])} />}

@@ -5,6 +5,7 @@ import { HOME, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
 import { deferred, fakeHost } from '../../testing/fakeHost';
 import { Questions, Toasts } from '../../ui';
 import { EmptyList } from '../list/EmptyList';
+import { ListHeader } from '../list/ListHeader';
 import { MailLine } from '../list/MailLine';
 import { listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
@@ -82,18 +83,40 @@ test.each([
   expect(host.sent('trash_messages')).toEqual([{ accountId: WORK, uids: [9], folder }]);
 });
 
+// Gmail searches all mail from any folder: only a hit that lies in the folder searched is of its role.
 test.each([
-  ['Drafts', true],
-  ['[Gmail]/Tous', false],
-])('a hit in %s, found from the drafts folder, can be resumed as a draft: %s', async (searched, resumable) => {
-  const drafts = { path: 'Drafts', name: 'Brouillons', role: 'drafts', selectable: true } as RemoteFolder;
-  const hits = ({ accountId }: Record<string, unknown>) => ({
-    folder: searched,
-    rows: accountId === WORK ? [makeRow({}, { uid: 9, folder: `recherche:${searched}` })] : [],
-  });
-  open([], { search_server: hits });
-  await settle(() => openView({ kind: 'search', query: 'devis', folder: drafts, accountId: WORK }));
-  expect(menuLabels(listing().lines[0]!).includes('Reprendre le brouillon')).toBe(resumable);
+  ['drafts', 'Reprendre le brouillon', 'Drafts'],
+  ['trash', 'Restaurer', 'Trash'],
+  ['junk', 'Pas un spam', 'Spam'],
+] as const)('a hit found from the %s folder is offered "%s" only when it lies there', async (role, offer, path) => {
+  const searchedFrom = { path, name: path, role, selectable: true } as RemoteFolder;
+  for (const [searched, offered] of [
+    [path, true],
+    ['[Gmail]/Tous', false],
+  ] as const) {
+    const hits = ({ accountId }: Record<string, unknown>) => ({
+      folder: searched,
+      rows: accountId === WORK ? [makeRow({}, { uid: 9, folder: `recherche:${searched}` })] : [],
+    });
+    open([], { search_server: hits, server_folders: () => [searchedFrom] });
+    await settle(() => openView({ kind: 'search', query: 'devis', folder: searchedFrom, accountId: WORK }));
+    expect(menuLabels(listing().lines[0]!).includes(offer)).toBe(offered);
+  }
+});
+
+test('of two folders that the server calls the bin, only the one that the bin commands find offers them', async () => {
+  const bins = ['Trash', 'Deleted Messages'].map(
+    (path) => ({ path, name: path, role: 'trash', selectable: true }) as RemoteFolder,
+  );
+  for (const folder of bins) {
+    open([], { open_server_folder: () => [makeRow({}, { uid: 9, folder: folder.path })], server_folders: () => bins });
+    await settle(() => openView({ kind: 'folder', accountId: WORK, folder }));
+    const { unmount } = render(<ListHeader />);
+    const offered = folder === bins[0];
+    expect(menuLabels(listing().lines[0]!).includes('Restaurer')).toBe(offered);
+    expect(!!screen.queryByRole('button', { name: 'Vider la corbeille' })).toBe(offered);
+    unmount();
+  }
 });
 
 test('a search from a server folder asks only the account that folder belongs to', async () => {

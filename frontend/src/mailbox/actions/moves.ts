@@ -6,8 +6,9 @@ import { removing } from '../edits';
 import { reloadReplyDrafts, reloadServerFolders } from '../loading';
 import type { Line } from '../model/lines';
 import { isInboxRow, newestFirst, placeOf, rowKey } from '../model/mail';
+import { folderWithRole } from '../model/serverFolders';
 import { receivedRows } from '../model/threads';
-import { isRemote, mailbox, useMailbox } from '../state';
+import { isRemote, mailbox, roleOf, useMailbox, type MailboxView } from '../state';
 import { attempt, reloadEverything } from './attempt';
 import { selectPast } from './navigation';
 import { runPass } from './passes';
@@ -86,6 +87,19 @@ export async function fileOnServer(line: Line, { path, name }: { path: string | 
 }
 
 export const suggestionFor = (line: Line, state = mailbox()) => state.suggestions.get(rowKey(line.lead));
+
+/**
+ * Whether the folder is the account's bin that the bin commands find by its role. A server may give the role to
+ * two folders, and Gmail's search from a bin finds mail all over the account.
+ */
+export const isBin = (accountId: string, path: string | undefined, role: BinRole) =>
+  folderWithRole(mailbox().serverFolders[accountId], role)?.path === path;
+
+/** The bin that holds a row of the view, out of which it can be restored. */
+export function binOf(view: MailboxView, row: MailRow): BinRole | null {
+  const role = roleOf(view);
+  return (role === 'trash' || role === 'junk') && isBin(row.email.account_id, row.folder, role) ? role : null;
+}
 
 export async function restoreToInbox({ lead }: Line, role: BinRole) {
   selectPast([lead]);

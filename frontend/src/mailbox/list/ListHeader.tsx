@@ -4,11 +4,12 @@ import { t } from '../../i18n';
 import { Button, IconButton, Spinner, useTask } from '../../ui';
 import { emptyBin } from '../actions/bins';
 import { newCategory } from '../actions/categories';
+import { isBin } from '../actions/moves';
 import { openSortedInbox, openView, searchServer } from '../actions/navigation';
 import { setLayout, useLayout } from '../layout';
 import { listing, useDerived } from '../listing';
 import { FOLDER_ROWS } from '../remoteViews';
-import { isRemote, roleOf, useMailbox } from '../state';
+import { isRemote, roleOf, useMailbox, type MailboxView } from '../state';
 import { viewTitle } from '../viewTitle';
 
 function FoldAll() {
@@ -34,9 +35,17 @@ function EmptyBin({ role }: { role: BinRole }) {
   );
 }
 
+/** The bin that the list shows, as the bin commands find it. */
+function shownBin(view: MailboxView): BinRole | null {
+  const role = roleOf(view);
+  if (role !== 'trash' && role !== 'junk') return null;
+  if (view.kind === 'role') return role;
+  return view.kind === 'folder' && isBin(view.accountId, view.folder.path, role) ? role : null;
+}
+
 export function ListHeader() {
   const { view, query, remoteLoading, remoteComplete } = useMailbox();
-  const role = view.kind === 'search' ? null : roleOf(view);
+  const bin = shownBin(view);
   const unreadOf = view.kind === 'unread' && view.bucket;
   const remote = isRemote(view);
   return (
@@ -60,7 +69,7 @@ export function ListHeader() {
               {t('filed.showAll')}
             </Button>
           )}
-          {(role === 'trash' || role === 'junk') && <EmptyBin role={role} />}
+          {bin && <EmptyBin role={bin} />}
           {view.kind === 'bucket' && view.bucket === 'filed' && (
             <>
               <IconButton icon={FolderPlus} label={t('category.new')} onClick={() => newCategory()} />

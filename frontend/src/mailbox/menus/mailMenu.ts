@@ -37,7 +37,7 @@ import {
   setSenderRule,
 } from '../actions/choices';
 import { markLinesHandled, markLinesRead, toggleHandled, toggleSeen } from '../actions/marks';
-import { fileOnServer, restoreToInbox, suggestionFor, trashLines } from '../actions/moves';
+import { binOf, fileOnServer, restoreToInbox, suggestionFor, trashLines } from '../actions/moves';
 import { clearMarked, startReply } from '../actions/navigation';
 import { allowsReply, forwardMail, isDraftIn, resumeDraft } from '../actions/writing';
 import { markedLines } from '../listing';
@@ -158,13 +158,14 @@ export function mailMenu(line: Line): MenuItems {
   const { lead } = line;
   const { view } = mailbox();
   const role = roleOf(view);
+  const bin = binOf(view, lead);
   const sortable = isInboxRow(lead) && !isRemote(view);
   return [
     ...(sortable ? [{ title: t('menu.moveTo') }, ...bucketItems(line)] : []),
-    (role === 'trash' || role === 'junk') && {
-      label: t(role === 'trash' ? 'bins.restore' : 'bins.notSpam'),
+    bin && {
+      label: t(bin === 'trash' ? 'bins.restore' : 'bins.notSpam'),
       icon: ArchiveRestore,
-      run: () => restoreToInbox(line, role),
+      run: () => restoreToInbox(line, bin),
     },
     isDraftIn(view, lead) && { label: t('compose.resume'), icon: PenLine, run: () => resumeDraft(lead) },
     'separator',
