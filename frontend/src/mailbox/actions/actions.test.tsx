@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, expect, test, vi } from 'vitest';
 import type { AccountConfig, MailRow, RemoteFolder } from '../../bridge';
-import { HOME, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
+import { HOME, makeFolder, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
 import { deferred, fakeHost } from '../../testing/fakeHost';
 import { Questions, Toasts } from '../../ui';
 import { EmptyList } from '../list/EmptyList';
@@ -10,9 +10,11 @@ import { MailLine } from '../list/MailLine';
 import { listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
 import { NO_CHOICE } from '../model/choices';
+import { isLine, type GroupHead } from '../model/groups';
 import type { Line } from '../model/lines';
 import { rowKey } from '../model/mail';
 import { soloConversation } from '../model/threads';
+import { groupMenu } from '../menus/groupMenu';
 import { mailMenu } from '../menus/mailMenu';
 import { MailboxSidebar } from '../sidebar/MailboxSidebar';
 import { mailbox, useMailbox } from '../state';
@@ -188,6 +190,25 @@ test('trashing selects the next mail, and is undone by Message-ID', async () => 
   await click('Annuler');
   const mails = [{ message_id: first!.lead.email.message_id, uid: first!.lead.uid }];
   expect(host.sent('undo_move')).toEqual([{ accountId: WORK, folder: 'Trash', mails, to: null }]);
+});
+
+test("marking a folder's group read takes in its subfolders, whose mail its count holds", async () => {
+  const filed = (uid: number, folder_id: string) =>
+    makeRow({}, { uid, seen: false, folder_id, forced_bucket: 'filed', forced_by: 'mail' });
+  const host = open([filed(1, 'parent'), filed(2, 'child'), filed(3, 'child')]);
+  useMailbox.setState({
+    folders: [makeFolder('parent', 'Clients'), makeFolder('child', 'ACME', { parent_id: 'parent' })],
+  });
+  openView({ kind: 'bucket', bucket: 'filed' });
+  const head = listing().items.find((item): item is GroupHead => !isLine(item) && item.group.key === '_folder:parent')!;
+  expect(head.group.unread).toBe(3);
+
+  const markRead = groupMenu(head, true).find(
+    (item) => typeof item === 'object' && item && 'label' in item && item.label === 'Tout marquer comme lu',
+  ) as { run: () => unknown };
+  await settle(() => markRead.run());
+  expect(host.sent('mark_seen_many').flatMap(({ uids }) => uids as number[])).toEqual([1, 2, 3]);
+  expect(listing().lines.map(({ unread }) => unread)).toEqual([0, 0, 0]);
 });
 
 test('a mail without Message-ID moves without an undo', async () => {

@@ -12,7 +12,7 @@ import {
 } from '../actions/categories';
 import { markLinesRead } from '../actions/marks';
 import { useLayout, type Layout } from '../layout';
-import { PINNED_RANK, rankOf, type Group, type GroupHead } from '../model/groups';
+import { flattenGroups, isLine, PINNED_RANK, rankOf, type Group, type GroupHead } from '../model/groups';
 import { colorMenu, reorderItems } from './commonItems';
 
 const COLORS = {
@@ -66,8 +66,10 @@ function arrangementItems(head: GroupHead): MenuItems {
 }
 
 export function groupMenu(head: GroupHead, arrangeable: boolean): MenuItems {
-  const { topic, lines } = head.group;
+  const { topic } = head.group;
   const folder = topic.kind === 'folder' && topic.folder;
+  // The mail of its subfolders too, which its head counts.
+  const lines = flattenGroups([head.group], []).filter(isLine);
   return [
     {
       label: t('bulk.allRead'),
