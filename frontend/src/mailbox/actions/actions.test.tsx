@@ -211,6 +211,17 @@ test("marking a folder's group read takes in its subfolders, whose mail its coun
   expect(listing().lines.map(({ unread }) => unread)).toEqual([0, 0, 0]);
 });
 
+test('trashing a mail that has left the list already selects the one that took its place', async () => {
+  open([toAnswer(), toAnswer(), toAnswer()]);
+  const [, second, third] = listing().lines;
+  selectLine(second);
+  await settle(() => toggleHandled(second!));
+  expect(listing().lines).not.toContain(second);
+
+  await settle(() => trashLines([selectedLine()!]));
+  expect(selectedLine()?.lead).toBe(third!.lead);
+});
+
 test('a mail without Message-ID moves without an undo', async () => {
   open([makeRow({ message_id: null }, sortedAs('meeting'))]);
   await settle(() => trashLines(listing().lines));

@@ -104,7 +104,9 @@ export function selectPast(leaving: MailRow[]) {
   if (!selected || stays(selected)) return;
   const { lines } = listing();
   const index = lines.indexOf(selected);
-  selectLine(lines.slice(index + 1).find(stays) ?? lines.slice(0, index).findLast(stays));
+  // A line that has left the list already, such as one marked handled, left the one below it at its place.
+  const [above, below] = index >= 0 ? [index, index + 1] : [mailbox().selectedIndex, mailbox().selectedIndex];
+  selectLine(lines.slice(below).find(stays) ?? lines.slice(0, above).findLast(stays));
 }
 
 /** The selected line, unless it has left the list: a multiple selection holds nothing out of sight. */
