@@ -7,14 +7,14 @@ namespace plivet::dictation {
 namespace {
 
 void stream_body(const Services& services, const std::string& url, std::chrono::seconds stall_limit,
-                 const std::function<void(std::string_view)>& receive) {
+                 const std::function<void(std::string_view, std::optional<uint64_t>)>& receive) {
   bool started = false;
   HttpRequest request{.url = url,
                       .connect_limit = stall_limit,
                       .stall_limit = stall_limit,
-                      .on_body = [&](std::string_view bytes, std::optional<uint64_t>) {
+                      .on_body = [&](std::string_view bytes, std::optional<uint64_t> announced) {
                         started = true;
-                        receive(bytes);
+                        receive(bytes, announced);
                       }};
   try {
     HttpResponse response = services.http.send(std::move(request), services.lifetime);
@@ -42,7 +42,12 @@ void download_verified(const Services& services, const std::string& url, const f
   });
   Sha256 digest;
   uint64_t received = 0;
-  stream_body(services, url, expected.stall_limit, [&](std::string_view bytes) {
+  bool counted = false;
+  auto receive = [&](std::string_view bytes, std::optional<uint64_t> announced) {
+    // A maker's engine archive has a length of its own, which only its server tells.
+    if (!std::exchange(counted, true) && announced) {
+      progress.total = progress.total - expected.counted_bytes + std::min(*announced, expected.most_bytes);
+    }
     received += bytes.size();
     if (received > expected.most_bytes) {
       fail("le fichier téléchargé dépasse la taille attendue : rien n'a été installé, réessaie plus tard");
@@ -50,8 +55,10 @@ void download_verified(const Services& services, const std::string& url, const f
     write_all(file, bytes);
     digest.add(bytes);
     progress.done += bytes.size();
+    progress.total = std::max(progress.total, progress.done);
     services.emit("dictation-progress", progress);
-  });
+  };
+  stream_body(services, url, expected.stall_limit, receive);
 
   if (!text::equals_ignore_ascii_case(hex_encode(digest.finish()), expected.sha256)) {
     fail("le fichier téléchargé n'est pas celui attendu : rien n'a été installé, réessaie plus tard");

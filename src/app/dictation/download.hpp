@@ -16,10 +16,12 @@ struct ExpectedFile {
   // The files come from servers that stream without a pause: this long without a byte is a lost connection,
   // not a slow one, and dictation would wait for it until Plivet restarts.
   std::chrono::seconds stall_limit = 30s;
+  // Its share of the progress total, until the server tells how long the body is.
+  uint64_t counted_bytes = 0;
 };
 
-// Streams a file to disk, adding to the progress and emitting it. The destination appears only once the
-// SHA-256 digest has been checked; a failure leaves nothing.
+// Streams a file to disk, adding to the progress and emitting it; done never passes the total. The
+// destination appears only once the SHA-256 digest has been checked; a failure leaves nothing.
 void download_verified(const Services& services, const std::string& url, const fs::path& destination,
                        const ExpectedFile& expected, DictationProgress& progress);
 

@@ -73,7 +73,10 @@ void install_engine(const Services& services, const fs::path& tools, DictationPr
   }
   const fs::path archive = tools / "whisper-bin-x64.zip";
   download_verified(services, services.maker.dictation_engine_url, archive,
-                    {services.maker.dictation_engine_sha256, most_engine_archive_bytes}, progress);
+                    {.sha256 = services.maker.dictation_engine_sha256,
+                     .most_bytes = most_engine_archive_bytes,
+                     .counted_bytes = engine_archive_size},
+                    progress);
   unpack_engine(archive, tools);
 }
 
@@ -100,8 +103,9 @@ void install(const Services& services, const DictationModel& model) {
                                  (lacks_engine ? engine_archive_size : 0) + (lacks_model ? model.size : 0)};
   if (lacks_engine) install_engine(services, tools, progress);
   if (lacks_model) {
-    download_verified(services, fmt::format("{}{}", addresses::speech_models, model.file_name),
-                      tools / model.file_name, {model.sha256, model.size}, progress);
+    download_verified(
+        services, fmt::format("{}{}", addresses::speech_models, model.file_name), tools / model.file_name,
+        {.sha256 = model.sha256, .most_bytes = model.size, .counted_bytes = model.size}, progress);
   }
 }
 

@@ -18,11 +18,17 @@ struct Dictation : ::testing::Test, TestApp {
     fs::permissions(path, fs::perms::owner_all);
   }
 
-  // Publishes an archive that holds a stand-in for the engine under this name.
-  void publish_engine(const std::string& name) {
+  // Publishes an archive that holds a stand-in for the engine under this name, and any other files given.
+  void publish_engine(const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& more = {}) {
     const fs::path source = profile.path() / "source";
     put_script(source / name, "echo bonjour");
-    run_process({"zip", {"-q", "engine.zip", name}, source}, services.lifetime);
+    std::vector<std::string> arguments{"-q", "-0", "engine.zip", name};
+    for (const auto& [path, bytes] : more) {
+      put_file(source / path, bytes);
+      arguments.push_back(path);
+    }
+    run_process({"zip", arguments, source}, services.lifetime);
     const std::string archive = read_file(source / "engine.zip");
     web.on("/maker.test/engine.zip", {.status = 200, .body = archive});
     maker.dictation_engine_url = "https://maker.test/engine.zip";
@@ -66,6 +72,22 @@ TEST_F(Dictation, InstallsWhatIsMissingAndOnlyWhatMatchesItsDigest) {
   EXPECT_THAT(web.requests("engine.zip"), SizeIs(1));
   auto installed = dictation::find_installation(services, model).value();
   EXPECT_EQ(run_process({installed.engine}, services.lifetime).output, "bonjour\n");
+}
+
+TEST_F(Dictation, ProgressNeverPassesItsTotalWhenAMakersArchiveIsLargerThanCounted) {
+  publish_engine("Release/whisper-cli", {{"Release/ggml.so", random_bytes(9 << 20)}});
+  put_file(tools / "tiny.bin", "weights");
+  dictation::install(services, model);
+
+  const std::vector<std::string> events = window.events("dictation-progress");
+  ASSERT_THAT(events, Not(IsEmpty()));
+  for (const std::string& event : events) {
+    const auto progress = json::read<dictation::DictationProgress>(event);
+    ASSERT_LE(progress.done, progress.total) << event;
+  }
+  const auto last = json::read<dictation::DictationProgress>(events.back());
+  EXPECT_GT(last.done, uint64_t{9} << 20);
+  EXPECT_EQ(last.done, last.total);
 }
 
 TEST_F(Dictation, ADownloadThatStallsOrNeverEndsIsGivenUpAndLeavesNothing) {
