@@ -48,14 +48,20 @@ std::optional<int> audio_context(std::size_t recording_bytes) {
   return std::clamp((frames + 63) / 64 * 64, 384, 1500);
 }
 
+constexpr std::string_view recording_prefix = "plivet-dictee-";
+
+// A name of its own for each recording: a page reloaded during a transcription can start another one. The
+// folder is shared with other users, so nothing found under such a name is written through.
+fs::path new_recording_path(const Services& services) {
+  return services.platform.folders.temporary /
+         fmt::format("{}{}-{}.wav", recording_prefix, getpid(), hex_encode(random_bytes(8)));
+}
+
 ProcessResult run_whisper(const Services& services, const Installation& installation,
                           std::string_view recording) {
-  // The folder is shared with other users: nothing found under this name is written through.
-  const fs::path audio = services.platform.folders.temporary / fmt::format("plivet-dictee-{}.wav", getpid());
-  auto remove_audio = [&] { best_effort([&] { fs::remove(audio); }); };
-  remove_audio();
+  const fs::path audio = new_recording_path(services);
   if (!create_new_file(audio, recording, fs::perms(0600))) fail_with_errno();
-  OnExit clean_up(remove_audio);
+  OnExit clean_up([&] { best_effort([&] { fs::remove(audio); }); });
 
   std::vector<std::string> arguments{"-m", installation.model, "-l", "fr", "-nt", "-np"};
   append(arguments, {"-t", std::to_string(thread_count()), "-bs", "1", "-bo", "1", "--prompt", vocabulary});

@@ -5,7 +5,7 @@
 namespace plivet::dictation {
 
 // Turns a recording (WAV, 16-bit mono at 16 kHz, in base64) into one line of French, on this computer. The
-// line is empty when nothing was said. One call at a time.
+// line is empty when nothing was said. Calls may overlap: each has its own recording.
 std::string transcribe(const Services& services, std::string_view wav,
                        const std::optional<std::string>& quality);
 

@@ -1,4 +1,9 @@
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "app/dictation/download.hpp"
 #include "app/dictation/installation.hpp"
@@ -136,9 +141,28 @@ TEST_F(Dictation, RunsTheEngineOnAPrivateFileThatDoesNotOutliveTheCall) {
   EXPECT_EQ(transcribe(4043), "");
   EXPECT_THAT(transcribe(4044),
               ContainsRegex("^600 4044 -m .*small.* -l fr -nt -np -t [0-9]+ -bs 1 -bo 1 --prompt "
-                            "Plivet, .* dossier. -ac 384 -f .*plivet-dictee-[0-9]+.wav$"));
+                            "Plivet, .* dossier. -ac 384 -f .*plivet-dictee-[0-9]+-[0-9a-f]+.wav$"));
   EXPECT_THAT(transcribe(44 + 25 * 32000), HasSubstr(" -ac 1344 "));
   EXPECT_THAT(transcribe(45 + 25 * 32000), Not(HasSubstr(" -ac ")));
+  for (const auto& entry : fs::directory_iterator(profile.path()))
+    EXPECT_NE(entry.path().extension(), ".wav");
+}
+
+TEST_F(Dictation, TwoTranscriptionsAtOnceEachReadTheirOwnRecording) {
+  // The first waits until the second has ended; each then says how long its recording is.
+  const fs::path started = profile.path() / "started", release = profile.path() / "release";
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  use_system_engine(fmt::format(R"(for last; do :; done
+if [ ! -e {0} ]; then touch {0}; read line < {1}; fi
+wc -c < "$last")",
+                                started.string(), release.string()));
+  std::string first, failure;
+  std::thread waiting([&] { failure = failure_of([&] { first = transcribe(5000); }); });
+  wait_until([&] { return fs::exists(started); });
+  EXPECT_EQ(transcribe(6000), "6000");
+  std::ofstream(release) << "\n";
+  waiting.join();
+  EXPECT_EQ(first, "5000") << failure;
   for (const auto& entry : fs::directory_iterator(profile.path()))
     EXPECT_NE(entry.path().extension(), ".wav");
 }
