@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include "base/error.hpp"
 #include "base/text.hpp"
@@ -35,6 +38,15 @@ void drain(Descriptor& stream, std::string& collected) {
   ssize_t count = TEMP_FAILURE_RETRY(read(stream.get(), buffer, sizeof buffer));
   if (count <= 0) return stream.close();
   collected.append(buffer, count);
+}
+
+// Whether the program of this folder of /proc was started with this argument.
+bool was_given(const fs::path& process_folder, std::string_view argument) {
+  std::ifstream file(process_folder / "cmdline", std::ios::binary);
+  const std::string all{std::istreambuf_iterator<char>(file), {}};
+  const std::vector<std::string_view> arguments = text::split(all, std::string_view("\0", 1));
+  return arguments.size() > 1 &&
+         std::find(arguments.begin() + 1, arguments.end(), argument) != arguments.end();
 }
 
 int reap(pid_t pid) {
@@ -122,6 +134,18 @@ bool ChildProcess::read_more(const Deadline& deadline) {
 
 ProcessResult run_process(const Invocation& invocation, const Deadline& deadline) {
   return ChildProcess(invocation).finish(deadline);
+}
+
+void kill_programs_given(std::string_view argument) {
+  std::error_code unreadable;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", unreadable)) {
+    const std::optional<pid_t> pid = text::parse_integer<pid_t>(entry.path().filename().native());
+    struct stat owner {};
+    if (!pid || *pid == getpid() || stat(entry.path().c_str(), &owner) != 0 || owner.st_uid != getuid()) {
+      continue;
+    }
+    if (was_given(entry.path(), argument)) ::kill(*pid, SIGKILL);
+  }
 }
 
 std::optional<fs::path> find_program(std::string_view name) {

@@ -51,6 +51,10 @@ class ChildProcess {
 // Runs a program to its end, with an empty input.
 ProcessResult run_process(const Invocation& invocation, const Deadline& deadline);
 
+// Kills every program of this user that was given this argument, such as one that outlived the process that
+// started it.
+void kill_programs_given(std::string_view argument);
+
 // Where PATH has an executable of this name.
 std::optional<fs::path> find_program(std::string_view name);
 

@@ -18,6 +18,7 @@ constexpr DictationModel fast_model{
 
 constexpr std::string_view engine_name = "whisper-cli";
 constexpr std::string_view engine_in_archive = "Release/whisper-cli";
+constexpr std::string_view engine_archive = "whisper-bin-x64.zip";
 constexpr uint64_t engine_archive_size = 8'928'640;
 // The maker chooses the archive and gives its digest, not its size: this bounds any build of the engine.
 constexpr uint64_t most_engine_archive_bytes = uint64_t{512} << 20;
@@ -71,7 +72,7 @@ void install_engine(const Services& services, const fs::path& tools, DictationPr
         "réessaie",
         engine_name);
   }
-  const fs::path archive = tools / "whisper-bin-x64.zip";
+  const fs::path archive = tools / engine_archive;
   download_verified(services, services.maker.dictation_engine_url, archive,
                     {.sha256 = services.maker.dictation_engine_sha256,
                      .most_bytes = most_engine_archive_bytes,
@@ -106,6 +107,27 @@ void install(const Services& services, const DictationModel& model) {
     download_verified(
         services, fmt::format("{}{}", addresses::speech_models, model.file_name), tools / model.file_name,
         {.sha256 = model.sha256, .most_bytes = model.size, .counted_bytes = model.size}, progress);
+  }
+}
+
+void remove_unfinished_installation(const Services& services) {
+  const std::optional<fs::path> tools = tools_dir(services);
+  std::error_code unreadable;
+  if (!tools || fs::symlink_status(*tools, unreadable).type() != fs::file_type::directory) return;
+  std::vector<fs::path> unfinished;
+  best_effort("[dictée] installation interrompue", [&] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(*tools)) {
+      // Partial downloads, the engine's archive and its unpacking: an installation removes them as it ends.
+      if (entry.path().extension() == ".part" || entry.path().filename() == engine_archive) {
+        unfinished.push_back(entry.path());
+      }
+    }
+  });
+  for (const fs::path& path : unfinished) {
+    best_effort("[dictée] installation interrompue", [&] {
+      fs::remove_all(path);
+      log_line("[dictée] retiré : {}", path.string());
+    });
   }
 }
 

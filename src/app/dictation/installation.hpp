@@ -25,6 +25,9 @@ std::optional<Installation> find_installation(const Services& services, const Di
 // Fetches whichever of the two is missing, emitting `dictation-progress`.
 void install(const Services& services, const DictationModel& model);
 
+// Removes what an installation cut short by the end of its process left; run before any can start.
+void remove_unfinished_installation(const Services& services);
+
 bool dictation_ready(const Services& services, const std::optional<std::string>& quality);
 void install_dictation(const Services& services, const std::optional<std::string>& quality);
 

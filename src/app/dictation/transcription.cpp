@@ -1,5 +1,6 @@
 #include "app/dictation/transcription.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -57,11 +58,19 @@ fs::path new_recording_path(const Services& services) {
          fmt::format("{}{}-{}.wav", recording_prefix, getpid(), hex_encode(random_bytes(8)));
 }
 
+bool is_own_recording(const fs::path& path) {
+  struct stat file {};
+  return path.filename().native().starts_with(recording_prefix) && path.extension() == ".wav" &&
+         lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == getuid();
+}
+
 ProcessResult run_whisper(const Services& services, const Installation& installation,
                           std::string_view recording) {
   const fs::path audio = new_recording_path(services);
   if (!create_new_file(audio, recording, fs::perms(0600))) fail_with_errno();
   OnExit clean_up([&] { best_effort([&] { fs::remove(audio); }); });
+  // Held while the engine may read the file, which tells a later start of Plivet that it is no leftover.
+  const Descriptor in_use = try_lock_file(audio);
 
   std::vector<std::string> arguments{"-m", installation.model, "-l", "fr", "-nt", "-np"};
   append(arguments, {"-t", std::to_string(thread_count()), "-bs", "1", "-bo", "1", "--prompt", vocabulary});
@@ -91,6 +100,25 @@ std::string clean_text(std::string_view output) {
 }
 
 }  // namespace
+
+void remove_abandoned_recordings(const Services& services) {
+  std::vector<fs::path> recordings;
+  best_effort("[dictée] enregistrements abandonnés", [&] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(services.platform.folders.temporary)) {
+      if (is_own_recording(entry.path())) recordings.push_back(entry.path());
+    }
+  });
+  for (const fs::path& recording : recordings) {
+    best_effort("[dictée] enregistrement abandonné", [&] {
+      const Descriptor unused = try_lock_file(recording);
+      if (!unused) return;
+      // The engine of a Plivet that was killed may still be at work on it.
+      kill_programs_given(recording.native());
+      fs::remove(recording);
+      log_line("[dictée] retiré : {}", recording.string());
+    });
+  }
+}
 
 std::string transcribe(const Services& services, std::string_view wav,
                        const std::optional<std::string>& quality) {

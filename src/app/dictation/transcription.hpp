@@ -9,4 +9,7 @@ namespace plivet::dictation {
 std::string transcribe(const Services& services, std::string_view wav,
                        const std::optional<std::string>& quality);
 
+// Removes the recordings, and stops the engines, that a Plivet which ended mid-transcription left behind.
+void remove_abandoned_recordings(const Services& services);
+
 }  // namespace plivet::dictation

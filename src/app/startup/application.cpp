@@ -1,6 +1,8 @@
 #include "app/startup/application.hpp"
 
 #include "app/agents/connection.hpp"
+#include "app/dictation/installation.hpp"
+#include "app/dictation/transcription.hpp"
 #include "app/filing/undo.hpp"
 #include "app/scheduled/worker.hpp"
 #include "app/services/app_folders.hpp"
@@ -51,6 +53,8 @@ void Application::start_background_work() {
   start(store_watcher);
   start(agents::refresh_connections);
   remove_signal_leftovers(services().platform.folders);
+  dictation::remove_unfinished_installation(services());
+  dictation::remove_abandoned_recordings(services());
   telegram::start_polling(services());
 }
 

@@ -167,6 +167,35 @@ wc -c < "$last")",
     EXPECT_NE(entry.path().extension(), ".wav");
 }
 
+TEST_F(Dictation, AStartRemovesWhatAKilledPlivetLeftAndNothingStillInUse) {
+  const fs::path abandoned = profile.path() / "plivet-dictee-1-aa.wav";
+  const fs::path in_use = profile.path() / "plivet-dictee-2-bb.wav";
+  const fs::path other = profile.path() / "plivet-dictee-3-cc.txt";
+  for (const fs::path& recording : {abandoned, in_use, other}) put_file(recording, "x\n");
+  const Descriptor held = try_lock_file(in_use);
+  ChildProcess orphan({"tail", {"-f", abandoned}});
+  ChildProcess live({"tail", {"-f", in_use}});
+  SystemClock real_clock;
+  const Deadline soon = Deadline(real_clock).within(30s);
+  ASSERT_EQ(live.read_line(soon), "x");
+  for (const char* file : {"ggml-small-q5_1.part", "whisper-bin-x64.zip", "bin.part/Release/whisper-cli",
+                           "ggml-small-q5_1.bin", "bin/Release/whisper-cli"}) {
+    put_file(tools / file, "");
+  }
+
+  dictation::remove_unfinished_installation(services);
+  dictation::remove_abandoned_recordings(services);
+  EXPECT_EQ(orphan.finish(soon).exit_code, 128 + SIGKILL);
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(in_use));
+  EXPECT_TRUE(fs::exists(other));
+  std::ofstream(in_use, std::ios::app) << "still\n";
+  EXPECT_EQ(live.read_line(soon), "still");
+  std::vector<std::string> left;
+  for (const fs::path& entry : fs::directory_iterator(tools)) left.push_back(entry.filename());
+  EXPECT_THAT(left, UnorderedElementsAre("ggml-small-q5_1.bin", "bin"));
+}
+
 TEST_F(Dictation, KeepsOnlyWhatWasSaid) {
   const std::pair<std::string, std::string> cases[] = {
       {" Bonjour (rires [x]) à\ntous.", "Bonjour à tous."}, {"[Musique] ...", ""}, {"a ] b", "a ] b"}};
