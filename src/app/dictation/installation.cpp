@@ -2,6 +2,7 @@
 
 #include "app/dictation/download.hpp"
 #include "app/services/app_folders.hpp"
+#include "app/services/shared_state.hpp"
 #include "base/addresses.hpp"
 #include "base/archive.hpp"
 #include "base/lists.hpp"
@@ -98,6 +99,8 @@ void install(const Services& services, const DictationModel& model) {
   const fs::path tools = value_or_fail(tools_dir(services), "dossier de Plivet introuvable");
   make_folders(tools);
 
+  // The one before may have fetched what this one lacks.
+  const std::lock_guard one_at_a_time(services.state.dictation_installation);
   const bool lacks_engine = !find_engine(services, tools);
   const bool lacks_model = !path_exists(tools / model.file_name);
   DictationProgress progress{.total =

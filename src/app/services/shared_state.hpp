@@ -24,6 +24,9 @@ struct SharedState {
   Guarded<std::set<MailRef>> announced_mails;
   RemoteState remote;
   TelegramState telegram;
+  // Held by an installation of dictation: a page reloaded during one can start another, which would write
+  // into the same partial files.
+  std::mutex dictation_installation;
   // Marks the scheduled sends that this run claims, so that the next run tells them from its own.
   const std::string run_id = hex_encode(random_bytes(16));
 };

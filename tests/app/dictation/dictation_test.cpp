@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "app/dictation/download.hpp"
@@ -93,6 +94,36 @@ TEST_F(Dictation, ProgressNeverPassesItsTotalWhenAMakersArchiveIsLargerThanCount
   const auto last = json::read<dictation::DictationProgress>(events.back());
   EXPECT_GT(last.done, uint64_t{9} << 20);
   EXPECT_EQ(last.done, last.total);
+}
+
+TEST_F(Dictation, AnInstallationStartedDuringAnotherWaitsForItAndFetchesNothingTwice) {
+  use_system_engine("");
+  fs::remove(tools / "ggml-small-q5_1.bin");
+  std::promise<void> go_on;
+  std::shared_future<void> released = go_on.get_future().share();
+  web.on("/ggml-small-q5_1.bin", [&, released](const PeerRequest&) {
+    released.wait();
+    return HttpResponse{.status = 200, .body = "weights"};
+  });
+  const dictation::DictationModel fast{"ggml-small-q5_1.bin", digest, 7};
+  std::string first_failure, second_failure;
+  std::thread first([&] { first_failure = failure_of([&] { dictation::install(services, fast); }); });
+  wait_until([&] { return web.requests("ggml-small").size() == 1; });
+  std::atomic<bool> started = false;
+  std::thread second([&] {
+    started = true;
+    second_failure = failure_of([&] { dictation::install(services, fast); });
+  });
+  wait_until([&] { return started.load(); });
+  go_on.set_value();
+  first.join();
+  second.join();
+
+  EXPECT_EQ(first_failure, "(no failure)");
+  EXPECT_EQ(second_failure, "(no failure)");
+  EXPECT_THAT(web.requests("ggml-small"), SizeIs(1));
+  EXPECT_EQ(read_file(tools / "ggml-small-q5_1.bin"), "weights");
+  EXPECT_EQ(window.events("dictation-progress"), std::vector<std::string>{R"({"done":7,"total":7})"});
 }
 
 TEST_F(Dictation, ADownloadThatStallsOrNeverEndsIsGivenUpAndLeavesNothing) {
