@@ -148,3 +148,31 @@ test('the about screen says when there is no source of updates', async ({ machin
   await page.find({ role: 'heading', name: 'Nouveautés de cette version' });
   await page.find({ text: "n'a pas de source de mises à jour" });
 });
+
+test('the card of a new version leaves the toolbar free, and Escape closes it', async ({ machine, mail }) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.resize(1024, 640);
+  // The first start only stores its version: once it has, an older one makes the next start a new version's.
+  await until('the version stored', () => page.evaluate(() => localStorage.getItem('plivet.seenVersion')));
+  await page.evaluate(() => localStorage.setItem('plivet.seenVersion', '0.0.1'));
+  await page.reload();
+  await page.find({ role: 'heading', name: /^Plivet est passé en version/ });
+
+  const reachable = (names: string[]) =>
+    page.evaluate(
+      (names) =>
+        names.filter((name) => {
+          const control = [...document.querySelectorAll('button')].find((button) =>
+            (button.getAttribute('aria-label') ?? button.textContent)?.startsWith(name),
+          );
+          const box = control?.getBoundingClientRect();
+          return box && control!.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2));
+        }),
+      names,
+    );
+  const toolbar = ['Relever', 'Trier', 'Affichage et autres actions'];
+  expect(await reachable(toolbar)).toEqual(toolbar);
+
+  await page.press(Key.escape);
+  await page.waitUntilGone({ role: 'heading', name: /^Plivet est passé en version/ });
+});

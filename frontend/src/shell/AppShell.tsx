@@ -6,7 +6,7 @@ import { t, useLanguage } from '../i18n';
 import { onPageEvent } from '../lib/pageEvents';
 import { InboxScreen } from '../mailbox/InboxScreen';
 import { ContextMenu, Questions, Toasts } from '../ui';
-import { UpdateWatcher } from '../updates/UpdateWatcher';
+import { UpdateWatcher, WhatsNew } from '../updates/UpdateWatcher';
 import { relayStoreChanges } from './pageHandlers';
 import { Rail } from './Rail';
 import { AssistantPanel, OnboardingGuide } from './screens';
@@ -31,6 +31,7 @@ export function AppShell() {
       <Rail />
       <main inert={guideOpen}>
         {!insideHost() && <p className="shell-preview">{t('browser.warning')}</p>}
+        {!guideOpen && <WhatsNew />}
         <div className="shell-views">
           <InboxScreen active={view === 'inbox' && !guideOpen} />
           {!guideOpen && <SettingsView view={view} />}

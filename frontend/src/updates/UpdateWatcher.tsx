@@ -5,7 +5,19 @@ import { t } from '../i18n';
 import { HOUR } from '../lib/dates';
 import { ignoreFailure } from '../lib/errors';
 import { readPreference, writePreference } from '../lib/preferences';
-import { Bullets, Button, Card, Dialog, ErrorLine, openLink, ProgressBar, useDebounced, useInterval } from '../ui';
+import {
+  Bullets,
+  Button,
+  Card,
+  Dialog,
+  ErrorLine,
+  hasOpenLayer,
+  isTextField,
+  openLink,
+  ProgressBar,
+  useDebounced,
+  useInterval,
+} from '../ui';
 import { compareVersions, releaseNotes } from './releases';
 import { checkForUpdate, installUpdate, postponeUpdate, useUpdate } from './state';
 import './updates.css';
@@ -63,8 +75,8 @@ function UpdateDialog({ info }: { info: UpdateInfo }) {
   );
 }
 
-/** Shown once, at the first start of a newer version. */
-function WhatsNew() {
+/** Shown once, at the first start of a newer version, above the screen rather than over its controls. */
+export function WhatsNew() {
   const [version, setVersion] = useState<string | null>(null);
 
   useEffect(() => {
@@ -76,14 +88,34 @@ function WhatsNew() {
     }, ignoreFailure);
   }, []);
 
+  // Not a layer: the card keeps nothing from the page, so the mailbox's shortcuts work while it is shown.
+  // Escape closes it only when nothing above it or in a field takes the key.
+  useEffect(() => {
+    if (!version) return;
+    function onKeyDown(event: KeyboardEvent) {
+      if (event.key !== 'Escape' || event.defaultPrevented || hasOpenLayer() || isTextField(event.target)) return;
+      event.preventDefault();
+      setVersion(null);
+    }
+    document.addEventListener('keydown', onKeyDown);
+    return () => document.removeEventListener('keydown', onKeyDown);
+  }, [version]);
+
   if (!version) return null;
   const notes = releaseNotes.find((release) => compareVersions(release.version, version) === 0)?.notes ?? [];
   return (
-    <Card className="whats-new" icon={PartyPopper} title={t('update.done', { v: version })} lead={t('update.whatsNew')}>
+    <Card
+      className="whats-new"
+      icon={PartyPopper}
+      title={t('update.done', { v: version })}
+      lead={t('update.whatsNew')}
+      action={
+        <Button variant="primary" onClick={() => setVersion(null)}>
+          {t('update.ok')}
+        </Button>
+      }
+    >
       <Bullets items={notes} />
-      <Button variant="primary" onClick={() => setVersion(null)}>
-        {t('update.ok')}
-      </Button>
     </Card>
   );
 }
@@ -93,10 +125,5 @@ export function UpdateWatcher() {
   const check = () => void checkForUpdate().catch(ignoreFailure);
   useDebounced(check, FIRST_CHECK_MS, []);
   useInterval(check, 6 * HOUR);
-  return (
-    <>
-      <WhatsNew />
-      {offer && <UpdateDialog info={offer} />}
-    </>
-  );
+  return offer && <UpdateDialog info={offer} />;
 }
