@@ -121,9 +121,12 @@ function MailLineView({ line, selected, compact }: Props) {
     view.kind === 'replies' ? replyDrafts.get(rowKey(lead))?.body : undefined,
   );
 
-  // The focus follows the arrow keys through the list.
+  // The focus follows the arrow keys through the list. It comes back to the list from nowhere too: a mail handled,
+  // filed or binned by a key takes its focused line away, and the next key must not leave the focus on the page.
   useEffect(() => {
-    if (selected && document.activeElement?.matches('.line-main')) button.current?.focus({ preventScroll: true });
+    const focus = document.activeElement;
+    if (selected && (focus === document.body || focus?.matches('.line-main')))
+      button.current?.focus({ preventScroll: true });
   }, [selected]);
 
   const person = (outgoing && to[0]) || from;
