@@ -73,6 +73,8 @@ export const useMailbox = create(() => ({
 
   pass: null as { startedAt: number; progress: SyncProgress } | null,
   report: null as PassReport | null,
+  /** A pass has read the server since start: an empty inbox is then up to date, rather than never read. */
+  inboxRead: false,
   error: null as string | null,
   /** Accounts whose sign-in must be redone. */
   expiredIds: [] as string[],

@@ -286,6 +286,24 @@ test.each([
   expect(mailbox()).toMatchObject({ report, pass: null, ...outcome });
 });
 
+test('an inbox still empty after a pass says it is up to date, and offers no first pass again', async () => {
+  const nothing = {
+    fetched: 0,
+    by_rules: 0,
+    by_ai: 0,
+    skipped: 0,
+    newly_answered: 0,
+    errors: [],
+    ai_unavailable: null,
+  };
+  open([], { sync_account: () => nothing });
+  useMailbox.setState({ loaded: true });
+  render(<EmptyList />);
+  await click('Relever et trier');
+  screen.getByText('Tu es à jour. Les mails qui attendent ta réponse arriveront ici.');
+  expect(screen.queryByRole('button', { name: 'Relever et trier' })).toBeNull();
+});
+
 test('the bins are emptied after confirmation, up to the uid that was counted, despite a failing account', async () => {
   const host = open([], {
     bin_status: () => ({ path: 'Trash', count: 2, max_uid: 41 }),

@@ -45,7 +45,8 @@ export async function runPass(kind: keyof typeof PASSES, accounts = selectedAcco
       failures.add(account, error);
     }
   }
-  useMailbox.setState({ pass: null, report: reports.length > 0 ? addUp(reports) : null });
+  const read = reports.length > 0;
+  useMailbox.setState({ pass: null, report: read ? addUp(reports) : null, inboxRead: read || mailbox().inboxRead });
   failures.show();
   await reloadEverything();
 }

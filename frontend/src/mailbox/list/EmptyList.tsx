@@ -10,7 +10,7 @@ import { isRemote, useMailbox } from '../state';
 import { TILE_ICONS } from '../Tiles';
 
 export function EmptyList() {
-  const { view, query, rows, loaded, remoteLoading, remoteFailed, pass } = useMailbox();
+  const { view, query, rows, loaded, remoteLoading, remoteFailed, pass, inboxRead } = useMailbox();
   const unsorted = useMailbox(unsortedCount);
   if (isRemote(view) ? remoteLoading : !loaded) return <Loading />;
   if (isRemote(view) && remoteFailed) {
@@ -34,7 +34,7 @@ export function EmptyList() {
   if (isRemote(view)) return <EmptyState icon={FolderOpen} title={t('folders.emptyFolder')} />;
   if (view.kind === 'replies')
     return <EmptyState icon={PenLine} title={t('drafts.none')} text={t('drafts.readyHint')} />;
-  if (rows.length === 0) {
+  if (rows.length === 0 && !inboxRead) {
     return (
       <EmptyState icon={Inbox} title={t('inbox.empty')} text={t('inbox.emptyHint')}>
         <Button variant="primary" icon={RefreshCw} busy={pass !== null} onClick={() => runPass('full')}>
