@@ -203,7 +203,7 @@ export function bulkActions() {
   return [
     action(t('bulk.read'), MailOpen, markLinesRead),
     !isRemote(view) && action(t('handled.mark'), Check, markLinesHandled),
-    roleOf(view) !== 'trash' && action(t('filing.trash'), Trash2, trashLines),
+    roleOf(view) !== 'trash' && action(t('bulk.trash'), Trash2, trashLines),
   ].filter((entry) => !!entry);
 }
 
