@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, expect, test, vi } from 'vitest';
 import type { AccountConfig, MailRow, RemoteFolder } from '../../bridge';
 import { HOME, makeFolder, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
@@ -220,6 +220,19 @@ test('trashing a mail that has left the list already selects the one that took i
 
   await settle(() => trashLines([selectedLine()!]));
   expect(selectedLine()?.lead).toBe(third!.lead);
+});
+
+test('a multiple selection trashed from two accounts can be taken back one account at a time', async () => {
+  const home = makeRow({ account_id: HOME }, sortedAs('meeting'));
+  const host = open([toAnswer(), toAnswer(), home]);
+  await settle(() => trashLines(listing().lines));
+  screen.getByText('2 mails mis à la corbeille.');
+
+  const homeNotice = screen.getByText('1 mail mis à la corbeille.').closest('.pv-toast') as HTMLElement;
+  await settle(() => fireEvent.click(within(homeNotice).getByRole('button', { name: 'Annuler' })));
+  const mails = [{ message_id: home.email.message_id, uid: home.uid }];
+  expect(host.sent('undo_move')).toEqual([{ accountId: HOME, folder: 'Trash', mails, to: null }]);
+  expect(screen.getAllByRole('button', { name: 'Annuler' })).toHaveLength(1);
 });
 
 test('a mail without Message-ID moves without an undo', async () => {

@@ -70,11 +70,12 @@ function undoOf(moves: Move[]) {
   };
 }
 
+/** Each account and folder moved gets its notice, so that one of them can be taken back without the others. */
 export async function trashLines(lines: Line[]) {
-  const moves = await move(lines.flatMap(rowsOf), api.trashMessages);
-  const count = moves.flatMap(({ rows }) => rows).length;
-  if (count > 0)
-    notify(lines.length > 1 ? tCount('bulk.trashed', count) : t('filing.trashed'), { undo: undoOf(moves) });
+  for (const moved of await move(lines.flatMap(rowsOf), api.trashMessages)) {
+    const text = lines.length > 1 ? tCount('bulk.trashed', moved.rows.length) : t('filing.trashed');
+    notify(text, { undo: undoOf([moved]) });
+  }
 }
 
 /** Files an inbox line in the server folder at `path`, or in a new one of that name when there is no path. */
