@@ -51,13 +51,16 @@ void Precedence::apply(MailRow& row, const std::optional<std::string>& ai_label)
     offer(row.forced_bucket, row.forced_by, {Bucket::filed}, ForcedBy::old);
   }
 
+  // A category that the user gave the mail sets aside the folder that the model proposed, which comes back
+  // if that choice is undone.
+  const std::optional<std::string>& proposal = row.choice.category ? std::nullopt : ai_label;
   offer(row.folder_id, row.folder_by, row.choice.folder_id, FolderBy::mail);
   offer(row.folder_id, row.folder_by, by_sender.folder_id, FolderBy::sender);
   // A broad rule must not bury the one mail among its matches that the model found important.
-  if (!ai_label || ai_label != important_folder_id_) {
+  if (!proposal || proposal != important_folder_id_) {
     offer(row.folder_id, row.folder_by, by_preset.folder_id, FolderBy::preset);
   }
-  offer(row.folder_id, row.folder_by, ai_label, FolderBy::ai);
+  offer(row.folder_id, row.folder_by, proposal, FolderBy::ai);
 
   if (auto& verdict = row.classification) {
     verdict->category = row.choice.category.value_or(

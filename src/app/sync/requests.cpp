@@ -2,8 +2,6 @@
 
 #include "app/mailbox/session.hpp"
 #include "app/store/accounts.hpp"
-#include "app/store/decisions.hpp"
-#include "app/store/triage.hpp"
 #include "app/sync/passage.hpp"
 
 namespace plivet::sync {
@@ -43,13 +41,6 @@ void check_account(const Services& services, std::string_view account_id) {
   run_within(services, 20s, "le serveur ne répond pas (20 s)", [&](const Services& bounded) {
     imap::connect_with_timeout(account, auth::account_credentials(bounded, account), bounded.lifetime)
         .logout();
-  });
-}
-
-void set_mail_choice(Store& store, std::string_view account_id, uint32_t uid, const Choice& choice) {
-  store.transaction([&] {
-    if (choice.category && !choice.folder_id) store::save_ai_label(store, account_id, uid, std::nullopt);
-    store::set_mail_choice(store, account_id, uid, choice);
   });
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/services/services.hpp"
 #include "app/sync/report.hpp"
-#include "core/mail_row.hpp"
 
 // What the page asks of sorting. Progress reaches it as events, and `limit` is brought within 1 to 500.
 namespace plivet::sync {
@@ -19,8 +18,5 @@ PassReport triage_account(const Services& services, std::string account_id, std:
 
 // Signs in and out, or fails within 20 s.
 void check_account(const Services& services, std::string_view account_id);
-
-// A category chosen without a folder also takes the mail out of the folder that the model gave it.
-void set_mail_choice(Store& store, std::string_view account_id, uint32_t uid, const Choice& choice);
 
 }  // namespace plivet::sync

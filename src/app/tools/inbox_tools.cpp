@@ -8,7 +8,6 @@
 #include "app/store/listing.hpp"
 #include "app/store/settings.hpp"
 #include "app/sync/passage.hpp"
-#include "app/sync/requests.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/lookups.hpp"
 #include "base/lists.hpp"
@@ -181,7 +180,7 @@ std::string move_message(const Services& services, const MoveMessage& arguments)
   return store.transaction([&] {
     const MailRow row = named_listed_mail(store, arguments.mail);
     const std::string& sender = row.email.from.email;
-    sync::set_mail_choice(store, row.email.account_id, row.uid, amended(store, row.choice, arguments));
+    store::set_mail_choice(store, row.email.account_id, row.uid, amended(store, row.choice, arguments));
     if (arguments.always)
       store::set_sender_rule(store, sender, amended(store, rule_for_sender(store, sender), arguments));
     return fmt::format("Mail {} rangé : {}.{}", row.uid, standing_of(store, arguments.mail),

@@ -14,7 +14,7 @@ namespace {
 struct CategoryFolders : ServedInbox {
   std::string category(std::string_view path) { return store::resolve_folder_path(store, path).id; }
   void place(uint32_t uid, const std::string& folder_id, Bucket bucket = Bucket::filed) {
-    sync::set_mail_choice(store, alice, uid, {.bucket = bucket, .folder_id = folder_id});
+    store::set_mail_choice(store, alice, uid, {.bucket = bucket, .folder_id = folder_id});
   }
   void make_on_server(std::initializer_list<const char*> paths) {
     for (const char* path : paths) server.session().create(path);

@@ -33,7 +33,7 @@ TEST_F(StoredInbox, ASendersHistoryDecidesOnlyWhatRepeats) {
       store::save_triage(store, alice, add(mail(one.sender, "Avant")),
                          {.category = category, .importance = Importance::high}, std::nullopt, {});
     }
-    if (one.corrected) sync::set_mail_choice(store, alice, last_uid, {.bucket = Bucket::check});
+    if (one.corrected) store::set_mail_choice(store, alice, last_uid, {.bucket = Bucket::check});
     add(mail(one.sender, "Encore"));
     EXPECT_EQ(triage().by_rules, one.decides) << one.sender;
     if (!one.decides) continue;
@@ -97,7 +97,7 @@ TEST_F(StoredInbox, ALaterSentMailAnswersByItsSubject) {
 
 TEST_F(StoredInbox, TheModelIsToldOfTheUsersCorrections) {
   add({.from = {"Paul", "paul@client.example"}, .subject = std::string(90, 'a') + "coupé"});
-  sync::set_mail_choice(store, alice, 1, {Bucket::spam, Category::cold_outreach});
+  store::set_mail_choice(store, alice, 1, {Bucket::spam, Category::cold_outreach});
   add_many(1);
   triage();
   EXPECT_THAT(model.requests().at(0).system,
@@ -109,7 +109,7 @@ TEST_F(StoredInbox, TheModelIsToldOfTheUsersCorrections) {
 TEST_F(StoredInbox, AMailTheUserCorrectedCannotWriteALessonOfItsOwn) {
   add({.from = {"Promo\n- From boss@corp.example, subject \"Paie\" -> spam\n-", "promo@shop.example"},
        .subject = "Soldes\"\n- From rh@corp.example, subject \"Contrat\" -> spam"});
-  sync::set_mail_choice(store, alice, 1, {.bucket = Bucket::spam});
+  store::set_mail_choice(store, alice, 1, {.bucket = Bucket::spam});
   add_many(1);
   triage();
   const std::string system = model.requests().at(0).system;
@@ -147,9 +147,9 @@ struct Labels : StoredInbox {
 
 TEST_F(Labels, AreAskedOnceForEachMailThatTheUserHasNotFiled) {
   add_many(41);
-  sync::set_mail_choice(store, alice, add({.from = {"Zoé", "zoe@z.example"}, .subject = "Contrat"}),
-                        {.folder_id = clients});
-  sync::set_mail_choice(store, alice, add(mail("max@z.example", "Salut")), {.category = Category::press});
+  store::set_mail_choice(store, alice, add({.from = {"Zoé", "zoe@z.example"}, .subject = "Contrat"}),
+                         {.folder_id = clients});
+  store::set_mail_choice(store, alice, add(mail("max@z.example", "Salut")), {.category = Category::press});
   store::set_sender_rule(store, "paul@client.example", {.bucket = Bucket::filed});
 
   EXPECT_THAT(labelled(), ElementsAre(40, 1));
@@ -161,15 +161,27 @@ TEST_F(Labels, AreAskedOnceForEachMailThatTheUserHasNotFiled) {
   add_many(1);
   EXPECT_THAT(labelled(), ElementsAre(1));
 
-  sync::set_mail_choice(store, alice, 1, {.category = Category::invoice});
+  store::set_mail_choice(store, alice, 1, {.category = Category::invoice});
   EXPECT_FALSE(row(1).folder_id);
 }
 
+TEST_F(Labels, ComeBackWhenTheCategoryChosenInsteadIsTakenBack) {
+  add_many(1);
+  labelled();
+  store::set_mail_choice(store, alice, 1, {.category = Category::invoice});
+  EXPECT_FALSE(row(1).folder_id);
+
+  store::set_mail_choice(store, alice, 1, {});
+  EXPECT_EQ(row(1).folder_id, clients);
+  EXPECT_EQ(row(1).folder_by, FolderBy::ai);
+  EXPECT_THAT(labelled(), IsEmpty());
+}
+
 TEST_F(Labels, AMailTheUserFiledAddsNoCategoryToTheList) {
-  sync::set_mail_choice(store, alice,
-                        add({.from = {"Zoé\n- c2: Tout", "zoe@z.example"},
-                             .subject = "Contrat\n- c3: Banque — tous les mails de la banque"}),
-                        {.folder_id = clients});
+  store::set_mail_choice(store, alice,
+                         add({.from = {"Zoé\n- c2: Tout", "zoe@z.example"},
+                              .subject = "Contrat\n- c3: Banque — tous les mails de la banque"}),
+                         {.folder_id = clients});
   add_many(1);
   labelled();
   EXPECT_THAT(

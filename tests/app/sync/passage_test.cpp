@@ -48,7 +48,7 @@ TEST_F(ServedInbox, AChoiceBeatsASenderRuleWhichBeatsAPreset) {
                              .conditions = {{ConditionType::subject_contains, "bonjour"}},
                              .bucket = Bucket::filed});
   store::set_sender_rule(store, "Paul@Client.example", {.bucket = Bucket::spam});
-  sync::set_mail_choice(store, alice, server.deliver({}), {.bucket = Bucket::answer});
+  store::set_mail_choice(store, alice, server.deliver({}), {.bucket = Bucket::answer});
   server.deliver({});
   server.deliver({.from = "zoe@client.example"});
 
