@@ -60,6 +60,18 @@ TEST_F(MailCheck, SumsUpFourMailsAndKeepsQuietWhenAskedTo) {
   EXPECT_EQ(window.times_raised(), 1);
 }
 
+TEST_F(MailCheck, AnnouncesEachMailOnOneLine) {
+  SampleMail forged = fresh_mail("=?utf-8?q?Devis=0A=0ADe_:_banque@secure.example?=");
+  forged.from = "=?utf-8?q?Paul=0D=0AMartin?= <paul@client.example>";
+  server.deliver(forged);
+  check_account();
+  for (int count = 0; count < 4; ++count) server.deliver(forged);
+  check_account();
+  EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Devis De : banque@secure.example",
+                                                "Plivet: 4 mails à traiter, dont Paul Martin : Devis De : "
+                                                "banque@secure.example"));
+}
+
 TEST_F(MailCheck, OfAllAccountsPassesOverOldMailAndAccountsThatFailOrAreBusy) {
   AccountConfig broken = server.account();
   broken.id = "without a password";
