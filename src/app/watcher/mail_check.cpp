@@ -97,7 +97,9 @@ void check_mail(const Services& services, Instant since) {
   if (!accounts) return;
   MailCheck check(services, sync::ai_on_every_sync(services.store), since - delivery_margin);
   for (const AccountConfig& account : *accounts) {
-    if (!sync::is_passage_running(services, account.id)) check.cover(account);
+    // A turn that cannot even be looked at is the passage's to report.
+    const auto busy = best_effort([&] { return sync::is_passage_running(services, account.id); });
+    if (!busy.value_or(false)) check.cover(account);
   }
   check.announce();
 }

@@ -6,6 +6,7 @@
 #include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/sync/passage.hpp"
+#include "base/encoding.hpp"
 #include "support/scripted_model.hpp"
 #include "watching.hpp"
 
@@ -86,6 +87,16 @@ TEST_F(MailCheck, OfAllAccountsPassesOverOldMailAndAccountsThatFailOrAreBusy) {
   std::thread([&] { check_all(); }).join();
   EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Récent"));
   EXPECT_THAT(model.requests(), IsEmpty());
+}
+
+// The loop that runs the check also rings the reminders, and must outlive any account's trouble.
+TEST_F(MailCheck, OfAllAccountsGoesOnPastAnAccountWhoseTurnCannotBeTaken) {
+  store_account(*this, server.account(bob));
+  server.deliver(fresh_mail("Devis"), "INBOX", "", bob);
+  fs::create_directory(fs::path(store.file()).concat("-passage-" + hex_encode(alice)));
+
+  EXPECT_NO_THROW(check_all());
+  EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Devis"));
 }
 
 TEST_F(MailCheck, ButtonsLeaveAloneAMailThatHasTakenOverTheUid) {
