@@ -102,11 +102,12 @@ void save_last_run(Store& store, LocalTime time) {
 }
 
 // The time kept is that of the pass, not of the slot, so one pass makes up for all the slots that were
-// missed.
+// missed. A last pass later than now means the clock was set back, and must not hold up the slots until the
+// clock has caught up with it.
 void run_pass_if_due(const Services& services, const Schedule& schedule) {
   const LocalTime now = services.clock.local_now();
   const auto last_run = load_last_run(services.store);
-  if (!last_run) return save_last_run(services.store, now);
+  if (!last_run || *last_run > now) return save_last_run(services.store, now);
   const auto slot = schedule.next_slot(*last_run);
   if (!slot || *slot > now) return;
 

@@ -119,6 +119,16 @@ TEST_F(Timetable, ASlotWhosePassFailsIsNotTriedAgain) {
   EXPECT_THAT(web.requests("/sendMessage"), SizeIs(1));
 }
 
+TEST_F(Timetable, PassesGoOnAfterTheClockIsSetBack) {
+  configure([](AssistantSettings& settings) { settings.schedule_enabled = true; });
+  store::set_setting(store, store::keys::last_run, std::string("2026-03-20T08:00:00"));
+  for (const char* time : {"10T12:30", "10T18:00"}) {
+    server.deliver(fresh_mail("Devis"));
+    tick_at(time);
+  }
+  EXPECT_THAT(bot.sent(), ElementsAre(HasSubstr("passage de 18:00")));
+}
+
 TEST(Schedule, FindsTheNextSlotOnItsDays) {
   auto next = [](const Schedule& schedule, const char* after) {
     const auto slot = schedule.next_slot(parse_time("%F %R", after).value());
