@@ -7,9 +7,6 @@
 namespace plivet::rules {
 namespace {
 
-// Mail that was never sorted is filed once it is this old.
-constexpr std::chrono::days old_age{30};
-
 // A rule that changes neither the bucket, the category nor the folder has no say here.
 bool places_mail(const Preset& preset) {
   return preset.bucket || preset.category || preset.folder_id;

@@ -7,6 +7,9 @@
 
 namespace plivet::rules {
 
+// Mail that was never sorted is filed once it is this old.
+inline constexpr std::chrono::days old_age{30};
+
 // Settles who has the last word on a listed mail: the user's choice for it, then the rule for its sender,
 // then the first sorting rule that it meets, and only then the language model.
 class Precedence {

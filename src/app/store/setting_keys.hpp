@@ -31,6 +31,7 @@ inline constexpr std::string_view tray_noticed = "tray.noticed";                
 inline constexpr std::string_view writing = "writing";                                    // WritingSettings
 
 inline constexpr PerAccount ai_failures{"ai_failures."};    // map from UID to count
+inline constexpr PerAccount ai_owed{"ai_owed."};            // list of UIDs
 inline constexpr PerAccount folder_hints{"folder_hints."};  // Hints
 inline constexpr PerAccount gmail_unskip{"gmail.unskip."};  // UID validity and highest UID examined
 inline constexpr PerAccount labels_done{"labels.done."};    // the value of labels_recheck last handled

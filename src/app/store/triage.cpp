@@ -60,6 +60,42 @@ std::vector<uint32_t> unsorted_uids(Store& store, std::string_view account_id, u
                                         account_id, limit);
 }
 
+std::vector<uint32_t> ai_owed_uids(Store& store, std::string_view account_id) {
+  return get_setting<std::vector<uint32_t>>(store, keys::ai_owed(account_id))
+      .value_or(std::vector<uint32_t>());
+}
+
+void owe_ai_sorting(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids) {
+  if (uids.empty()) return;
+  store.transaction([&] {
+    std::vector<uint32_t> owed = ai_owed_uids(store, account_id);
+    append(owed, uids);
+    set_ai_owed(store, account_id, owed);
+  });
+}
+
+void set_ai_owed(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids) {
+  std::vector<uint32_t> owed = uids;
+  std::ranges::sort(owed);
+  owed.erase(std::unique(owed.begin(), owed.end()), owed.end());
+  if (owed.empty()) {
+    store.execute("DELETE FROM settings WHERE key = ?1", keys::ai_owed(account_id));
+  } else {
+    set_setting(store, keys::ai_owed(account_id), owed);
+  }
+}
+
+std::vector<uint32_t> unsorted_among(Store& store, std::string_view account_id,
+                                     const std::vector<uint32_t>& uids, Instant dated_after) {
+  return store.query_readable<uint32_t>(R"(
+      SELECT m.uid FROM json_each(?2) wanted
+      CROSS JOIN messages m ON m.account_id = ?1 AND m.folder = 'INBOX' AND m.uid = wanted.value
+      WHERE m.date > ?3
+        AND NOT EXISTS (SELECT 1 FROM triage t WHERE t.account_id = ?1 AND t.folder = 'INBOX' AND t.uid = m.uid)
+      ORDER BY m.uid DESC)",
+                                        account_id, uids, to_rfc3339(dated_after));
+}
+
 std::vector<uint32_t> uids_new_since(Store& store, std::string_view account_id, Instant since) {
   return store.query_readable<uint32_t>(R"(
       SELECT uid FROM triage WHERE account_id = ?1 AND folder = 'INBOX' AND classified_at >= datetime(?2)

@@ -42,6 +42,17 @@ bool has_verdict(Store& store, std::string_view account_id, uint32_t uid);
 // Those of the `limit` mails that arrived last which have no verdict, newest first.
 std::vector<uint32_t> unsorted_uids(Store& store, std::string_view account_id, uint32_t limit);
 
+// The inbox mails that passages left to the model, or were about to give it, as they noted them. Some may
+// have been sorted or have gone since.
+std::vector<uint32_t> ai_owed_uids(Store& store, std::string_view account_id);
+void owe_ai_sorting(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
+// Replaces the note; with no UIDs, removes it.
+void set_ai_owed(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
+
+// Of these mails, those still in the inbox without a verdict and dated after that time, newest first.
+std::vector<uint32_t> unsorted_among(Store& store, std::string_view account_id,
+                                     const std::vector<uint32_t>& uids, Instant dated_after);
+
 // The mails that were stored or sorted at or after that second.
 std::vector<uint32_t> uids_new_since(Store& store, std::string_view account_id, Instant since);
 

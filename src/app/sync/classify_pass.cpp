@@ -73,10 +73,14 @@ class ClassifyPass {
     }
   }
 
-  void sort_with_model() {
+  // The mails that the rules left to the model.
+  std::vector<uint32_t> left_to_model() const { return mapped(for_model_, &WorkItem::uid); }
+
+  // Answers the mails that are still left to it.
+  std::vector<uint32_t> sort_with_model() {
     const std::unique_ptr<Provider> provider = available_provider();
-    if (!provider) return;
-    const ModelStepEnd end =
+    if (!provider) return left_to_model();
+    ModelStepEnd end =
         run_model_batches(services_, *provider, passage_, presets_, std::move(for_model_), report_);
     if (end.whole_queue) {
       try {
@@ -91,6 +95,7 @@ class ClassifyPass {
       }
     }
     passage_.on_progress(end.progress);
+    return std::move(end.unsorted);
   }
 
  private:
@@ -154,16 +159,16 @@ class ClassifyPass {
 
 }  // namespace
 
-void classify_pass(const Services& services, const AccountConfig& account, const Passage& passage,
-                   const std::vector<EmailMessage>& sent, const std::vector<uint32_t>& uids,
-                   PassReport& report) {
+std::vector<uint32_t> classify_pass(const Services& services, const AccountConfig& account,
+                                    const Passage& passage, const std::vector<EmailMessage>& sent,
+                                    const std::vector<uint32_t>& uids, PassReport& report) {
   std::vector<ParsedMail> mails = store::load_inbox_mails(services.store, account.id, uids);
   ClassifyPass pass(services, passage,
                     build_classify_context(account.email, store::account_addresses(services.store), sent,
                                            mails, services.clock.now()),
                     report);
   pass.sort_without_model(std::move(mails));
-  if (passage.ai) pass.sort_with_model();
+  return passage.ai ? pass.sort_with_model() : pass.left_to_model();
 }
 
 }  // namespace plivet::sync

@@ -41,7 +41,11 @@ class ModelBatches {
       passage_.on_progress({passage_.account_id, SyncStage::ai, done_, work.size()});
       send(batch);
     }
-    return {{passage_.account_id, SyncStage::done, done_, work.size()}, !cut_short_};
+    std::vector<uint32_t> unsorted;
+    for (const WorkItem& item : work) {
+      if (!sorted_.contains(item.uid)) unsorted.push_back(item.uid);
+    }
+    return {{passage_.account_id, SyncStage::done, done_, work.size()}, !cut_short_, std::move(unsorted)};
   }
 
  private:
@@ -88,6 +92,7 @@ class ModelBatches {
     }
     store::save_triage(services_.store, passage_.account_id, item.uid, sorted.classification, extras,
                        item.signals);
+    sorted_.insert(item.uid);
     ++report_.by_ai;
     ++done_;
   }
@@ -137,6 +142,7 @@ class ModelBatches {
   const std::vector<Preset>& presets_;
   PassReport& report_;
   std::deque<PendingBatch> queue_;
+  UidSet sorted_;
   std::size_t done_ = 0;
   int outages_in_a_row_ = 0;
   bool cut_short_ = false;

@@ -16,7 +16,8 @@ struct WorkItem {
 
 struct ModelStepEnd {
   SyncProgress progress;
-  bool whole_queue = true;  // false once a spent quota or a provider that is down has stopped the work
+  bool whole_queue = true;         // false once a spent quota or a provider that is down has stopped the work
+  std::vector<uint32_t> unsorted;  // the mails sent for, or left in the queue, that still have no verdict
 };
 
 // Has the model sort these mails, ten at a time and in up to three attempts each, and answers how far it got.

@@ -8,14 +8,18 @@
 #include "app/sync/category_folders.hpp"
 #include "app/sync/classify_pass.hpp"
 #include "app/sync/fetch_phase.hpp"
+#include "app/sync/model_pause.hpp"
 #include "base/encoding.hpp"
 #include "base/files.hpp"
 #include "base/lists.hpp"
+#include "core/precedence.hpp"
 
 namespace plivet::sync {
 namespace {
 
 constexpr Duration fetch_limit = 240s;
+// As many as one passage downloads.
+constexpr uint32_t most_taken_up = 1000;
 constexpr Duration folders_limit = 180s;
 constexpr std::chrono::seconds linked_folders_period = 900s;
 
@@ -108,6 +112,21 @@ void run_folders_stage(const Services& services, const Passage& passage, PassRep
   }
 }
 
+// Adds to `uids` what earlier passages left to the model, which a quota, an outage or a kill may have cut
+// short, or which ran without it; none while the model is paused. Answers what is left of it for later. Mail
+// old enough to be listed as filed by now stays as it is.
+Uids take_up_owed(const Services& services, const Passage& passage, Uids& uids) {
+  Uids owed = store::unsorted_among(services.store, passage.account_id,
+                                    store::ai_owed_uids(services.store, passage.account_id),
+                                    services.clock.now() - rules::old_age);
+  const std::ptrdiff_t taken = ai_paused_until(services, passage.provider_id)
+                                   ? 0
+                                   : std::min<std::ptrdiff_t>(std::ssize(owed), most_taken_up);
+  for (uint32_t uid : std::span(owed).first(taken)) append_unique(uids, uid);
+  owed.erase(owed.begin(), owed.begin() + taken);
+  return owed;
+}
+
 std::vector<EmailMessage> stored_sent_mail(Store& store, std::string_view account_id) {
   auto folder = store::get_text_setting(store, store::keys::sent_folder(account_id));
   if (!folder) return {};
@@ -123,14 +142,22 @@ PassReport run_account_passage(const Services& services, const Passage& passage)
 
   FetchOutcome outcome = fetch_in_time(services, account, passage);
   PassReport report = report_of(outcome);
+  // Noted before they are sorted, so that however the passage ends, the next one with the model sorts them.
+  store::owe_ai_sorting(services.store, account.id, outcome.uids);
+  Uids owed_later;
   if (passage.ai) {
-    // What a quota, an interruption or a passage without the model has left.
+    // Among the newest, also mail that came in otherwise than by a passage.
     for (uint32_t uid : store::unsorted_uids(services.store, account.id, passage.limit)) {
       append_unique(outcome.uids, uid);
     }
+    owed_later = take_up_owed(services, passage, outcome.uids);
   }
-  classify_pass(services, account, passage, outcome.sent, outcome.uids, report);
-  if (passage.ai) run_folders_stage(services, passage, report);
+  Uids left = classify_pass(services, account, passage, outcome.sent, outcome.uids, report);
+  if (passage.ai) {
+    append(left, std::move(owed_later));
+    store::set_ai_owed(services.store, account.id, left);
+    run_folders_stage(services, passage, report);
+  }
   return report;
 }
 

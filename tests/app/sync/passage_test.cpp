@@ -67,8 +67,26 @@ TEST_F(ServedInbox, MailLeftWithoutAVerdictIsSortedByTheNextPassageWithTheModel)
 
   PassReport insisted = sync::sync_account(services, alice, ScriptedModel::provider_id, 2, true);
   EXPECT_EQ(insisted.fetched, 0);
-  EXPECT_EQ(insisted.by_ai, 2);
-  EXPECT_THAT(unsorted(), ElementsAre(1));
+  EXPECT_EQ(insisted.by_ai, 3);
+  EXPECT_THAT(unsorted(), IsEmpty());
+}
+
+// However many came in meanwhile, beyond the newest that a passage looks at.
+TEST_F(ServedInbox, MailLeftToTheModelIsSortedOnceItIsBack) {
+  server.deliver({});
+  sync();
+  deliver_many(60);
+  model.once(ScriptedModel::quota_spent(clock.now() + 5h));
+  EXPECT_TRUE(sync().ai_unavailable);
+  deliver_many(60);
+  EXPECT_TRUE(sync().ai_unavailable);
+
+  clock.set(to_rfc3339(clock.now() + 5h));
+  deliver_many(60);
+  EXPECT_EQ(fetch().fetched, 60);
+  EXPECT_EQ(sync().by_ai, 180);
+  EXPECT_THAT(unsorted(), IsEmpty());
+  EXPECT_FALSE(store::get_setting<Uids>(store, store::keys::ai_owed(alice)));
 }
 
 TEST_F(ServedInbox, MailBeyondAThousandWaitsForTheNextPassage) {
