@@ -3,6 +3,7 @@
 #include "app/mailbox/session.hpp"
 #include "app/mirror/folder_copy.hpp"
 #include "app/mirror/folders.hpp"
+#include "app/store/triage.hpp"
 #include "app/sync/gmail_filters.hpp"
 #include "base/lists.hpp"
 #include "mail/providers/hosts.hpp"
@@ -105,6 +106,8 @@ class FetchPhase {
     keep_first(wanted, most_new_mails);
 
     outcome_.deferred = deferred_.size();
+    // Noted before they come down, so that however the passage ends, the next one with the model sorts them.
+    store::owe_ai_sorting(services_.store, account_.id, wanted);
     outcome_.uids = inbox.download(wanted, {.before_batch = [&](std::size_t done) {
                                      on_progress_({account_.id, SyncStage::inbox, done, wanted.size()});
                                    }});

@@ -142,8 +142,6 @@ PassReport run_account_passage(const Services& services, const Passage& passage)
 
   FetchOutcome outcome = fetch_in_time(services, account, passage);
   PassReport report = report_of(outcome);
-  // Noted before they are sorted, so that however the passage ends, the next one with the model sorts them.
-  store::owe_ai_sorting(services.store, account.id, outcome.uids);
   Uids owed_later;
   if (passage.ai) {
     // Among the newest, also mail that came in otherwise than by a passage.

@@ -89,6 +89,23 @@ TEST_F(ServedInbox, MailLeftToTheModelIsSortedOnceItIsBack) {
   EXPECT_FALSE(store::get_setting<Uids>(store, store::keys::ai_owed(alice)));
 }
 
+// As when Plivet is killed: the mail stored so far is not downloaded again.
+TEST_F(ServedInbox, MailStoredByAPassageCutShortIsSortedByTheNext) {
+  server.deliver({});
+  sync();
+  deliver_many(120);
+  const sync::Passage cut{.account_id = alice,
+                          .provider_id = ScriptedModel::provider_id,
+                          .ai = true,
+                          .on_progress = [](const SyncProgress& progress) {
+                            if (progress.stage == SyncStage::inbox && progress.done == 100) fail("coupé");
+                          }};
+  EXPECT_THROW(sync::run_account_passage(services, cut), Error);
+
+  EXPECT_EQ(sync().by_ai, 120);
+  EXPECT_THAT(unsorted(), IsEmpty());
+}
+
 TEST_F(ServedInbox, MailBeyondAThousandWaitsForTheNextPassage) {
   deliver_many(1);
   fetch();
