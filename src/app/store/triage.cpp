@@ -65,10 +65,14 @@ std::vector<uint32_t> ai_owed_uids(Store& store, std::string_view account_id) {
       .value_or(std::vector<uint32_t>());
 }
 
-void owe_ai_sorting(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids) {
+void owe_ai_sorting(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids,
+                    Instant dated_after) {
   if (uids.empty()) return;
   store.transaction([&] {
-    std::vector<uint32_t> owed = ai_owed_uids(store, account_id);
+    // What has been sorted or grown too old by now leaves the note, which would otherwise grow for as long as
+    // no passage has the model.
+    std::vector<uint32_t> owed =
+        unsorted_among(store, account_id, ai_owed_uids(store, account_id), dated_after);
     append(owed, uids);
     set_ai_owed(store, account_id, owed);
   });

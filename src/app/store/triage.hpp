@@ -45,7 +45,9 @@ std::vector<uint32_t> unsorted_uids(Store& store, std::string_view account_id, u
 // The inbox mails that passages left to the model, or were about to give it, as they noted them. Some may
 // have been sorted or have gone since.
 std::vector<uint32_t> ai_owed_uids(Store& store, std::string_view account_id);
-void owe_ai_sorting(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
+// Adds to the note, keeping of what it held only the stored mails without a verdict dated after that time.
+void owe_ai_sorting(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids,
+                    Instant dated_after);
 // Replaces the note; with no UIDs, removes it.
 void set_ai_owed(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids);
 

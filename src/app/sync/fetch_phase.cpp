@@ -6,6 +6,7 @@
 #include "app/store/triage.hpp"
 #include "app/sync/gmail_filters.hpp"
 #include "base/lists.hpp"
+#include "core/precedence.hpp"
 #include "mail/providers/hosts.hpp"
 
 namespace plivet::sync {
@@ -107,7 +108,7 @@ class FetchPhase {
 
     outcome_.deferred = deferred_.size();
     // Noted before they come down, so that however the passage ends, the next one with the model sorts them.
-    store::owe_ai_sorting(services_.store, account_.id, wanted);
+    store::owe_ai_sorting(services_.store, account_.id, wanted, services_.clock.now() - rules::old_age);
     outcome_.uids = inbox.download(wanted, {.before_batch = [&](std::size_t done) {
                                      on_progress_({account_.id, SyncStage::inbox, done, wanted.size()});
                                    }});

@@ -71,5 +71,19 @@ TEST_F(SenderHistory, AnOlderFileKnowsWhichOfItsMailsWereSorted) {
   EXPECT_THAT(history(migrated), ElementsAre(spam, invoice, newsletter));
 }
 
+// The note grows with every passage while none has the model: each addition drops what needs it no more.
+TEST_F(SenderHistory, MailOwedToTheModelLeavesTheNoteOnceSortedGoneOrTooOld) {
+  for (uint32_t uid = 1; uid <= 4; ++uid) keep(uid);
+  owe_ai_sorting(store, account, {1, 2, 3, 4, 5}, clock.now() - 1h);
+  EXPECT_THAT(ai_owed_uids(store, account), ElementsAre(1, 2, 3, 4, 5));
+
+  sort_as(1, Category::invoice);
+  store.execute("UPDATE messages SET date = '2000-01-01T00:00:00Z' WHERE uid = 2");
+  store.execute("DELETE FROM messages WHERE uid = 3");
+  owe_ai_sorting(store, account, {6}, clock.now() - 1h);
+  // 5 was noted but never came down: the passage that wants it again notes it again.
+  EXPECT_THAT(ai_owed_uids(store, account), ElementsAre(4, 6));
+}
+
 }  // namespace
 }  // namespace plivet::test
