@@ -1,5 +1,6 @@
 #include "app/store/accounts.hpp"
 
+#include "app/store/scheduled_sends.hpp"
 #include "app/store/settings.hpp"
 #include "app/store/signatures.hpp"
 #include "base/lists.hpp"
@@ -97,6 +98,7 @@ void delete_account(Store& store, std::string_view account_id) {
                               "reply_drafts", "renumbered_mails"}) {
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", table), account_id);
     }
+    give_up_account_sends(store, account_id);
   });
 }
 

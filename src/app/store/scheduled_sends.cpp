@@ -1,6 +1,11 @@
 #include "app/store/scheduled_sends.hpp"
 
 namespace plivet::store {
+namespace {
+
+constexpr std::string_view account_removed = "le compte de cet envoi a été retiré de Plivet";
+
+}  // namespace
 
 std::vector<ScheduledItem> list_scheduled_sends(Store& store) {
   return store.query<ScheduledItem>(R"(
@@ -64,6 +69,12 @@ int give_up_claimed_sends(Store& store, std::string_view error, std::string_view
       UPDATE scheduled_sends SET attempts = max(attempts, ?2), error = ?1, claimed_at = NULL
       WHERE claimed_at IS NOT NULL AND claimed_by IS NOT ?3)",
                        error, most_send_attempts, run);
+}
+
+void give_up_account_sends(Store& store, std::string_view account_id) {
+  store.execute(R"(
+      UPDATE scheduled_sends SET attempts = max(attempts, ?2), error = ?3 WHERE account_id = ?1)",
+                account_id, most_send_attempts, account_removed);
 }
 
 }  // namespace plivet::store

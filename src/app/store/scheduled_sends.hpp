@@ -31,5 +31,8 @@ std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now,
 int record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at, bool give_up);
 // Releases the claims of every run but `run`, and gives those sends up. Answers how many there were.
 int give_up_claimed_sends(Store& store, std::string_view error, std::string_view run);
+// Leaves the account's sends to the user alone: its address may come back on another server, to people
+// the user no longer means to write to. One under way fails for good if it fails.
+void give_up_account_sends(Store& store, std::string_view account_id);
 
 }  // namespace plivet::store

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "app/scheduled/scheduling.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "base/lists.hpp"
 #include "support/imap_peer.hpp"
@@ -80,6 +81,25 @@ TEST_F(Worker, TriesFiveTimesAndTellsOfTheFirstAndTheLast) {
   EXPECT_EQ(send_now(1), error);
   serve();
   EXPECT_EQ(send_now(1), "(no failure)");
+  EXPECT_THAT(listed(), IsEmpty());
+}
+
+TEST_F(Worker, LeavesWhatARemovedAccountHadScheduledToTheUserEvenOnceItComesBack) {
+  serve();
+  schedule("Devis", 1h);
+  schedule("Relance", 2h);
+  store::delete_account(app.store, alice);
+  check_after(1h);
+  serve();  // the same address, on another server
+  for (int check = 0; check < 3; ++check) check_after(1h);
+
+  EXPECT_THAT(peer->messages(), IsEmpty());
+  EXPECT_THAT(notices(), IsEmpty());
+  EXPECT_THAT(listed(), testing::Each(testing::Field(&ScheduledItem::error,
+                                                     "le compte de cet envoi a été retiré de Plivet")));
+  scheduled::cancel_scheduled(services, 1);
+  EXPECT_EQ(send_now(2), "(no failure)");
+  EXPECT_THAT(peer->messages(), ElementsAre(HasSubstr("Relance")));
   EXPECT_THAT(listed(), IsEmpty());
 }
 
