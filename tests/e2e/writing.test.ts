@@ -210,3 +210,35 @@ test('a draft signed with a picture alone is sent with it once', async ({ machin
   // The separator line, once, and none left above it.
   expect(sent.match(/^--( |=20)?\r?$/gm)).toHaveLength(1);
 });
+
+test('the keys of a reply still work once Tab has passed its signature', async ({ machine, mail, services, model }) => {
+  await mail.deliver([{ subject: 'Devis', text: 'Votre prix ?' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.invoke('set_signature', {
+    accountId: alice,
+    html: 'Bureau du port <a href="https://port.example.test/">port.example.test</a>',
+    newMail: true,
+    replies: true,
+  });
+  await page.click(button(/Devis/));
+  await page.click(button('Écrire moi-même'));
+  await page.fill('Ta réponse', 'Comptez 900 euros.');
+  await page.find(button('Retirer de ce mail'));
+
+  // From the body to the sending button, past the signature's preview, which has nothing to do in it.
+  const focused = () =>
+    page.evaluate(() => {
+      const active = document.activeElement!;
+      return `${active.localName} ${active.getAttribute('aria-label') ?? active.textContent}`;
+    });
+  const passed: string[] = [];
+  while (passed.length < 12 && !passed.at(-1)?.startsWith('button Envoyer')) {
+    await page.press(Key.tab);
+    passed.push(await focused());
+  }
+  expect(passed.filter((stop) => stop.startsWith('iframe'))).toEqual([]);
+  expect(passed.at(-1)).toMatch(/^button Envoyer/);
+  await page.press(Key.escape);
+  await page.waitUntilGone({ role: 'textbox', name: 'Ta réponse' });
+});

@@ -59,6 +59,8 @@ export function HtmlFrame({ title, html, maxHeight, links, ref }: Props) {
       className="pv-frame"
       title={title}
       sandbox={links ? 'allow-same-origin allow-popups' : 'allow-same-origin'}
+      // Without links, nothing in it can be used, and the keys of what holds it would not work there.
+      tabIndex={links ? undefined : -1}
       srcDoc={html}
       style={{ height, maxHeight }}
       onLoad={measure}
