@@ -131,6 +131,7 @@ test('a link is checked from the moment the mail shows, before its frame has loa
   });
   const html = `<img src="https://images.test/lent.png" width="80" height="40">
     <p><a href="https://piege.test/soi" target="_self">www.banque.test</a><p><a href="//banque.test/relatif">relatif</a>
+    <p><a href="https://piege.test/haut" target="_top">www.banque.test</a>
     <p><a href="https://piege.test/nu">www.banque.test</a><p><a class="compte" href="https://piege.test/css"></a>
     <style>.compte::before { content: "www.banque.test" }</style>`;
   await mail.deliver([{ subject: 'Relevé', html }]);
@@ -152,10 +153,10 @@ test('a link is checked from the moment the mail shows, before its frame has loa
     await page.click(button('Annuler'));
   };
 
-  // Until the load, a link that targets the frame itself is refused by the page's content policy: it stays still.
-  await clickInMail(page, 'https://piege.test/soi');
   // Without a scheme, an address is the page's own, which is no web link.
   await clickInMail(page, 'relatif');
+  await warnsOf('https://piege.test/soi');
+  await warnsOf('https://piege.test/haut');
   await warnsOf('https://piege.test/css');
   await warnsOf('https://piege.test/nu');
   // The mail is shown anew with its picture, in a document whose style still disguises the link.

@@ -100,8 +100,8 @@ function onDirectClick(event: MouseEvent) {
 
 let stopListening: (() => void) | undefined;
 
-// A link with a target of its own would navigate the frame, which the page's content policy refuses: it asks for a
-// new window instead, as the others do.
+// A link with a target of its own would navigate the frame, which the page's content policy refuses. The mail's
+// document is written without such targets; this holds for any other document that the frame is given.
 function guardDocument(mail: Document) {
   for (const link of mail.querySelectorAll(LINKS)) link.setAttribute('target', '_blank');
   mail.addEventListener('click', onDirectClick);

@@ -5,6 +5,7 @@ import { fakeHost } from '../testing/fakeHost';
 import { Questions } from '../ui';
 import { guardLinks } from './frameLinks';
 import { checkLink, unsubscribeAddress } from './links';
+import { mailHtmlDocument } from './mailDocument';
 
 test.each([
   ['www.mabanque.fr', 'https://piege.example/login', 'mismatch'],
@@ -46,6 +47,13 @@ test('a click reported by the window is checked against the link in the mail', a
   await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Ouvrir quand même' })));
   await report('https://site.example/a');
   expect(host.sent('shell:open_url')).toEqual([{ url: 'https://piege.example/' }, { url: 'https://site.example/a' }]);
+});
+
+test("a mail's links keep no target of their own, which would keep them from opening", () => {
+  const html = '<a href="https://a.example/" target="_self" rel="noopener noreferrer">a</a><abbr title="x">';
+  const document = new DOMParser().parseFromString(mailHtmlDocument(html), 'text/html');
+  expect(document.querySelector('a')!.outerHTML).toBe('<a href="https://a.example/" rel="noopener noreferrer">a</a>');
+  expect(document.querySelector('base')!.target).toBe('_blank');
 });
 
 test.each([

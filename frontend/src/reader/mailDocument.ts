@@ -19,4 +19,9 @@ const STYLE = `
   a { color: #0b6b5e; }
   blockquote { margin: 8px 0; padding-left: 12px; border-left: 3px solid #d8dde6; color: #4a5468; }`;
 
-export const mailHtmlDocument = (html: string) => framedDocument(POLICY, STYLE, html);
+// A link's own target would take it away from the document's (a new window), and the frame's content policy
+// refuses to be navigated: such a link would do nothing. The sanitiser writes each attribute as name="value", with
+// no quote inside, so this finds every one.
+const LINK_TARGET = /(<a\b[^>]*?) target="[^"]*"/g;
+
+export const mailHtmlDocument = (html: string) => framedDocument(POLICY, STYLE, html.replace(LINK_TARGET, '$1'));
