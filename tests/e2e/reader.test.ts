@@ -153,8 +153,6 @@ test('a link is checked from the moment the mail shows, before its frame has loa
     await page.click(button('Annuler'));
   };
 
-  // Without a scheme, an address is the page's own, which is no web link.
-  await clickInMail(page, 'relatif');
   await warnsOf('https://piege.test/soi');
   await warnsOf('https://piege.test/haut');
   await warnsOf('https://piege.test/css');
@@ -166,6 +164,8 @@ test('a link is checked from the moment the mail shows, before its frame has loa
 
   await clickInMail(page, 'https://piege.test/nu');
   await page.click(button('Ouvrir quand même'));
-  await expect.poll(() => app.opened()).toEqual(['https://piege.test/nu']);
+  // Without a scheme, a link leads to the web all the same.
+  await clickInMail(page, 'relatif');
+  await expect.poll(() => app.opened()).toEqual(['https://piege.test/nu', 'https://banque.test/relatif']);
   expect(await page.url()).toBe('plivet://app/');
 });

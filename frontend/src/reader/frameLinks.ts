@@ -68,7 +68,14 @@ function inSpam(link: Element) {
   return frame instanceof HTMLIFrameElement && !!openMails.get(frame)?.spam;
 }
 
-async function followLink(address: string, links: HTMLAnchorElement[]) {
+/** "//host/path" leads to that host on the web, though the frame reads it on the page's own scheme. */
+function webAddress(address: string, links: Element[]) {
+  const schemeless = links.every((link) => link.getAttribute('href')?.startsWith('//'));
+  return schemeless ? `https:${address.slice(address.indexOf(':') + 1)}` : address;
+}
+
+async function followLink(clicked: string, links: HTMLAnchorElement[]) {
+  const address = webAddress(clicked, links);
   const verdict = checkLink(address, links.flatMap(shownTexts), links.some(inSpam));
   if (verdict.kind === 'ignore') return;
   if (verdict.kind === 'spam' || verdict.kind === 'mismatch') {

@@ -32,7 +32,9 @@ test('any web link of a spam mail asks first', () => {
 test('a click reported by the window is checked against the link in the mail', async () => {
   const host = fakeHost();
   render(<Questions />);
-  const html = '<a href="https://piege.example">mabanque.fr</a><a href="https://site.example/a">Lire</a>';
+  const html =
+    '<a href="https://piege.example">mabanque.fr</a><a href="https://site.example/a">Lire</a>' +
+    '<a href="//site.example/b">Suite</a>';
   const frame = document.body.appendChild(document.createElement('iframe'));
   onTestFinished(guardLinks(frame, false));
   // What the frame shows is read at each click, so content that came after the guard began is checked too.
@@ -46,7 +48,13 @@ test('a click reported by the window is checked against the link in the mail', a
 
   await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Ouvrir quand même' })));
   await report('https://site.example/a');
-  expect(host.sent('shell:open_url')).toEqual([{ url: 'https://piege.example/' }, { url: 'https://site.example/a' }]);
+  // The frame reads a link without a scheme on the page's own, yet it leads to the web.
+  await report(frame.contentDocument!.links[2]!.href);
+  expect(host.sent('shell:open_url')).toEqual([
+    { url: 'https://piege.example/' },
+    { url: 'https://site.example/a' },
+    { url: 'https://site.example/b' },
+  ]);
 });
 
 test("a mail's links keep no target of their own, which would keep them from opening", () => {
