@@ -29,6 +29,26 @@ TEST(Navigation, LoadsLocalPagesAndOpensWebAndMailAddressesOutside) {
   }
 }
 
+TEST(Navigation, OpensAMailAddressWithoutTheFilesItWouldAttach) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"mailto:zoe@example.test?subject=Hi&attach=/home/a/.ssh/id_rsa&body=Yes",
+       "mailto:zoe@example.test?subject=Hi&body=Yes"},
+      {"MAILTO:zoe@example.test?Attachment=file:///etc/passwd", "MAILTO:zoe@example.test"},
+      {"mailto:zoe@example.test?%61ttach=/etc/passwd&cc=a@example.test",
+       "mailto:zoe@example.test?cc=a@example.test"},
+      {"mailto:zoe@example.test?attached=1&bcc=b@example.test",
+       "mailto:zoe@example.test?attached=1&bcc=b@example.test"},
+      {"https://example.test/?attach=1", "https://example.test/?attach=1"},
+  };
+  for (const auto& [url, sent] : cases) {
+    RecordingOpener page, window;
+    desktop::open_for_page(page, url);
+    EXPECT_FALSE(desktop::navigation_filter(window, url));
+    EXPECT_EQ(page.opened(), std::vector{sent}) << url;
+    EXPECT_EQ(window.opened(), std::vector{sent}) << url;
+  }
+}
+
 // A brotli stream that stores its text as it is.
 std::string stored(std::string_view text) {
   std::size_t header = (text.size() - 1) << 4 | 1 << 20;
