@@ -131,7 +131,7 @@ test('a link is checked from the moment the mail shows, before its frame has loa
   });
   const html = `<img src="https://images.test/lent.png" width="80" height="40">
     <p><a href="https://piege.test/soi" target="_self">www.banque.test</a><p><a href="//banque.test/relatif">relatif</a>
-    <p><a href="https://piege.test/haut" target="_top">www.banque.test</a>
+    <p><a href="https://piege.test/haut" target="_top">www.banque.test</a><p><a href="suite.html" target="_self">suite</a>
     <p><a href="https://piege.test/nu">www.banque.test</a><p><a class="compte" href="https://piege.test/css"></a>
     <style>.compte::before { content: "www.banque.test" }</style>`;
   await mail.deliver([{ subject: 'Relevé', html }]);
@@ -153,6 +153,8 @@ test('a link is checked from the moment the mail shows, before its frame has loa
     await page.click(button('Annuler'));
   };
 
+  // A link to a page of no web site is no link at all, and the frame keeps its mail.
+  await clickInMail(page, 'suite');
   await warnsOf('https://piege.test/soi');
   await warnsOf('https://piege.test/haut');
   await warnsOf('https://piege.test/css');
