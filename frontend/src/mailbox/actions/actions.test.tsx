@@ -309,9 +309,12 @@ test('an inbox still empty after a pass says it is up to date, and offers no fir
     errors: [],
     ai_unavailable: null,
   };
-  open([], { sync_account: () => nothing });
+  open([], { sync_account: () => nothing, triage_account: () => nothing });
   useMailbox.setState({ loaded: true });
   render(<EmptyList />);
+  // Sorting what is stored reads nothing from the server.
+  await settle(() => runPass('triage'));
+  screen.getByRole('button', { name: 'Relever et trier' });
   await click('Relever et trier');
   screen.getByText('Tu es à jour. Les mails qui attendent ta réponse arriveront ici.');
   expect(screen.queryByRole('button', { name: 'Relever et trier' })).toBeNull();

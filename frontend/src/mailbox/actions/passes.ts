@@ -45,8 +45,10 @@ export async function runPass(kind: keyof typeof PASSES, accounts = selectedAcco
       failures.add(account, error);
     }
   }
-  const read = reports.length > 0;
-  useMailbox.setState({ pass: null, report: read ? addUp(reports) : null, inboxRead: read || mailbox().inboxRead });
+  const done = reports.length > 0;
+  // Sorting what is stored says nothing of what the server holds.
+  const read = done && (kind === 'check' || kind === 'full');
+  useMailbox.setState({ pass: null, report: done ? addUp(reports) : null, inboxRead: read || mailbox().inboxRead });
   failures.show();
   await reloadEverything();
 }
