@@ -101,13 +101,19 @@ void save_last_run(Store& store, LocalTime time) {
   best_effort([&] { store::set_setting(store, store::keys::last_run, format_time(last_run_pattern, time)); });
 }
 
+// Whether the clock was set back since the last pass, which must not then hold up the slots until the clock
+// has caught up with it. The hour that the clocks go back shows its local times twice without that.
+bool clock_set_back(const Services& services, LocalTime last_run) {
+  const std::optional<Instant> then = services.clock.zone().to_instant(last_run);
+  return then && *then > services.clock.now();
+}
+
 // The time kept is that of the pass, not of the slot, so one pass makes up for all the slots that were
-// missed. A last pass later than now means the clock was set back, and must not hold up the slots until the
-// clock has caught up with it.
+// missed.
 void run_pass_if_due(const Services& services, const Schedule& schedule) {
   const LocalTime now = services.clock.local_now();
   const auto last_run = load_last_run(services.store);
-  if (!last_run || *last_run > now) return save_last_run(services.store, now);
+  if (!last_run || clock_set_back(services, *last_run)) return save_last_run(services.store, now);
   const auto slot = schedule.next_slot(*last_run);
   if (!slot || *slot > now) return;
 

@@ -24,7 +24,11 @@ class Timetable : public ::testing::Test, protected MailApp {
 
   // Runs the loop's next round to its end, at this time of March 2026 in Paris. The 10th is a Tuesday.
   void tick_at(std::string_view day_and_time) {
-    const Instant time = parse_rfc3339(fmt::format("2026-03-{}:00+01:00", day_and_time)).value();
+    tick_at_instant(fmt::format("2026-03-{}:00+01:00", day_and_time));
+  }
+
+  void tick_at_instant(std::string_view rfc3339) {
+    const Instant time = parse_rfc3339(rfc3339).value();
     clock.set(to_rfc3339(time - 1min));
     clock.advance(1min);
     clock.await_timer(1min);
@@ -127,6 +131,21 @@ TEST_F(Timetable, PassesGoOnAfterTheClockIsSetBack) {
     tick_at(time);
   }
   EXPECT_THAT(bot.sent(), ElementsAre(HasSubstr("passage de 18:00")));
+}
+
+// In Paris the clocks go back from 03:00 to 02:00 on 25 October 2026: that hour comes twice, and is no clock
+// set back.
+TEST_F(Timetable, TheHourThatTheClocksGoBackRunsItsSlotOnce) {
+  configure([](AssistantSettings& settings) {
+    settings.schedule_enabled = true;
+    settings.schedule = {.slots = {{2h + 30min}}, .days = {}};
+  });
+  for (const char* time : {"2026-10-25T02:29:00+02:00", "2026-10-25T02:31:00+02:00",
+                           "2026-10-25T02:10:00+01:00", "2026-10-25T02:31:00+01:00"}) {
+    server.deliver(fresh_mail("Devis"));
+    tick_at_instant(time);
+  }
+  EXPECT_THAT(bot.sent(), ElementsAre(HasSubstr("passage de 02:31")));
 }
 
 TEST(Schedule, FindsTheNextSlotOnItsDays) {
