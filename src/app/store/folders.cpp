@@ -35,6 +35,30 @@ std::vector<const LocalFolder*> lineage(const FoldersById& folders, std::string_
   return line;
 }
 
+// The levels that a folder and its subfolders span, counted no further than `most`, which also ends the walk
+// if a damaged file links folders in a loop.
+std::size_t levels_from(const std::vector<LocalFolder>& folders, std::string_view id, std::size_t most) {
+  if (most == 0) return 0;
+  std::size_t below = 0;
+  for (const LocalFolder& folder : folders) {
+    if (folder.parent_id == id) below = std::max(below, levels_from(folders, folder.id, most - 1));
+  }
+  return below + 1;
+}
+
+// Deeper levels could be made, but their paths would lose the top ones.
+void check_depth(std::size_t levels) {
+  if (levels > most_names_in_path)
+    fail("chemin de dossier trop profond ({} niveaux, {} au plus)", levels, most_names_in_path);
+}
+
+// How deep a folder would lie under that parent, with the levels below it.
+void check_depth_under(const std::vector<LocalFolder>& folders, const std::optional<std::string>& parent_id,
+                       std::size_t levels) {
+  if (parent_id)
+    check_depth(lineage(index_by_id(folders), *parent_id, most_names_in_path + 1).size() + levels);
+}
+
 bool is_within(const std::vector<LocalFolder>& folders, std::string_view id, std::string_view ancestor_id) {
   auto line = lineage(index_by_id(folders), id, folders.size());
   return id == ancestor_id || find_by(line, &LocalFolder::parent_id, ancestor_id) != nullptr;
@@ -111,6 +135,7 @@ LocalFolder create_folder(Store& store, std::string_view name, const std::option
     for (const LocalFolder& folder : folders) {
       if (folder.parent_id == parent_id && text::lower(folder.name) == text::lower(cleaned)) return folder;
     }
+    check_depth_under(folders, parent_id, 1);
     LocalFolder folder{.id = new_id(store, "f"), .name = cleaned, .parent_id = parent_id};
     store.execute("INSERT INTO folders (id, name, parent_id) VALUES (?1, ?2, ?3)", folder.id, cleaned,
                   parent_id);
@@ -121,9 +146,8 @@ LocalFolder create_folder(Store& store, std::string_view name, const std::option
 LocalFolder resolve_folder_path(Store& store, std::string_view path) {
   auto is_separator = [](char32_t c) { return c == '/' || c == '>' || c == U'›'; };
   const auto names = filtered(text::tokens(path, is_separator), std::not_fn(text::is_blank));
-  // Deeper levels would be made, but their paths would lose the top ones.
-  if (names.size() > most_names_in_path)
-    fail("chemin de dossier trop profond ({} niveaux, {} au plus)", names.size(), most_names_in_path);
+  // Checked whole first, so that a path too deep makes none of its levels.
+  check_depth(names.size());
   std::optional<LocalFolder> level;
   for (std::string_view name : names) {
     level = create_folder(store, name, level ? std::optional(level->id) : std::nullopt);
@@ -147,6 +171,7 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
     if (parent_id && is_within(folders, *parent_id, id)) {
       fail("un dossier ne peut pas aller dans un de ses sous-dossiers");
     }
+    check_depth_under(folders, parent_id, levels_from(folders, id, most_names_in_path + 1));
     // A name stored before " / " was refused stays as it is, so that its folder can still be moved.
     const LocalFolder* folder = find_by(folders, &LocalFolder::id, id);
     const std::string kept = folder && text::trim(name) == folder->name ? folder->name : folder_name(name);

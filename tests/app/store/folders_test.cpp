@@ -39,6 +39,15 @@ TEST_F(LocalFolders, AreNoDeeperThanAPathShows) {
   EXPECT_THAT(list_folders(store), IsEmpty());
   const std::string last = at(deepest);
   EXPECT_EQ(folder_paths(store).at(last), deepest);
+
+  // Nor one level at a time, made there or moved there with what lies under it.
+  EXPECT_EQ(failure_of([&] { create_folder(store, "y", last); }),
+            "chemin de dossier trop profond (18 niveaux, 17 au plus)");
+  const std::string a = at("a");
+  const std::string b = at("a / b");
+  EXPECT_EQ(failure_of([&] { update_folder(store, a, "a", last); }),
+            "chemin de dossier trop profond (19 niveaux, 17 au plus)");
+  EXPECT_EQ(folder_paths(store).at(b), "a / b");
 }
 
 TEST_F(LocalFolders, ANameCannotHoldTheSeparatorOfPaths) {
@@ -68,8 +77,10 @@ TEST_F(LocalFolders, CannotMoveUnderThemselvesAndSurviveALoopInTheFile) {
   update_folder(store, leaf, " d ", top);
   EXPECT_THAT(paths(), ElementsAre("a", "a / b", "a / d"));
 
+  // Under a loop, a folder would lie deeper than any path shows.
   store.execute("UPDATE folders SET parent_id = ?2 WHERE id = ?1", top, leaf);
-  update_folder(store, at("other"), "other", leaf);
+  EXPECT_EQ(failure_of([&] { update_folder(store, at("other"), "other", leaf); }),
+            "chemin de dossier trop profond (19 niveaux, 17 au plus)");
   EXPECT_EQ(std::ranges::count(folder_paths(store).at(leaf), '/'), 16);
 }
 
