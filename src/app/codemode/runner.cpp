@@ -143,7 +143,10 @@ std::string run_code(const Services& services, std::string_view program, const T
   const std::optional<CodeReply> result = script.channel().result();
   const std::string journal = script.channel().journal();
   if (!result || (result->is_error && bounded.lifetime.expired())) {
-    fail("programme arrêté : plus de {} secondes.{}{}", time_limit.count(), acting_calls(served), journal);
+    const std::string cause = services.lifetime.expired()
+                                  ? "Plivet se ferme"
+                                  : fmt::format("plus de {} secondes", time_limit.count());
+    fail("programme arrêté : {}.{}{}", cause, acting_calls(served), journal);
   }
   if (result->is_error) fail("{}{}{}", result->text, acting_calls(served), journal);
   return cut_to_size(fmt::format("{}{}\n\n[{} appel(s) à Plivet]", result->text, journal, served.calls));

@@ -13,9 +13,11 @@ using ::testing::EndsWith;
 
 struct CodeMode : ::testing::Test, TestApp {
   // The answer, or the failure after "ERROR ".
-  std::string run(std::string_view program) {
+  std::string run(std::string_view program) { return run_on(services, program); }
+
+  std::string run_on(const Services& given, std::string_view program) {
     try {
-      return codemode::run_code(services, program, tools);
+      return codemode::run_code(given, program, tools);
     } catch (const Error& error) {
       return fmt::format("ERROR {}", error.what());
     }
@@ -105,6 +107,17 @@ TEST_F(CodeMode, AFailedProgramNamesTheCallsThatMayHaveActed) {
             "ERROR programme arrêté : plus de 180 secondes.\n\nDéjà servis avant l'échec, à ne pas refaire : "
             "appel 1 (plivet_send).");
   EXPECT_THAT(run("plivet.send(); return 1"), EndsWith("\n\n[1 appel(s) à Plivet]"));
+}
+
+TEST_F(CodeMode, AProgramCutShortByPlivetsEndSaysSoAndNamesWhatActed) {
+  Services ending = services;
+  ending.lifetime = services.lifetime.child();
+  auto answer = std::async(std::launch::async, [&] { return run_on(ending, "plivet.send(); for (;;);"); });
+  wait_until([&] { return !calls.copy().empty(); });
+  ending.lifetime.cancel();
+  EXPECT_EQ(answer.get(),
+            "ERROR programme arrêté : Plivet se ferme.\n\nDéjà servis avant l'échec, à ne pas refaire : "
+            "appel 1 (plivet_send).");
 }
 
 TEST_F(CodeMode, CallsTheAnswerAndTheLogAreCapped) {
