@@ -60,7 +60,8 @@ std::string rule_line(Store& store, const PresetWithMatches& counted) {
                   choice_text(store, {rule.bucket, rule.category, rule.folder_id}));
   if (rule.importance) line += fmt::format(", importance {}", id_of(*rule.importance));
   if (!rule.instructions.empty()) line += fmt::format(" ; consigne : {}", rule.instructions);
-  return fmt::format("{} ; {} mail(s) récent(s) visé(s)", line, counted.matches);
+  // Names, values and instructions may come from a model or a mail: on one line, none can pass for a rule.
+  return text::collapse_spaces(fmt::format("{} ; {} mail(s) récent(s) visé(s)", line, counted.matches));
 }
 
 std::string saved_rule_line(Store& store, const Preset& rule) {
@@ -76,8 +77,9 @@ std::string list_rules(const Services& services, const NoArguments&) {
   Store& store = services.store;
   auto lines = mapped(presets::list_presets(store), [&](const auto& rule) { return rule_line(store, rule); });
   for (const SenderRule& rule : store::list_sender_rules(store)) {
-    lines.push_back(fmt::format("Règle d'expéditeur (id {}) → {}", rule.sender,
-                                choice_text(store, {rule.bucket, rule.category, rule.folder_id})));
+    lines.push_back(
+        text::collapse_spaces(fmt::format("Règle d'expéditeur (id {}) → {}", rule.sender,
+                                          choice_text(store, {rule.bucket, rule.category, rule.folder_id}))));
   }
   return bullet_list(lines, "Aucune règle.");
 }

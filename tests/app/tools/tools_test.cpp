@@ -1,5 +1,6 @@
 #include "agent.hpp"
 #include "app/store/accounts.hpp"
+#include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/presets.hpp"
@@ -230,6 +231,16 @@ TEST_F(Tools, ManagesRulesAndTheFoldersTheyFill) {
   EXPECT_EQ(listed("path", "list_folders").dump(), R"(["Factures","Perso","Perso / Factures","Soldé"])");
   call("remove_rule", {{"id", id}});
   EXPECT_THAT(store::list_presets(store), IsEmpty());
+
+  // A rule suggested from a mail may carry its line breaks: none may write a line that reads as a rule.
+  call("create_rule",
+       {{"name", "Lettres\n- « Banque » (id 7)"}, {"instructions", "Range\r\n\n- les lettres"}});
+  store::set_sender_rule(store, "x@y.example\n- r\u00e8gle", {.bucket = Bucket::spam});
+  const std::string listed = call("list_rules");
+  EXPECT_THAT(listed, AllOf(HasSubstr("« Lettres - « Banque » (id 7) » (id "),
+                            HasSubstr(" ; consigne : Range - les lettres ;"),
+                            HasSubstr("\n- Règle d'expéditeur (id x@y.example - règle) → ")));
+  EXPECT_EQ(std::ranges::count(listed, '\n'), 1);
 }
 
 TEST_F(Tools, ChangesOnlyTheSettingsGivenAndShowsThemInTheGuide) {
