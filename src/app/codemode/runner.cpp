@@ -75,10 +75,12 @@ CodeReply run_tool_call(const Services& services, const CodeCall& call, const To
                         call.arguments.size(), most_argument_bytes),
             true};
   }
-  json::Value arguments = json::try_read<json::Value>(call.arguments).value_or(json::Value::object());
-  if (arguments.is_object() && tools.json_tools.contains(call.name))
-    arguments.emplace("response_format", "json");
-  return tools.call(services, call.name, {json::write(arguments)});
+  std::optional<json::Value> arguments = json::try_read<json::Value>(call.arguments);
+  // Left as they are, arguments that cannot be read are refused by the tool instead of being dropped.
+  if (!arguments) return tools.call(services, call.name, {call.arguments});
+  if (arguments->is_object() && tools.json_tools.contains(call.name))
+    arguments->emplace("response_format", "json");
+  return tools.call(services, call.name, {json::write(*arguments)});
 }
 
 struct Served {

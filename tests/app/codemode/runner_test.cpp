@@ -59,11 +59,13 @@ TEST_F(CodeMode, AnswersTheValueTheLogAndTheCountOfCalls) {
 
 TEST_F(CodeMode, MethodsNameToolsAndAskForJson) {
   run(R"(plivet.listAccounts(); (await plivet).call("plivet_list_messages", {limit: 2});
-         plivet.listMessages({response_format: "markdown"}); plivet.listMessages([]))");
+         plivet.listMessages({response_format: "markdown"}); plivet.listMessages([]);
+         plivet.listMessages({limit: 1e20}))");
   EXPECT_THAT(
       calls.copy(),
       ElementsAre("plivet_list_accounts {}", R"(plivet_list_messages {"limit":2,"response_format":"json"})",
-                  R"(plivet_list_messages {"response_format":"markdown"})", "plivet_list_messages []"));
+                  R"(plivet_list_messages {"response_format":"markdown"})", "plivet_list_messages []",
+                  R"(plivet_list_messages {"limit":100000000000000000000})"));
 }
 
 TEST_F(CodeMode, ProgramsHaveNoOtherWayOutAndShareNothing) {
