@@ -78,6 +78,29 @@ json::Raw call(const Services& services, std::string_view token, std::string_vie
   return std::move(*reply.result);
 }
 
+bool is_command_character(char c) {
+  return text::is_ascii_alphanumeric(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Telegram makes a "/word" that does not follow a letter, a digit or another "/" a command that the user can
+// tap, which sends it to the bot at once: a subject that reads "voir /envoie" would send every draft. Such a
+// slash becomes a look-alike, and the bot's sole command is one that the user types.
+std::string without_commands(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const bool opens_command = text[at] == '/' && at + 1 < text.size() &&
+                               is_command_character(text[at + 1]) &&
+                               (at == 0 || !(is_command_character(text[at - 1]) || text[at - 1] == '/'));
+    if (opens_command) {
+      shown += "∕";
+    } else {
+      shown += text[at];
+    }
+  }
+  return shown;
+}
+
 // Texts quote mails, and a preview would have Telegram fetch the address that a stranger wrote there and
 // show what it serves inside Plivet's own message.
 json::Value message_body(int64_t chat_id, std::string_view text) {
@@ -106,7 +129,9 @@ std::string bot_user_name(const Services& services, std::string_view token) {
 }
 
 int64_t send_message(const Services& services, std::string_view token, int64_t chat_id,
-                     std::string_view text) {
+                     std::string_view whole) {
+  const std::string shown = without_commands(whole);
+  std::string_view text = shown;
   json::Raw sent;
   while (!text.empty()) {
     const std::string_view piece = text::first_utf16_units(text, units_per_message);

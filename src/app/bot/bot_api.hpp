@@ -31,8 +31,8 @@ PLIVET_RECORD(Update, update_id, message)
 // Also proves that Telegram accepts the token.
 std::string bot_user_name(const Services& services, std::string_view token);
 
-// As plain text, in as many messages as its length takes. A failure leaves the earlier ones sent.
-// Answers the id of the last, or 0 if it is unknown.
+// As plain text, in which no "/word" can be tapped as a command, in as many messages as its length takes. A
+// failure leaves the earlier ones sent. Answers the id of the last, or 0 if it is unknown.
 int64_t send_message(const Services& services, std::string_view token, int64_t chat_id,
                      std::string_view text);
 

@@ -248,10 +248,11 @@ TEST_F(Remote, KeepsTheUsersOwnDraftAndShowsAllThatWouldLeave) {
   reply_drafts::save(app.store, alice, 4, "Mon texte", "Ancien texte du modèle", std::nullopt);
   reply_drafts::set_copies(app.store, alice, 4, {bob}, {"cache@example.test"});
   reply_drafts::set_attachments(app.store, alice, 4, {"/docs/rib.pdf"});
+  // Its first slash a look-alike, since Telegram would make "/docs" a command.
   EXPECT_EQ(write("prépare la 4"), R"(Réponse 1 · à pirate@ailleurs.example · Re: Compte
 Copie : bob@example.test
 Copie cachée : cache@example.test
-Pièces jointes : /docs/rib.pdf
+Pièces jointes : ∕docs/rib.pdf
 Mon texte
 
 Rien ne part tant que tu n'as pas écrit « envoie ». Tu peux aussi me demander de la changer.)");

@@ -90,6 +90,19 @@ TEST_F(Telegram, CutsLongTextsAndWordsFailuresWithoutTheToken) {
   EXPECT_THAT(app.window.events("telegram-bot"), IsEmpty());
 }
 
+// A command in a message from the bot is sent back to it by a tap.
+TEST_F(Telegram, SendsNoWordThatCouldBeTappedAsACommand) {
+  const std::pair<std::string, std::string> texts[] = {
+      {"1. Eve — voir /envoie", "1. Eve — voir ∕envoie"},
+      {"/spam\n(/supprime@mon_robot) «/envoie»", "∕spam\n(∕supprime@mon_robot) «∕envoie»"},
+      {"https://exemple.fr/envoie et/ou 10/03 // x / y", "https://exemple.fr/envoie et/ou 10/03 // x / y"},
+  };
+  for (const auto& [text, shown] : texts) {
+    telegram::send_message(services, bot.token(), ScriptedBot::owner, text);
+    EXPECT_EQ(bot.sent().back(), shown);
+  }
+}
+
 TEST_F(Telegram, LinksOnlyThePrivateChatThatHasTheStartCode) {
   ManualLinking linking(app, " 123:secret\n");
   bot.receive({"bonjour", "/start", "/start plivet", linking.start + "x"}, stranger);
