@@ -56,7 +56,11 @@ FolderRef move_to_trash(const Services& services, std::string_view account_id, c
   RemoteFolder trash = value_or_fail(mailbox::folder_with_role(services, account_id, FolderRole::trash),
                                      "corbeille introuvable sur ce compte");
   if (trash.path == from) fail("ces mails sont déjà dans la corbeille");
-  mailbox::move_messages_between_folders(services, account_id, from, uids, trash.path);
+  // A notification or a numbered list can name a mail that has left the folder since.
+  const uint32_t moved = mailbox::move_messages_between_folders(services, account_id, from, uids, trash.path);
+  if (moved == 0 && uids.size() == 1)
+    fail("ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
+  if (moved == 0 && !uids.empty()) fail("mails introuvables : ils ont peut-être déjà été déplacés");
   return {trash.name, trash.path};
 }
 

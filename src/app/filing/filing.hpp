@@ -12,6 +12,7 @@ struct FolderRef {
 };
 PLIVET_RECORD(FolderRef, name, path)
 
+// Fails when none of the mails is still in `from`.
 FolderRef move_to_trash(const Services& services, std::string_view account_id, const Uids& uids,
                         std::string_view from);
 

@@ -47,8 +47,8 @@ uint32_t move_messages_between_folders(const Services& services, std::string_vie
     }
     throw;
   }
-  follow_move(services.store, account_id, from, uids, to);
-  return static_cast<uint32_t>(uids.size());
+  follow_move(services.store, account_id, from, moved, to);
+  return static_cast<uint32_t>(moved.size());
 }
 
 Uids server_uids(const Services& services, std::string_view account_id, std::string_view folder) {

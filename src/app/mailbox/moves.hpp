@@ -7,7 +7,8 @@ namespace plivet::mailbox {
 
 // Moves mail on the server, then drops its local rows and adjusts the cached counts of both folders. Mail
 // that leaves the inbox for a bin is noted, so that its restore can bring back what was known of it. Answers
-// the number of UIDs given.
+// the number of mails moved: one that has left the folder since it was listed is passed over, and neither its
+// row nor the counts change for it.
 uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
                                        std::string_view from, const Uids& uids, std::string_view to);
 

@@ -40,6 +40,12 @@ void move_by_copying(ImapSession& session, std::string_view from, const Uids& ui
   }
 }
 
+// Servers accept a move of UIDs that the open folder no longer holds, and move nothing.
+Uids held_of(ImapSession& session, const Uids& uids) {
+  const Uids found = session.uid_search("UID " + uid_set(uids));
+  return filtered(uids, [&](uint32_t uid) { return std::ranges::binary_search(found, uid); });
+}
+
 std::string searchable_message_id(std::string_view message_id) {
   std::string bare(text::trim_chars(message_id, U"<>"));
   std::erase_if(bare, [](char c) { return c == '\r' || c == '\n' || c == '\0' || c == '"' || c == '\\'; });
@@ -81,15 +87,19 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
   }
 
   Selection source(session, from);
+  uint32_t count = 0;
   for (const Uids& chunk : chunks(uids, mails_per_move)) {
+    const Uids held = held_of(session, chunk);
+    if (held.empty()) continue;
     if (can_move) {
-      session.uid_move(chunk, to);
+      session.uid_move(held, to);
     } else {
-      move_by_copying(session, from, chunk, to);
+      move_by_copying(session, from, held, to);
     }
-    if (moved) moved(chunk);
+    if (moved) moved(held);
+    count += static_cast<uint32_t>(held.size());
   }
-  return static_cast<uint32_t>(uids.size());
+  return count;
 }
 
 void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set) {

@@ -11,8 +11,9 @@ RemoteFolders list_folders_with_status(ImapSession& session, bool with_status);
 // A refused subscription is not a failure.
 void create_and_subscribe(ImapSession& session, std::string_view folder);
 
-// Answers the number of UIDs given. Refuses a server that can only move by expunging a whole folder. The UIDs
-// go a chunk at a time, and when one fails those before it have moved: `moved` hears of each chunk that did.
+// Answers the number of mails moved: a UID that the folder no longer holds is left out. Refuses a server that
+// can only move by expunging a whole folder. The UIDs go a chunk at a time, and when one fails those before
+// it have moved: `moved` hears of each chunk that did.
 uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to,
                        const std::function<void(const Uids&)>& moved = nullptr);
 

@@ -93,6 +93,11 @@ TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
   EXPECT_THAT(filing_to("Gone"), StartsWith("erreur IMAP : "));
   EXPECT_EQ(failure_of([&] { filing::move_to_trash(services, alice, {1}, "Trash"); }),
             "ces mails sont déjà dans la corbeille");
+  EXPECT_EQ(failure_of([&] {
+              filing::move_to_trash(services, alice, {7, 8}, inbox_folder);
+            }),
+            "mails introuvables : ils ont peut-être déjà été déplacés");
+  EXPECT_EQ(cached("Trash").total, 0U);
   EXPECT_THAT(server.uids("INBOX"), ElementsAre(1));
   EXPECT_THAT(stored("INBOX"), ElementsAre(1));
   EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());

@@ -111,11 +111,11 @@ TEST(Mailbox, AMoveRefusedAfterItsFirstChunkLeavesTheStoreAsTheServerIs) {
 
 TEST(Mailbox, AConnectionCutInMidMoveLosesNothing) {
   const std::pair<Dialogue, std::string> cases[] = {
-      {{"C: CAPABILITY", "S: * CAPABILITY MOVE", "S: OK", "C: SELECT ...", "S: OK", "C: UID MOVE ...",
-        "HANG UP"},
+      {{"C: CAPABILITY", "S: * CAPABILITY MOVE", "S: OK", "C: SELECT ...", "S: OK", "C: UID SEARCH ...",
+        "S: * SEARCH 7", "S: OK", "C: UID MOVE ...", "HANG UP"},
        "erreur IMAP : connexion fermée par le serveur"},
-      {{"C: CAPABILITY", "S: * CAPABILITY UIDPLUS", "S: OK", "C: SELECT ...", "S: OK", "C: UID COPY ...",
-        "S: OK", "C: UID STORE ...", "HANG UP"},
+      {{"C: CAPABILITY", "S: * CAPABILITY UIDPLUS", "S: OK", "C: SELECT ...", "S: OK", "C: UID SEARCH ...",
+        "S: * SEARCH 7", "S: OK", "C: UID COPY ...", "S: OK", "C: UID STORE ...", "HANG UP"},
        "erreur IMAP : les mails ont été copiés dans « Trash » mais sont restés dans « INBOX »"},
   };
   for (const auto& [dialogue, sentence] : cases) {

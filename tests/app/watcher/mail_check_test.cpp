@@ -1,10 +1,12 @@
 #include "app/watcher/mail_check.hpp"
 
+#include "app/filing/filing.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
+#include "app/store/remote_folders.hpp"
 #include "app/sync/passage.hpp"
 #include "base/encoding.hpp"
 #include "support/scripted_model.hpp"
@@ -104,6 +106,22 @@ TEST_F(MailCheck, ButtonsLeaveAloneAMailThatHasTakenOverTheUid) {
   store::save_folder_state(store, alice, inbox_folder, {.uid_validity = 7});
   press("Corbeille");
   EXPECT_THAT(server.mails("INBOX"), SizeIs(1));
+}
+
+TEST_F(MailCheck, BinningAMailThatTheUserHasFiledSinceChangesNothing) {
+  const uint32_t uid = announce_one();
+  const std::string filed = filing::file_messages(services, alice, {uid}, std::nullopt, "Reçus").path;
+  auto cached = [&] { return json::write(store::load_remote_folders(store, alice)); };
+  const std::string before = cached();
+
+  testing::internal::CaptureStderr();
+  press("Corbeille");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[notification] corbeille : ce mail n'est plus sur le serveur : il a peut-être été déplacé "
+            "ailleurs\n");
+  EXPECT_EQ(cached(), before);
+  EXPECT_THAT(server.uids(filed), SizeIs(1));
+  EXPECT_THAT(server.uids("Trash"), IsEmpty());
 }
 
 TEST_F(MailCheck, FilingFromANotificationKeepsTheUsersOtherChoices) {

@@ -282,16 +282,23 @@ TEST_F(Imap, StreamsWholeMailsUnreadAndSurvivesAFailingReceiver) {
   EXPECT_THAT(server.uids("INBOX", "SEEN"), IsEmpty());
 }
 
+// Of each chunk, only the mails that the folder still holds move.
 TEST_F(Imap, MovesAndMarksInChunks) {
   ImapPeer peer({"C: CAPABILITY",
                  "S: * CAPABILITY IMAP4rev1 AUTH=PLAIN UIDPLUS Move",
                  "S: OK",  //
                  R"(C: SELECT "A")",
                  "S: OK",  //
+                 "C: UID SEARCH UID 1:200",
+                 fmt::format("S: * SEARCH {}", fmt::join(first_uids(200), " ")),
+                 "S: OK",  //
                  R"(C: UID MOVE 1:200 "B")",
                  "S: * OK [COPYUID 0 ] odd",
                  "S: OK",  //
-                 R"(C: UID MOVE 201:250 "B")",
+                 "C: UID SEARCH UID 201:250",
+                 "S: * SEARCH 999 203",
+                 "S: OK",  //
+                 R"(C: UID MOVE 203 "B")",
                  "S: OK",  //
                  "C: UNSELECT",
                  "S: BAD",  //
@@ -304,7 +311,7 @@ TEST_F(Imap, MovesAndMarksInChunks) {
                  "C: UNSELECT",
                  "S: OK"});
   ImapSession session = connect(peer);
-  EXPECT_EQ(imap::move_messages(session, "A", first_uids(250), "B"), 250);
+  EXPECT_EQ(imap::move_messages(session, "A", first_uids(250), "B"), 201);
   imap::mark_in_folder(session, "A", first_uids(501), imap::Mark::seen, false);
 }
 
@@ -314,11 +321,17 @@ TEST_F(Imap, MovesByCopyingAndTakesItsMarkBackOnFailure) {
                  "S: OK",  //
                  R"(C: SELECT "INBOX")",
                  "S: OK",  //
+                 "C: UID SEARCH UID 1:200",
+                 fmt::format("S: * SEARCH {}", fmt::join(first_uids(200), " ")),
+                 "S: OK",  //
                  R"(C: UID COPY 1:200 "&AMk-t&AOk-")",
                  "S: OK",  //
                  R"(C: UID STORE 1:200 +FLAGS.SILENT (\Deleted))",
                  "S: OK",  //
                  "C: UID EXPUNGE 1:200",
+                 "S: OK",  //
+                 "C: UID SEARCH UID 201",
+                 "S: * SEARCH 201",
                  "S: OK",  //
                  R"(C: UID COPY 201 "&AMk-t&AOk-")",
                  "S: OK",  //
