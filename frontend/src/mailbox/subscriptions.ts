@@ -24,7 +24,8 @@ const reloadSettings = () => Promise.all([reloadFolders(), reloadSenderRules(), 
 /** Loads the mailbox and keeps it up to date for as long as the page lives. */
 export function startMailbox() {
   keepTitle();
-  onPageEvent('plivet:accounts-changed', reloadAccounts);
+  // Removing an account gives up its scheduled sends.
+  onPageEvent('plivet:accounts-changed', () => Promise.all([reloadAccounts(), reloadScheduled()]));
   onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()]));
   listen('inbox-updated', () => Promise.all([reloadMail(), reloadReminders()]));
   listen('mail-filed', reloadEverything);
