@@ -27,8 +27,9 @@ bool account_exists(Store& store, std::string_view account_id);
 void update_account(Store& store, std::string_view account_id,
                     const std::function<void(AccountConfig&)>& change);
 
-// With its stored mail, and what was decided or drafted for that mail. Its scheduled sends stay listed, for
-// the user alone to send or cancel. An unknown id is no failure.
+// With its stored mail, and what was decided or drafted for that mail, and the notes of work left to do for
+// it, such as an undo cut short. Its scheduled sends stay listed, for the user alone to send or cancel. An
+// unknown id is no failure.
 void delete_account(Store& store, std::string_view account_id);
 
 // The user's own addresses, trimmed and lower-cased.

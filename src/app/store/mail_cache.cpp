@@ -420,7 +420,7 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
     store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id, folder);
     if (folder == inbox_folder) {
       for (const std::string& key : {keys::ai_failures(account_id), keys::ai_owed(account_id)}) {
-        store.execute("DELETE FROM settings WHERE key = ?1", key);
+        delete_setting(store, key);
       }
       store.execute("DELETE FROM binned_mails WHERE account_id = ?1", account_id);
     }

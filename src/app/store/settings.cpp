@@ -14,6 +14,10 @@ void set_setting_json(Store& store, std::string_view key, std::string_view json)
       key, json);
 }
 
+void delete_setting(Store& store, std::string_view key) {
+  store.execute("DELETE FROM settings WHERE key = ?1", key);
+}
+
 AssistantSettings load_assistant_settings(Store& store) {
   return get_setting<AssistantSettings>(store, keys::assistant).value_or(AssistantSettings{});
 }

@@ -9,6 +9,7 @@ namespace plivet::store {
 
 std::optional<std::string> setting_json(Store& store, std::string_view key);
 void set_setting_json(Store& store, std::string_view key, std::string_view json);
+void delete_setting(Store& store, std::string_view key);
 
 // Nothing when it was never written or does not read as a T. For callers that go on to write: a failure of
 // the database is thrown, lest they take it for an absence.

@@ -83,7 +83,7 @@ void set_ai_owed(Store& store, std::string_view account_id, const std::vector<ui
   std::ranges::sort(owed);
   owed.erase(std::unique(owed.begin(), owed.end()), owed.end());
   if (owed.empty()) {
-    store.execute("DELETE FROM settings WHERE key = ?1", keys::ai_owed(account_id));
+    delete_setting(store, keys::ai_owed(account_id));
   } else {
     set_setting(store, keys::ai_owed(account_id), owed);
   }

@@ -222,6 +222,28 @@ TEST_F(Filing, AnUndoCutAfterTheMoveIsFinishedAtTheNextStart) {
   EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
 }
 
+// The account was removed, then added again: what its undo would have finished is of its mail as it was.
+TEST_F(Filing, AnUndoCutShortIsNotFinishedForTheAccountAddedAgain) {
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  auto trash = filing::trash_messages(services, alice, {1}, std::nullopt);
+  store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
+  EXPECT_EQ(failure_of([&] {
+              filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, std::nullopt);
+            }),
+            "killed");
+  store.run_script("DROP TRIGGER cut");
+
+  store::delete_account(store, alice);
+  store_account(*this, server.account());
+  synchronise();
+  ASSERT_EQ(cached("INBOX").total, 1U);
+
+  filing::finish_interrupted_undos(services);
+  EXPECT_EQ(cached("INBOX").total, 1U);
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), std::nullopt);
+}
+
 TEST_F(Filing, AnUndoCutBetweenTwoBatchesKeepsTheChoicesOfThoseThatCameBack) {
   deliver_two_chosen_mails();
   auto trash = filing::trash_messages(services, alice, {1, 2}, std::nullopt);
