@@ -56,9 +56,13 @@ void record_sent_reply(const Services& services, const Reply& reply, const MailR
                        bool under_its_uid, const smtp::Message& message) {
   Store& store = services.store;
   best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu", [&] {
-    for (const ForwardOf& copy : copies_of(store, reply, answered, under_its_uid)) {
-      store::mark_replied(store, reply.account_id, copy.folder, copy.uid);
-    }
+    store.transaction([&] {
+      // The account may have been removed while the mail left.
+      store::require_account_exists(store, reply.account_id);
+      for (const ForwardOf& copy : copies_of(store, reply, answered, under_its_uid)) {
+        store::mark_replied(store, reply.account_id, copy.folder, copy.uid);
+      }
+    });
   });
   if (under_its_uid && reply.folder == inbox_folder) {
     best_effort("[plivet] réponse envoyée, mais son brouillon reste",

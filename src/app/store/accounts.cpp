@@ -82,6 +82,10 @@ bool account_exists(Store& store, std::string_view account_id) {
   return store.exists("SELECT 1 FROM accounts WHERE id = ?1", account_id);
 }
 
+void require_account_exists(Store& store, std::string_view account_id) {
+  if (!account_exists(store, account_id)) fail(no_such_account);
+}
+
 void update_account(Store& store, std::string_view account_id,
                     const std::function<void(AccountConfig&)>& change) {
   store.transaction([&] {

@@ -21,6 +21,9 @@ inline constexpr std::string_view no_such_account = "compte introuvable";
 // Fails with `no_such_account`.
 AccountConfig require_account(Store& store, std::string_view account_id);
 bool account_exists(Store& store, std::string_view account_id);
+// Fails with `no_such_account`. In the transaction of what work begun before a removal writes for the
+// account, it keeps that from outliving the account, where nothing would list or delete it.
+void require_account_exists(Store& store, std::string_view account_id);
 
 // Saves a change to the account as it is stored, so that a guessed sender name is not fixed along the way.
 // Fails with `no_such_account`.

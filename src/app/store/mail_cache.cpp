@@ -110,9 +110,7 @@ void write_mails(Store& store, std::string_view folder, const std::vector<Parsed
   for (const ParsedMail& mail : mails) append_unique(accounts, mail.email.account_id);
   store.transaction([&] {
     // A passage that began before its account was removed would leave mail that nothing lists or deletes.
-    for (std::string_view account_id : accounts) {
-      if (!account_exists(store, account_id)) fail(no_such_account);
-    }
+    for (std::string_view account_id : accounts) require_account_exists(store, account_id);
     for (std::size_t index = 0; index < mails.size(); ++index) {
       const ParsedMail& mail = mails[index];
       std::optional<uint32_t> former = former_uid(store, folder, mail.email);

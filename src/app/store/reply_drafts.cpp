@@ -1,5 +1,6 @@
 #include "app/store/reply_drafts.hpp"
 
+#include "app/store/accounts.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 
@@ -32,15 +33,19 @@ ReplyDraft to_draft(const Columns& columns) {
 
 void save(Store& store, std::string_view account_id, uint32_t uid, std::string_view body,
           const std::optional<std::string>& ai_draft, const std::optional<std::string>& instruction) {
-  store.execute(R"(
-      INSERT INTO reply_drafts (account_id, folder, uid, body, ai_draft, instruction, updated_at)
-      VALUES (?1, 'INBOX', ?2, ?3, ?4, ?5, CURRENT_TIMESTAMP)
-      ON CONFLICT(account_id, folder, uid) DO UPDATE SET
-        body = excluded.body,
-        ai_draft = COALESCE(excluded.ai_draft, ai_draft),
-        instruction = COALESCE(excluded.instruction, instruction),
-        updated_at = CURRENT_TIMESTAMP)",
-                account_id, uid, body, ai_draft, instruction);
+  // The model may have written it while the account was removed.
+  store.transaction([&] {
+    store::require_account_exists(store, account_id);
+    store.execute(R"(
+        INSERT INTO reply_drafts (account_id, folder, uid, body, ai_draft, instruction, updated_at)
+        VALUES (?1, 'INBOX', ?2, ?3, ?4, ?5, CURRENT_TIMESTAMP)
+        ON CONFLICT(account_id, folder, uid) DO UPDATE SET
+          body = excluded.body,
+          ai_draft = COALESCE(excluded.ai_draft, ai_draft),
+          instruction = COALESCE(excluded.instruction, instruction),
+          updated_at = CURRENT_TIMESTAMP)",
+                  account_id, uid, body, ai_draft, instruction);
+  });
 }
 
 void remove(Store& store, std::string_view account_id, uint32_t uid) {

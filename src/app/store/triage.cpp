@@ -1,5 +1,6 @@
 #include "app/store/triage.hpp"
 
+#include "app/store/accounts.hpp"
 #include "app/store/settings.hpp"
 #include "base/clock.hpp"
 #include "base/lists.hpp"
@@ -84,9 +85,12 @@ void set_ai_owed(Store& store, std::string_view account_id, const std::vector<ui
   owed.erase(std::unique(owed.begin(), owed.end()), owed.end());
   if (owed.empty()) {
     delete_setting(store, keys::ai_owed(account_id));
-  } else {
-    set_setting(store, keys::ai_owed(account_id), owed);
+    return;
   }
+  store.transaction([&] {
+    require_account_exists(store, account_id);
+    set_setting(store, keys::ai_owed(account_id), owed);
+  });
 }
 
 std::vector<uint32_t> unsorted_among(Store& store, std::string_view account_id,
@@ -175,10 +179,13 @@ UidSet labelled_uids(Store& store, std::string_view account_id, const std::vecto
 }
 
 void mark_labels_asked(Store& store, std::string_view account_id, const std::vector<uint32_t>& uids) {
-  store.execute(R"(
-      INSERT OR IGNORE INTO ai_labels (account_id, folder, uid, folder_id)
-      SELECT ?1, 'INBOX', value, NULL FROM json_each(?2))",
-                account_id, uids);
+  store.transaction([&] {
+    require_account_exists(store, account_id);
+    store.execute(R"(
+        INSERT OR IGNORE INTO ai_labels (account_id, folder, uid, folder_id)
+        SELECT ?1, 'INBOX', value, NULL FROM json_each(?2))",
+                  account_id, uids);
+  });
 }
 
 std::vector<RecentChoice> recent_user_choices(Store& store) {

@@ -62,6 +62,7 @@ class ClassifyPass {
   void sort_without_model(std::vector<ParsedMail> mails) {
     for (std::vector<ParsedMail>& run : chunks(std::move(mails), mails_per_commit)) {
       store_.transaction([&] {
+        store::require_account_exists(store_, account_id_);
         for (ParsedMail& mail : run) {
           if (!passage_.force && store::has_verdict(store_, account_id_, mail.uid)) {
             review(mail);

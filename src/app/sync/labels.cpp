@@ -1,6 +1,7 @@
 #include "app/sync/labels.hpp"
 
 #include "ai/labels.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/settings.hpp"
@@ -77,6 +78,7 @@ void label_with_user_categories(Store& store, const Provider& provider, std::str
   for (const std::vector<MailRow>& rows : chunks(std::move(candidates), mails_per_request)) {
     const auto labels = ask_labels(store, provider, account_id, categories, rows);
     store.transaction([&] {
+      store::require_account_exists(store, account_id);
       for (std::size_t index = 0; index < rows.size(); ++index) {
         store::save_ai_label(store, account_id, rows[index].uid, labels[index]);
       }

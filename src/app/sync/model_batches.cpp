@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "ai/triage.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/triage.hpp"
 #include "app/sync/lessons.hpp"
 #include "app/sync/model_pause.hpp"
@@ -69,6 +70,7 @@ class ModelBatches {
   void take_verdicts(const PendingBatch& batch, std::vector<std::optional<ai::SortedMail>> slots) {
     Mails left_out;
     services_.store.transaction([&] {
+      store::require_account_exists(services_.store, passage_.account_id);
       for (std::size_t index = 0; index < batch.mails.size(); ++index) {
         if (slots[index]) {
           save(*batch.mails[index], std::move(*slots[index]));

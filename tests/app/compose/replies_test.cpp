@@ -90,6 +90,15 @@ TEST_F(Replies, CountAsSentWhateverTheDatabaseDoesAfterwards) {
   EXPECT_THAT(store::past_replies(store, paul, {}, 3), SizeIs(1));
 }
 
+TEST_F(Replies, MarkNothingOfAnAccountRemovedWhileTheyLeft) {
+  SmtpPeer removing{{.on_message = [this] { store::delete_account(store, alice); }}};
+  store_account(*this, removing.account());
+  keep(7);
+  reply(7);
+  EXPECT_THAT(removing.messages(), SizeIs(1));
+  EXPECT_THAT(store.query<int>("SELECT count(*) FROM replies"), ElementsAre(0));
+}
+
 TEST_F(Replies, DraftsKeepWhatALaterSaveDoesNotMention) {
   put_file(profile.path() / "a.txt", "abc");
   const std::string kept = profile.path() / "a.txt";

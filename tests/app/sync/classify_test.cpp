@@ -231,6 +231,36 @@ TEST_F(Labels, AreAskedForMailThatWasNeverLabelled) {
   EXPECT_THAT(labelled(), IsEmpty());
 }
 
+TEST_F(Labels, NothingIsKeptOfAnAccountRemovedWhileTheModelThinks) {
+  auto removing = [this](ScriptedModel::Script answer) -> ScriptedModel::Script {
+    return [this, answer](const ModelRequest& request) {
+      store::delete_account(store, alice);
+      return answer(request);
+    };
+  };
+  auto kept = [this] {
+    return store.query<int>("SELECT (SELECT count(*) FROM triage) + (SELECT count(*) FROM ai_labels)").at(0);
+  };
+  auto added_again = [this] {
+    store_account(*this, {.id = alice, .email = alice});
+    add_many(1);
+  };
+  // As it labels, with an answer and with one of no use, which would count the mail as asked about.
+  const ScriptedModel::Script useless = [](const ModelRequest&) { return ScriptedModel::says("Désolé."); };
+  for (const ScriptedModel::Script& answer : {labeller.copy(), useless}) {
+    added_again();
+    *labeller.lock() = removing(answer);
+    EXPECT_THAT(labelled(), ElementsAre(1));
+    EXPECT_THAT(report.errors, ElementsAre("compte introuvable"));
+    EXPECT_EQ(kept(), 0);
+  }
+  // As it sorts.
+  added_again();
+  model.always(removing(ScriptedModel::sorts({{"", "personal"}})));
+  EXPECT_EQ(failure_of([&] { triage(); }), "compte introuvable");
+  EXPECT_EQ(kept(), 0);
+}
+
 TEST_F(Labels, ASpentQuotaPausesTheModelUntilItsReset) {
   add_many(1);
   labelled();

@@ -162,6 +162,21 @@ TEST_F(ServedInbox, AMailReadWhileNewMailComesDownIsNeverShownUnreadAgain) {
   EXPECT_TRUE(row(1).seen);
 }
 
+TEST_F(ServedInbox, APassageOfAnAccountRemovedAsItSignsInOwesTheModelNothing) {
+  server.deliver({});
+  auto removed_on_signing_in = [&](const SyncProgress& progress) {
+    if (progress.stage == SyncStage::connect) store::delete_account(store, alice);
+  };
+  EXPECT_EQ(failure_of([&] {
+              sync::run_account_passage(services, {.account_id = alice,
+                                                   .provider_id = ScriptedModel::provider_id,
+                                                   .ai = true,
+                                                   .on_progress = removed_on_signing_in});
+            }),
+            "compte introuvable");
+  EXPECT_EQ(store::setting_json(store, store::keys::ai_owed(alice)), std::nullopt);
+}
+
 TEST_F(ServedInbox, APassageWithNothingNewWritesNothing) {
   server.deliver({}, "Sent");
   server.deliver({}, "INBOX", "\\Flagged");

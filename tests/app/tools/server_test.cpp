@@ -243,6 +243,17 @@ TEST_F(ToolsOnServer, DraftsAReplyThenSendsIt) {
   EXPECT_THAT(reply_drafts::list(store), IsEmpty());
 }
 
+TEST_F(ToolsOnServer, KeepsNoDraftOfAnAccountRemovedWhileTheModelWrote) {
+  const json::Value mail = mail_from_bob();
+  ScriptedModel model(*this);
+  model.always([this](const ModelRequest&) {
+    store::delete_account(store, alice);
+    return ScriptedModel::says("Bonjour Bob.");
+  });
+  EXPECT_EQ(refusal("draft_reply", with(mail, {{"instruction", "Accepte"}})), "compte introuvable");
+  EXPECT_THAT(store.query<int>("SELECT count(*) FROM reply_drafts"), ElementsAre(0));
+}
+
 TEST_F(ToolsOnServer, SchedulesListsAndCancels) {
   allow_sending();
   call("write_email", with(new_mail, {{"mode", "send"}, {"user_approved", true}, {"in_minutes", 5}}));
