@@ -1,5 +1,7 @@
 #include "app/desktop/page_bridge.hpp"
 
+#include <malloc.h>
+
 #include "app/bridge/command_table.hpp"
 #include "app/desktop/navigation.hpp"
 #include "app/desktop/texts.hpp"
@@ -91,6 +93,9 @@ std::string PageBridge::park_if_long(std::string answer) {
   std::string escaped = json::ascii_only(std::move(answer));
   std::string path = "/answers/" + new_token();
   parked_answers_.lock()->emplace(path, std::move(escaped));
+  // The rows that such an answer was written from are freed by now, in small pieces that the allocator would
+  // keep in the arena of the thread that read them.
+  malloc_trim(0);
   return path;
 }
 
