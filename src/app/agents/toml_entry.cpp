@@ -10,6 +10,13 @@ namespace {
 constexpr std::string_view section_header = "[mcp_servers.plivet]";
 constexpr std::string_view block_header = "[[mcp_servers]]";
 
+// An editor may open the file with a byte-order mark. It belongs to no line, so it is set aside while the
+// lines are read and put back in front of the text written.
+std::string_view mark_of(std::string_view toml) {
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  return toml.starts_with(byte_order_mark) ? byte_order_mark : "";
+}
+
 // The line without its comment, nor any blank outside quotes.
 std::string significant(std::string_view line) {
   std::string kept;
@@ -56,7 +63,7 @@ struct Section {
 
 std::vector<Section> toml_sections(Kind kind, std::string_view toml) {
   std::vector<Section> sections(1);
-  for (std::string_view line : text::lines(toml)) {
+  for (std::string_view line : text::lines(toml.substr(mark_of(toml).size()))) {
     if (text::trim(line).starts_with('[')) sections.push_back({canonical(line)});
     sections.back().lines.push_back(line);
   }
@@ -104,7 +111,7 @@ std::string toml_entry(Kind kind, std::string_view command) {
 }
 
 std::string toml_without_entry(Kind kind, std::string_view toml) {
-  return text_of_others(toml_sections(kind, toml));
+  return std::string(mark_of(toml)) + text_of_others(toml_sections(kind, toml));
 }
 
 std::optional<std::string> toml_with_entry(Kind kind, std::string_view toml, std::string_view command) {
@@ -116,7 +123,8 @@ std::optional<std::string> toml_with_entry(Kind kind, std::string_view toml, std
   if (sections.front().defines("mcp_servers") || (servers && servers->defines("plivet"))) return std::nullopt;
 
   const std::string others = text_of_others(sections);
-  return fmt::format("{}{}{}\n", others, others.empty() ? "" : "\n\n", toml_entry(kind, command));
+  return fmt::format("{}{}{}{}\n", mark_of(toml), others, others.empty() ? "" : "\n\n",
+                     toml_entry(kind, command));
 }
 
 std::optional<std::string> toml_entry_command(Kind kind, std::string_view toml) {

@@ -50,5 +50,17 @@ TEST(TomlEntry, IsNeverAddedWhereItWouldClashWithAnInlineValue) {
   EXPECT_TRUE(agents::toml_with_entry(Kind::toml_section, "[mcp_servers]\nplivet2 = {command = 'x'}", "/p"));
 }
 
+// Otherwise the entry on the first line goes unseen, and connecting adds a second table of the same name.
+TEST(TomlEntry, AByteOrderMarkHidesNoEntryAndStays) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string ours = mark + "[mcp_servers.plivet]\ncommand = '/old'\n[b]\n";
+  EXPECT_EQ(agents::toml_entry_command(Kind::toml_section, ours), "/old");
+  EXPECT_EQ(agents::toml_without_entry(Kind::toml_section, ours), mark + "[b]");
+  EXPECT_EQ(agents::toml_with_entry(Kind::toml_section, ours, "/p"),
+            mark + "[b]\n\n" + agents::toml_entry(Kind::toml_section, "/p") + "\n");
+  EXPECT_EQ(agents::toml_with_entry(Kind::toml_named_block, mark + "mcp_servers = []\n", "/p"),
+            mark + agents::toml_entry(Kind::toml_named_block, "/p") + "\n");
+}
+
 }  // namespace
 }  // namespace plivet::test
