@@ -48,14 +48,64 @@ std::optional<Condition> domain_condition(std::string_view value, const EmailMes
   return std::nullopt;
 }
 
+// The piece of `original` that the prompt showed as `shown`, sought blind to case: the prompt turns each "<"
+// into a look-alike and each run of white space into one space.
+std::optional<std::string_view> piece_shown_as(std::string_view original, std::string_view shown) {
+  std::string seen;                 // the original as the prompt showed it, in lower case
+  std::vector<std::size_t> starts;  // for each byte of `seen`, where its character begins in the original
+  std::vector<std::size_t> ends;
+  bool after_space = false;
+  for (std::size_t position = 0; position < original.size();) {
+    const std::size_t start = position;
+    const char32_t character = text::next_char(original, position);
+    if (text::is_space(character)) {
+      after_space = !seen.empty();
+      continue;
+    }
+    std::string piece = std::exchange(after_space, false) ? " " : "";
+    text::append_char(piece, character);
+    piece = text::lower(text::defused_tags(piece));
+    seen += piece;
+    starts.insert(starts.end(), piece.size(), start);
+    ends.insert(ends.end(), piece.size(), position);
+  }
+  const std::string wanted = text::lower(text::collapse_spaces(shown));
+  const std::size_t at = seen.find(wanted);
+  if (wanted.empty() || at == std::string::npos) return std::nullopt;
+  return original.substr(starts[at], ends[at + wanted.size() - 1] - starts[at]);
+}
+
+// The model read the example as its prompt showed it, so a condition that it wrote from what it read may miss
+// the mail itself: such a condition is written back in the mail's own characters.
+Condition as_in_example(Condition condition, const EmailMessage* example) {
+  if (!example || rules::MailMatcher(*example, std::nullopt).matches(condition)) return condition;
+  auto piece_of = [&](std::string_view original) { return piece_shown_as(original, condition.value); };
+  std::optional<std::string_view> piece;
+  switch (condition.type) {
+    case ConditionType::subject_contains:
+      piece = piece_of(example->subject);
+      break;
+    case ConditionType::body_contains:
+      piece = piece_of(text::first_chars(example->body_text, example_body_chars));
+      break;
+    case ConditionType::from_address:
+      if (piece_of(example->from.email) == example->from.email) return from_sender_of(*example);
+      break;
+    default:
+      break;
+  }
+  if (piece) condition.value = std::string(*piece);
+  return condition;
+}
+
 std::optional<Condition> to_condition(const RawCondition& raw, const EmailMessage* example) {
   std::string_view value = text::trim(raw.value);
   std::optional<ConditionType> type = from_id<ConditionType>(text::trim(raw.type));
   if (!type || type == ConditionType::account || value.empty()) return std::nullopt;
 
   if (type == ConditionType::from_domain) return domain_condition(value, example);
-  if (type == ConditionType::from_address) return Condition{*type, text::lower(value)};
-  if (type != ConditionType::category) return Condition{*type, std::string(value)};
+  if (type == ConditionType::from_address) return as_in_example({*type, text::lower(value)}, example);
+  if (type != ConditionType::category) return as_in_example({*type, std::string(value)}, example);
   if (auto category = from_loose_id<Category>(value)) return Condition{*type, std::string(id_of(*category))};
   return std::nullopt;
 }
