@@ -41,6 +41,7 @@ Condition from_sender_of(const EmailMessage& example) {
 // A rule on a free-mail domain would catch strangers, so it is narrowed to the example's sender.
 std::optional<Condition> domain_condition(std::string_view value, const EmailMessage* example) {
   std::string domain = text::lower(text::trim_start_chars(value, U"@"));
+  if (domain.empty()) return std::nullopt;
   if (!rules::is_free_mail_domain(domain)) return Condition{ConditionType::from_domain, domain};
   if (example && text::equals_ignore_ascii_case(rules::email_domain(example->from.email), domain)) {
     return from_sender_of(*example);

@@ -178,7 +178,7 @@ TEST(PresetDrafts, KeepWhatCanBeUsed) {
     "importance":"urgent","conditions":[{"type":"from_domain","value":"@Nuage.example"},
     {"type":"from_domain","value":"nuage.example"},{"type":"From_address","value":"x"},
     {"type":"account","value":"x"},{"type":"body_contains","value":" "},{"type":"category","value":"Invoice"},
-    {"type":"from_domain","value":"yahoo.fr"},{"type":"from_domain","value":"gmail.com"}]})",
+    {"type":"from_domain","value":"@"},{"type":"from_domain","value":"yahoo.fr"},{"type":"from_domain","value":"gmail.com"}]})",
                                              " phrase ", &email);
   EXPECT_EQ(draft.folder_path, "Factures / Nuage");
   EXPECT_EQ(draft.preset, (Preset{.name = "Léa",
