@@ -157,7 +157,6 @@ LocalFolder resolve_folder_path(Store& store, std::string_view path) {
 
 std::optional<std::string> folder_id_by_path(Store& store, std::string_view path) {
   const std::map<std::string, std::string> paths = folder_paths(store);
-  if (paths.contains(std::string(path))) return std::string(path);
   const std::string wanted = links::path_key(path);
   const auto* found =
       find_first(paths, [&](const auto& entry) { return links::path_key(entry.second) == wanted; });

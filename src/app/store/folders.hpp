@@ -18,7 +18,7 @@ LocalFolder create_folder(Store& store, std::string_view name, const std::option
 // The last level of a path written with "/", ">" or "›". Missing levels are created.
 LocalFolder resolve_folder_path(Store& store, std::string_view path);
 
-// The folder of this id, or of this path as `folder_paths` writes it, give or take case and blanks.
+// The folder of this path as `folder_paths` writes it, give or take case and blanks.
 std::optional<std::string> folder_id_by_path(Store& store, std::string_view path);
 
 // Renames and moves.

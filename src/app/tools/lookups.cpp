@@ -71,8 +71,11 @@ MailRow named_listed_mail(Store& store, const StoredMail& mail) {
 }
 
 LocalFolder named_folder(Store& store, std::string_view argument, std::string_view folder) {
+  const std::vector<LocalFolder> folders = store::list_folders(store);
+  // An agent may name the folder by the id its listing gave.
+  if (const LocalFolder* by_id = find_by(folders, &LocalFolder::id, folder)) return *by_id;
   const std::optional<std::string> id = store::folder_id_by_path(store, folder);
-  const auto found = filtered(store::list_folders(store), [&](const LocalFolder& one) {
+  const auto found = filtered(folders, [&](const LocalFolder& one) {
     return id ? one.id == id : links::path_key(one.name) == links::path_key(folder);
   });
   if (found.empty()) {

@@ -32,6 +32,15 @@ TEST_F(LocalFolders, AreFoundAgainWhateverTheCaseOrSeparator) {
   EXPECT_EQ(failure_of([&] { create_folder(store, "x", "gone"); }), "dossier parent introuvable");
 }
 
+TEST_F(LocalFolders, AreLookedUpByPathEvenWhereAPathReadsAsAnId) {
+  const std::string named = at("a");
+  const std::string lookalike = at(named);
+  EXPECT_NE(lookalike, named);
+  EXPECT_EQ(folder_id_by_path(store, named), lookalike);
+  EXPECT_EQ(folder_id_by_path(store, " A "), named);
+  EXPECT_EQ(folder_id_by_path(store, "b"), std::nullopt);
+}
+
 TEST_F(LocalFolders, AreNoDeeperThanAPathShows) {
   const std::string deepest = text::join(std::vector<std::string>(17, "x"), " / ");
   EXPECT_EQ(failure_of([&] { at(deepest + " > x"); }),

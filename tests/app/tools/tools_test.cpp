@@ -229,6 +229,9 @@ TEST_F(Tools, ManagesRulesAndTheFoldersTheyFill) {
   EXPECT_THAT(refusal("remove_folder", {{"folder", "Factures"}}), HasSubstr("plusieurs dossiers"));
   call("remove_folder", {{"folder", "Compta"}});
   EXPECT_EQ(listed("path", "list_folders").dump(), R"(["Factures","Perso","Perso / Factures","Soldé"])");
+  // An agent may also name a folder by the id its listing gave.
+  call("remove_folder", {{"folder", store::folder_id_by_path(store, "Perso / Factures").value()}});
+  EXPECT_EQ(listed("path", "list_folders").dump(), R"(["Factures","Perso","Soldé"])");
   call("remove_rule", {{"id", id}});
   EXPECT_THAT(store::list_presets(store), IsEmpty());
 
