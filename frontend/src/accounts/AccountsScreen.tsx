@@ -1,5 +1,6 @@
 import { Filter } from 'lucide-react';
-import { api, type AccountConfig } from '../bridge';
+import { useEffect } from 'react';
+import { api, listen, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { announce } from '../lib/pageEvents';
 import { ErrorLine, notify, Page, SwitchCard, useLoad, useTask } from '../ui';
@@ -31,6 +32,11 @@ function GmailFiltersCard() {
 
 export function AccountsScreen() {
   const { data: accounts = [], error, reload } = useLoad(api.accountsOverview, []);
+  // Counts and the last sort change as the inbox does, whoever fetched it.
+  useEffect(() => {
+    const stops = [listen('inbox-updated', reload), listen('mail-filed', reload)];
+    return () => stops.forEach((stop) => stop());
+  }, [reload]);
 
   function onChanged() {
     void reload();

@@ -1,20 +1,12 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { expect, test } from 'vitest';
-import type { AccountConfig } from '../bridge';
+import { testAccount } from '../testing/accounts';
 import { fakeHost } from '../testing/fakeHost';
 import { ImportCard } from './AddAccount';
 
 test('once every account found has been added, the import card says there is nothing left to import', async () => {
   const email = 'zoe@example.org';
-  const account: AccountConfig = {
-    id: email,
-    label: email,
-    email,
-    username: email,
-    oauth: null,
-    imap: { host: 'imap.example.org', port: 993, security: 'tls' },
-    smtp: { host: 'smtp.example.org', port: 465, security: 'tls' },
-  };
+  const account = testAccount(email);
   fakeHost({ scan_imports: () => [{ account, source: 'thunderbird' }] });
   const card = render(<ImportCard present={[]} onAdded={() => undefined} />);
   fireEvent.click(screen.getByRole('button', { name: 'Rechercher' }));
