@@ -10,6 +10,9 @@ const SMALLEST_FRACTION = 0.04;
 
 const formatElapsed = (seconds: number) => `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 
+export const passStatus = ({ stage, done, total }: SyncProgress) =>
+  t(`inbox.status.${stage}`, { n: total || 50, done, total });
+
 export function SyncProgressPanel({ startedAt, progress }: { startedAt: number; progress: SyncProgress }) {
   const [now, setNow] = useState(startedAt);
   useInterval(() => setNow(Date.now()), 1000);
@@ -20,7 +23,7 @@ export function SyncProgressPanel({ startedAt, progress }: { startedAt: number; 
 
   const reached = stage === 'done' ? STEPS.length : STEPS.findIndex((step) => step === stage);
   const readOnly = stage === 'connect' || stage === 'sent' || stage === 'inbox';
-  const status = t(`inbox.status.${stage}`, { n: total || 50, done, total });
+  const status = passStatus(progress);
 
   return (
     <section className="pv-sync" aria-label={t('inbox.syncing')}>

@@ -72,6 +72,8 @@ export const useMailbox = create(() => ({
   reply: null as { row: MailRow; mode: ReplyMode } | null,
 
   pass: null as { startedAt: number; progress: SyncProgress } | null,
+  /** The latest progress of each account's passage under way, whoever started it. */
+  passages: {} as Record<string, SyncProgress>,
   report: null as PassReport | null,
   /** A pass has read the server since start: an empty inbox is then up to date, rather than never read. */
   inboxRead: false,

@@ -27,7 +27,11 @@ export function startMailbox() {
   // Removing an account gives up its scheduled sends.
   onPageEvent('plivet:accounts-changed', () => Promise.all([reloadAccounts(), reloadScheduled()]));
   onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()]));
-  listen('inbox-updated', () => Promise.all([reloadMail(), reloadReminders()]));
+  listen('inbox-updated', () => {
+    // Sent once a check of every account has ended, however each passage ended.
+    useMailbox.setState({ passages: {} });
+    return Promise.all([reloadMail(), reloadReminders()]);
+  });
   listen('mail-filed', reloadEverything);
   listen('sync-progress', followProgress);
   api.onScheduledChanged(reloadScheduled);

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, expect, test, vi } from 'vitest';
-import type { AccountConfig, MailRow, RemoteFolder } from '../../bridge';
+import type { AccountConfig, MailRow, RemoteFolder, SyncProgress } from '../../bridge';
 import { HOME, makeFolder, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
 import { deferred, fakeHost } from '../../testing/fakeHost';
 import { Questions, Toasts } from '../../ui';
@@ -24,7 +24,7 @@ import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule 
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
 import { fileOnServer, trashLines } from './moves';
 import { markUpTo, openLine, openView, searchServer, selectLine, toggleMarked } from './navigation';
-import { runPass } from './passes';
+import { followProgress, runPass } from './passes';
 
 const accounts = [WORK, HOME].map((id) => ({ id, email: id, oauth: id === HOME ? 'google' : null }) as AccountConfig);
 const toAnswer = (row: Partial<MailRow> = {}) => makeRow({}, { ...sortedAs('meeting'), ...row });
@@ -318,6 +318,29 @@ test('an inbox still empty after a pass says it is up to date, and offers no fir
   await click('Relever et trier');
   screen.getByText('Tu es à jour. Les mails qui attendent ta réponse arriveront ici.');
   expect(screen.queryByRole('button', { name: 'Relever et trier' })).toBeNull();
+});
+
+test("an empty inbox says its mail is coming while a selected account's passage runs, whoever started it", async () => {
+  open([], { fetch_account: () => Promise.reject('hors ligne') });
+  useMailbox.setState({ loaded: true, accountId: HOME });
+  render(<EmptyList />);
+  const progress = (account_id: string, stage: SyncProgress['stage']) =>
+    act(() => followProgress({ account_id, stage, done: 0, total: 300 }));
+  const firstPass = () => screen.queryByRole('button', { name: 'Relever et trier' });
+
+  progress(WORK, 'inbox');
+  expect(firstPass()).not.toBeNull();
+  progress(HOME, 'inbox');
+  screen.getByText('Relève en cours');
+  screen.getByText('Lecture des derniers mails (300)…');
+  expect(firstPass()).toBeNull();
+  progress(HOME, 'done');
+  expect(firstPass()).not.toBeNull();
+
+  // A passage that fails before sorting sends no end of its own: its pass ends it.
+  progress(HOME, 'connect');
+  await settle(() => runPass('check'));
+  expect(firstPass()).not.toBeNull();
 });
 
 test('the bins are emptied after confirmation, up to the uid that was counted, despite a failing account', async () => {

@@ -48,7 +48,15 @@ export async function runPass(kind: keyof typeof PASSES, accounts = selectedAcco
   const done = reports.length > 0;
   // Sorting what is stored says nothing of what the server holds.
   const read = done && (kind === 'check' || kind === 'full');
-  useMailbox.setState({ pass: null, report: done ? addUp(reports) : null, inboxRead: read || mailbox().inboxRead });
+  useMailbox.setState({
+    pass: null,
+    report: done ? addUp(reports) : null,
+    inboxRead: read || mailbox().inboxRead,
+    passages: withoutKeys(
+      mailbox().passages,
+      accounts.map(({ id }) => id),
+    ),
+  });
   failures.show();
   await reloadEverything();
 }
@@ -58,8 +66,17 @@ export async function resortAll() {
   if (await askConfirm(question)) await runPass('resort');
 }
 
+const withoutKeys = <T>(record: Record<string, T>, keys: string[]) =>
+  Object.fromEntries(Object.entries(record).filter(([key]) => !keys.includes(key)));
+
+// Once sorting is done the mail is stored; filing only moves it on. A passage that fails before then
+// ends with its pass, or with the inbox update that closes a check.
+const isFetching = ({ stage }: SyncProgress) => stage !== 'done' && stage !== 'folders';
+
 export function followProgress(progress: SyncProgress) {
-  const { pass } = mailbox();
+  const { pass, passages } = mailbox();
+  const others = withoutKeys(passages, [progress.account_id]);
+  useMailbox.setState({ passages: isFetching(progress) ? { ...others, [progress.account_id]: progress } : others });
   // A planned pass may be at work on another account meanwhile.
   if (pass?.progress.account_id === progress.account_id) useMailbox.setState({ pass: { ...pass, progress } });
   // The mail is fetched by now, and can be read while the model sorts it.

@@ -1,4 +1,5 @@
 import { CheckCheck, CloudOff, FolderOpen, Inbox, PenLine, RefreshCw, SearchX, Sparkles } from 'lucide-react';
+import type { SyncProgress } from '../../bridge';
 import { t, tCount } from '../../i18n';
 import { bucketInfo } from '../../i18n/tables';
 import { Button, EmptyState, HUES, Loading } from '../../ui';
@@ -6,12 +7,17 @@ import { searchServer } from '../actions/navigation';
 import { runPass } from '../actions/passes';
 import { unsortedCount } from '../listing';
 import { reloadRemoteView } from '../remoteViews';
-import { isRemote, useMailbox } from '../state';
+import { ALL_ACCOUNTS, isRemote, type MailboxState, useMailbox } from '../state';
+import { passStatus } from '../SyncProgressPanel';
 import { TILE_ICONS } from '../Tiles';
+
+const passageUnderWay = ({ passages, accountId }: MailboxState): SyncProgress | undefined =>
+  accountId === ALL_ACCOUNTS ? Object.values(passages)[0] : passages[accountId];
 
 export function EmptyList() {
   const { view, query, rows, loaded, remoteLoading, remoteFailed, pass, inboxRead } = useMailbox();
   const unsorted = useMailbox(unsortedCount);
+  const passage = useMailbox(passageUnderWay);
   if (isRemote(view) ? remoteLoading : !loaded) return <Loading />;
   if (isRemote(view) && remoteFailed) {
     return (
@@ -34,6 +40,9 @@ export function EmptyList() {
   if (isRemote(view)) return <EmptyState icon={FolderOpen} title={t('folders.emptyFolder')} />;
   if (view.kind === 'replies')
     return <EmptyState icon={PenLine} title={t('drafts.none')} text={t('drafts.readyHint')} />;
+  if (rows.length === 0 && passage) {
+    return <EmptyState icon={RefreshCw} title={t('inbox.syncing')} text={passStatus(passage)} />;
+  }
   if (rows.length === 0 && !inboxRead) {
     return (
       <EmptyState icon={Inbox} title={t('inbox.empty')} text={t('inbox.emptyHint')}>
