@@ -49,6 +49,14 @@ std::vector<std::string> inbox_senders(Store& store, std::string_view account_id
   return senders;
 }
 
+// A notification, a numbered list or a list shown before the last passage can name a mail that has left the
+// folder since, and the server then moves nothing without a word.
+void require_some_moved(uint32_t moved, const Uids& uids) {
+  if (moved > 0 || uids.empty()) return;
+  if (uids.size() == 1) fail("ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
+  fail("mails introuvables : ils ont peut-être déjà été déplacés");
+}
+
 }  // namespace
 
 FolderRef move_to_trash(const Services& services, std::string_view account_id, const Uids& uids,
@@ -56,11 +64,8 @@ FolderRef move_to_trash(const Services& services, std::string_view account_id, c
   RemoteFolder trash = value_or_fail(mailbox::folder_with_role(services, account_id, FolderRole::trash),
                                      "corbeille introuvable sur ce compte");
   if (trash.path == from) fail("ces mails sont déjà dans la corbeille");
-  // A notification or a numbered list can name a mail that has left the folder since.
-  const uint32_t moved = mailbox::move_messages_between_folders(services, account_id, from, uids, trash.path);
-  if (moved == 0 && uids.size() == 1)
-    fail("ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
-  if (moved == 0 && !uids.empty()) fail("mails introuvables : ils ont peut-être déjà été déplacés");
+  require_some_moved(mailbox::move_messages_between_folders(services, account_id, from, uids, trash.path),
+                     uids);
   return {trash.name, trash.path};
 }
 
@@ -78,7 +83,8 @@ FolderRef file_messages(const Services& services, std::string_view account_id, c
 
   // Before the move, which drops the local rows.
   std::vector<std::string> senders = inbox_senders(services.store, account_id, uids);
-  mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, target.path);
+  require_some_moved(
+      mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, target.path), uids);
   remember_filing(services.store, account_id, senders, target.path);
   return {folder_display_path(target, all), target.path};
 }

@@ -81,6 +81,7 @@ TEST_F(Filing, MovesMailToANewFolderAndRemembersItsSenders) {
 TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
   server.deliver({});
   server.session().create("Gone");
+  server.session().create("Kept");
   synchronise();
   server.session().remove("Gone");
   auto filing_to = [&](std::optional<std::string> path) {
@@ -91,6 +92,9 @@ TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
   EXPECT_EQ(filing_to("gone"), "dossier introuvable : relis les dossiers");
   EXPECT_EQ(filing_to("INBOX"), "le dossier de départ et celui d'arrivée sont les mêmes");
   EXPECT_THAT(filing_to("Gone"), StartsWith("erreur IMAP : "));
+  EXPECT_EQ(failure_of([&] { filing::file_messages(services, alice, {7}, "Kept", std::nullopt); }),
+            "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
+  EXPECT_EQ(cached("Kept").total, 0U);
   EXPECT_EQ(failure_of([&] { filing::move_to_trash(services, alice, {1}, "Trash"); }),
             "ces mails sont déjà dans la corbeille");
   EXPECT_EQ(failure_of([&] {
