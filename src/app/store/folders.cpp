@@ -170,9 +170,11 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
     if (parent_id && is_within(folders, *parent_id, id)) {
       fail("un dossier ne peut pas aller dans un de ses sous-dossiers");
     }
-    check_depth_under(folders, parent_id, levels_from(folders, id, most_names_in_path + 1));
-    // A name stored before " / " was refused stays as it is, so that its folder can still be moved.
     const LocalFolder* folder = find_by(folders, &LocalFolder::id, id);
+    // A tree made deeper before this was refused stays where it is, and can still be renamed.
+    if (!folder || folder->parent_id != parent_id)
+      check_depth_under(folders, parent_id, levels_from(folders, id, most_names_in_path + 1));
+    // A name stored before " / " was refused stays as it is, so that its folder can still be moved.
     const std::string kept = folder && text::trim(name) == folder->name ? folder->name : folder_name(name);
     store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, kept, parent_id);
   });

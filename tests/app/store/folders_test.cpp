@@ -57,6 +57,12 @@ TEST_F(LocalFolders, AreNoDeeperThanAPathShows) {
   EXPECT_EQ(failure_of([&] { update_folder(store, a, "a", last); }),
             "chemin de dossier trop profond (19 niveaux, 17 au plus)");
   EXPECT_EQ(folder_paths(store).at(b), "a / b");
+
+  // One made deeper by an earlier version can still be renamed where it lies.
+  store.execute("INSERT INTO folders (id, name, parent_id) VALUES ('older', 'y', ?1)", last);
+  update_folder(store, "older", "z", last);
+  const std::vector<LocalFolder> all = list_folders(store);
+  EXPECT_EQ(find_by(all, &LocalFolder::id, "older")->name, "z");
 }
 
 TEST_F(LocalFolders, ANameCannotHoldTheSeparatorOfPaths) {
