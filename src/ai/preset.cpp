@@ -49,6 +49,18 @@ std::optional<Condition> domain_condition(std::string_view value, const EmailMes
   return std::nullopt;
 }
 
+// One character at a time, as the original is read below: lowering a whole word would end a Greek one in a
+// final sigma that no single character lowers to.
+std::string lowered_by_character(std::string_view text) {
+  std::string lowered;
+  for (std::size_t position = 0; position < text.size();) {
+    std::string character;
+    text::append_char(character, text::next_char(text, position));
+    lowered += text::lower(character);
+  }
+  return lowered;
+}
+
 // The piece of `original` that the prompt showed as `shown`, sought blind to case: the prompt turns each "<"
 // into a look-alike and each run of white space into one space.
 std::optional<std::string_view> piece_shown_as(std::string_view original, std::string_view shown) {
@@ -65,12 +77,12 @@ std::optional<std::string_view> piece_shown_as(std::string_view original, std::s
     }
     std::string piece = std::exchange(after_space, false) ? " " : "";
     text::append_char(piece, character);
-    piece = text::lower(text::defused_tags(piece));
+    piece = lowered_by_character(text::defused_tags(piece));
     seen += piece;
     starts.insert(starts.end(), piece.size(), start);
     ends.insert(ends.end(), piece.size(), position);
   }
-  const std::string wanted = text::lower(text::collapse_spaces(shown));
+  const std::string wanted = lowered_by_character(text::collapse_spaces(shown));
   const std::size_t at = seen.find(wanted);
   if (wanted.empty() || at == std::string::npos) return std::nullopt;
   return original.substr(starts[at], ends[at + wanted.size() - 1] - starts[at]);
