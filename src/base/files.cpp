@@ -28,6 +28,23 @@ std::optional<fs::perms> mode_of(const fs::path& path) {
   return error ? std::nullopt : std::optional(status.permissions());
 }
 
+// A link, such as a dotfile manager makes, stays a link, even one whose file is still to be written.
+fs::path written_path(const fs::path& path) {
+  constexpr int most_links = 40;
+  std::error_code error;
+  fs::path target = path;
+  for (int followed = 0; fs::is_symlink(target, error); ++followed) {
+    if (followed == most_links) {
+      errno = ELOOP;
+      fail_with_errno();
+    }
+    fs::path next = fs::read_symlink(target, error);
+    if (error) throw Error(error.message());
+    target = target.parent_path() / next;
+  }
+  return target;
+}
+
 }  // namespace
 
 void fail_with_errno() {
@@ -76,10 +93,7 @@ std::string read_file(const fs::path& path) {
 }
 
 void replace_file(const fs::path& path, std::string_view bytes, std::optional<fs::perms> mode) {
-  // A link, such as a dotfile manager makes, stays a link.
-  std::error_code ignored;
-  fs::path target = fs::canonical(path, ignored);
-  if (target.empty()) target = path;
+  const fs::path target = written_path(path);
   if (!mode) mode = mode_of(target);
 
   fs::path draft = target.parent_path() / fmt::format(".plivet-{}.tmp", hex_encode(random_bytes(8)));

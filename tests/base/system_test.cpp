@@ -20,6 +20,18 @@ TEST(Files, ReplacingKeepsTheModeAndTheLink) {
   EXPECT_EQ(read_file(file), "new");
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 2);
+
+  // A link whose file is yet to be made, as one into a set of dotfiles not yet written.
+  make_folders(folder.path() / "dotfiles");
+  fs::create_symlink("dotfiles/later", folder.path() / "to later");
+  fs::create_symlink("to later", folder.path() / "via link");
+  replace_file(folder.path() / "via link", "made");
+  EXPECT_EQ(read_file(folder.path() / "dotfiles/later"), "made");
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "via link"));
+
+  fs::create_symlink("loop", folder.path() / "loop");
+  EXPECT_EQ(failure_of([&] { replace_file(folder.path() / "loop", "x"); }),
+            "Too many levels of symbolic links");
 }
 
 TEST(Files, APipeIsRefusedInsteadOfAwaited) {
