@@ -45,17 +45,76 @@ std::string canonical(std::string_view line) {
   return spelling;
 }
 
+// Follows the values that run over several lines, multi-line strings and arrays, so that none of their lines
+// is taken for a header or a key: a user's text may well hold a line that reads like our table.
+class ValueTracker {
+ public:
+  // Whether the line begins outside every value. Reads what it leaves open, unless it is a header.
+  bool begins_outside(std::string_view line) {
+    const bool outside = open_ == Open::nothing && depth_ == 0;
+    if (!outside || !text::trim(line).starts_with('[')) read(line);
+    return outside;
+  }
+
+ private:
+  enum class Open { nothing, string, multi_line_string };
+
+  void read(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (open_ == Open::nothing) {
+        if (c == '#') break;
+        if (c == '"' || c == '\'') {
+          quote_ = c;
+          open_ = line.substr(i, 3) == std::string(3, c) ? Open::multi_line_string : Open::string;
+          if (open_ == Open::multi_line_string) i += 2;
+        } else if (c == '[' || c == '{') {
+          ++depth_;
+        } else if ((c == ']' || c == '}') && depth_ > 0) {
+          --depth_;
+        }
+      } else if (quote_ == '"' && c == '\\') {
+        ++i;
+      } else if (c == quote_ && open_ == Open::string) {
+        open_ = Open::nothing;
+      } else if (c == quote_ && line.substr(i, 3) == std::string(3, c)) {
+        // The closing quotes may follow one or two of the text's own.
+        const std::size_t run = std::min(line.find_first_not_of(c, i), line.size()) - i;
+        i += std::min<std::size_t>(run, 5) - 1;
+        open_ = Open::nothing;
+      }
+    }
+    if (open_ == Open::string) open_ = Open::nothing;
+  }
+
+  Open open_ = Open::nothing;
+  char quote_ = 0;
+  int depth_ = 0;
+};
+
+struct Line {
+  std::string_view text;
+  bool continues_value = false;
+};
+
 struct Section {
   std::string header;  // canonical; empty for the lines before the first
-  std::vector<std::string_view> lines;
+  std::vector<Line> lines;
   bool is_ours = false;
 
   bool is_under(std::string_view table) const {
     return text::trim_start_chars(header, U"[").starts_with(fmt::format("{}.", table));
   }
+  // The lines that start a key, a comment or a blank.
+  std::vector<std::string_view> statements() const {
+    std::vector<std::string_view> found;
+    for (const Line& line : lines) {
+      if (!line.continues_value) found.push_back(line.text);
+    }
+    return found;
+  }
   bool defines(std::string_view key) const {
-    return std::ranges::any_of(lines, [&](std::string_view line) {
-      const std::string spelling = canonical(line);
+    return std::ranges::any_of(mapped(statements(), canonical), [&](std::string_view spelling) {
       return spelling.starts_with(key) && spelling.find_first_of("=.") == key.size();
     });
   }
@@ -63,9 +122,11 @@ struct Section {
 
 std::vector<Section> toml_sections(Kind kind, std::string_view toml) {
   std::vector<Section> sections(1);
+  ValueTracker values;
   for (std::string_view line : text::lines(toml.substr(mark_of(toml).size()))) {
-    if (text::trim(line).starts_with('[')) sections.push_back({canonical(line)});
-    sections.back().lines.push_back(line);
+    const bool outside = values.begins_outside(line);
+    if (outside && text::trim(line).starts_with('[')) sections.push_back({canonical(line)});
+    sections.back().lines.push_back({line, !outside});
   }
 
   // A sub-table belongs to the block that came last.
@@ -74,7 +135,7 @@ std::vector<Section> toml_sections(Kind kind, std::string_view toml) {
     if (kind == Kind::toml_section) {
       section.is_ours = section.header == section_header || section.is_under("mcp_servers.plivet");
     } else if (section.header == block_header) {
-      section.is_ours = in_our_block = contains(mapped(section.lines, canonical), "name=plivet");
+      section.is_ours = in_our_block = contains(mapped(section.statements(), canonical), "name=plivet");
     } else {
       section.is_ours = in_our_block && section.is_under("mcp_servers");
     }
@@ -85,7 +146,7 @@ std::vector<Section> toml_sections(Kind kind, std::string_view toml) {
 std::string text_of_others(const std::vector<Section>& sections) {
   std::vector<std::string_view> kept;
   for (const Section& section : sections) {
-    if (!section.is_ours) append(kept, section.lines);
+    if (!section.is_ours) append(kept, mapped(section.lines, &Line::text));
   }
   return std::string(text::trim_end(text::join(kept, "\n")));
 }
@@ -117,8 +178,9 @@ std::string toml_without_entry(Kind kind, std::string_view toml) {
 std::optional<std::string> toml_with_entry(Kind kind, std::string_view toml, std::string_view command) {
   std::vector<Section> sections = toml_sections(kind, toml);
   // How an agent writes that it has no server yet.
-  std::erase_if(sections.front().lines,
-                [](std::string_view line) { return canonical(line) == "mcp_servers=[]"; });
+  std::erase_if(sections.front().lines, [](const Line& line) {
+    return !line.continues_value && canonical(line.text) == "mcp_servers=[]";
+  });
   const Section* servers = find_by(sections, &Section::header, "[mcp_servers]");
   if (sections.front().defines("mcp_servers") || (servers && servers->defines("plivet"))) return std::nullopt;
 
@@ -131,7 +193,7 @@ std::optional<std::string> toml_entry_command(Kind kind, std::string_view toml) 
   const std::vector<Section> sections = toml_sections(kind, toml);
   const Section* entry = find_by(sections, &Section::is_ours, true);
   if (!entry) return std::nullopt;
-  for (const std::string& line : mapped(entry->lines, significant)) {
+  for (const std::string& line : mapped(entry->statements(), significant)) {
     if (auto written = text::strip_prefix(line, "command=")) return read_toml_string(*written);
   }
   return "";

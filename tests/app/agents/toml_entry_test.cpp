@@ -50,6 +50,37 @@ TEST(TomlEntry, IsNeverAddedWhereItWouldClashWithAnInlineValue) {
   EXPECT_TRUE(agents::toml_with_entry(Kind::toml_section, "[mcp_servers]\nplivet2 = {command = 'x'}", "/p"));
 }
 
+// A user's text or list over several lines may hold lines that read like our table, its name or its command.
+TEST(TomlEntry, ValuesOverSeveralLinesAreKeptWholeAndNeverReadAsOurs) {
+  const std::string mine = R"toml(intro = '''
+mcp_servers = []
+'''
+notes = '''
+[mcp_servers.plivet]
+command = 'no'
+'''
+grid = [
+  [1],
+]
+[b]
+prompt = """
+[[mcp_servers]]
+name = "plivet"
+\"""
+[c]""""
+)toml";
+  for (Kind kind : {Kind::toml_section, Kind::toml_named_block}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const std::string connected = agents::toml_with_entry(kind, mine, "/p").value();
+    EXPECT_EQ(connected, mine + "\n" + agents::toml_entry(kind, "/p") + "\n");
+    EXPECT_EQ(agents::toml_entry_command(kind, connected), "/p");
+    EXPECT_EQ(agents::toml_without_entry(kind, connected) + "\n", mine);
+    EXPECT_EQ(agents::toml_entry_command(kind, mine), std::nullopt);
+  }
+  EXPECT_FALSE(agents::toml_with_entry(Kind::toml_named_block,
+                                       "grid = [\n  [1],\n]\nmcp_servers = [{name = 'a'}]", "/p"));
+}
+
 // Otherwise the entry on the first line goes unseen, and connecting adds a second table of the same name.
 TEST(TomlEntry, AByteOrderMarkHidesNoEntryAndStays) {
   const std::string mark = "\xEF\xBB\xBF";
