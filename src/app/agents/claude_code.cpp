@@ -43,15 +43,26 @@ void connect_claude_code(const Services& services, const Agent& agent, const std
   const std::optional<fs::path> tool = find_claude_cli(services);
   if (!tool) return write_entry(agent, command);
 
-  // It refuses to add a name that it has.
+  // It refuses to add a name that it has, so the earlier entry goes first, and comes back if the new one is
+  // refused: the user would rather keep a connection than lose it.
+  const std::optional<std::string> earlier = configured_json_entry(agent);
   ask_to_remove(services, *tool);
-  with_context("Claude Code n'a pas ajouté Plivet", [&] {
-    const ProcessResult added =
-        run_tool(services, *tool, {"mcp", "add", "--scope", "user", "plivet", "--", command, "--mcp"});
-    if (added.exit_code == 0) return;
-    const std::string said = text::to_valid_utf8(added.errors + added.output);
-    throw Error(text::non_blank(said).value_or(fmt::format("code {}", added.exit_code)));
-  });
+  try {
+    with_context("Claude Code n'a pas ajouté Plivet", [&] {
+      const ProcessResult added =
+          run_tool(services, *tool, {"mcp", "add", "--scope", "user", "plivet", "--", command, "--mcp"});
+      if (added.exit_code == 0) return;
+      const std::string said = text::to_valid_utf8(added.errors + added.output);
+      throw Error(text::non_blank(said).value_or(fmt::format("code {}", added.exit_code)));
+    });
+  } catch (const Error&) {
+    if (earlier) {
+      best_effort([&] {
+        run_tool(services, *tool, {"mcp", "add-json", "--scope", "user", "plivet", *earlier});
+      });
+    }
+    throw;
+  }
 }
 
 void disconnect_claude_code(const Services& services, const Agent& agent) {

@@ -62,11 +62,15 @@ std::optional<std::string> json_without_entry(const Agent& agent, const fs::path
   return json::pretty(*root) + '\n';
 }
 
-std::optional<std::string> json_entry_command(const Agent& agent, std::string_view content) {
+std::optional<Value> json_entry(const Agent& agent, std::string_view content) {
   const Value root = json::try_read<Value>(content).value_or(nullptr);
   const Value& entry = json::at(root, fmt::format("/{}/plivet", agent.json_key));
   if (entry.is_null()) return std::nullopt;
-  return json::text_at(entry, "/command").value_or("");
+  return entry;
+}
+
+std::optional<std::string> read_config(const Agent& agent) {
+  return best_effort([&] { return read_file(config_path_of(agent)); });
 }
 
 }  // namespace
@@ -90,9 +94,19 @@ void remove_entry(const Agent& agent) {
 }
 
 std::optional<std::string> configured_command(const Agent& agent) {
-  const std::optional<std::string> content = best_effort([&] { return read_file(config_path_of(agent)); });
+  const std::optional<std::string> content = read_config(agent);
   if (!content) return std::nullopt;
-  return uses_toml(agent) ? toml_entry_command(agent.kind, *content) : json_entry_command(agent, *content);
+  if (uses_toml(agent)) return toml_entry_command(agent.kind, *content);
+  const std::optional<Value> entry = json_entry(agent, *content);
+  if (!entry) return std::nullopt;
+  return json::text_at(*entry, "/command").value_or("");
+}
+
+std::optional<std::string> configured_json_entry(const Agent& agent) {
+  const std::optional<std::string> content = read_config(agent);
+  const std::optional<Value> entry = content ? json_entry(agent, *content) : std::nullopt;
+  if (!entry) return std::nullopt;
+  return json::write(*entry);
 }
 
 std::string connect_snippet(const Agent& agent, std::string_view command) {

@@ -88,10 +88,16 @@ TEST_F(Agents, ClaudeCodeIsAskedThroughItsOwnTool) {
             "--version\nmcp remove --scope user plivet\nmcp add --scope user plivet -- " + copy + " --mcp\n");
   EXPECT_FALSE(path_exists(home / ".claude.json"));
 
+  // A refused entry leaves the user with the one they had.
   put_script(tools / "claude", "exit 1");
-  put_script(*platform.folders.settings / "Claude/claude-code/2.1/claude", "echo refusé >&2; exit 1");
+  put_script(
+      *platform.folders.settings / "Claude/claude-code/2.1/claude",
+      fmt::format(R"(echo "$*" > {}; [ "$2" = add ] && echo refusé >&2 && exit 1; exit 0)", log.string()));
+  put_file(home / ".claude.json", R"({"mcpServers": {"plivet": {"command": "/old", "args": ["--mcp"]}}})");
   EXPECT_EQ(failure_of([&] { agent_connect(services, "claude_code"); }),
             "Claude Code n'a pas ajouté Plivet : refusé");
+  EXPECT_EQ(read_file(log), R"(mcp add-json --scope user plivet {"args":["--mcp"],"command":"/old"})"
+                            "\n");
 
   put_file(home / ".claude.json", R"({"mcpServers": {"plivet": {}}})");
   agent_disconnect(services, "claude_code");
