@@ -34,8 +34,14 @@ PLIVET_RECORD(RawPreset, (name, defaulted), (summary, defaulted), (instructions,
               (folder, defaulted), (bucket, defaulted), (conditions, defaulted), (importance, defaulted),
               (category, defaulted))
 
+// An address condition holds blind to the case of ASCII letters alone, so only those are lowered: an address
+// lowered whole would miss its own sender once it held "É".
+Condition address_condition(std::string_view address) {
+  return {ConditionType::from_address, text::ascii_lower(address)};
+}
+
 Condition from_sender_of(const EmailMessage& example) {
-  return {ConditionType::from_address, text::lower(example.from.email)};
+  return address_condition(example.from.email);
 }
 
 // A rule on a free-mail domain would catch strangers, so it is narrowed to the example's sender.
@@ -117,7 +123,7 @@ std::optional<Condition> to_condition(const RawCondition& raw, const EmailMessag
   if (!type || type == ConditionType::account || value.empty()) return std::nullopt;
 
   if (type == ConditionType::from_domain) return domain_condition(value, example);
-  if (type == ConditionType::from_address) return as_in_example({*type, text::lower(value)}, example);
+  if (type == ConditionType::from_address) return as_in_example(address_condition(value), example);
   if (type != ConditionType::category) return as_in_example({*type, std::string(value)}, example);
   if (auto category = from_loose_id<Category>(value)) return Condition{*type, std::string(id_of(*category))};
   return std::nullopt;
