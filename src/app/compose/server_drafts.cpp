@@ -17,16 +17,14 @@ bool is_drafts_folder(const RemoteFolders& folders, std::string_view path) {
   return folder && folder->role == FolderRole::drafts;
 }
 
-// The earlier copy stays when it cannot be moved: two drafts are better than none.
-void bin_replaced_draft(Store& store, ImapSession& session, const std::string& account_id,
-                        const ForwardOf& draft) {
+// The bin where the draft that a mail replaces goes, if it is a draft and there is a bin.
+std::optional<std::string> bin_for_replaced(Store& store, const std::string& account_id,
+                                            const std::optional<ForwardOf>& draft) {
+  if (!draft) return std::nullopt;
   const RemoteFolders folders = store::load_remote_folders(store, account_id);
   const RemoteFolder* bin = find_by(folders, &RemoteFolder::role, FolderRole::trash);
-  if (!bin || !is_drafts_folder(folders, draft.folder)) return;
-  if (!best_effort([&] { imap::move_messages(session, draft.folder, {draft.uid}, bin->path); })) return;
-  store::delete_message_row(store, account_id, draft.folder, draft.uid);
-  store::adjust_remote_folder_counts(store, account_id, draft.folder, -1, 0);
-  store::adjust_remote_folder_counts(store, account_id, bin->path, 1, 0);
+  if (!bin || !is_drafts_folder(folders, draft->folder)) return std::nullopt;
+  return bin->path;
 }
 
 }  // namespace
@@ -43,10 +41,25 @@ std::string save_draft_to_server(const Services& services, OutgoingMail mail) {
   RemoteFolder drafts = value_or_fail(mailbox::folder_with_role(services, account_id, FolderRole::drafts),
                                       "dossier des brouillons introuvable sur ce compte");
 
-  auto [account, session] = mailbox::open_account_session(services, account_id);
-  session.append(drafts.path, "\\Draft \\Seen", message.storage_form);
-  if (replaced) bin_replaced_draft(services.store, session, account_id, *replaced);
-  store::adjust_remote_folder_counts(services.store, account_id, drafts.path, 1, 0);
+  const std::optional<std::string> bin = bin_for_replaced(services.store, account_id, replaced);
+
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  opened.session.append(drafts.path, "\\Draft \\Seen", message.storage_form);
+  // The earlier copy stays when it cannot be moved: two drafts are better than none.
+  const bool binned = bin && best_effort([&] {
+                        imap::move_messages(opened.session, replaced->folder, {replaced->uid}, *bin);
+                      });
+  // The draft is saved: told otherwise, the user would save it again and find it twice. What the store shows
+  // of the folders comes right at their next reading.
+  best_effort("[plivet] brouillon enregistré, mais pas dans la liste des dossiers", [&] {
+    services.store.transaction([&] {
+      store::adjust_remote_folder_counts(services.store, account_id, drafts.path, 1, 0);
+      if (!binned) return;
+      store::delete_message_row(services.store, account_id, replaced->folder, replaced->uid);
+      store::adjust_remote_folder_counts(services.store, account_id, replaced->folder, -1, 0);
+      store::adjust_remote_folder_counts(services.store, account_id, *bin, 1, 0);
+    });
+  });
   return drafts.name;
 }
 

@@ -167,6 +167,24 @@ TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {
   EXPECT_THAT(server.uids("Trash"), SizeIs(2));
 }
 
+TEST_F(Sending, ADraftOnTheServerIsSavedWhateverTheDatabaseDoesAfterwards) {
+  mailbox::fetch_server_folders(services, alice);
+  Compose draft{.account_id = alice, .to = bob, .body = "Un"};
+  compose::compose_draft(services, draft);
+  store.run_script(R"(
+      CREATE TRIGGER full BEFORE UPDATE ON remote_folders BEGIN SELECT raise(FAIL, 'disk full'); END;
+      CREATE TRIGGER locked BEFORE DELETE ON messages BEGIN SELECT raise(FAIL, 'locked'); END)");
+
+  // Told of a failure, the user would save it again and find it twice.
+  draft.body = "Deux";
+  draft.draft = {"Drafts", server.uids("Drafts").at(0)};
+  EXPECT_EQ(compose::compose_draft(services, draft), "Drafts");
+  EXPECT_THAT(
+      mapped(server.mails("Drafts"), [&](const FetchedMail& saved) { return parsed(saved.raw).body_text; }),
+      ElementsAre(StartsWith("Deux")));
+  EXPECT_THAT(server.uids("Trash"), SizeIs(1));
+}
+
 TEST_F(Sending, NeverBinsAMailThatIsNoDraft) {
   mail.draft = {"INBOX", server.deliver({})};
   compose::compose_draft(services, mail);
