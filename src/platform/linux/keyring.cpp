@@ -83,8 +83,16 @@ void SystemKeyring::write(const std::string& service, const std::string& entry, 
   Secret secret(secret_value_new(value.data(), std::ssize(value), "text/plain"));
   std::string label = fmt::format("{}.{}", entry, service);
   with_keyring([&](SecretService* keyring) {
-    bool stored = checked(secret_service_store_sync, keyring, nullptr, attributes_of(service, entry).get(),
-                          SECRET_COLLECTION_DEFAULT, label.c_str(), secret.get(), nullptr);
+    GError* reported = nullptr;
+    const bool stored =
+        secret_service_store_sync(keyring, nullptr, attributes_of(service, entry).get(),
+                                  SECRET_COLLECTION_DEFAULT, label.c_str(), secret.get(), nullptr, &reported);
+    // A collection that stays locked refuses in words of its own, which would not tell the user what to do.
+    if (reported && g_error_matches(reported, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) {
+      g_error_free(reported);
+      fail(locked);
+    }
+    throw_if_reported(reported);
     if (!stored) fail(locked);
   });
 }

@@ -33,7 +33,7 @@ TEST_F(RealKeyring, FailsWhileLockedInsteadOfLookingEmptyAndWorksAfterwards) {
   daemon.lock();
   EXPECT_THAT(failure_of([&] { keyring.read("new", "ai:1"); }), HasSubstr("verrouillé"));
   EXPECT_THAT(failure_of([&] { keyring.remove("new", "ai:1"); }), HasSubstr("verrouillé"));
-  EXPECT_THROW(keyring.write("new", "ai:2", "key"), Error);
+  EXPECT_THAT(failure_of([&] { keyring.write("new", "ai:2", "key"); }), HasSubstr("verrouillé"));
 
   daemon.restart();
   EXPECT_EQ(keyring.read("new", "ai:1"), "key");
