@@ -232,7 +232,11 @@ test('a start that cannot work says why', async ({ machine }) => {
       (await xdotool(machine, 'search', '--onlyvisible', '--name', 'Plivet')).trim().split('\n').length === 1 &&
       (await xdotool(machine, 'getwindowfocus', 'getwindowname')).includes('Plivet ne peut pas démarrer'),
   );
-  await expect.poll(() => plivet.errors).toContain("impossible de démarrer l'application : Not a directory");
+  await expect
+    .poll(() => plivet.errors)
+    .toContain(
+      "impossible de démarrer l'application : dossier des données inutilisable (/dev/null/com.brenholt.plivet) : Not a directory",
+    );
   // A second start meanwhile is handed to the first one, which has only its dialog left to show.
   const second = machine.spawn(binary('plivet'), [], { APPDATA: '/dev/null', LANGUAGE: 'en' });
   expect(await second.exited).toBe(0);

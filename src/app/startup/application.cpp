@@ -19,9 +19,13 @@ namespace {
 
 fs::path prepare_database(const platform::Folders& folders, Application::Role role) {
   fs::path folder = value_or_fail(data_folder(folders), "APPDATA absent");
-  make_folders(folder);
-  // It holds the user's mail.
-  fs::permissions(folder, fs::perms::owner_all);
+  with_context(fmt::format("dossier des données inutilisable ({})", folder.string()), [&] {
+    make_folders(folder);
+    // It holds the user's mail.
+    std::error_code refused;
+    fs::permissions(folder, fs::perms::owner_all, refused);
+    if (refused) throw Error(refused.message());
+  });
 
   fs::path database = folder / store::database_name;
   if (role == Application::Role::owner) store::copy_legacy_database(database);

@@ -32,6 +32,13 @@ TEST_F(Startup, OnlyTheOwnerTakesOverEarlierDataAndMakesTheDefaultFolder) {
   }
 }
 
+TEST_F(Startup, NamesTheDataFolderThatItCannotMake) {
+  fs::remove_all(data.parent_path());
+  put_file(data.parent_path(), "");
+  EXPECT_EQ(failure_of([&] { Application(environment, Application::Role::owner); }),
+            fmt::format("dossier des données inutilisable ({}) : Not a directory", data.string()));
+}
+
 TEST_F(Startup, RemovesOnlyTheFoldersThatSignalLeft) {
   put_file(data / "signal/keys/one", "");
   for (const char* file :
