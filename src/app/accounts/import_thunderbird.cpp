@@ -53,10 +53,18 @@ struct Protocol {
 constexpr Protocol imap_protocol{"socketType", 143, 993};
 constexpr Protocol smtp_protocol{"try_ssl", 587, 465};
 
+// Thunderbird keeps a server's first host and user name, which name its folders on disk, and writes the ones
+// the user changed them to beside them.
+std::optional<std::string> current(const Preferences& prefs, const std::string& prefix,
+                                   std::string_view name) {
+  if (auto changed = text::non_blank(prefs.get(fmt::format("{}real{}", prefix, name)))) return changed;
+  return prefs.get(prefix + std::string(name));
+}
+
 // Nothing for a server that is not always encrypted: 2 stands for STARTTLS and 3 for TLS.
 std::optional<ServerConfig> read_server(const Preferences& prefs, const std::string& prefix,
                                         const Protocol& protocol) {
-  auto host = prefs.get(prefix + "hostname");
+  auto host = current(prefs, prefix, "hostname");
   auto security = prefs.get(prefix + protocol.security_key);
   if (!host || (security != "2" && security != "3")) return std::nullopt;
 
@@ -83,7 +91,7 @@ std::optional<AccountConfig> read_account(const Preferences& prefs, std::string_
   if (!imap || !smtp) return std::nullopt;
   AccountConfig account = providers::account_from_preset({*imap, *smtp}, *address);
   account.label = prefs.get(server + "name").value_or(*address);
-  account.username = prefs.get(server + "userName").value_or(*address);
+  account.username = current(prefs, server, "userName").value_or(*address);
   return account;
 }
 

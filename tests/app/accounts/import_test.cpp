@@ -74,6 +74,29 @@ TEST_F(Import, ReadsThunderbirdsEncryptedImapAccountsFromEitherFolder) {
   EXPECT_THAT(accounts::scan_thunderbird(platform.folders), ElementsAre(zoe, zoe));
 }
 
+TEST_F(Import, TakesTheHostAndUserNameAServerWasChangedTo) {
+  put_file(*platform.folders.home / ".thunderbird/x/prefs.js", R"(
+user_pref("mail.accountmanager.accounts", "a1");
+user_pref("mail.account.a1.server", "s1");
+user_pref("mail.account.a1.identities", "i1");
+user_pref("mail.identity.i1.useremail", "zoe@a.example");
+user_pref("mail.identity.i1.smtpServer", "m1");
+user_pref("mail.server.s1.type", "imap");
+user_pref("mail.server.s1.hostname", "imap.old.example");
+user_pref("mail.server.s1.realhostname", "imap.new.example");
+user_pref("mail.server.s1.userName", "zoe.old");
+user_pref("mail.server.s1.realuserName", "zoe.new");
+user_pref("mail.server.s1.socketType", 3);
+user_pref("mail.smtpserver.m1.hostname", "smtp.new.example");
+user_pref("mail.smtpserver.m1.try_ssl", 2);
+)");
+
+  auto found = accounts::scan_thunderbird(platform.folders);
+  ASSERT_THAT(found, SizeIs(1));
+  EXPECT_EQ(found[0].imap, (ServerConfig{"imap.new.example", 993, Security::tls}));
+  EXPECT_EQ(found[0].username, "zoe.new");
+}
+
 TEST_F(Import, ReadsOutlooksProfiles) {
   add_to_outlook("16.0", "1",
                  {{"Email", wide(" léa@b.example", Type::binary)},
