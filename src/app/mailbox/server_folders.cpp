@@ -146,7 +146,13 @@ RemoteFolders rename_remote_folder(const Services& services, std::string_view ac
 
   AccountSession opened = open_account_session(services, account_id);
   opened.session.rename(path, new_path);
-  store::rename_folder(services.store, account_id, path, new_path, folder->delimiter.value_or(""));
+  try {
+    store::rename_folder(services.store, account_id, path, new_path, folder->delimiter.value_or(""));
+  } catch (...) {
+    // What is kept here of the folder's mail would stay under a path that no longer exists.
+    best_effort("[dossiers] retour à l'ancien nom", [&] { opened.session.rename(new_path, path); });
+    throw;
+  }
   best_effort([&] { opened.session.subscribe(new_path); });
   return list_and_cache(services, opened);
 }

@@ -133,16 +133,31 @@ std::string renamed(std::string_view place) {
   return fmt::format("?3 || substr({}, length(?2) + 1)", place);
 }
 
-// Runs `assign` on the rows of `table` whose place, given by `place`, is the folder `from` or lies under it
-// (with a delimiter; there are no subfolders without one).
+// Whether the place is the folder ?2 or lies under it, with the delimiter ?4 (there are no subfolders without
+// one).
+std::string is_under(std::string_view place) {
+  return fmt::format("({0} = ?2 OR (?4 != '' AND substr({0}, 1, length(?2) + length(?4)) = ?2 || ?4))",
+                     place);
+}
+
+// Runs `assign` on the rows of `table` whose place, given by `place`, is the folder `from` or lies under it.
 void rename_places(Store& store, std::string_view table, std::string_view place, std::string_view assign,
                    std::string_view account_id, std::string_view from, std::string_view to,
                    std::string_view delimiter) {
+  store.execute(
+      fmt::format("UPDATE OR REPLACE {} SET {} WHERE account_id = ?1 AND {}", table, assign, is_under(place)),
+      account_id, from, to, delimiter);
+}
+
+// The account's filing hints that name the folder `from`, or one under it, name it at its new place.
+void rename_in_hints(Store& store, std::string_view account_id, std::string_view from, std::string_view to,
+                     std::string_view delimiter) {
   store.execute(fmt::format(R"(
-      UPDATE OR REPLACE {0} SET {2}
-      WHERE account_id = ?1 AND ({1} = ?2 OR (?4 != '' AND substr({1}, 1, length(?2) + length(?4)) = ?2 || ?4)))",
-                            table, place, assign),
-                account_id, from, to, delimiter);
+      UPDATE settings SET value = json_set(value, '$.by_sender', json((
+        SELECT json_group_object(key, iif({}, {}, value)) FROM json_each(settings.value, '$.by_sender'))))
+      WHERE key = ?1 AND json_valid(value) AND json_type(value, '$.by_sender') = 'object')",
+                            is_under("value"), renamed("value")),
+                keys::folder_hints(account_id), from, to, delimiter);
 }
 
 // The folder's mails and the search hits found in it.
@@ -455,6 +470,9 @@ void rename_folder(Store& store, std::string_view account_id, std::string_view f
       rename("scheduled_sends", forward_place,
              fmt::format("job = json_replace(job, '$.forward[0]', {})", renamed(forward_place)));
     }
+    // A bin may lie under the folder, and a hint may send mail there.
+    rename_places(store, "binned_mails", "bin", "bin = " + renamed("bin"), account_id, from, to, delimiter);
+    rename_in_hints(store, account_id, from, to, delimiter);
   });
 }
 

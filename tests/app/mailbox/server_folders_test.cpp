@@ -5,6 +5,7 @@
 #include "app/store/decisions.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/remote_folders.hpp"
+#include "app/store/settings.hpp"
 #include "base/lists.hpp"
 #include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
@@ -87,6 +88,12 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
         VALUES (?1, '', ?2, '', '', '', ?3))",
                       alice, job, folder);
   }
+  app.store.execute(R"(
+      INSERT INTO binned_mails (account_id, uid, message_id, bin, binned_at)
+      VALUES (?1, 7, 'a@x', 'A/Corbeille', ''), (?1, 8, 'b@x', 'AB', ''))",
+                    alice);
+  store::set_setting_json(app.store, store::keys::folder_hints(alice),
+                          R"({"by_sender":{"a@x":"A/B","b@x":"AB","c@x":"A"}})");
   auto stored_in = [&](std::string_view table) {
     return app.store.query<std::string>(
         fmt::format(
@@ -103,6 +110,10 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
               ElementsAre(R"({"kind":"reply","folder":"C/B","uid":1,"body":"Oui"})",
                           R"({"kind":"mail","body":"Lis","forward":["C",1]})", "broken"));
   EXPECT_THAT(stored_in("scheduled_sends"), ElementsAre("C/B"));
+  EXPECT_THAT(app.store.query<std::string>("SELECT bin FROM binned_mails ORDER BY uid"),
+              ElementsAre("C/Corbeille", "AB"));
+  EXPECT_EQ(store::setting_json(app.store, store::keys::folder_hints(alice)),
+            R"({"by_sender":{"a@x":"C/B","b@x":"AB","c@x":"C"}})");
   // The server kept the numbering, so the mail is still the starred one.
   mailbox::open_server_folder(app.services, alice, "C/B", 50);
   EXPECT_TRUE(store::find_mail_row(app.store, alice, "C/B", 1)->starred);
@@ -112,6 +123,22 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
   for (const char* table : {"messages", "stars", "folder_state"}) {
     EXPECT_THAT(stored_in(table), ElementsAre("AB", "C")) << table;
   }
+}
+
+TEST(ServerFolders, ARenameThatCannotBeStoredIsTakenBackOnTheServer) {
+  MailApp app;
+  mailbox::subscribe_and_refresh_folders(app.services, alice, "A");
+  app.server.deliver({}, "A");
+  mailbox::open_server_folder(app.services, alice, "A", 50);
+  store::set_star(app.store, alice, "A", 1, true);
+  app.store.run_script(
+      "CREATE TRIGGER full BEFORE UPDATE ON messages BEGIN SELECT raise(FAIL, 'disk full'); END");
+
+  EXPECT_EQ(failure_of([&] { mailbox::rename_in_place(app.services, alice, "A", "C"); }), "disk full");
+  app.store.run_script("DROP TRIGGER full");
+  EXPECT_THAT(app.server.folder_paths(), testing::AllOf(Contains("A"), Not(Contains("C"))));
+  mailbox::open_server_folder(app.services, alice, "A", 50);
+  EXPECT_TRUE(store::find_mail_row(app.store, alice, "A", 1)->starred);
 }
 
 TEST(ServerFolders, OnlyGmailDeletesAFolderThatHoldsMail) {
