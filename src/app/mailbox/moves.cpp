@@ -16,10 +16,12 @@ bool is_bin_folder(Store& store, std::string_view account_id, std::string_view p
   return folder && is_bin(folder->role);
 }
 
-// The moved mails leave the stored copy of `from`, and the cached counts of both folders follow.
+// The moved mails leave the stored copy of `from`, and the cached counts of both folders follow. So do those
+// the server no longer held, which another mail program has moved or deleted.
 void follow_move(Store& store, std::string_view account_id, std::string_view from, const Uids& uids,
-                 std::string_view to) {
+                 const Uids& gone, std::string_view to) {
   store.transaction([&] {
+    for (uint32_t uid : gone) store::delete_message_row(store, account_id, from, uid);
     // So that a mail restored from the bin finds again what was known of it.
     if (from == inbox_folder && is_bin_folder(store, account_id, to))
       store::note_binned(store, account_id, uids, to);
@@ -36,18 +38,21 @@ uint32_t move_messages_between_folders(const Services& services, std::string_vie
                                        std::string_view from, const Uids& uids, std::string_view to) {
   if (from == to) fail("le dossier de départ et celui d'arrivée sont les mêmes");
   AccountSession opened = open_account_session(services, account_id);
-  Uids moved;
+  Uids moved, gone;
   try {
-    imap::move_messages(opened.session, from, uids, to, [&](const Uids& chunk) { append(moved, chunk); });
+    imap::move_messages(opened.session, from, uids, to, [&](const Uids& chunk, const Uids& not_held) {
+      append(moved, chunk);
+      append(gone, not_held);
+    });
   } catch (...) {
     // The mails that went before the failure are no longer where the list would show them.
-    if (!moved.empty()) {
+    if (!moved.empty() || !gone.empty()) {
       best_effort("[déplacement] mails déjà déplacés",
-                  [&] { follow_move(services.store, account_id, from, moved, to); });
+                  [&] { follow_move(services.store, account_id, from, moved, gone, to); });
     }
     throw;
   }
-  follow_move(services.store, account_id, from, moved, to);
+  follow_move(services.store, account_id, from, moved, gone, to);
   return static_cast<uint32_t>(moved.size());
 }
 

@@ -40,10 +40,17 @@ void move_by_copying(ImapSession& session, std::string_view from, const Uids& ui
   }
 }
 
+// Of the UIDs, those the open folder still holds and those it no longer does.
+struct Held {
+  Uids held, gone;
+};
+
 // Servers accept a move of UIDs that the open folder no longer holds, and move nothing.
-Uids held_of(ImapSession& session, const Uids& uids) {
+Held held_of(ImapSession& session, const Uids& uids) {
   const Uids found = session.uid_search("UID " + uid_set(uids));
-  return filtered(uids, [&](uint32_t uid) { return std::ranges::binary_search(found, uid); });
+  Held split;
+  for (uint32_t uid : uids) (std::ranges::binary_search(found, uid) ? split.held : split.gone).push_back(uid);
+  return split;
 }
 
 std::string searchable_message_id(std::string_view message_id) {
@@ -74,7 +81,7 @@ void create_and_subscribe(ImapSession& session, std::string_view folder) {
 }
 
 uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to,
-                       const std::function<void(const Uids&)>& moved) {
+                       const std::function<void(const Uids& moved, const Uids& gone)>& moved) {
   if (uids.empty()) return 0;
   auto offered = session.capabilities();
   bool can_move = contains(offered, "MOVE");
@@ -89,14 +96,13 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
   Selection source(session, from);
   uint32_t count = 0;
   for (const Uids& chunk : chunks(uids, mails_per_move)) {
-    const Uids held = held_of(session, chunk);
-    if (held.empty()) continue;
-    if (can_move) {
+    const auto [held, gone] = held_of(session, chunk);
+    if (!held.empty() && can_move) {
       session.uid_move(held, to);
-    } else {
+    } else if (!held.empty()) {
       move_by_copying(session, from, held, to);
     }
-    if (moved) moved(held);
+    if (moved) moved(held, gone);
     count += static_cast<uint32_t>(held.size());
   }
   return count;

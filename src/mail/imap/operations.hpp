@@ -13,9 +13,9 @@ void create_and_subscribe(ImapSession& session, std::string_view folder);
 
 // Answers the number of mails moved: a UID that the folder no longer holds is left out. Refuses a server that
 // can only move by expunging a whole folder. The UIDs go a chunk at a time, and when one fails those before
-// it have moved: `moved` hears of each chunk that did.
+// it have moved: `moved` hears of each chunk that did, with the UIDs of it that the folder no longer held.
 uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to,
-                       const std::function<void(const Uids&)>& moved = nullptr);
+                       const std::function<void(const Uids& moved, const Uids& gone)>& moved = nullptr);
 
 // Sets or clears a mark in the folder that is open for writing, 500 mails at a time.
 void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set);

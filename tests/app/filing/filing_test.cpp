@@ -107,6 +107,20 @@ TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
   EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
 }
 
+TEST_F(Filing, AMoveTakesOutOfTheListTheMailAnotherProgramMovedAway) {
+  for (int mail = 0; mail < 3; ++mail) server.deliver({});
+  server.session().create("Kept");
+  synchronise();
+  imap::move_messages(server.session(), inbox_folder, {2, 3}, "Kept");
+
+  filing::file_messages(services, alice, {1, 2}, "Kept", std::nullopt);
+  EXPECT_THAT(stored("INBOX"), ElementsAre(3));
+  EXPECT_EQ(failure_of([&] { filing::file_messages(services, alice, {3}, "Kept", std::nullopt); }),
+            "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
+  EXPECT_THAT(stored("INBOX"), IsEmpty());
+  EXPECT_THAT(server.uids("Kept"), SizeIs(3));
+}
+
 TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
   server.deliver({.message_id = "1@x"});
   synchronise();
