@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "base/lists.hpp"
@@ -12,7 +13,11 @@ namespace plivet::test {
 
 class MemoryKeyring final : public platform::Keyring {
  public:
+  // Runs before each read, on the reading thread: what the user might do while a task opens its session.
+  std::function<void()> before_read;
+
   std::optional<std::string> read(const std::string& service, const std::string& entry) override {
+    if (before_read) before_read();
     auto entries = entries_.lock();
     auto found = entries->find({service, entry});
     return found == entries->end() ? std::nullopt : std::optional(found->second);

@@ -88,8 +88,12 @@ void store_returned(Store& store, std::string_view folder, const ParsedMail& mai
 }
 
 void remember(Store& store, std::string_view account_id, const PendingUndo& undo) {
-  store::update_setting<std::vector<PendingUndo>>(store, store::keys::undo_pending(account_id),
-                                                  [&](auto& pending) { pending.push_back(undo); });
+  const std::string key = store::keys::undo_pending(account_id);
+  store::update_setting<std::vector<PendingUndo>>(store, key, [&](auto& pending) {
+    // Removing the account drops its notes, and nothing would ever strike this one off.
+    store::require_account_exists(store, account_id);
+    pending.push_back(undo);
+  });
 }
 
 void forget(Store& store, std::string_view account_id, const PendingUndo& undo) {

@@ -262,6 +262,21 @@ TEST_F(Filing, AnUndoCutShortIsNotFinishedForTheAccountAddedAgain) {
   EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), std::nullopt);
 }
 
+TEST_F(Filing, AnUndoOfAnAccountRemovedAsItBeginsMovesNothingAndLeavesNoNote) {
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  auto trash = filing::trash_messages(services, alice, {1}, std::nullopt);
+
+  keyring.before_read = [&] { store::delete_account(store, alice); };
+  EXPECT_EQ(failure_of([&] {
+              filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, std::nullopt);
+            }),
+            "compte introuvable");
+  keyring.before_read = nullptr;
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), std::nullopt);
+  EXPECT_THAT(server.uids(trash.path), SizeIs(1));
+}
+
 TEST_F(Filing, AnUndoCutBetweenTwoBatchesKeepsTheChoicesOfThoseThatCameBack) {
   deliver_two_chosen_mails();
   auto trash = filing::trash_messages(services, alice, {1, 2}, std::nullopt);
