@@ -8,7 +8,8 @@ export type * from './records';
 interface NativeEvents {
   'store-changed': void;
   'sync-progress': SyncProgress;
-  'inbox-updated': void;
+  /** The number of new mails that a check announced; 0 after a notification's action or a reminder. */
+  'inbox-updated': number;
   'mail-filed': string;
   'scheduled-changed': void;
   'open-mail': { account_id: string; uid: number };
