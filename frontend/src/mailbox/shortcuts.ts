@@ -26,6 +26,10 @@ function trashSelection() {
   else onSelected((line) => trashLines([line]))();
 }
 
+/** Declines when nothing is marked, leaving Escape to whatever else is shown. */
+const unmarkAll = () => mailbox().markedKeys.length > 0 && (clearMarked(), true);
+
+/** An action that answers false did not take the key. */
 const SHORTCUTS: Record<string, () => unknown> = {
   f5: check,
   'ctrl+r': check,
@@ -36,7 +40,7 @@ const SHORTCUTS: Record<string, () => unknown> = {
   arrowdown: () => openNeighbour(1),
   k: () => openNeighbour(-1),
   arrowup: () => openNeighbour(-1),
-  escape: clearMarked,
+  escape: unmarkAll,
   delete: trashSelection,
   r: onSelected((line) => allowsReply(mailbox().view) && startReply(line, 'manual')),
   f: onSelected((line) => forwardMail(line.lead)),
@@ -51,7 +55,5 @@ const SHORTCUTS: Record<string, () => unknown> = {
 export function handleShortcut(event: KeyboardEvent) {
   if (event.defaultPrevented || event.altKey || hasOpenLayer() || isTextField(event.target)) return;
   const action = SHORTCUTS[(event.ctrlKey || event.metaKey ? 'ctrl+' : '') + event.key.toLowerCase()];
-  if (!action) return;
-  event.preventDefault();
-  action();
+  if (action && action() !== false) event.preventDefault();
 }

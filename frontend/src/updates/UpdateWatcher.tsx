@@ -89,16 +89,24 @@ export function WhatsNew() {
   }, []);
 
   // Not a layer: the card keeps nothing from the page, so the mailbox's shortcuts work while it is shown.
-  // Escape closes it only when nothing above it or in a field takes the key.
+  // Escape closes it only when nothing above it, in a field or on the screen (a selection to clear) takes the
+  // key: it waits until every listener has had the key.
   useEffect(() => {
     if (!version) return;
+    const timers = new Set<ReturnType<typeof setTimeout>>();
     function onKeyDown(event: KeyboardEvent) {
-      if (event.key !== 'Escape' || event.defaultPrevented || hasOpenLayer() || isTextField(event.target)) return;
-      event.preventDefault();
-      setVersion(null);
+      if (event.key !== 'Escape' || hasOpenLayer() || isTextField(event.target)) return;
+      const timer = setTimeout(() => {
+        timers.delete(timer);
+        if (!event.defaultPrevented) setVersion(null);
+      });
+      timers.add(timer);
     }
     document.addEventListener('keydown', onKeyDown);
-    return () => document.removeEventListener('keydown', onKeyDown);
+    return () => {
+      document.removeEventListener('keydown', onKeyDown);
+      timers.forEach(clearTimeout);
+    };
   }, [version]);
 
   if (!version) return null;

@@ -1,12 +1,16 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import { expect, test } from 'vitest';
+import { expect, onTestFinished, test } from 'vitest';
+import { handleShortcut } from '../mailbox/shortcuts';
+import { mailbox, useMailbox } from '../mailbox/state';
 import { fakeHost } from '../testing/fakeHost';
 import { Dialog } from '../ui';
 import { releaseNotes } from './releases';
 import { WhatsNew } from './UpdateWatcher';
 
 const escape = (target: Element) => fireEvent.keyDown(target, { key: 'Escape' });
+// The card decides once the key has gone past every listener.
+const keyHandled = () => new Promise((done) => setTimeout(done));
 
 function Page() {
   const [dialog, setDialog] = useState(true);
@@ -19,10 +23,13 @@ function Page() {
   );
 }
 
-test('Escape closes the card as its button does, once neither a dialog nor a field takes the key', async () => {
+test('Escape closes the card as its button does, once neither a dialog, a field nor a selection takes the key', async () => {
   const version = releaseNotes[0]!.version;
   fakeHost({ 'shell:version': () => version });
   localStorage.setItem('plivet.seenVersion', '0.0.1');
+  window.addEventListener('keydown', handleShortcut);
+  onTestFinished(() => window.removeEventListener('keydown', handleShortcut));
+  useMailbox.setState({ markedKeys: ['a', 'b'] });
   render(<Page />);
   const card = await screen.findByRole('region', { name: `Plivet est passé en version ${version}` });
   expect(localStorage.getItem('plivet.seenVersion')).toBe(version);
@@ -30,8 +37,15 @@ test('Escape closes the card as its button does, once neither a dialog nor a fie
   escape(screen.getByRole('dialog'));
   expect(screen.queryByRole('dialog')).toBeNull();
   escape(screen.getByRole('textbox', { name: 'Rechercher' }));
+  await keyHandled();
+  expect(card.isConnected).toBe(true);
+  expect(mailbox().markedKeys).toHaveLength(2);
+
+  escape(document.body);
+  await keyHandled();
+  expect(mailbox().markedKeys).toEqual([]);
   expect(card.isConnected).toBe(true);
 
   escape(document.body);
-  expect(card.isConnected).toBe(false);
+  await waitFor(() => expect(card.isConnected).toBe(false));
 });
