@@ -2,7 +2,7 @@ import { Import, MailPlus } from 'lucide-react';
 import { useState } from 'react';
 import { api, type AccountConfig, type DiscoveryResult, type ImportCandidate } from '../bridge';
 import { t } from '../i18n';
-import { Banner, Button, Card, Chip, ErrorLine, Field, Form, TextInput, useTask } from '../ui';
+import { Banner, Button, Card, Chip, ErrorLine, Field, Form, TextInput, useLatest, useTask } from '../ui';
 import { AccountMark } from './AccountMark';
 import { ServerFields } from './ServerFields';
 import { OAuthButton, SignIn, useOAuthProviders } from './SignIn';
@@ -13,16 +13,27 @@ interface Props {
   onAdded: (account: AccountConfig) => void;
 }
 
+// The address outlives the form, so that leaving its page and coming back (the guide's "Retour") keeps it.
+let typedAddress = '';
+
 function AddressForm({ onAdded }: Pick<Props, 'onAdded'>) {
-  const [email, setEmail] = useState('');
+  const [email, setEmail] = useState(() => typedAddress);
   const [found, setFound] = useState<DiscoveryResult | null>(null);
   const { busy, error, run } = useTask();
   const guessed = found?.source === 'guess';
+  const typed = useLatest(email);
 
   // Settings found for one address must not be signed in with under another.
   function retype(address: string) {
+    typedAddress = address;
     setEmail(address);
     setFound(null);
+  }
+
+  // A sign-in can answer minutes later: an address typed since then is the user's next one.
+  function signedIn(address: string, account: AccountConfig) {
+    if (typed.current === address) retype('');
+    onAdded(account);
   }
 
   return (
@@ -55,14 +66,7 @@ function AddressForm({ onAdded }: Pick<Props, 'onAdded'>) {
             </Banner>
           )}
           <ServerFields account={found.account} onChange={(account) => setFound({ ...found, account })} />
-          <SignIn
-            autoFocus
-            account={found.account}
-            onAdded={(account) => {
-              retype('');
-              onAdded(account);
-            }}
-          />
+          <SignIn autoFocus account={found.account} onAdded={(account) => signedIn(email, account)} />
         </div>
       )}
     </>

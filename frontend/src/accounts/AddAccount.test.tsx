@@ -1,0 +1,42 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { expect, test, vi } from 'vitest';
+import { deferred, fakeHost } from '../testing/fakeHost';
+import { testAccount } from '../testing/accounts';
+import { AddAccountCard } from './AddAccount';
+
+const addressField = () => screen.getByRole('textbox', { name: 'Adresse mail' });
+const typeAddress = (email: string) => fireEvent.change(addressField(), { target: { value: email } });
+
+async function discover(email: string) {
+  typeAddress(email);
+  fireEvent.click(screen.getByRole('button', { name: 'Détecter' }));
+  fireEvent.change(await screen.findByLabelText('Mot de passe'), { target: { value: 'secret' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Connecter' }));
+}
+
+test('the typed address outlives its page, and a sign-in clears it only while it is still the one signed in', async () => {
+  let signIn = deferred<null>();
+  fakeHost({
+    oauth_providers: () => [],
+    discover_account: ({ email }) => ({ account: testAccount(email as string), source: 'known', help: null }),
+    add_account: () => signIn.promise,
+  });
+  const added = vi.fn();
+  const card = render(<AddAccountCard onAdded={added} />);
+  typeAddress('zoe@example.org');
+  card.unmount();
+  render(<AddAccountCard onAdded={added} />);
+  expect(addressField()).toHaveProperty('value', 'zoe@example.org');
+
+  await discover('zoe@example.org');
+  typeAddress('anne@example.org');
+  await act(async () => signIn.resolve(null));
+  expect(added).toHaveBeenCalledWith(expect.objectContaining({ email: 'zoe@example.org' }));
+  expect(addressField()).toHaveProperty('value', 'anne@example.org');
+
+  signIn = deferred<null>();
+  await discover('anne@example.org');
+  await act(async () => signIn.resolve(null));
+  expect(added).toHaveBeenLastCalledWith(expect.objectContaining({ email: 'anne@example.org' }));
+  expect(addressField()).toHaveProperty('value', '');
+});
