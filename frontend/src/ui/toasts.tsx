@@ -11,22 +11,38 @@ interface ToastOptions {
   extra?: { label: string; run: () => void };
 }
 
+// The notices shown come first; the others wait for a place, so that no undo goes unseen.
 const useToasts = create<(ToastOptions & { id: number; text: string })[]>(() => []);
+const timed = new Set<number>();
 let lastId = 0;
 
-const dismiss = (id: number) => useToasts.setState((toasts) => toasts.filter((toast) => toast.id !== id), true);
+/** Each notice's time runs from when it shows. */
+function timeShown() {
+  for (const { id } of useToasts.getState().slice(0, MOST_TOASTS)) {
+    if (timed.has(id)) continue;
+    timed.add(id);
+    setTimeout(() => dismiss(id), TOAST_MS);
+  }
+}
+
+function dismiss(id: number) {
+  timed.delete(id);
+  useToasts.setState((toasts) => toasts.filter((toast) => toast.id !== id), true);
+  timeShown();
+}
 
 /** Tells the user, for a few seconds, what has just been done. */
 export function notify(text: string, options: ToastOptions = {}) {
   const id = ++lastId;
-  useToasts.setState((toasts) => [...toasts, { id, text, ...options }].slice(-MOST_TOASTS), true);
-  setTimeout(() => dismiss(id), TOAST_MS);
+  useToasts.setState((toasts) => [...toasts, { id, text, ...options }], true);
+  timeShown();
 }
 
 export function Toasts() {
+  const shown = useToasts().slice(0, MOST_TOASTS);
   return (
     <div className="pv-toasts" role="status">
-      {useToasts().map(({ id, text, undo, extra }) => (
+      {shown.map(({ id, text, undo, extra }) => (
         <div key={id} className="pv-toast">
           <span className="pv-grow">{text}</span>
           {[extra, undo && { label: t('common.undo'), run: undo }].map(
