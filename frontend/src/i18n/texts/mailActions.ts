@@ -69,6 +69,7 @@ export const mailActions = {
   'bins.emptyJunk': ['Tout supprimer', 'Delete all'],
   'bins.confirmTrashTitle': ['Vider la corbeille ?', 'Empty the bin?'],
   'bins.confirmJunkTitle': ['Supprimer tous les indésirables ?', 'Delete all junk mail?'],
+  'bins.confirmText': ["Un mail arrivé entre-temps n'est pas touché.", 'A mail that arrived meanwhile is left alone.'],
   'bins.count': ['{n} mails', '{n} mails'],
   'bins.countOne': ['{n} mail', '{n} mail'],
   'bins.irreversible': [

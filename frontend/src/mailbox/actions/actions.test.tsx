@@ -350,6 +350,8 @@ test('the bins are emptied after confirmation, up to the uid that was counted, d
   });
   await settle(() => emptyBin('trash'));
   expect(host.sent('empty_bin')).toEqual([]);
+  // Mail that comes in while the dialog is open is not part of what the user agreed to.
+  screen.getByText("Un mail arrivé entre-temps n'est pas touché.");
   await click('Supprimer définitivement');
   expect(host.sent('empty_bin').map(({ maxUid }) => maxUid)).toEqual([41, 41]);
   screen.getByText('2 mails supprimés définitivement.');

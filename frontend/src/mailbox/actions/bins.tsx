@@ -33,6 +33,7 @@ export async function emptyBin(role: BinRole) {
           ))}
         </ul>
         <p>{t('bins.irreversible')}</p>
+        <p className="pv-hint">{t('bins.confirmText')}</p>
       </>
     ),
   });
