@@ -3,11 +3,11 @@ import { createRoot } from 'react-dom/client';
 import './ui';
 import { startMailbox } from './mailbox/subscriptions';
 import { AppShell } from './shell/AppShell';
-import { sendCountdownsAtQuit, tameBrowser } from './shell/pageHandlers';
+import { finishWritingAtQuit, tameBrowser } from './shell/pageHandlers';
 
 document.documentElement.dataset.theme = 'light';
 tameBrowser();
-sendCountdownsAtQuit();
+finishWritingAtQuit();
 // Before the first drawing, so that the native side reads the mail while the page draws.
 startMailbox();
 createRoot(document.getElementById('root')!).render(<AppShell />);

@@ -100,11 +100,13 @@ test('quitting just after a send still files the mail in Sent', async ({ machine
   expect(mail.stored('Sent')).toHaveLength(1);
 });
 
-test.for([
+const quits = [
   ['from the tray', (machine: Machine) => chooseInTray(machine, 'Quitter Plivet')],
   // A session that ends, or a `kill`.
   ['by a signal', (_: Machine, plivet: Program) => void plivet.child.kill('SIGTERM')],
-] as const)(
+] as const;
+
+test.for(quits)(
   'a mail still in its send countdown leaves once when Plivet is quit %s',
   async ([, quit], { machine, mail }) => {
     await machine.startTray();
@@ -135,9 +137,24 @@ test('a mail in its send countdown that cannot leave at a quit brings the window
   await page.find({ text: 'destinataire refusé : nobody@example.test' });
   expect(program.ended).toBe(false);
 
+  // The mail still in its dialog is kept as a draft.
   await chooseInTray(machine, 'Quitter Plivet');
   expect(await program.exited).toBe(0);
+  expect(mail.stored('Drafts')).toHaveLength(1);
 });
+
+test.for(quits)(
+  'a new mail being written when Plivet is quit %s is kept in Drafts',
+  async ([, quit], { machine, mail }) => {
+    await machine.startTray();
+    const { program, page } = await App.openSignedIn(machine, mail);
+    await writeNewMail(page, { to: bob, subject: 'Devis', text: 'Bonjour' });
+
+    await quit(machine, program);
+    expect(await program.exited).toBe(0);
+    expect(mail.stored('Drafts')).toHaveLength(1);
+  },
+);
 
 /** The live processes that draw the page. WebKit starts them in Plivet's process group. */
 async function pageProcesses(machine: Machine, plivet: Program) {

@@ -1,10 +1,10 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { api, type Compose, type EmailMessage, type MailRow } from '../bridge';
 import { t } from '../i18n';
 import { ignoreFailure } from '../lib/errors';
 import { announce } from '../lib/pageEvents';
 import { INBOX } from '../mailbox/model/mail';
-import { askChoice, notify, useTask } from '../ui';
+import { askChoice, notify, useListed, useTask } from '../ui';
 import { toFilesIn, useAttachments } from './attachments';
 import { formatAddress } from './recipients';
 import { isSigned, unsignedDraft } from './signedDraft';
@@ -73,6 +73,15 @@ function useUnsignedDraft(accountId: string | null, body: string, onRead: (unsig
   }, [accountId]);
 }
 
+/** Each open new mail's way to keep what it holds at quit; answers whether nothing is lost. */
+const openMails = new Set<() => Promise<boolean>>();
+
+/** Stores each new mail being written in Drafts, as its dialog's "keep" does. Answers whether all were kept. */
+export async function keepOpenMailsNow() {
+  const kept = await Promise.all([...openMails].map((keep) => keep()));
+  return kept.every(Boolean);
+}
+
 export function useNewMail(accountId: string, origin: MailOrigin | undefined, onClose: () => void) {
   const [initial, setInitial] = useState(() => initialMail(accountId, origin));
   const [mail, setMail] = useState(initial);
@@ -91,11 +100,15 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
   const attachments = useAttachments(setError);
   const whole = () => ({ ...mail, files: toFilesIn(attachments.files) });
 
+  // Set once the mail has left, gone to Drafts or been thrown away.
+  const settled = useRef(false);
+
   /** Runs a command that answers a notice, and closes the dialog once it has worked. */
   function finish(kind: typeof doing, command: () => Promise<string>) {
     setDoing(kind);
     return run(async () => {
       notify(await command());
+      settled.current = true;
       onClose();
       announce('plivet:mailbox-changed');
     });
@@ -128,13 +141,14 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
     });
   }
 
+  const edited = () =>
+    attachments.files.length > 0 ||
+    (['to', 'cc', 'bcc', 'subject', 'body'] as const).some((field) => mail[field].trim() !== initial[field].trim());
+
   async function requestClose() {
     if (undo.counting) return undo.sendNow();
     if (busy) return;
-    const edited =
-      attachments.files.length > 0 ||
-      (['to', 'cc', 'bcc', 'subject', 'body'] as const).some((field) => mail[field].trim() !== initial[field].trim());
-    if (!edited) return onClose();
+    if (!edited()) return onClose();
     const answer = await askChoice({
       title: t('compose.discardAsk'),
       text: t('compose.draftHint'),
@@ -144,8 +158,15 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
       ],
     });
     if (answer === 'keep') await saveDraft();
-    else if (answer === 'discard') onClose();
+    else if (answer === 'discard') {
+      settled.current = true;
+      onClose();
+    }
   }
+
+  // A mail the user already sent, kept or threw away has nothing left to keep. One on its way, which cannot be
+  // stored twice, calls the quit off: the user sees how it ended.
+  useListed(openMails, async () => settled.current || !edited() || saveDraft());
 
   const change = (part: Partial<Compose>) => setMail((current) => ({ ...current, ...part }));
   return {

@@ -4,7 +4,7 @@ import { t } from '../i18n';
 import { errorText, ignoreFailure } from '../lib/errors';
 import { rowKey } from '../mailbox/model/mail';
 import { useShell } from '../shell/state';
-import { useDebounced, useLatest, useLoad, useOnUnmount, useTask } from '../ui';
+import { useDebounced, useLatest, useListed, useLoad, useOnUnmount, useTask } from '../ui';
 import { toFilesIn, useAttachments, type Attachment } from './attachments';
 import { draftKeeper, EMPTY_REPLY, type ReplyText } from './draftKeeper';
 import { useUndoSend } from './useUndoSend';
@@ -24,6 +24,12 @@ export interface ReplyEvents {
 
 // A draft stays stored until its send is over: a composer opened meanwhile would offer to send it a second time.
 const sendsInFlight = new Map<string, Promise<unknown>>();
+
+/** Each open composer's way to store its text at once, rather than when the user pauses. */
+const openReplies = new Set<() => Promise<unknown>>();
+
+/** Stores what each open reply holds, as a quit would otherwise lose what was typed since the last pause. */
+export const saveRepliesNow = () => Promise.allSettled([...openReplies].map((saveNow) => saveNow()));
 
 export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const { uid, folder } = row;
@@ -123,6 +129,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     [],
   );
   useDebounced(save, AUTOSAVE_MS, [text.body]);
+  useListed(openReplies, save);
   useEffect(() => void save(), [text.cc, text.bcc]);
   useOnUnmount(() => {
     life.current.closed = true;

@@ -1,5 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
-import { useInterval, useLatest, useOnUnmount } from '../ui';
+import { useRef, useState } from 'react';
+import { useInterval, useLatest, useListed, useOnUnmount } from '../ui';
 
 const COUNTDOWN_SECONDS = 5;
 
@@ -46,11 +46,7 @@ export function useUndoSend(send: () => Promise<boolean>) {
     () => (secondsLeft! > 1 ? setSecondsLeft(secondsLeft! - 1) : sendNow()),
     secondsLeft === null ? null : 1000,
   );
-  // Only refs are read, so the first render's function serves for the whole life.
-  useEffect(() => {
-    countdowns.add(sendNow);
-    return () => void countdowns.delete(sendNow);
-  }, []);
+  useListed(countdowns, sendNow);
   useOnUnmount(sendNow);
   return { secondsLeft, counting: secondsLeft !== null, start, cancel, sendNow };
 }

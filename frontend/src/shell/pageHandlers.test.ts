@@ -1,9 +1,12 @@
 import { act, renderHook } from '@testing-library/react';
 import { expect, onTestFinished, test, vi } from 'vitest';
+import { makeRow } from '../bridge/demo/rows';
+import { useNewMail } from '../compose/newMail';
+import { useReply } from '../compose/useReply';
 import { useUndoSend } from '../compose/useUndoSend';
 import { onPageEvent } from '../lib/pageEvents';
 import { deferred, fakeHost } from '../testing/fakeHost';
-import { relayStoreChanges, sendCountdownsAtQuit } from './pageHandlers';
+import { finishWritingAtQuit, relayStoreChanges } from './pageHandlers';
 
 test('a burst of outside writes causes one reload', () => {
   vi.useFakeTimers();
@@ -28,7 +31,7 @@ test.for([
   async ([, left, unsent]) => {
     vi.useFakeTimers();
     const host = fakeHost();
-    onTestFinished(sendCountdownsAtQuit());
+    onTestFinished(finishWritingAtQuit());
     expect(host.sent('shell:listening_for_quit')).toHaveLength(1);
     const delivery = deferred<boolean>();
     const counting = vi.fn(() => delivery.promise);
@@ -47,3 +50,49 @@ test.for([
     expect(host.sent('shell:ready_to_quit')).toEqual([{ quit: 4, unsent }]);
   },
 );
+
+test('a quit keeps a new mail being written in Drafts, and is called off when it cannot', async () => {
+  vi.useFakeTimers();
+  let store = async () => 'Brouillons';
+  const host = fakeHost({ compose_draft: () => store() });
+  onTestFinished(finishWritingAtQuit());
+  const quit = async (id: number) => {
+    host.emit('quitting', id);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    return host.sent('shell:ready_to_quit').at(-1);
+  };
+  const untouched = renderHook(() => useNewMail('alice', undefined, vi.fn()));
+  expect(await quit(1)).toEqual({ quit: 1, unsent: false });
+  expect(host.sent('compose_draft')).toEqual([]);
+
+  const closed = vi.fn();
+  const written = renderHook(() => useNewMail('alice', undefined, closed));
+  act(() => written.result.current.change({ to: 'bob@example.org', body: 'Bonjour' }));
+  store = () => Promise.reject('Brouillons introuvable');
+  expect(await quit(2)).toEqual({ quit: 2, unsent: true });
+  expect(written.result.current.error).toBe('Brouillons introuvable');
+  expect(closed).not.toHaveBeenCalled();
+
+  store = async () => 'Brouillons';
+  expect(await quit(3)).toEqual({ quit: 3, unsent: false });
+  expect(host.sent('compose_draft')).toMatchObject(
+    [1, 2].map(() => ({ mail: { to: 'bob@example.org', body: 'Bonjour' } })),
+  );
+  expect(closed).toHaveBeenCalledOnce();
+  untouched.unmount();
+});
+
+test('a quit stores a reply as it stands, without waiting for the user to pause', async () => {
+  vi.useFakeTimers();
+  const host = fakeHost();
+  onTestFinished(finishWritingAtQuit());
+  const events = { onClose: vi.fn(), onSent: vi.fn(), onDraftChanged: vi.fn(), onLateFailure: vi.fn() };
+  const reply = renderHook(() => useReply(makeRow(), 'manual', events));
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  act(() => reply.result.current.change({ body: 'Merci, à jeudi' }));
+
+  host.emit('quitting', 5);
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Merci, à jeudi' }]);
+  expect(host.commands().slice(-2)).toEqual(['save_reply_draft', 'shell:ready_to_quit']);
+});

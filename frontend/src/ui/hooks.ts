@@ -90,6 +90,16 @@ export function useFlash(ms = 1800): [shown: boolean, flash: () => void] {
   return [count > 0, () => setCount((n) => n + 1)];
 }
 
+/** Keeps `action`, as of the last render, in `list` while the component is mounted, for code outside it to call. */
+export function useListed<Result>(list: Set<() => Result>, action: () => Result) {
+  const latest = useLatest(action);
+  useEffect(() => {
+    const listed = () => latest.current();
+    list.add(listed);
+    return () => void list.delete(listed);
+  }, [list, latest]);
+}
+
 export function useOnUnmount(action: () => void) {
   const latest = useLatest(action);
   useEffect(() => () => latest.current(), [latest]);
