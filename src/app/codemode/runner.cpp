@@ -150,7 +150,7 @@ std::string run_code(const Services& services, std::string_view program, const T
                                   : fmt::format("plus de {} secondes", time_limit.count());
     fail("programme arrêté : {}.{}{}", cause, acting_calls(served), journal);
   }
-  if (result->is_error) fail("{}{}{}", result->text, acting_calls(served), journal);
+  if (result->is_error) fail("{}{}{}", cut_to_size(result->text), acting_calls(served), journal);
   return cut_to_size(fmt::format("{}{}\n\n[{} appel(s) à Plivet]", result->text, journal, served.calls));
 }
 

@@ -135,6 +135,14 @@ TEST_F(CodeMode, CallsTheAnswerAndTheLogAreCapped) {
   const std::string answer = run("return 'é'.repeat(70000)");
   EXPECT_THAT(answer.substr(text::first_chars(answer, 60'000).size()), StartsWith("\n\n[… résultat tronqué"));
 
+  // What acted is still told after a message cut short.
+  const std::string thrown = run("plivet.send(); throw 'é'.repeat(70000)");
+  const std::size_t message_end =
+      text::first_chars(thrown, std::string_view("ERROR ").size() + 60'000).size();
+  EXPECT_THAT(thrown.substr(message_end),
+              testing::AllOf(StartsWith("\n\n[… résultat tronqué"),
+                             EndsWith("à ne pas refaire : appel 1 (plivet_send).")));
+
   const std::string logged =
       run("const line = 'é'.repeat(1e5); for (let i = 0; i < 200; i++) console.log(line); throw 1");
   EXPECT_LT(logged.size(), 1'100'000u);
