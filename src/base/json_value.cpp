@@ -28,6 +28,24 @@ Value Codec<Value>::read(Node node) {
   return Value::parse(node.text());
 }
 
+std::optional<Value> try_read_wide(std::string_view text) {
+  if (std::optional<Value> value = try_read<Value>(text)) return value;
+  // As deep as the reader goes, so that what reaches code that recurses over a value stays shallow.
+  constexpr int max_depth = 128;
+  struct TooDeep {};
+  const auto bounded = [](int depth, Value::parse_event_t, const Value&) {
+    if (depth > max_depth) throw TooDeep{};
+    return true;
+  };
+  try {
+    Value value = Value::parse(text, bounded, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+  } catch (const TooDeep&) {
+    return std::nullopt;
+  }
+}
+
 std::string pretty(const Value& value) {
   return dump(value, 2);
 }

@@ -18,6 +18,10 @@ struct Codec<Value> {
   static Value read(Node node);
 };
 
+// As `json::try_read<Value>`, but a whole number beyond 64 bits, which that refuses, is taken as the nearest
+// double, as JavaScript takes it. Every other number stays exact.
+std::optional<Value> try_read_wide(std::string_view text);
+
 // Indented by two spaces.
 std::string pretty(const Value& value);
 

@@ -73,7 +73,7 @@ std::string error_response(const Value& id, const Refusal& refusal) {
 }  // namespace
 
 std::optional<std::string> handle_request(const Services& services, std::string_view line) {
-  const std::optional<Value> request = json::try_read<Value>(line);
+  const std::optional<Value> request = json::try_read_wide(line);
   if (!request) return error_response(nullptr, {Refusal::not_json, "JSON invalide"});
   if (!request->contains("id")) return std::nullopt;
 
