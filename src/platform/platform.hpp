@@ -112,14 +112,17 @@ class Machine {
   virtual SystemInfo describe() const = 0;
 };
 
-// Standard input, for a process that serves requests on it. It ends as a closed input does once the system
-// asks the process to end (a `kill`, Ctrl+C, a terminal that goes); asked a second time, the process ends at
-// once.
+// Standard input, for a process that serves requests on it, and standard output for its answers. The input
+// ends as a closed input does once the system asks the process to end (a `kill`, Ctrl+C, a terminal that
+// goes); asked a second time, the process ends at once.
 class RequestInput {
  public:
   virtual ~RequestInput() = default;
   // It gives one line at a time, so that no line read ahead is served once the end is asked.
   virtual std::istream& stream() = 0;
+  // Writes each answer whole when flushed. Once the end is asked, a client that stops reading no longer holds
+  // the process: the answer is given up, and the stream fails.
+  virtual std::ostream& answers() = 0;
   // `handler` runs on a thread of its own at that request, while the last line read may still be served.
   virtual Subscription on_end_request(std::function<void()> handler) = 0;
 };

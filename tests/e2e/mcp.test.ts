@@ -178,6 +178,33 @@ test('--mcp wins over --install-skill, ends with its input, and says when it has
   }
 });
 
+test.for([
+  ['that never reads its answers ends within seconds', false],
+  ['that reads them gets each one whole', true],
+] as const)('asked by a signal to end, a server whose client stops reading %s', async ([, reads], { machine }) => {
+  const server = machine.spawn(binary('plivet'), ['--mcp']);
+  // Far more answers than the pipe holds: the server waits on its client, and leaves the rest of its input.
+  server.child.stdin.on('error', () => {}).write('{"id":1,"method":"ping"}\n'.repeat(100_000));
+  await server.firstLine();
+  server.child.stdout.pause();
+  let backlog = 0;
+  await until('the server to wait on its client', () => {
+    const before = backlog;
+    backlog = server.child.stdin.writableLength;
+    return backlog > 0 && backlog === before;
+  });
+  server.child.kill('SIGTERM');
+  if (reads) server.child.stdout.resume();
+
+  await until('the server to end', () => server.ended, 20_000);
+  expect(server.child.exitCode).toBe(0);
+  if (reads) {
+    await until('the answers to be read', () => server.child.stdout.closed);
+    expect(server.lines).not.toEqual([]);
+    for (const line of server.lines) expect(JSON.parse(line)).toMatchObject({ id: 1, result: {} });
+  }
+});
+
 /** Leads to a server. Once it holds, new connections wait until it lets them through. */
 async function gateTo(port: number) {
   let held: Socket[] | undefined;

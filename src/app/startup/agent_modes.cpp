@@ -27,7 +27,7 @@ int run_stdio_server(const Environment& environment, platform::RequestInput& inp
   });
   // An agent that has gone away is an ordinary end.
   std::signal(SIGPIPE, SIG_IGN);
-  mcp::serve(services, input.stream(), std::cout);
+  mcp::serve(services, input.stream(), input.answers());
   serving.cancel();
   // A mail that has just left may still be on its way to the Sent folder.
   services.tasks.wait_idle();

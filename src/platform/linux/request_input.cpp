@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "base/error.hpp"
@@ -45,6 +49,44 @@ bool wait_for_input(int woken) {
     if (errno != EINTR) return false;
   }
   return watched[1].revents == 0;
+}
+
+// Once the end is asked, a client that takes nothing of an answer for this long, or has not taken it all in
+// the longer time, is given up.
+constexpr std::chrono::seconds stall_limit{5};
+constexpr std::chrono::seconds most_after_end{60};
+
+// Writes all of `bytes` to standard output. Answers false if the output fails, or if the client is given up.
+bool write_out(std::string_view bytes, int woken) {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> end_heard;
+  Clock::time_point last_taken;
+  while (!bytes.empty()) {
+    if (end_asked && !end_heard) end_heard = last_taken = Clock::now();
+    int timeout = -1;
+    if (end_heard) {
+      const auto left = std::min(last_taken + stall_limit, *end_heard + most_after_end) - Clock::now();
+      if (left <= Clock::duration::zero()) return false;
+      timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+    // Once woken, the pipe stays readable, so it is watched no more.
+    std::array<pollfd, 2> watched{{{STDOUT_FILENO, POLLOUT, 0}, {woken, POLLIN, 0}}};
+    if (poll(watched.data(), end_heard ? 1 : 2, timeout) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (watched[1].revents != 0 && !end_heard) end_heard = last_taken = Clock::now();
+    if (watched[0].revents == 0) continue;
+    // Room is promised for that much, so the write cannot block on a client that stops reading.
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    last_taken = Clock::now();
+  }
+  return true;
 }
 
 }  // namespace
@@ -135,6 +177,22 @@ bool StandardInput::Lines::read_more() {
   } while (count < 0 && errno == EINTR);
   held_.resize(before + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
   return count > 0;
+}
+
+StandardInput::Answers::int_type StandardInput::Answers::overflow(int_type byte) {
+  if (!traits_type::eq_int_type(byte, traits_type::eof())) held_ += traits_type::to_char_type(byte);
+  return traits_type::not_eof(byte);
+}
+
+std::streamsize StandardInput::Answers::xsputn(const char* bytes, std::streamsize count) {
+  held_.append(bytes, static_cast<std::size_t>(count));
+  return count;
+}
+
+int StandardInput::Answers::sync() {
+  const bool written = write_out(held_, woken_);
+  held_.clear();
+  return written ? 0 : -1;
 }
 
 }  // namespace plivet::platform

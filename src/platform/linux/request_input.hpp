@@ -3,6 +3,7 @@
 #include <atomic>
 #include <istream>
 #include <mutex>
+#include <ostream>
 #include <streambuf>
 #include <thread>
 
@@ -20,6 +21,7 @@ class StandardInput final : public RequestInput {
   StandardInput& operator=(const StandardInput&) = delete;
 
   std::istream& stream() override { return stream_; }
+  std::ostream& answers() override { return answers_stream_; }
   Subscription on_end_request(std::function<void()> handler) override;
 
  private:
@@ -35,6 +37,22 @@ class StandardInput final : public RequestInput {
     // Answers false once the input has ended or the end is asked.
     bool read_more();
 
+    int woken_;
+    std::string held_;
+  };
+
+  // Keeps what is written until it is flushed, then writes it whole. It waits on a slow client for as long as
+  // the client takes, until the end is asked.
+  class Answers final : public std::streambuf {
+   public:
+    explicit Answers(int woken) : woken_(woken) {}
+
+   protected:
+    int_type overflow(int_type byte) override;
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override;
+    int sync() override;
+
+   private:
     int woken_;
     std::string held_;
   };
@@ -55,6 +73,8 @@ class StandardInput final : public RequestInput {
   std::atomic<bool> closing_ = false;
   Lines lines_{wake_.read_end};
   std::istream stream_{&lines_};
+  Answers answers_{wake_.read_end};
+  std::ostream answers_stream_{&answers_};
   std::mutex mutex_;
   std::weak_ptr<OneShot> on_end_;
   std::thread watcher_;
