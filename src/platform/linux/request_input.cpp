@@ -154,7 +154,9 @@ void StandardInput::watch() {
 StandardInput::Lines::int_type StandardInput::Lines::underflow() {
   held_.erase(0, static_cast<std::size_t>(egptr() - eback()));
   std::size_t line_end = held_.find('\n');
-  while (line_end == std::string::npos && read_more()) line_end = held_.find('\n');
+  // Only what came in is looked through, so that a long line takes a time in step with its length.
+  for (std::size_t looked = held_.size(); line_end == std::string::npos && read_more(); looked = held_.size())
+    line_end = held_.find('\n', looked);
   // Once the end is asked, nothing read ahead is served, not even a whole line.
   if (end_asked) {
     held_.clear();
