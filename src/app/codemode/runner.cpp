@@ -75,7 +75,8 @@ CodeReply run_tool_call(const Services& services, const CodeCall& call, const To
                         call.arguments.size(), most_argument_bytes),
             true};
   }
-  std::optional<json::Value> arguments = json::try_read<json::Value>(call.arguments);
+  // JavaScript writes 1e20 with all its digits.
+  std::optional<json::Value> arguments = json::try_read_wide(call.arguments);
   // Left as they are, arguments that cannot be read are refused by the tool instead of being dropped.
   if (!arguments) return tools.call(services, call.name, {call.arguments});
   if (arguments->is_object() && tools.json_tools.contains(call.name))

@@ -65,7 +65,7 @@ TEST_F(CodeMode, MethodsNameToolsAndAskForJson) {
       calls.copy(),
       ElementsAre("plivet_list_accounts {}", R"(plivet_list_messages {"limit":2,"response_format":"json"})",
                   R"(plivet_list_messages {"response_format":"markdown"})", "plivet_list_messages []",
-                  R"(plivet_list_messages {"limit":100000000000000000000})"));
+                  R"(plivet_list_messages {"limit":1e+20,"response_format":"json"})"));
 }
 
 TEST_F(CodeMode, ProgramsHaveNoOtherWayOutAndShareNothing) {
