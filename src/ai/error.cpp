@@ -9,6 +9,7 @@ namespace {
 constexpr std::size_t kept_body_chars = 500;
 
 std::string moment_of_resumption(std::optional<Instant> reset, const Clock& clock) {
+  reset = ai::credible_reset(reset, clock);
   if (!reset) return "demain";
   using std::chrono::days;
   LocalTime local = clock.zone().to_local(*reset);
@@ -47,7 +48,7 @@ AiError AiError::truncated(std::string_view model) {
 AiError AiError::rate_limited(std::string_view provider_id, std::optional<Instant> reset,
                               const Clock& clock) {
   AiError error(Kind::rate_limited, ai::rate_limit_text(reset, clock));
-  error.reset = reset;
+  error.reset = ai::credible_reset(reset, clock);
   error.provider_id = provider_id;
   return error;
 }
@@ -56,6 +57,14 @@ bool AiError::provider_unavailable() const {
   if (kind != Kind::status) return kind != Kind::unexpected && kind != Kind::truncated;
   if (code == 400) return text::contains_any(text::lower(body), {"credit", "billing", "quota"});
   return contains(std::array{401, 402, 403, 404, 408, 429}, code) || code / 100 == 5;
+}
+
+std::optional<Instant> ai::credible_reset(std::optional<Instant> announced, const Clock& clock) {
+  using std::chrono::days;
+  if (!announced || *announced <= clock.now()) return std::nullopt;
+  const LocalTime tomorrow = floor<days>(clock.local_now()) + days(1);
+  if (floor<days>(clock.zone().to_local(*announced)) > tomorrow) return std::nullopt;
+  return announced;
 }
 
 std::string ai::rate_limit_text(std::optional<Instant> reset, const Clock& clock) {

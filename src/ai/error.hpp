@@ -37,6 +37,10 @@ class AiError : public Error {
 
 namespace ai {
 
+// A daily quota starts again by tomorrow. A reset announced for a time already past, or for a later day, is
+// taken as unknown, so that a pause never outlasts what its text tells the user.
+std::optional<Instant> credible_reset(std::optional<Instant> announced, const Clock& clock);
+
 // Explains a spent daily quota, and when sorting resumes.
 std::string rate_limit_text(std::optional<Instant> reset, const Clock& clock);
 

@@ -117,6 +117,9 @@ TEST_F(Providers, EachFailureHasItsSentence) {
       {429, reset_at("1773158700000"), "Le tri reprend aujourd'hui à 17:05."},
       {429, reset_at(R"("+1773185400000")"), "Le tri reprend demain à 00:30."},
       {429, reset_at("1773158700000.5"), "Le tri reprend demain. Pour"},
+      // A daily quota that is said to come back after tomorrow, or to be back already.
+      {429, reset_at("1773309600000"), "Le tri reprend demain. Pour"},
+      {429, reset_at("1773050400000"), "Le tri reprend demain. Pour"},
       {429, reset_at("9223372036854775807"), "Le tri reprend demain. Pour"}};
   for (const auto& [status, body, sentence] : cases) {
     answer(body, status);

@@ -1,5 +1,6 @@
 #include "app/sync/model_pause.hpp"
 
+#include "ai/error.hpp"
 #include "app/store/settings.hpp"
 
 namespace plivet::sync {
@@ -15,7 +16,8 @@ std::optional<Instant> ai_paused_until(const Services& services, std::string_vie
   if (end <= floor<Duration>(services.clock.now()) || end > floor<Duration>(Instant::max())) {
     return std::nullopt;
   }
-  return end;
+  // A pause stored before resets were checked may lie years ahead.
+  return ai::credible_reset(end, services.clock);
 }
 
 void pause_ai_until(const Services& services, std::string_view provider_id, std::optional<Instant> end) {

@@ -3,6 +3,7 @@
 #include "ai/error.hpp"
 #include "app/providers/settings.hpp"
 #include "app/store/secrets.hpp"
+#include "app/store/settings.hpp"
 #include "sorting.hpp"
 
 namespace plivet::test {
@@ -94,8 +95,11 @@ TEST_F(Model, AThrottledRequestWaitsEightSeconds) {
 }
 
 TEST_F(Model, ASpentQuotaPausesSortingUntilItsReset) {
-  for (std::optional<Instant> reset : {std::optional(clock.now() + 5h), std::optional<Instant>()}) {
-    const Instant end = reset.value_or(clock.now() + 1h);
+  // An hour when the provider does not say, or says what a daily quota cannot mean.
+  const std::pair<std::optional<Instant>, Duration> resets[] = {
+      {clock.now() + 5h, 5h}, {std::nullopt, 1h}, {clock.now() + 72h, 1h}, {clock.now() - 1h, 1h}};
+  for (const auto& [reset, pause] : resets) {
+    const Instant end = clock.now() + pause;
     const std::size_t earlier = model.requests().size();
     add_many(11);
     model.once(ScriptedModel::quota_spent(reset));
@@ -109,6 +113,10 @@ TEST_F(Model, ASpentQuotaPausesSortingUntilItsReset) {
     EXPECT_EQ(triage().by_ai, 11);
   }
   EXPECT_THAT(store::load_ai_failures(store, alice), IsEmpty());
+
+  store::set_setting(store, store::keys::ai_paused_until, int64_t{253'402'300'799'999});
+  add_many(1);
+  EXPECT_EQ(triage().ai_unavailable, std::nullopt);
 }
 
 // As the quota's text advises.
