@@ -19,7 +19,9 @@ struct ScheduledItem {
   std::optional<std::string> folder;  // with `uid`, the mail that a reply answers
   std::optional<uint32_t> uid;
   std::optional<std::string> error;  // of the last attempt
+  bool given_up = false;             // no attempt is coming: the user sends it or cancels it
 };
-PLIVET_RECORD(ScheduledItem, id, send_at, account_id, kind, recipients, subject, preview, folder, uid, error)
+PLIVET_RECORD(ScheduledItem, id, send_at, account_id, kind, recipients, subject, preview, folder, uid, error,
+              given_up)
 
 }  // namespace plivet

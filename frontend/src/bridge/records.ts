@@ -327,6 +327,7 @@ export interface ScheduledItem {
   folder: string | null;
   uid: number | null;
   error: string | null;
+  given_up: boolean;
 }
 
 // AI and assistants

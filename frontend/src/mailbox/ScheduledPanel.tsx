@@ -34,7 +34,9 @@ function ScheduledSend({ item }: { item: ScheduledItem }) {
         </p>
         <p className="pv-hint pv-ellipsis">{item.preview}</p>
       </div>
-      {item.error && !error && <Banner tone="warning">{t('scheduled.failed', { e: item.error })}</Banner>}
+      {item.error && !error && (
+        <Banner tone="warning">{t(item.given_up ? 'scheduled.givenUp' : 'scheduled.failed', { e: item.error })}</Banner>
+      )}
       <ErrorLine error={error} />
     </li>
   );

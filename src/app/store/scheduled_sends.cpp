@@ -10,8 +10,9 @@ constexpr std::string_view account_removed = "le compte de cet envoi a été ret
 std::vector<ScheduledItem> list_scheduled_sends(Store& store) {
   return store.query<ScheduledItem>(R"(
       SELECT id, send_at, account_id, iif(instr(job, '"kind":"reply"'), 'reply', 'mail'),
-             recipients, subject, preview, folder, uid, error
-      FROM scheduled_sends ORDER BY send_at, id)");
+             recipients, subject, preview, folder, uid, error, attempts >= ?1
+      FROM scheduled_sends ORDER BY send_at, id)",
+                                    most_send_attempts);
 }
 
 bool delete_scheduled_send(Store& store, int64_t id) {

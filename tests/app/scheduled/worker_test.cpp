@@ -70,11 +70,13 @@ TEST_F(Worker, TriesFiveTimesAndTellsOfTheFirstAndTheLast) {
   schedule("Devis", -1h);
   check_after(0s);
   EXPECT_EQ(listed().at(0).send_at, "2026-03-10T09:05:00Z");
+  EXPECT_FALSE(listed().at(0).given_up);
   for (int check = 0; check < 6; ++check) check_after(5min);
 
   const std::string error = "envoi impossible : transient error (451): later";
   EXPECT_THAT(peer->messages(), SizeIs(5));
   EXPECT_EQ(listed().at(0).error, error);
+  EXPECT_TRUE(listed().at(0).given_up);
   EXPECT_THAT(notices(),
               ElementsAre("Le mail n'est pas parti (" + error + "). Plivet réessaie dans 5 minutes.",
                           "Le mail n'est pas parti (" + error + "). Ouvre « Programmés » pour le relancer."));
@@ -97,6 +99,7 @@ TEST_F(Worker, LeavesWhatARemovedAccountHadScheduledToTheUserEvenOnceItComesBack
   EXPECT_THAT(notices(), IsEmpty());
   EXPECT_THAT(listed(), testing::Each(testing::Field(&ScheduledItem::error,
                                                      "le compte de cet envoi a été retiré de Plivet")));
+  EXPECT_THAT(listed(), testing::Each(testing::Field(&ScheduledItem::given_up, true)));
   scheduled::cancel_scheduled(services, 1);
   EXPECT_EQ(send_now(2), "(no failure)");
   EXPECT_THAT(peer->messages(), ElementsAre(HasSubstr("Relance")));
@@ -184,6 +187,7 @@ TEST_F(Worker, NeverRetriesAMailWhoseFateIsUnknown) {
   check_after(0s);
   check_after(1h);
   EXPECT_THAT(peer->messages(), SizeIs(2));
+  EXPECT_THAT(listed(), testing::Each(testing::Field(&ScheduledItem::given_up, true)));
   for (int row : {0, 1}) EXPECT_THAT(listed().at(row).error.value(), HasSubstr("peut-être parti"));
   EXPECT_THAT(notices(), ElementsAre(StartsWith("L'envoi n'a pas été confirmé")));
 }

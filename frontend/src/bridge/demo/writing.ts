@@ -34,8 +34,8 @@ const signatures: Record<string, SignatureSettings> = {
   },
 };
 
-function schedule(item: Omit<ScheduledItem, 'id' | 'folder' | 'error'>) {
-  scheduled.push({ id: Date.now(), folder: null, error: null, ...item });
+function schedule(item: Omit<ScheduledItem, 'id' | 'folder' | 'error' | 'given_up'>) {
+  scheduled.push({ id: Date.now(), folder: null, error: null, given_up: false, ...item });
   emit('scheduled-changed');
   return `Programmé : « ${item.subject} » à ${item.recipients}.`;
 }

@@ -113,6 +113,7 @@ export const compose = {
   'scheduled.to': ['À {to}', 'To {to}'],
   'scheduled.replyTo': ['Réponse à {to}', 'Reply to {to}'],
   'scheduled.failed': ['Pas encore parti : {e}. Plivet réessaie.', 'Not sent yet: {e}. Plivet is trying again.'],
+  'scheduled.givenUp': ['Plivet ne réessaie plus : {e}.', 'Plivet is no longer trying: {e}.'],
   'scheduled.sendNow': ['Envoyer maintenant', 'Send now'],
   'scheduled.sentNow': ['Le mail est parti.', 'The mail has been sent.'],
   'scheduled.cancel': ["Annuler l'envoi", 'Cancel the send'],
