@@ -257,6 +257,13 @@ std::string fold(std::string_view text) {
   return folded;
 }
 
+std::string de(std::string_view name) {
+  const std::string first = fold(first_chars(name, 1));
+  const bool vowel =
+      !first.empty() && std::string_view("aeiouy").find(first.front()) != std::string_view::npos;
+  return std::string(vowel ? "d'" : "de ").append(name);
+}
+
 bool contains(std::string_view text, std::string_view piece) {
   if (piece.empty()) return true;
   return !text.empty() && memmem(text.data(), text.size(), piece.data(), piece.size()) != nullptr;

@@ -73,6 +73,8 @@ bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
 // Lower case with the marks taken off every letter, for searches blind to case and accents.
 std::string fold(std::string_view text);
+// "de Jean", "d'Inès": French drops the e of "de" before a vowel.
+std::string de(std::string_view name);
 
 bool contains(std::string_view text, std::string_view piece);
 template <class Pieces = std::initializer_list<std::string_view>>

@@ -14,6 +14,16 @@ TEST(Text, SpaceAndCaseAreUnicode) {
   EXPECT_EQ(text::fold("Reçu ÉTÉ e\u0301"), "recu ete e");
 }
 
+TEST(Text, FrenchElidesDeBeforeAVowel) {
+  EXPECT_EQ(text::de("Inès"), "d'Inès");
+  EXPECT_EQ(text::de("Élodie"), "d'Élodie");
+  EXPECT_EQ(text::de("e\u0301mile"), "d'e\u0301mile");
+  EXPECT_EQ(text::de("yann@x.fr"), "d'yann@x.fr");
+  EXPECT_EQ(text::de("Hugo"), "de Hugo");
+  EXPECT_EQ(text::de("Jean"), "de Jean");
+  EXPECT_EQ(text::de(""), "de ");
+}
+
 TEST(Text, NeverCutsInsideACharacter) {
   EXPECT_EQ(text::first_chars("é😀z", 2), "é😀");
   EXPECT_EQ(text::first_bytes("é😀z", 5), "é");

@@ -1,4 +1,4 @@
-import { inLanguage, useLanguage } from './language';
+import { useLanguage } from './language';
 import { texts } from './texts';
 
 export { inLanguage, setLanguage, useLanguage, type Wording } from './language';
@@ -6,11 +6,18 @@ export { inLanguage, setLanguage, useLanguage, type Wording } from './language';
 export type TextKey = keyof typeof texts;
 type Values = Record<string, string | number>;
 
+const startsWithVowel = (value: string) => /^[aeiouy]/i.test(value.normalize('NFD'));
+
+/** French drops the e of "de" before a vowel: "les mails d'Inès". */
+const elided = (text: string, values: Values) =>
+  text.replace(/(?<!\p{L})([Dd])e (?=\{(\w+)\})/gu, (de, d: string, name: string) =>
+    startsWithVowel(String(values[name] ?? '')) ? `${d}'` : de,
+  );
+
 /** The text in the current language, with its `{placeholders}` filled in. */
 export function t(key: TextKey, values: Values = {}): string {
-  return inLanguage(texts[key]).replace(/\{(\w+)\}/g, (placeholder, name: string) =>
-    String(values[name] ?? placeholder),
-  );
+  const text = useLanguage.getState() === 'fr' ? elided(texts[key][0], values) : texts[key][1];
+  return text.replace(/\{(\w+)\}/g, (placeholder, name: string) => String(values[name] ?? placeholder));
 }
 
 type CountedKey = { [Key in TextKey]: `${Key}One` extends TextKey ? Key : never }[TextKey];

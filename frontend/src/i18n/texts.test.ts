@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { t } from '.';
+import { setLanguage, t } from '.';
 import type { Texts } from './language';
 import { texts } from './texts';
 
@@ -23,4 +23,18 @@ test('values are put in as they are', () => {
   expect(t('menu.ruleSet', { sender: '{bucket} $&', bucket: 'Spam' })).toBe(
     'Les mails de {bucket} $& iront toujours dans « Spam ».',
   );
+});
+
+test('French elides "de" before a vowel, accented or capital, and nowhere else', () => {
+  const cases: [string, string][] = [
+    ['Inès', "Les mails d'Inès iront toujours dans « Spam »."],
+    ['élodie@x.fr', "Les mails d'élodie@x.fr iront toujours dans « Spam »."],
+    ['Yann', "Les mails d'Yann iront toujours dans « Spam »."],
+    ['Hugo', 'Les mails de Hugo iront toujours dans « Spam ».'],
+    ['Jean', 'Les mails de Jean iront toujours dans « Spam ».'],
+  ];
+  for (const [sender, text] of cases) expect(t('menu.ruleSet', { sender, bucket: 'Spam' })).toBe(text);
+  setLanguage('en');
+  expect(t('menu.ruleSet', { sender: 'Inès', bucket: 'Spam' })).toBe('Mail from Inès will always go to “Spam”.');
+  setLanguage('fr');
 });

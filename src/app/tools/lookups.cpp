@@ -57,8 +57,8 @@ MailRow named_mail(Store& store, const StoredMail& mail) {
   const AccountConfig account = named_account(store, mail.account_id);
   auto row = store::find_stored_mail(store, account.id, inbox_folder, mail.uid.value);
   if (!row) {
-    refuse_argument("uid", fmt::format("mail {} introuvable dans la boîte de réception de {}", mail.uid.value,
-                                       account.email));
+    refuse_argument("uid", fmt::format("mail {} introuvable dans la boîte de réception {}", mail.uid.value,
+                                       text::de(account.email)));
   }
   return std::move(*row);
 }

@@ -27,7 +27,7 @@ void remind_of(const Services& services, const EmailMessage& mail) {
         {.title = "Plivet · rappel", .body = fmt::format("{} — {}", subject, sender)});
   });
   try {
-    remote::send_to_chat(services, remote::signed_text("rappel : « {} », de {}.", subject, sender));
+    remote::send_to_chat(services, remote::signed_text("rappel : « {} », {}.", subject, text::de(sender)));
   } catch (const std::exception& error) {
     log_line("[rappel] {}", error.what());
   }
