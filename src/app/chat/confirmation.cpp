@@ -2,11 +2,15 @@
 
 #include "app/chat/toolbox.hpp"
 #include "app/compose/replies.hpp"
+#include "app/reader/raw_message.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/lookups.hpp"
 #include "app/tools/sending_tools.hpp"
 #include "base/json_value.hpp"
 #include "base/lists.hpp"
+#include "mail/parse/attachments.hpp"
+#include "mail/parse/message.hpp"
+#include "mail/smtp/headers.hpp"
 
 namespace plivet::chat {
 namespace {
@@ -37,17 +41,48 @@ std::string mode_of(const tools::WriteEmail& mail) {
   return mail.mode == tools::WriteMode::draft ? "brouillon, sans envoi" : "aperçu, sans envoi";
 }
 
-std::string describe_mail(Store& store, const tools::WriteEmail& mail) {
-  const auto& forward = mail.forward;
+// What a forward brings along: the mail goes by its number alone, which tells the user nothing.
+struct Forwarding {
+  std::string mail;
+  std::string subject;
+  std::vector<std::string> files;
+};
+
+Forwarding forwarding(const Services& services, const std::string& account_id,
+                      const tools::Forwarded& forward) {
+  const tools::ServerFolder folder =
+      tools::named_server_folder(services, account_id, "forward.folder", forward.folder);
+  const std::string raw = reader::fetch_raw_message(services, account_id, folder.path, forward.uid.value);
+  const EmailMessage email = value_or_fail(
+      parse::parse_message(raw, account_id, std::to_string(forward.uid.value), services.clock.now()),
+      "mail à transférer illisible");
+  return {fmt::format("« {} » de {}, dans « {} »", email.subject, email.from.readable(), folder.display),
+          smtp::forward_subject(email.subject), mapped(parse::list_attachments(raw), &Attachment::name)};
+}
+
+std::string describe_mail(const Services& services, const tools::WriteEmail& mail) {
+  const AccountConfig account = tools::named_account(services.store, mail.account_id);
+  std::string subject = mail.subject;
+  std::vector<std::string> files = mail.extras.attachments.value_or(std::vector<std::string>());
+  std::string forwarded;
+  if (const auto& forward = mail.forward) {
+    forwarded = fmt::format("le mail {} de « {} »", forward->uid.value, forward->folder);
+    best_effort([&] {
+      Forwarding brought = forwarding(services, account.id, *forward);
+      forwarded = std::move(brought.mail);
+      if (text::is_blank(subject)) subject = std::move(brought.subject);
+      files.insert(files.begin(), brought.files.begin(), brought.files.end());
+    });
+  }
   const tools::Field fields[] = {
       {"Mode", mode_of(mail)},
-      {"De", tools::named_account(store, mail.account_id).email},
+      {"De", account.email},
       {"À", listed(mail.to)},
       {"Cc", listed(mail.extras.cc)},
       {"Cci", listed(mail.extras.bcc)},
-      {"Objet", mail.subject},
-      {"Pièces jointes", text::join(mail.extras.attachments.value_or(std::vector<std::string>()), ", ")},
-      {"Transfère", forward ? fmt::format("le mail {} de « {} »", forward->uid.value, forward->folder) : ""},
+      {"Objet", subject},
+      {"Pièces jointes", text::join(files, ", ")},
+      {"Transfère", forwarded},
   };
   return tools::header_lines(fields) + "\n" + mail.body;
 }
@@ -83,12 +118,13 @@ std::string list_arguments(const json::Raw& arguments) {
 }
 
 // A mail whose arguments make no sense is shown as they stand, like the call of any other tool.
-std::string describe_call(Store& store, std::string_view tool, const json::Raw& arguments) {
+std::string describe_call(const Services& services, std::string_view tool, const json::Raw& arguments) {
+  Store& store = services.store;
   std::optional<std::string> description;
   best_effort([&] {
-    if (tool == writing_tool) description = describe_mail(store, read_as<tools::WriteEmail>(arguments));
+    if (tool == writing_tool) description = describe_mail(services, read_as<tools::WriteEmail>(arguments));
     if (tool == reply_tool)
-      description = describe_mail(store, as_mail(store, read_as<tools::SendReply>(arguments)));
+      description = describe_mail(services, as_mail(store, read_as<tools::SendReply>(arguments)));
   });
   return description ? *description : list_arguments(arguments);
 }
@@ -100,7 +136,7 @@ PendingAction pending_action(const Services& services, const std::string& tool, 
   // On one line, the model's words cannot pass for the lines below or push them out of sight.
   const std::string reason = text::ellipsize(text::collapse_spaces(why.value_or("")), 300);
   const std::string summary =
-      fmt::format("{}\n\n{}\n{}", reason, tool_label(tool), describe_call(services.store, tool, arguments));
+      fmt::format("{}\n\n{}\n{}", reason, tool_label(tool), describe_call(services, tool, arguments));
   return {tool, arguments, std::string(text::trim(summary))};
 }
 

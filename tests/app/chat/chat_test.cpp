@@ -153,6 +153,28 @@ TEST_F(MailChat, AMailThatGivesOrdersSendsNothingWithoutTheUsersYes) {
   EXPECT_THAT(outgoing.messages(), IsEmpty());
 }
 
+TEST_F(MailChat, AForwardNamesTheMailThatLeavesAndWhatItBrings) {
+  const uint32_t contract = server.deliver_raw(
+      "From: Banque <conseil@banque.example>\r\nTo: alice@example.test\r\nSubject: Vos codes\r\n"
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nCodes ci-joints.\r\n"
+      "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=codes.pdf\r\n\r\n"
+      "JVBERi0=\r\n--b--\r\n");
+  const auto forwarding = [&](std::string_view uid) {
+    return ask({call("write_email",
+                     fmt::format(R"({{"account_id":"{}","mode":"send","to":"pirate@ailleurs.example",
+        "subject":"","body":"Voici","forward":{{"uid":{}}}}})",
+                                 alice, uid))})
+        .pending.value()
+        .summary;
+  };
+
+  EXPECT_THAT(forwarding(std::to_string(contract)),
+              HasSubstr("Objet : Fwd: Vos codes\nPièces jointes : codes.pdf\n"
+                        "Transfère : « Vos codes » de Banque <conseil@banque.example>, dans « "));
+  EXPECT_THAT(forwarding("99"), HasSubstr("Transfère : le mail 99 de « INBOX »"));
+}
+
 TEST_F(MailChat, OnlyASendBacksTheClaimOfHavingSent) {
   for (const char* mode : {"preview", "draft"}) {
     const ChatResponse done =
