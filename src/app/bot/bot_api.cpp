@@ -129,15 +129,14 @@ std::string bot_user_name(const Services& services, std::string_view token) {
 }
 
 int64_t send_message(const Services& services, std::string_view token, int64_t chat_id,
-                     std::string_view whole) {
-  const std::string shown = without_commands(whole);
-  std::string_view text = shown;
+                     std::string_view text) {
   json::Raw sent;
   while (!text.empty()) {
+    // Each piece is a message of its own, which a slash may open.
     const std::string_view piece = text::first_utf16_units(text, units_per_message);
     // Telegram refuses a text of white space alone, which would show nothing anyway.
     if (!text::is_blank(piece))
-      sent = call(services, token, "sendMessage", message_body(chat_id, piece), 20s);
+      sent = call(services, token, "sendMessage", message_body(chat_id, without_commands(piece)), 20s);
     text.remove_prefix(piece.size());
   }
   return json::try_read<SentMessage>(sent.text).value_or(SentMessage{}).message_id;

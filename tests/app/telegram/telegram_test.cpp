@@ -96,6 +96,7 @@ TEST_F(Telegram, SendsNoWordThatCouldBeTappedAsACommand) {
       {"1. Eve — voir /envoie", "1. Eve — voir ∕envoie"},
       {"/spam\n(/supprime@mon_robot) «/envoie»", "∕spam\n(∕supprime@mon_robot) «∕envoie»"},
       {"https://exemple.fr/envoie et/ou 10/03 // x / y", "https://exemple.fr/envoie et/ou 10/03 // x / y"},
+      {times(4000, "a") + "/envoie", "∕envoie"},
   };
   for (const auto& [text, shown] : texts) {
     telegram::send_message(services, bot.token(), ScriptedBot::owner, text);
