@@ -4,7 +4,9 @@
 #include "app/compose/replies.hpp"
 #include "app/reader/raw_message.hpp"
 #include "app/tools/answers.hpp"
+#include "app/tools/folder_tools.hpp"
 #include "app/tools/lookups.hpp"
+#include "app/tools/rule_tools.hpp"
 #include "app/tools/sending_tools.hpp"
 #include "base/json_value.hpp"
 #include "base/lists.hpp"
@@ -125,6 +127,14 @@ std::string describe_call(const Services& services, std::string_view tool, const
     if (tool == writing_tool) description = describe_mail(services, read_as<tools::WriteEmail>(arguments));
     if (tool == reply_tool)
       description = describe_mail(services, as_mail(store, read_as<tools::SendReply>(arguments)));
+    // An id alone would not tell the user what goes.
+    if (tool == "plivet_remove_rule")
+      description = "Règle : " + tools::rule_text(store, read_as<tools::RemoveRule>(arguments).id);
+    if (tool == "plivet_remove_folder") {
+      const LocalFolder folder =
+          tools::named_folder(store, "folder", read_as<tools::RemoveFolder>(arguments).folder);
+      description = "Dossier : " + tools::path_of_folder(store, folder.id);
+    }
   });
   return description ? *description : list_arguments(arguments);
 }

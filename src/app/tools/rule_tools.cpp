@@ -71,16 +71,25 @@ std::string saved_rule_line(Store& store, const Preset& rule) {
   return rule_line(store, counted ? *counted : PresetWithMatches{rule});
 }
 
+std::string sender_rule_line(Store& store, const SenderRule& rule) {
+  return text::collapse_spaces(fmt::format("Règle d'expéditeur (id {}) → {}", rule.sender,
+                                           choice_text(store, {rule.bucket, rule.category, rule.folder_id})));
+}
+
+std::optional<SenderRule> sender_rule(Store& store, std::string_view id) {
+  const std::string sender = text::lower(text::trim(id));
+  const std::vector<SenderRule> rules = store::list_sender_rules(store);
+  const SenderRule* rule = find_by(rules, &SenderRule::sender, sender);
+  return rule ? std::optional(*rule) : std::nullopt;
+}
+
 }  // namespace
 
 std::string list_rules(const Services& services, const NoArguments&) {
   Store& store = services.store;
   auto lines = mapped(presets::list_presets(store), [&](const auto& rule) { return rule_line(store, rule); });
-  for (const SenderRule& rule : store::list_sender_rules(store)) {
-    lines.push_back(
-        text::collapse_spaces(fmt::format("Règle d'expéditeur (id {}) → {}", rule.sender,
-                                          choice_text(store, {rule.bucket, rule.category, rule.folder_id}))));
-  }
+  for (const SenderRule& rule : store::list_sender_rules(store))
+    lines.push_back(sender_rule_line(store, rule));
   return bullet_list(lines, "Aucune règle.");
 }
 
@@ -101,14 +110,18 @@ std::string update_rule(const Services& services, const UpdateRule& arguments) {
 
 std::string remove_rule(const Services& services, const RemoveRule& arguments) {
   Store& store = services.store;
-  const std::string sender = text::lower(text::trim(arguments.id));
-  if (contains(mapped(store::list_sender_rules(store), &SenderRule::sender), sender)) {
-    store::set_sender_rule(store, sender, {});
-    return fmt::format("Règle de l'expéditeur {} retirée.", sender);
+  if (const auto sender = sender_rule(store, arguments.id)) {
+    store::set_sender_rule(store, sender->sender, {});
+    return fmt::format("Règle de l'expéditeur {} retirée.", sender->sender);
   }
   const Preset rule = named_rule(store, arguments.id);
   store::delete_preset(store, rule.id);
   return fmt::format("Règle « {} » retirée.", rule.name);
+}
+
+std::string rule_text(Store& store, std::string_view id) {
+  if (const auto sender = sender_rule(store, id)) return sender_rule_line(store, *sender);
+  return saved_rule_line(store, named_rule(store, id));
 }
 
 }  // namespace plivet::tools

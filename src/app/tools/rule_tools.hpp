@@ -51,5 +51,7 @@ struct RemoveRule {
 };
 PLIVET_RECORD(RemoveRule, (id, prop_rule_id))
 std::string remove_rule(const Services& services, const RemoveRule& arguments);
+// The rule of this id, or of this sender, as the list of rules shows it.
+std::string rule_text(Store& store, std::string_view id);
 
 }  // namespace plivet::tools

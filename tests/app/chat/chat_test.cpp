@@ -3,6 +3,7 @@
 #include <future>
 
 #include "app/store/folders.hpp"
+#include "app/store/presets.hpp"
 #include "app/store/settings.hpp"
 #include "app/sync/passage.hpp"
 #include "base/json_value.hpp"
@@ -105,6 +106,24 @@ TEST_F(Chat, ConfirmsOnlyTheToolsThatAskForIt) {
   for (bool approved : {true, false})
     EXPECT_EQ(failure_of([&] { decide(forged, approved, {}); }), "action inconnue");
   EXPECT_THAT(model.requests(), IsEmpty());
+}
+
+TEST_F(Chat, NamesWhatARemovalWouldTake) {
+  ask({call("create_folder", R"({"path":"Clients / ACME"})"),
+       call("create_rule", R"({"name":"Banque","instructions":"Les relevés de la banque"})"),
+       reply("Fait.")});
+  const auto folders = store::list_folders(store);
+  const std::string acme = find_by(folders, &LocalFolder::name, "ACME")->id;
+  const std::string rule = store::list_presets(store).at(0).id;
+
+  const std::pair<std::string, std::string> removals[] = {
+      {call("remove_folder", fmt::format(R"({{"folder":"{}"}})", acme)), "\nDossier : Clients / ACME"},
+      {call("remove_rule", fmt::format(R"({{"id":"{}"}})", rule)), "\nRègle : « Banque » (id "},
+      {call("remove_rule", R"({"id":"r404"})"), "\nid : r404"},
+  };
+  for (const auto& [removal, shown] : removals)
+    EXPECT_THAT(ask({removal}).pending.value().summary, HasSubstr(shown));
+  EXPECT_THAT(store::list_presets(store), SizeIs(1));
 }
 
 class MailChat : public Conversation<MailApp> {
