@@ -2,14 +2,18 @@
 
 #include "app/chat/toolbox.hpp"
 #include "app/compose/replies.hpp"
+#include "app/mailbox/session.hpp"
+#include "app/mirror/fetch.hpp"
 #include "app/reader/raw_message.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/folder_tools.hpp"
 #include "app/tools/lookups.hpp"
 #include "app/tools/rule_tools.hpp"
 #include "app/tools/sending_tools.hpp"
+#include "app/tools/server_mail_tools.hpp"
 #include "base/json_value.hpp"
 #include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
 #include "mail/parse/attachments.hpp"
 #include "mail/parse/message.hpp"
 #include "mail/smtp/headers.hpp"
@@ -19,6 +23,7 @@ namespace {
 
 constexpr std::string_view reply_tool = "plivet_send_reply";
 constexpr std::string_view writing_tool = "plivet_write_email";
+constexpr std::size_t mails_named = 10;
 constexpr std::string_view tools_asking_for_approval[] = {
     reply_tool, writing_tool, "plivet_move_server_messages", "plivet_move_server_folder_contents"};
 
@@ -108,6 +113,33 @@ tools::WriteEmail as_mail(Store& store, const tools::SendReply& reply) {
   return mail;
 }
 
+// The mails go by their numbers, which tell the user nothing: the first ones are named.
+std::string describe_move(const Services& services, const tools::MoveServerMessages& call) {
+  const std::string account_id = tools::named_account(services.store, call.move.account_id).id;
+  const tools::ServerFolder from = tools::named_server_folder(services, account_id, "from", call.move.from);
+  const tools::ServerFolder to = tools::named_server_folder(services, account_id, "to", call.move.to);
+  // Those that the move would take: the server is asked which it holds.
+  const Uids uids = tools::named_server_mails(services, from, "uids", call.uids);
+
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  opened.session.examine(from.path);
+  const Uids first(uids.begin(),
+                   uids.begin() + static_cast<std::ptrdiff_t>(std::min(uids.size(), mails_named)));
+  const auto mails = sync::parse_fetched(imap::fetch_mails(opened.session, first, imap::Fetch::headers),
+                                         account_id, services.clock.now());
+  best_effort([&] { opened.session.logout(); });
+
+  const tools::Field fields[] = {{"Depuis", from.display}, {"Vers", to.display}};
+  std::string lines = tools::header_lines(fields);
+  for (const ParsedMail& mail : mails) {
+    lines +=
+        text::collapse_spaces(fmt::format("- « {} » de {}", mail.email.subject, mail.email.from.readable())) +
+        '\n';
+  }
+  if (uids.size() > first.size()) lines += fmt::format("… et {} autre(s)\n", uids.size() - first.size());
+  return lines;
+}
+
 std::string list_arguments(const json::Raw& arguments) {
   const auto object = json::read<json::Value>(arguments.text);
   std::string lines;
@@ -127,6 +159,8 @@ std::string describe_call(const Services& services, std::string_view tool, const
     if (tool == writing_tool) description = describe_mail(services, read_as<tools::WriteEmail>(arguments));
     if (tool == reply_tool)
       description = describe_mail(services, as_mail(store, read_as<tools::SendReply>(arguments)));
+    if (tool == "plivet_move_server_messages")
+      description = describe_move(services, read_as<tools::MoveServerMessages>(arguments));
     // An id alone would not tell the user what goes.
     if (tool == "plivet_remove_rule")
       description = "Règle : " + tools::rule_text(store, read_as<tools::RemoveRule>(arguments).id);

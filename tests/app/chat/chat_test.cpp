@@ -213,7 +213,15 @@ TEST_F(MailChat, AnAcceptedMoveRunsAndIsReportedEvenIfTheModelThenFails) {
   const ChatResponse asked =
       ask({call("move_server_messages",
                 R"({"account_id":"alice@example.test","from":"INBOX","uids":[1],"to":"Trash"})")});
-  EXPECT_THAT(asked.pending.value().summary, HasSubstr("to : Trash\nuids : [1]"));
+  EXPECT_THAT(
+      asked.pending.value().summary,
+      testing::EndsWith("Depuis : INBOX\nVers : Trash\n- « Bonjour » de Paul Martin <paul@client.example>"));
+  for (int more = 0; more < 11; ++more) server.deliver({});
+  const ChatResponse many =
+      ask({call("move_server_messages", R"({"account_id":"alice@example.test","from":"INBOX","uids":)"
+                                        R"([1,2,3,4,5,6,7,8,9,10,11,12,12],"to":"Trash"})")});
+  EXPECT_THAT(many.pending.value().summary,
+              testing::EndsWith("de Paul Martin <paul@client.example>\n… et 2 autre(s)"));
   EXPECT_THAT(server.uids("Trash"), IsEmpty());
 
   model.always(ScriptedModel::quota_spent());
