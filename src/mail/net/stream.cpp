@@ -1,6 +1,7 @@
 #include "mail/net/stream.hpp"
 
 #include <gio/gio.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
@@ -114,6 +115,9 @@ void Stream::start_tls() {
   if (!g_tls_connection_handshake(tls, interrupted, failure.slot())) {
     throw MailError(MailError::Kind::tls, failure.reason(interrupted));
   }
+  // The TLS library reads the system's whole trust store to check a server, and frees it afterwards: a few
+  // MiB that the allocator would keep for good in the arena of each thread that connected.
+  malloc_trim(0);
 }
 
 bool Stream::uses_old_tls() const {
