@@ -147,6 +147,16 @@ TEST_F(Transport, ReportsARefusedSignInWithoutTheSecret) {
   EXPECT_EQ(send(peer.account(), Credentials::oauth("token")),
             "envoi impossible : permanent error (535): expired");
   EXPECT_THAT(send(peer.account("127.0.0.1")), StartsWith("Proton Mail Bridge ne répond pas sur 127.0.0.1:"));
+
+  // A server may quote what it was sent, which is the secret in base64.
+  const std::string plain = base64_encode(fmt::format("{0}{1}{0}secret", '\0', alice));
+  SmtpPeer quoting_plain({.extensions = {"AUTH PLAIN"}, .answers = {{"AUTH PLAIN", "535 bad " + plain}}});
+  EXPECT_EQ(send(quoting_plain.account()), "envoi impossible : permanent error (535): bad ***");
+  SmtpPeer quoting_login({.extensions = {"AUTH LOGIN"},
+                          .answers = {{"AUTH LOGIN", "334 user"},
+                                      {base64_encode(alice), "334 password"},
+                                      {base64_encode("secret"), "535 bad " + base64_encode("secret")}}});
+  EXPECT_EQ(send(quoting_login.account()), "envoi impossible : permanent error (535): bad ***");
 }
 
 TEST_F(Transport, StopsBeforeTheMessageWhenOneRecipientIsRefused) {
