@@ -145,6 +145,32 @@ CertificateFiles peer_certificate_files() {
   return identity().files;
 }
 
+Invocation old_tls_peer(const std::vector<std::string>& clear, const std::string& greeting) {
+  constexpr std::string_view script = R"(
+import socket, ssl, sys
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.set_ciphers("DEFAULT:@SECLEVEL=0")
+context.minimum_version = context.maximum_version = ssl.TLSVersion.TLSv1_1
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+listener = socket.create_server(("127.0.0.1", 0))
+print(listener.getsockname()[1], flush=True)
+plain = listener.accept()[0]
+clear = sys.argv[4:]
+for number, line in enumerate(clear):
+    plain.sendall(line.encode() + b"\r\n")
+    if number + 1 < len(clear):
+        plain.recv(1000)
+tls = context.wrap_socket(plain, server_side=True)
+if sys.argv[3]:
+    tls.sendall(sys.argv[3].encode() + b"\r\n")
+print(tls.recv(1000).decode(), flush=True)
+)";
+  const CertificateFiles identity = peer_certificate_files();
+  Invocation invocation{"python3", {"-c", std::string(script), identity.certificate, identity.key, greeting}};
+  invocation.arguments.insert(invocation.arguments.end(), clear.begin(), clear.end());
+  return invocation;
+}
+
 uint16_t LinePeer::port() const {
   Object<GSocketAddress> address(g_socket_get_local_address(server_->listener.get(), nullptr));
   return g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address.get()));

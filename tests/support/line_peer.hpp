@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/files.hpp"
+#include "base/process.hpp"
 
 namespace plivet::test {
 
@@ -50,5 +51,10 @@ struct CertificateFiles {
 // That certificate and its key, for a peer that runs as a program of its own. Asking for them sets up the
 // names and the trust, as the first LinePeer does.
 CertificateFiles peer_certificate_files();
+
+// A peer that speaks TLS 1.1 and nothing later, as a program of its own. It writes each line of `clear`,
+// reading after each but the last, then takes the client's handshake, writes `greeting` unless it is empty,
+// and prints the first thing it hears. The first line it prints is its port.
+Invocation old_tls_peer(const std::vector<std::string>& clear, const std::string& greeting);
 
 }  // namespace plivet::test

@@ -115,16 +115,15 @@ void Stream::start_tls() {
   if (!g_tls_connection_handshake(tls, interrupted, failure.slot())) {
     throw MailError(MailError::Kind::tls, failure.reason(interrupted));
   }
+  // Passwords and mail cross no TLS older than 1.2, which is known to be weak. A TLS library that does not
+  // tell the version is no reason to stop.
+  GTlsProtocolVersion version = g_tls_connection_get_protocol_version(tls);
+  if (version != G_TLS_PROTOCOL_VERSION_UNKNOWN && version < G_TLS_PROTOCOL_VERSION_TLS_1_2) {
+    throw MailError(MailError::Kind::tls, "the server offers no TLS 1.2 or later");
+  }
   // The TLS library reads the system's whole trust store to check a server, and frees it afterwards: a few
   // MiB that the allocator would keep for good in the arena of each thread that connected.
   malloc_trim(0);
-}
-
-bool Stream::uses_old_tls() const {
-  if (!socket_->tls) return false;
-  GTlsProtocolVersion version = g_tls_connection_get_protocol_version(G_TLS_CONNECTION(socket_->tls.get()));
-  // A TLS library that does not tell is no reason to stop sending.
-  return version != G_TLS_PROTOCOL_VERSION_UNKNOWN && version < G_TLS_PROTOCOL_VERSION_TLS_1_2;
 }
 
 // Adds to the unread bytes; false at the end of the stream.

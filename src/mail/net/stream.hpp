@@ -37,10 +37,8 @@ class Stream {
   void set_stall_limit(std::optional<Duration> limit) { stall_limit_ = limit; }
 
   // The handshake that follows an accepted STARTTLS. Bytes not yet read are dropped: anyone on the way could
-  // have written them. Throws a MailError of kind `tls`.
+  // have written them. Throws a MailError of kind `tls`, also when the peer settles on a TLS older than 1.2.
   void start_tls();
-  // Whether the secured connection settled on a TLS version older than 1.2.
-  bool uses_old_tls() const;
 
   // At least one byte and no further than the end of a line; none at the end of the stream.
   std::size_t read_some(std::span<char> into);

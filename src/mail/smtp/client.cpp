@@ -52,7 +52,6 @@ void Client::run(Step step, Arguments... arguments) {
 Client::Client(const ServerConfig& server, const Deadline& deadline)
     : deadline_(deadline), stream_(server, deadline.within(time_limit)), session_(mailsmtp_new(0, nullptr)) {
   if (!session_) throw std::bad_alloc();
-  if (server.security == Security::tls) refuse_old_tls();
   run(mailsmtp_connect, lent_stream_.open());
   hello();
   if (server.security == Security::tls) return;
@@ -60,7 +59,6 @@ Client::Client(const ServerConfig& server, const Deadline& deadline)
   if (!announces("STARTTLS")) fail("internal client error: STARTTLS is not supported on this server");
   exchange("STARTTLS", 220);
   stream_.start_tls();
-  refuse_old_tls();
   // Whatever was announced in the clear may have been forged.
   hello();
 }
@@ -107,11 +105,6 @@ void Client::send_data(std::string_view message) {
   message = text::strip_suffix(message, "\r\n").value_or(message);
   run(mailsmtp_data_message, message.data(), message.size());
   best_effort([&] { stream_.write("QUIT\r\n"); });
-}
-
-// The password and the mail cross no TLS older than 1.2, which is known to be weak.
-void Client::refuse_old_tls() const {
-  if (stream_.uses_old_tls()) throw MailError(MailError::Kind::tls, "the server offers no TLS 1.2 or later");
 }
 
 void Client::restart_time_limit() {

@@ -47,7 +47,6 @@ class Client {
     void operator()(mailsmtp* session) const;
   };
 
-  void refuse_old_tls() const;
   void restart_time_limit();
   Reply exchange(std::string_view command);
   Reply exchange(std::string_view command, int expected_code);

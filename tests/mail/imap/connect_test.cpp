@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "base/text.hpp"
 #include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
 
@@ -88,6 +89,26 @@ TEST_F(ImapConnect, DropsWhatWasInjectedBeforeTheHandshake) {
                  "C: LOGIN ...", "S: NO [AUTHENTICATIONFAILED] wrong"},
                 Security::start_tls);
   EXPECT_EQ(outcome(peer.account()), "identifiant ou mot de passe refusé : NO [AUTHENTICATIONFAILED] wrong");
+}
+
+TEST_F(ImapConnect, SignsInOverNoTlsOlderThan12) {
+  SystemClock real_clock;
+  const Deadline patience = Deadline(real_clock).within(1min);
+  const std::pair<Security, Invocation> cases[] = {
+      {Security::tls, old_tls_peer({}, "* OK ready")},
+      {Security::start_tls, old_tls_peer({"* OK ready", "1 OK begin"}, "")},
+  };
+  for (const auto& [security, peer] : cases) {
+    ChildProcess server(peer);
+    const auto port = text::parse_integer<uint16_t>(server.read_line(patience).value_or(""));
+    ASSERT_TRUE(port) << server.finish(patience).errors;
+    AccountConfig account = ImapPeer(std::vector<Dialogue>()).account();
+    account.imap = {"imap.example.test", *port, security};
+
+    // A TLS library that refuses the handshake itself says so in its own words.
+    EXPECT_THAT(outcome(account), StartsWith("échec TLS : "));
+    EXPECT_THAT(server.finish(patience).output, Not(HasSubstr("LOGIN")));
+  }
 }
 
 TEST_F(ImapConnect, ExplainsARefusal) {

@@ -99,35 +99,15 @@ TEST_F(Transport, ChecksTheCertificateExceptOnThisComputer) {
   EXPECT_EQ(send(peer.account("127.0.0.1")), "(no failure)");
 }
 
-// Speaks TLS 1.1 and nothing later, from the first byte or after STARTTLS, and prints what it hears then.
-constexpr std::string_view old_tls_server = R"(
-import socket, ssl, sys
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.set_ciphers("DEFAULT:@SECLEVEL=0")
-context.minimum_version = context.maximum_version = ssl.TLSVersion.TLSv1_1
-context.load_cert_chain(sys.argv[1], sys.argv[2])
-listener = socket.create_server(("127.0.0.1", 0))
-print(listener.getsockname()[1], flush=True)
-plain = listener.accept()[0]
-if sys.argv[3] == "start_tls":
-    for answer in (b"220 ready\r\n", b"250-peer\r\n250 STARTTLS\r\n"):
-        plain.sendall(answer)
-        plain.recv(1000)
-    plain.sendall(b"220 go\r\n")
-tls = context.wrap_socket(plain, server_side=True)
-if sys.argv[3] == "tls":
-    tls.sendall(b"220 ready\r\n")
-print(tls.recv(1000).decode(), flush=True)
-)";
-
 TEST_F(Transport, SpeaksToNoServerOlderThanTls12) {
-  const CertificateFiles identity = peer_certificate_files();
   SystemClock real_clock;
   const Deadline patience = Deadline(real_clock).within(1min);
-  for (Security security : {Security::tls, Security::start_tls}) {
-    ChildProcess server({"python3",
-                         {"-c", std::string(old_tls_server), identity.certificate, identity.key,
-                          std::string(id_of(security))}});
+  const std::pair<Security, Invocation> cases[] = {
+      {Security::tls, old_tls_peer({}, "220 ready")},
+      {Security::start_tls, old_tls_peer({"220 ready", "250-peer\r\n250 STARTTLS", "220 go"}, "")},
+  };
+  for (const auto& [security, peer] : cases) {
+    ChildProcess server(peer);
     const auto port = text::parse_integer<uint16_t>(server.read_line(patience).value_or(""));
     ASSERT_TRUE(port) << server.finish(patience).errors;
     AccountConfig account = SmtpPeer({}).account();
