@@ -58,7 +58,8 @@ test('a locked keyring is named, and work goes on once it is open', async ({ mac
   });
 });
 
-/** The content of every file under the user's home, but for the keyring's own. */
+/** The content of every file under the user's home. The keyring keeps its items encrypted in `user.keystore`, which
+ * is read like any other; only the keyring files kept as `.keyring` are left out. */
 function filesOf(machine: Machine) {
   return readdirSync(machine.home, { recursive: true, withFileTypes: true })
     .filter((entry) => entry.isFile() && !entry.name.endsWith('.keyring'))
