@@ -31,12 +31,20 @@ bool is_printable(char c) {
   return c == '\t' || (c >= ' ' && c <= '~');
 }
 
-// Short printable lines between CRLFs: the only bytes that every server passes on unchanged.
+// A mailbox file would take such a line for the start of the next mail, so what writes one makes it ">From".
+bool is_mailbox_separator(std::string_view line) {
+  return line.starts_with("From ");
+}
+
+// Short printable lines between CRLFs: the only bytes that every server and mailbox file passes on unchanged.
 bool travels_unchanged(std::string_view bytes) {
   for (;;) {
     std::size_t end = bytes.find("\r\n");
     std::string_view line = bytes.substr(0, end);
-    if (line.size() > max_plain_line_bytes || !std::ranges::all_of(line, is_printable)) return false;
+    if (line.size() > max_plain_line_bytes || !std::ranges::all_of(line, is_printable) ||
+        is_mailbox_separator(line)) {
+      return false;
+    }
     if (end == bytes.npos) return true;
     bytes.remove_prefix(end + 2);
   }
@@ -73,12 +81,29 @@ Part empty_leaf() {
   return part;
 }
 
+// Quoted-printable in which no line begins with "From ": its "F" is written "=46".
+mime::Object<GMimeStream> quoted_printable(std::string_view bytes) {
+  mime::Object<GMimeStream> encoded(g_mime_stream_mem_new());
+  mime::Object<GMimeStream> filtered(g_mime_stream_filter_new(encoded.get()));
+  for (GMimeFilter* filter : {g_mime_filter_basic_new(GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE, TRUE),
+                              g_mime_filter_from_new(GMIME_FILTER_FROM_MODE_ARMOR)}) {
+    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter);
+    g_object_unref(filter);
+  }
+  g_mime_stream_write(filtered.get(), bytes.data(), bytes.size());
+  g_mime_stream_flush(filtered.get());
+  g_mime_stream_reset(encoded.get());
+  return encoded;
+}
+
 void fill(const Part& part, const std::string& content_type, GMimeContentEncoding encoding,
           std::string_view bytes) {
   set_header(part, "Content-Type", content_type);
   g_mime_part_set_content_encoding(GMIME_PART(part.get()), encoding);
-  mime::Object<GMimeDataWrapper> content(
-      g_mime_data_wrapper_new_with_stream(mime::stream_of(bytes).get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  const bool armoured = encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+  mime::Object<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(
+      armoured ? quoted_printable(bytes).get() : mime::stream_of(bytes).get(),
+      armoured ? encoding : GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(GMIME_PART(part.get()), content.get());
 }
 

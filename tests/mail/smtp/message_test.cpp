@@ -10,6 +10,8 @@
 namespace plivet::test {
 namespace {
 
+using testing::Each;
+
 smtp::Headers some_headers() {
   return {
       .from = {"Alice", "alice@example.test"},
@@ -129,9 +131,12 @@ TEST(BuildBody, NestsTheSignaturesPicturesAndThenTheAttachments) {
 TEST(BuildBody, CarriesEveryAttachmentByteForByte) {
   for (const std::string& bytes :
        {std::string(), std::string("a\nb\n"), std::string("a\rb"), std::string("a\r\nb\r\n"),
-        std::string("no end "), std::string("a\0b", 3), std::string(2000, 'x'), random_bytes(5000)}) {
-    mime::Message message = read_back(some_headers(), {.attachments = {{"notes.txt", "text/plain", bytes}}});
-    EXPECT_EQ(message.parts().at(1).content(), bytes);
+        std::string("no end "), std::string("a\0b", 3), std::string(2000, 'x'), random_bytes(5000),
+        std::string("De Lyon\r\nFrom Paris\r\n")}) {
+    const std::string raw =
+        smtp::build_body(some_headers(), {.attachments = {{"notes.txt", "text/plain", bytes}}}).sending_form;
+    EXPECT_THAT(text::split(raw, "\r\n"), Each(Not(StartsWith("From "))));
+    EXPECT_EQ(mime::Message::parse(raw).value().parts().at(1).content(), bytes);
   }
 }
 
@@ -140,10 +145,13 @@ TEST(BuildBody, EncodesTextThatWouldNotTravel) {
       {"Un café, s'il vous plaît. \nMerci\n", "quoted-printable"},
       {std::string(2000, 'x') + "\n", "quoted-printable"},
       {"Привет\nмир\n", "base64"},
+      // A mailbox file takes such a line for the start of the next mail, and the recipient reads ">From".
+      {"Bonjour,\nFrom Paris, with love\n", "quoted-printable"},
   };
   for (const auto& [written, encoding] : cases) {
-    EXPECT_THAT(smtp::build_body(some_headers(), {.text = written}).sending_form,
-                HasSubstr("Encoding: " + encoding));
+    const std::string raw = smtp::build_body(some_headers(), {.text = written}).sending_form;
+    EXPECT_THAT(raw, HasSubstr("Encoding: " + encoding));
+    EXPECT_THAT(text::split(raw, "\r\n"), Each(Not(StartsWith("From "))));
     EXPECT_THAT(texts_of({.text = written}), ElementsAre(written));
   }
 }
