@@ -2,6 +2,7 @@
 
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "mail/html/scanner.hpp"
 
 namespace plivet::content {
 
@@ -10,6 +11,19 @@ namespace {
 constexpr std::string_view runnable_extensions =
     "exe msi msp bat cmd com scr pif ps1 psm1 vbs vbe js jse wsf wsh wsc hta lnk url jar reg cpl msc chm scf "
     "application appref-ms settingcontent-ms library-ms iso img vhd vhdx xll appx msix";
+
+std::vector<CidReference> references_in(std::string_view piece) {
+  constexpr std::string_view scheme = "cid:";
+  const std::string lowered = text::ascii_lower(piece);
+  std::vector<CidReference> references;
+  for (std::size_t start = lowered.find(scheme); start != lowered.npos;) {
+    const std::size_t end = std::min(piece.find_first_of(" \"')>", start), piece.size());
+    const std::string_view address = piece.substr(start, end - start);
+    references.push_back({address, normalize_content_id(address.substr(scheme.size()))});
+    start = lowered.find(scheme, end);
+  }
+  return references;
+}
 
 }  // namespace
 
@@ -28,14 +42,11 @@ std::string normalize_content_id(std::string_view content_id) {
 }
 
 std::vector<CidReference> find_cid_references(std::string_view html) {
-  constexpr std::string_view scheme = "cid:";
-  const std::string lowered = text::ascii_lower(html);
   std::vector<CidReference> references;
-  for (std::size_t start = lowered.find(scheme); start != lowered.npos;) {
-    const std::size_t end = std::min(html.find_first_of(" \"')>", start), html.size());
-    const std::string_view address = html.substr(start, end - start);
-    references.push_back({address, normalize_content_id(address.substr(scheme.size()))});
-    start = lowered.find(scheme, end);
+  // Text that mentions a cid: address, as quoted replies do, shows no picture and must read as it was
+  // written.
+  for (html::Scanner scanner(html); auto token = scanner.next();) {
+    if (token->kind != html::Token::Kind::text) append(references, references_in(token->source));
   }
   return references;
 }

@@ -63,6 +63,16 @@ TEST_F(Display, JoinsTheBodyAndEmbedsItsOwnPicturesOnce) {
   EXPECT_FALSE(content.remote_images);
 }
 
+TEST_F(Display, LeavesACidAddressInTheTextAsWrittenAndShowsItsPicture) {
+  const MessageContent content =
+      show(multipart("mixed", {part("text/html", "<p>[cid:logo]</p>"), part("text/plain", "cid:logo"),
+                               part("image/gif\r\nContent-ID: <logo>", gif)}));
+  EXPECT_EQ(content.html,
+            R"(<p>[cid:logo]</p><pre style="white-space:pre-wrap;font:inherit">cid:logo</pre>)" +
+                (R"(<p><img src=")" + gif_url + R"(" style="max-width:100%"></p>)"));
+  EXPECT_THAT(mapped(content.attachments, &AttachmentInfo::mime), ElementsAre("image/gif"));
+}
+
 TEST_F(Display, BoundsAPictureThatIsNamedEndlessly) {
   const std::string html = text::join(std::vector(10'000, img("cid:big")), "");
   const std::string picture =
