@@ -37,7 +37,9 @@ export function formatSize(bytes: number): string {
   const language = useLanguage.getState();
   const [byte, kilo, mega] = SIZE_UNITS[language];
   if (bytes < 1024) return `${bytes} ${byte}`;
-  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} ${kilo}`;
+  // Rounded up to 1024, a size reads better as the mebibyte it is.
+  const kibibytes = Math.round(bytes / 1024);
+  if (kibibytes < 1024) return `${kibibytes} ${kilo}`;
   const megabytes = (bytes / 1024 / 1024).toFixed(1);
   return `${language === 'fr' ? megabytes.replace('.', ',') : megabytes} ${mega}`;
 }
