@@ -2,7 +2,7 @@ import { Plus, X } from 'lucide-react';
 import type { Schedule } from '../bridge';
 import { t } from '../i18n';
 import { Button, IconButton, Select } from '../ui';
-import { MOST_SLOTS, NEW_SLOT, WEEKDAYS, withDayToggled, withSlots } from './schedule';
+import { daysOf, MOST_SLOTS, NEW_SLOT, WEEKDAYS, withDayToggled, withSlots } from './schedule';
 
 const numbers = (count: number) => Array.from({ length: count }, (_, i) => String(i).padStart(2, '0'));
 const HOURS = numbers(24);
@@ -38,7 +38,8 @@ function Slot({ slot, onChange, onRemove }: SlotProps) {
 }
 
 export function ScheduleEditor({ schedule, onChange }: { schedule: Schedule; onChange: (changed: Schedule) => void }) {
-  const { slots, days } = schedule;
+  const { slots } = schedule;
+  const days = daysOf(schedule);
   const setSlots = (changed: string[]) => onChange(withSlots(schedule, changed));
   const without = (index: number) => slots.filter((_, other) => other !== index);
   return (
@@ -62,7 +63,13 @@ export function ScheduleEditor({ schedule, onChange }: { schedule: Schedule; onC
       <h3>{t('schedule.days')}</h3>
       <div className="schedule-days" role="group" aria-label={t('schedule.days')}>
         {WEEKDAYS.map((day) => (
-          <Button key={day} aria-pressed={days.includes(day)} onClick={() => onChange(withDayToggled(schedule, day))}>
+          <Button
+            key={day}
+            aria-pressed={days.includes(day)}
+            // Without a day left, the passes would run every day.
+            disabled={days.every((chosen) => chosen === day)}
+            onClick={() => onChange(withDayToggled(schedule, day))}
+          >
             {t(`schedule.${day}`)}
           </Button>
         ))}
