@@ -1,5 +1,5 @@
 import { CircleAlert, RefreshCw, Trash2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { api, type AccountOverview } from '../bridge';
 import { t, tCount } from '../i18n';
 import { formatShortDate } from '../i18n/format';
@@ -42,10 +42,16 @@ interface Props {
 function SenderNameField({ account, onChanged }: Props) {
   const stored = account.sender_name ?? '';
   const [name, setName] = useState(stored);
+  const editing = useRef(false);
   const [saved, flashSaved] = useFlash();
   const { error, run } = useTask();
+  // The name shown follows the stored one, which a new signature can change, except while the user writes.
+  useEffect(() => {
+    if (!editing.current) setName(stored);
+  }, [stored]);
 
   async function save() {
+    editing.current = false;
     if (name === stored || !(await run(() => api.setSenderName(account.id, name)))) return;
     flashSaved();
     // A new password stores the whole account again, as this screen knows it.
@@ -71,6 +77,7 @@ function SenderNameField({ account, onChanged }: Props) {
           maxLength={80}
           value={name}
           onChange={setName}
+          onFocus={() => (editing.current = true)}
           onBlur={save}
           onKeyDown={(event) => event.key === 'Enter' && event.currentTarget.blur()}
         />
@@ -80,13 +87,15 @@ function SenderNameField({ account, onChanged }: Props) {
   );
 }
 
-function AccountSignatureCard({ accountId }: { accountId: string }) {
+function AccountSignatureCard({ accountId, onChanged }: { accountId: string; onChanged: () => void }) {
   const { signature, error, edit } = useSignature(accountId);
+  // The sender name that the account goes by may come from its signature.
+  const editAndReload = async () => (await edit()) && onChanged();
   return (
     <div className="account-signature">
       <div className="pv-row">
         <span className="pv-grow">{t('sig.title')}</span>
-        <Button small variant="link" disabled={!signature} onClick={edit}>
+        <Button small variant="link" disabled={!signature} onClick={editAndReload}>
           {t(signature?.html ? 'sig.edit' : 'sig.create')}
         </Button>
       </div>
@@ -166,7 +175,7 @@ export function AccountCard({ account, onChanged }: Props) {
       )}
       <div className="account-identity">
         <SenderNameField account={account} onChanged={onChanged} />
-        <AccountSignatureCard accountId={id} />
+        <AccountSignatureCard accountId={id} onChanged={onChanged} />
       </div>
     </Card>
   );

@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, test } from 'vitest';
 import type { AccountOverview } from '../bridge';
 import { testAccount } from '../testing/accounts';
@@ -22,4 +22,25 @@ test('the account cards follow each update of the inbox, and only those', async 
   await act(async () => host.emit('mail-filed', email));
   await screen.findByText(/299 mails/);
   expect(host.sent('accounts_overview')).toHaveLength(3);
+});
+
+test('the sender name shown follows the stored one, except while the user writes it', async () => {
+  const email = 'marie.dupont@example.org';
+  const account: AccountOverview = { ...testAccount(email), sender_name: 'Marie Dupont', messages: 0, last_sync: null };
+  const host = fakeHost({ accounts_overview: () => [account] });
+  render(<AccountsScreen />);
+  const field = await screen.findByDisplayValue('Marie Dupont');
+
+  // The name that a new signature gives the account.
+  account.sender_name = 'Marie Curie';
+  await act(async () => host.emit('inbox-updated', 0));
+  await screen.findByDisplayValue('Marie Curie');
+
+  fireEvent.focus(field);
+  fireEvent.change(field, { target: { value: 'Zoé' } });
+  account.sender_name = 'Marie Dupont';
+  await act(async () => host.emit('inbox-updated', 0));
+  expect(field).toHaveProperty('value', 'Zoé');
+  fireEvent.blur(field);
+  expect(host.sent('set_sender_name')).toEqual([{ accountId: email, name: 'Zoé' }]);
 });

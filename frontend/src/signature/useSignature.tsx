@@ -10,13 +10,15 @@ export function useSignature(accountId: string) {
     return { signature, account: accounts.find(({ id }) => id === accountId) };
   }, [accountId]);
 
+  /** Answers whether a new signature was saved. */
   async function edit() {
-    if (!data?.account) return;
+    if (!data?.account) return false;
     const { account, signature } = data;
     const saved = await ask<SignatureSettings>((answer) => (
       <SignatureEditor account={account} stored={signature} onClose={answer} />
     ));
     if (saved) setData({ account, signature: saved });
+    return !!saved;
   }
 
   return { signature: data?.signature, error, edit };
