@@ -44,6 +44,42 @@ TEST_F(StoredInbox, ASendersHistoryDecidesOnlyWhatRepeats) {
   }
 }
 
+// A category or a folder chosen for a mail, or for all of its sender's, still leaves its bucket to the
+// verdict.
+TEST_F(StoredInbox, OnlyABucketChosenByTheUserSparesTheMailTheModel) {
+  const std::string folder = store::resolve_folder_path(store, "Clients").id;
+  struct Case {
+    const char* sender;
+    Choice for_mail, for_sender;
+    bool sorted;
+  };
+  const Case cases[] = {
+      {"a@a.example", {.category = Category::invoice}, {}, true},
+      {"b@b.example", {.folder_id = folder}, {}, true},
+      {"c@c.example", {}, {.category = Category::invoice}, true},
+      {"d@d.example", {}, {.folder_id = folder}, true},
+      {"e@e.example", {.bucket = Bucket::check}, {}, false},
+      {"f@f.example", {}, {.bucket = Bucket::answer, .category = Category::invoice}, false},
+  };
+  for (const Case& one : cases) {
+    const uint32_t uid = add(mail(one.sender, "Bonjour"));
+    if (one.for_mail != Choice{}) store::set_mail_choice(store, alice, uid, one.for_mail);
+    if (one.for_sender != Choice{}) store::set_sender_rule(store, one.sender, one.for_sender);
+  }
+  model.always(ScriptedModel::sorts({{"", "personal", "high"}}));
+  triage();
+  uint32_t uid = 0;
+  for (const Case& one : cases) {
+    const MailRow listed = row(++uid);
+    EXPECT_EQ(listed.classification.has_value(), one.sorted) << one.sender;
+    if (!listed.classification) continue;
+    const Category chosen =
+        one.for_mail.category.value_or(one.for_sender.category.value_or(Category::personal));
+    EXPECT_EQ(listed.classification->category, chosen) << one.sender;
+    EXPECT_EQ(assistant::bucket_of(listed), Bucket::check) << one.sender;
+  }
+}
+
 TEST_F(StoredInbox, OnlyAStrangersEarliestMailIsAFirstContact) {
   add(mail("Paul@Client.example", "Un"));
   add(mail("paul@client.example", "Deux"));
