@@ -41,6 +41,13 @@ std::optional<std::string> try_passage(const Services& services, const AccountCo
   }
 }
 
+// Sorted mail, or mail whose bucket the user set: what the user chose for a mail or its sender is never sent
+// to the model. Mail still unsorted has no place yet.
+bool has_a_place(const MailRow& row) {
+  return row.classification || row.forced_by == ForcedBy::mail || row.forced_by == ForcedBy::sender ||
+         row.forced_by == ForcedBy::preset;
+}
+
 bool is_unseen(Store& store, const MailRef& mail) {
   const auto row = best_effort([&] { return find_inbox_row(store, mail); }).value_or(std::nullopt);
   return row && !row->seen;
@@ -52,7 +59,7 @@ std::vector<MailSummary> inbox_summaries(Store& store) {
   std::vector<MailSummary> summaries;
   for (const AccountConfig& account : store::list_accounts(store)) {
     for (const MailRow& row : store::list_mail_rows(store, account.id, inbox_folder, newest_mails)) {
-      if (row.classification) summaries.push_back(mail_summary_from_row(account.id, row));
+      if (has_a_place(row)) summaries.push_back(mail_summary_from_row(account.id, row));
     }
   }
   return summaries;

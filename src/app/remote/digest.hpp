@@ -6,7 +6,7 @@
 
 namespace plivet::remote {
 
-// The sorted mails of every inbox: the 50 newest and the unseen ones.
+// The mails of every inbox that are sorted or that the user placed: the 50 newest and the unseen ones.
 std::vector<MailSummary> inbox_summaries(Store& store);
 
 // The account's inbox mails that were stored or sorted at or after that second, newest first.

@@ -1,6 +1,7 @@
 #include "app/remote/digest.hpp"
 
 #include "app/services/shared_state.hpp"
+#include "app/store/decisions.hpp"
 #include "app/store/secrets.hpp"
 #include "app/store/settings.hpp"
 #include "support/mail_server.hpp"
@@ -64,6 +65,18 @@ Déjà là avant : 2 à répondre.
 Dis-moi « prépare les réponses » et je les rédige.)");
   EXPECT_THAT(bot.sent(), ElementsAre(text));
   EXPECT_THAT(mapped(numbered(), &MailRef::uid), ElementsAre(3, 2, 4, 1));
+}
+
+// The model never sorts them: the user's word for them is their place.
+TEST_F(Digest, ListsTheMailOfASenderTheUserAlwaysAnswers) {
+  bot.link();
+  deliver("Ancien", "Devis");
+  settle();
+  store::set_sender_rule(app.store, "vip@client.example", {.bucket = Bucket::answer});
+  deliver("vip", "Point rapide");
+  EXPECT_THAT(pass().value_or(""),
+              HasSubstr("1 nouveau mail à traiter\n\nÀ répondre :\n1. vip — Point rapide"));
+  EXPECT_THAT(mapped(numbered(), &MailRef::uid), ElementsAre(2, 1));
 }
 
 TEST_F(Digest, HasTelegramFetchNoAddressThatAMailWrites) {
