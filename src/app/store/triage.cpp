@@ -131,10 +131,11 @@ bool mark_already_answered(Store& store, std::string_view account_id, uint32_t u
 bool is_placed_by_user(Store& store, std::string_view account_id, uint32_t uid, std::string_view sender) {
   return store.exists(R"(
       SELECT 1 FROM user_choices
-      WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2 AND bucket IS NOT NULL)",
+      WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2 AND bucket IS NOT NULL AND category IS NULL)",
                       account_id, uid) ||
-         store.exists("SELECT 1 FROM sender_rules WHERE sender = ?1 AND bucket IS NOT NULL",
-                      text::lower(sender));
+         store.exists(
+             "SELECT 1 FROM sender_rules WHERE sender = ?1 AND bucket IS NOT NULL AND category IS NULL",
+             text::lower(sender));
 }
 
 bool has_earlier_mail_from(Store& store, std::string_view account_id, std::string_view sender, uint32_t uid) {

@@ -62,8 +62,8 @@ std::vector<uint32_t> uids_new_since(Store& store, std::string_view account_id, 
 // only once.
 bool mark_already_answered(Store& store, std::string_view account_id, uint32_t uid);
 
-// Whether a choice for this mail or a rule for its sender sets its bucket. A category or a folder alone still
-// leaves the bucket, the importance and the summary to the verdict.
+// Whether a choice for this mail or a rule for its sender settles its place without a verdict: it sets the
+// bucket, and no category, which a listing shows only on a verdict.
 bool is_placed_by_user(Store& store, std::string_view account_id, uint32_t uid, std::string_view sender);
 
 bool has_earlier_mail_from(Store& store, std::string_view account_id, std::string_view sender, uint32_t uid);

@@ -44,22 +44,23 @@ TEST_F(StoredInbox, ASendersHistoryDecidesOnlyWhatRepeats) {
   }
 }
 
-// A category or a folder chosen for a mail, or for all of its sender's, still leaves its bucket to the
-// verdict.
+// A bucket chosen by the user for a mail, or for all of its sender's, is all it needs. A category chosen with
+// it shows only on a verdict, and a folder alone leaves the bucket to the verdict.
 TEST_F(StoredInbox, OnlyABucketChosenByTheUserSparesTheMailTheModel) {
   const std::string folder = store::resolve_folder_path(store, "Clients").id;
   struct Case {
     const char* sender;
     Choice for_mail, for_sender;
-    bool sorted;
+    std::optional<Bucket> sorted_into;
   };
   const Case cases[] = {
-      {"a@a.example", {.category = Category::invoice}, {}, true},
-      {"b@b.example", {.folder_id = folder}, {}, true},
-      {"c@c.example", {}, {.category = Category::invoice}, true},
-      {"d@d.example", {}, {.folder_id = folder}, true},
-      {"e@e.example", {.bucket = Bucket::check}, {}, false},
-      {"f@f.example", {}, {.bucket = Bucket::answer, .category = Category::invoice}, false},
+      {"a@a.example", {.category = Category::invoice}, {}, Bucket::check},
+      {"b@b.example", {.folder_id = folder}, {}, Bucket::check},
+      {"c@c.example", {}, {.category = Category::invoice}, Bucket::check},
+      {"d@d.example", {}, {.folder_id = folder}, Bucket::check},
+      {"e@e.example", {}, {.bucket = Bucket::answer, .category = Category::invoice}, Bucket::answer},
+      {"f@f.example", {.bucket = Bucket::check, .folder_id = folder}, {}, std::nullopt},
+      {"g@g.example", {}, {.bucket = Bucket::spam}, std::nullopt},
   };
   for (const Case& one : cases) {
     const uint32_t uid = add(mail(one.sender, "Bonjour"));
@@ -71,12 +72,12 @@ TEST_F(StoredInbox, OnlyABucketChosenByTheUserSparesTheMailTheModel) {
   uint32_t uid = 0;
   for (const Case& one : cases) {
     const MailRow listed = row(++uid);
-    EXPECT_EQ(listed.classification.has_value(), one.sorted) << one.sender;
-    if (!listed.classification) continue;
+    EXPECT_EQ(listed.classification.has_value(), one.sorted_into.has_value()) << one.sender;
+    if (!listed.classification || !one.sorted_into) continue;
     const Category chosen =
         one.for_mail.category.value_or(one.for_sender.category.value_or(Category::personal));
     EXPECT_EQ(listed.classification->category, chosen) << one.sender;
-    EXPECT_EQ(assistant::bucket_of(listed), Bucket::check) << one.sender;
+    EXPECT_EQ(assistant::bucket_of(listed), *one.sorted_into) << one.sender;
   }
 }
 
