@@ -38,7 +38,11 @@ Precedence::Precedence(std::vector<std::string> own_addresses, const std::vector
 void Precedence::apply(MailRow& row, const std::optional<std::string>& ai_label) const {
   auto sender_rule = by_sender_.find(text::lower(row.email.from.email));
   const Choice by_sender = sender_rule == by_sender_.end() ? Choice{} : sender_rule->second;
-  const Preset* preset = preset_for(row);
+  const std::optional<Category> chosen = row.choice.category ? row.choice.category : by_sender.category;
+  // A rule on a category tests the one that the user gave the mail or its sender, as the user sees it.
+  const Preset* preset =
+      preset_for(row.email, row.classification ? chosen.value_or(row.classification->category)
+                                               : std::optional<Category>());
   const Choice by_preset = preset ? Choice{preset->bucket, preset->category, preset->folder_id} : Choice{};
 
   offer(row.forced_bucket, row.forced_by, row.choice.bucket, ForcedBy::mail);
@@ -60,16 +64,15 @@ void Precedence::apply(MailRow& row, const std::optional<std::string>& ai_label)
   offer(row.folder_id, row.folder_by, proposal, FolderBy::ai);
 
   if (auto& verdict = row.classification) {
-    verdict->category = row.choice.category.value_or(
-        by_sender.category.value_or(by_preset.category.value_or(verdict->category)));
+    verdict->category = chosen.value_or(by_preset.category.value_or(verdict->category));
     if (preset) verdict->importance = preset->importance.value_or(verdict->importance);
   }
   if (preset) row.preset = preset->name;
   row.from_me = is_from_me(row.email);
 }
 
-const Preset* Precedence::preset_for(const MailRow& row) const {
-  MailMatcher mail(row.email, row.category());
+const Preset* Precedence::preset_for(const EmailMessage& email, std::optional<Category> category) const {
+  MailMatcher mail(email, category);
   return find_first(presets_, [&](const Preset& preset) { return mail.selects(preset); });
 }
 

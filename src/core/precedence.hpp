@@ -23,7 +23,7 @@ class Precedence {
   void apply(MailRow& row, const std::optional<std::string>& ai_label) const;
 
  private:
-  const Preset* preset_for(const MailRow& row) const;
+  const Preset* preset_for(const EmailMessage& email, std::optional<Category> category) const;
   bool is_from_me(const EmailMessage& mail) const;
 
   std::vector<std::string> own_addresses_;

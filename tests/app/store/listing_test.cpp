@@ -135,6 +135,23 @@ TEST_F(Listing, TheOldestRuleThatCanDecideApplies) {
   EXPECT_EQ(row().preset, "by category");
 }
 
+// The category that the user gave the mail, or its sender, is the one the user sees.
+TEST_F(Listing, ARuleOnACategoryTestsTheOneShown) {
+  keep(1);
+  sort_as(Category::newsletter);
+  for (Category category : {Category::newsletter, Category::invoice}) {
+    add_rule({.name = std::string(id_of(category)),
+              .conditions = {{ConditionType::category, std::string(id_of(category))}},
+              .bucket = Bucket::filed});
+  }
+  EXPECT_EQ(row().preset, "newsletter");
+  set_sender_rule(store, "zoe@acme.fr", {.category = Category::invoice});
+  EXPECT_EQ(row().preset, "invoice");
+  set_mail_choice(store, "a", 1, {.category = Category::personal});
+  EXPECT_EQ(row().preset, std::nullopt);
+  EXPECT_EQ(row().forced_bucket, std::nullopt);
+}
+
 TEST_F(Listing, AnImportantLabelResistsRulesAndALabelDiesWithItsFolder) {
   ensure_important_folder(store);
   keep(1);
