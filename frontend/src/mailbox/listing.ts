@@ -148,6 +148,14 @@ export function markedLines() {
   return allLines(mailbox(), useLayout.getState()).filter((line) => holdsAny(line, (key) => marked.has(key)));
 }
 
+/** The leads of the listed lines that hold a marked mail, which a reload may have renewed or taken away. */
+export function listedMarks(state = mailbox(), layout = useLayout.getState()) {
+  const marked = new Set(state.markedKeys);
+  return listing(state, layout)
+    .lines.filter((line) => holdsAny(line, (key) => marked.has(key)))
+    .map(({ lead }) => rowKey(lead));
+}
+
 /** Subscribes to one of the derivations above. */
 export function useDerived<T>(derive: (state: MailboxState, layout: Layout) => T): T {
   const layout = useLayout();

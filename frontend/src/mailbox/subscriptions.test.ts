@@ -1,9 +1,12 @@
 import { act } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
-import type { AccountConfig, ScheduledItem } from '../bridge';
-import { WORK } from '../bridge/demo/rows';
+import type { AccountConfig, MailRow, ScheduledItem } from '../bridge';
+import { makeRow, sortedAs, WORK } from '../bridge/demo/rows';
 import { announce } from '../lib/pageEvents';
 import { fakeHost } from '../testing/fakeHost';
+import { toggleMarked } from './actions/navigation';
+import { listing, markedLines, selectedLine } from './listing';
+import { rowKey } from './model/mail';
 import { mailbox } from './state';
 import { startMailbox } from './subscriptions';
 
@@ -25,5 +28,43 @@ test('removing an account shows its scheduled sends given up at once', async () 
   await settle();
   expect(mailbox().accounts).toEqual([]);
   expect(mailbox().scheduled).toEqual([givenUp]);
+  vi.useRealTimers();
+});
+
+test('a multiple selection stays on the lines shown as mail comes and goes under it', async () => {
+  vi.useFakeTimers();
+  const [first, second, third] = [1, 2, 3].map((uid) => makeRow({}, { uid, ...sortedAs('meeting') }));
+  let rows: MailRow[] = [first!, second!, third!];
+  const host = fakeHost({ list_accounts: () => [{ id: WORK, email: WORK }], list_messages: () => rows });
+  const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
+  const markedLeads = () => markedLines().map(({ lead }) => lead.uid);
+
+  startMailbox();
+  await settle();
+  for (const line of listing().lines) toggleMarked(line);
+  expect(mailbox().markedKeys).toHaveLength(3);
+
+  // An answer to the first mail now leads its conversation, which is still the one marked.
+  const answer = makeRow(
+    { in_reply_to: first!.email.message_id, date: new Date().toISOString() },
+    { uid: 4, seen: false, ...sortedAs('meeting') },
+  );
+  rows = [answer, ...rows];
+  host.emit('inbox-updated');
+  await settle();
+  expect(mailbox().markedKeys).toContain(rowKey(answer));
+  expect(markedLeads()).toEqual([4, 2, 3]);
+
+  // Answered elsewhere, the third mail leaves the view and the marks.
+  rows = rows.map((row) => (row === third ? { ...row, replied: true } : row));
+  host.emit('inbox-updated');
+  await settle();
+  expect(markedLeads()).toEqual([4, 2]);
+
+  rows = rows.filter((row) => row !== second);
+  host.emit('inbox-updated');
+  await settle();
+  expect(mailbox().markedKeys).toEqual([]);
+  expect(selectedLine()?.lead.uid).toBe(4);
   vi.useRealTimers();
 });

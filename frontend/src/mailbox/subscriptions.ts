@@ -3,7 +3,7 @@ import { ignoreFailure } from '../lib/errors';
 import { onPageEvent } from '../lib/pageEvents';
 import { showView } from '../shell/state';
 import { reloadEverything } from './actions/attempt';
-import { openMail, reloadAccounts } from './actions/navigation';
+import { keepMarksInSight, openMail, reloadAccounts } from './actions/navigation';
 import { followProgress } from './actions/passes';
 import { reloadFolders, reloadMail, reloadReminders, reloadScheduled, reloadSenderRules } from './loading';
 import { isInboxRow } from './model/mail';
@@ -24,6 +24,7 @@ const reloadSettings = () => Promise.all([reloadFolders(), reloadSenderRules(), 
 /** Loads the mailbox and keeps it up to date for as long as the page lives. */
 export function startMailbox() {
   keepTitle();
+  keepMarksInSight();
   // Removing an account gives up its scheduled sends.
   onPageEvent('plivet:accounts-changed', () => Promise.all([reloadAccounts(), reloadScheduled()]));
   onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()]));

@@ -3,7 +3,7 @@ import type { ReplyMode } from '../../compose/useReply';
 import { toggled } from '../../lib/collections';
 import { showError } from '../failures';
 import { setLayout, useLayout } from '../layout';
-import { lineOf, listing, selectedLine } from '../listing';
+import { lineOf, listedMarks, listing, selectedLine } from '../listing';
 import { learnFiling, reloadMail } from '../loading';
 import { bucketOf } from '../model/buckets';
 import { flattenGroups, type Group } from '../model/groups';
@@ -135,6 +135,24 @@ export function markUpTo(line: Line) {
 }
 
 export const clearMarked = () => useMailbox.setState({ markedKeys: [] });
+
+/**
+ * Keeps the multiple selection on the lines in sight. A reload may take a marked mail out of the view, or give a
+ * marked conversation a newer mail: the marks would then count, and act on, mail that the list no longer shows marked.
+ */
+export function keepMarksInSight() {
+  useMailbox.subscribe((state, previous) => {
+    const { markedKeys, rows, sent, remoteRows } = state;
+    if (markedKeys.length === 0) return;
+    if (rows === previous.rows && sent === previous.sent && remoteRows === previous.remoteRows) return;
+    const listed = listedMarks(state);
+    if (listed.length === markedKeys.length && listed.every((key) => markedKeys.includes(key))) return;
+    if (listed.length > 1) useMailbox.setState({ markedKeys: listed });
+    // The lone line left becomes the selected one, as when the user unmarks the others, but a reply stays open.
+    else if (listed.length === 1 && !state.reply) selectLine(lineOf(listed[0]!));
+    else clearMarked();
+  });
+}
 
 export function startReply(line: Line, mode: ReplyMode) {
   openLine(line);
