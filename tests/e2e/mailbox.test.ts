@@ -100,3 +100,36 @@ test('a mail moved to a server folder comes back on undo, sorted as before', asy
   await page.reload();
   await expect.poll(async () => (await listedSubjects(page)).sort()).toEqual(['Commode', 'Escalier']);
 });
+
+test('a mail that joins the open conversation leaves the reader where it was', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  const text = Array.from({ length: 80 }, (_, i) => `Ligne ${i + 1} du devis.`).join('\n');
+  const from = 'Inès Marchal <ines@client.test>';
+  await mail.deliver([{ subject: 'Devis cuisine', text, from, headers: { 'Message-ID': '<devis@client.test>' } }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.click(button(/Devis cuisine/));
+  await until('the whole mail', () =>
+    page.evaluate(() => !!document.querySelector('.message-body')?.textContent?.includes('Ligne 80')),
+  );
+  const place = () =>
+    page.evaluate(() => ({
+      scrolled: document.querySelector('.reader')!.scrollTop,
+      unfolded: Array.from(
+        document.querySelectorAll('.reader .message'),
+        (message) => !!message.querySelector('.message-body'),
+      ),
+    }));
+  await page.evaluate(() => void (document.querySelector('.reader')!.scrollTop = 400));
+  expect(await place()).toEqual({ scrolled: 400, unfolded: [true] });
+
+  const headers = { 'In-Reply-To': '<devis@client.test>', References: '<devis@client.test>' };
+  await mail.deliver([{ subject: 'Re: Devis cuisine', text: 'Et pour le plan de travail ?', from, headers }]);
+  await page.invoke('fetch_account', { accountId: alice, providerId: ScriptedModel.key.providerId, limit: 50 });
+  await until('the answer in the conversation', async () => (await place()).unfolded.length === 2);
+  expect(await place()).toEqual({ scrolled: 400, unfolded: [true, true] });
+});

@@ -10,12 +10,16 @@ import { ThreadMessage } from './ThreadMessage';
 
 const EARLIER_SHOWN = 2;
 
-/** Must be keyed by its line. */
-export function Reader({ line }: { line: Line }) {
+/**
+ * Must be keyed by `opened`, the key of the mail it was opened on, so that a newer mail joining the conversation
+ * opens below the one being read rather than in a reader started again.
+ */
+export function Reader({ line, opened }: { line: Line; opened: string }) {
   const { lead, messages } = line;
   const view = useMailbox((state) => state.view);
   const [showAll, setShowAll] = useState(false);
-  const earlier = messages.findIndex(({ row }) => row === lead);
+  const found = messages.findIndex(({ row }) => rowKey(row) === opened);
+  const earlier = found >= 0 ? found : messages.findIndex(({ row }) => row === lead);
   const hidden = showAll || earlier <= EARLIER_SHOWN + 1 ? 0 : earlier - EARLIER_SHOWN;
   const article = useRef<HTMLElement>(null);
   const replying = useMailbox(({ reply }) => reply !== null);

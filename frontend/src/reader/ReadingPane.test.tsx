@@ -43,3 +43,23 @@ test('Escape during the send countdown closes the reply composer and sends the r
   expect(screen.queryByRole('textbox', { name: 'Ta réponse' })).toBeNull();
   expect(host.sent('send_reply')).toMatchObject([{ body: 'Entendu.' }]);
 });
+
+test('a mail joining the open conversation opens below the one being read, which stays as it was', async () => {
+  const host = fakeHost({ message_content: () => ({ html: '', remote_images: false, attachments: [] }) });
+  const read = makeRow({ subject: 'Devis', body_text: 'Le devis est joint.' }, sortedAs('meeting'));
+  useMailbox.setState({ ...useMailbox.getInitialState(), rows: [read], selectedKey: rowKey(read) }, true);
+  const { container } = render(<ReadingPane />);
+  await act(async () => undefined);
+
+  const answer = makeRow(
+    { in_reply_to: read.email.message_id, subject: 'Re: Devis', date: new Date().toISOString() },
+    { seen: false, ...sortedAs('meeting') },
+  );
+  await act(async () => useMailbox.setState({ rows: [answer, read] }));
+  const heads = [...container.querySelectorAll('.message-head')];
+  expect(heads.map((head) => [head.textContent, head.getAttribute('aria-expanded')])).toEqual([
+    [expect.stringContaining(read.email.from.email), 'true'],
+    [expect.stringContaining(answer.email.from.email), null],
+  ]);
+  expect(host.sent('message_content')).toMatchObject([{ uid: read.uid }, { uid: answer.uid }]);
+});

@@ -94,8 +94,11 @@ function replyEvents({ row }: NonNullable<MailboxState['reply']>): ReplyEvents {
 export function ReadingPane() {
   const marked = useMailbox(({ markedKeys }) => markedKeys.length);
   const reply = useMailbox((state) => state.reply);
+  const selected = useDerived(selectedLine);
+  const selectedKey = useMailbox((state) => state.selectedKey);
   // A reply in progress keeps its mail on screen, even if a pass takes that mail out of the list.
-  const line = useDerived(selectedLine) ?? (reply && soloConversation(reply.row));
+  const line = selected ?? (reply && soloConversation(reply.row));
+  const opened = selected ? selectedKey : line && rowKey(line.lead);
   const replying = useRef(false);
 
   // A composer that closes takes the focus with it: it goes back to the mail's line, where the keys carry on.
@@ -113,7 +116,7 @@ export function ReadingPane() {
       ) : line ? (
         <>
           <ReaderToolbar line={line} />
-          <Reader key={rowKey(line.lead)} line={line} />
+          <Reader key={opened} line={line} opened={opened!} />
           {!reply && <ReplyBar line={line} />}
         </>
       ) : (

@@ -25,7 +25,8 @@ interface Props extends Message {
 }
 
 export function ThreadMessage({ row, mine, spam, lead }: Props) {
-  const [unfolded, setUnfolded] = useState(false);
+  // Once a newer mail leads the conversation, this one stays as open as it was.
+  const [unfolded, setUnfolded] = useState(lead);
   const open = lead || unfolded;
   const { from, to, cc } = row.email;
   const date = new Date(timeOf(row));
