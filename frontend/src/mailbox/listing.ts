@@ -70,7 +70,9 @@ const groupsOf = memoizeLast(
   ): Group[] => {
     if (Array.isArray(source)) return [makeGroup({ kind: 'untitled' }, filterLines(source, query))];
     if (view.kind === 'unread') {
-      const listed = (line: Line) => line.unread > 0 || opened.includes(rowKey(line.lead));
+      // A mail opened here may no longer lead its conversation once a newer one has joined it.
+      const wasOpened = new Set(opened);
+      const listed = (line: Line) => line.unread > 0 || holdsAny(line, (key) => wasOpened.has(key));
       return (view.bucket ? [view.bucket] : UNREAD_BUCKETS)
         .map((bucket) => makeGroup({ kind: 'bucket', bucket }, filterLines(source[bucket].filter(listed), query)))
         .filter(({ total }) => total > 0);

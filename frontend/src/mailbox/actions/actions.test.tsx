@@ -283,8 +283,18 @@ test('reloads asked for during a reload share one more', async () => {
 test('a mail opened in the unread view stays listed until the view changes', async () => {
   open([toAnswer({ seen: false })]);
   openView({ kind: 'unread' });
-  await settle(() => openLine(listing().lines[0]!));
+  const opened = listing().lines[0]!;
+  await settle(() => openLine(opened));
   expect(listing().lines).toMatchObject([{ unread: 0 }]);
+
+  // Its answer, already read elsewhere, now leads the conversation that holds it.
+  const answer = makeRow(
+    { in_reply_to: opened.lead.email.message_id, date: new Date().toISOString() },
+    { uid: 90, ...sortedAs('meeting') },
+  );
+  useMailbox.setState(({ rows }) => ({ rows: [answer, ...rows] }));
+  expect(listing().lines).toMatchObject([{ lead: answer, unread: 0 }]);
+
   openView({ kind: 'unread' });
   expect(listing().lines).toEqual([]);
 });
