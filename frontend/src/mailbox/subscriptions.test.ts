@@ -4,7 +4,7 @@ import type { AccountConfig, MailRow, ScheduledItem } from '../bridge';
 import { makeRow, sortedAs, WORK } from '../bridge/demo/rows';
 import { announce } from '../lib/pageEvents';
 import { fakeHost } from '../testing/fakeHost';
-import { toggleMarked } from './actions/navigation';
+import { openNeighbour, selectLine, toggleMarked } from './actions/navigation';
 import { listing, markedLines, selectedLine } from './listing';
 import { rowKey } from './model/mail';
 import { mailbox } from './state';
@@ -66,5 +66,28 @@ test('a multiple selection stays on the lines shown as mail comes and goes under
   await settle();
   expect(mailbox().markedKeys).toEqual([]);
   expect(selectedLine()?.lead.uid).toBe(4);
+  vi.useRealTimers();
+});
+
+test('once the selected mail has left the list, the next key opens the mail that was below it', async () => {
+  vi.useFakeTimers();
+  const received = (uid: number, hours: number) =>
+    makeRow({ date: new Date(Date.now() - hours * 3_600_000).toISOString() }, { uid, ...sortedAs('meeting') });
+  const [above, selected, below] = [received(1, 3), received(2, 4), received(3, 5)];
+  let rows = [above!, selected!, below!];
+  const host = fakeHost({ list_accounts: () => [{ id: WORK, email: WORK }], list_messages: () => rows });
+  const reload = async (fresh: MailRow[]) => {
+    rows = fresh;
+    host.emit('inbox-updated');
+    await act(() => vi.advanceTimersByTimeAsync(0));
+  };
+
+  startMailbox();
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  selectLine(listing().lines[1]);
+  await reload([received(4, 1), received(5, 2), ...rows]);
+  await reload(rows.filter((row) => row !== selected));
+  openNeighbour(1);
+  expect(selectedLine()?.lead).toBe(below);
   vi.useRealTimers();
 });

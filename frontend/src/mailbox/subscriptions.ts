@@ -3,7 +3,7 @@ import { ignoreFailure } from '../lib/errors';
 import { onPageEvent } from '../lib/pageEvents';
 import { showView } from '../shell/state';
 import { reloadEverything } from './actions/attempt';
-import { keepMarksInSight, openMail, reloadAccounts } from './actions/navigation';
+import { keepMarksInSight, keepSelectedPlace, openMail, reloadAccounts } from './actions/navigation';
 import { followProgress } from './actions/passes';
 import { reloadFolders, reloadMail, reloadReminders, reloadScheduled, reloadSenderRules } from './loading';
 import { isInboxRow } from './model/mail';
@@ -25,6 +25,7 @@ const reloadSettings = () => Promise.all([reloadFolders(), reloadSenderRules(), 
 export function startMailbox() {
   keepTitle();
   keepMarksInSight();
+  keepSelectedPlace();
   // Removing an account gives up its scheduled sends.
   onPageEvent('plivet:accounts-changed', () => Promise.all([reloadAccounts(), reloadScheduled()]));
   onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()]));

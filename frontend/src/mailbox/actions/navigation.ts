@@ -10,7 +10,7 @@ import { flattenGroups, type Group } from '../model/groups';
 import type { Line } from '../model/lines';
 import { inboxKey, rowKey } from '../model/mail';
 import { reloadRemoteView } from '../remoteViews';
-import { ALL_ACCOUNTS, isRemote, mailbox, useMailbox, type MailboxView } from '../state';
+import { ALL_ACCOUNTS, isRemote, mailbox, useMailbox, type MailboxState, type MailboxView } from '../state';
 import { markSeen, unseenRows } from './marks';
 
 const HOME: MailboxView = { kind: 'bucket', bucket: 'answer' };
@@ -136,15 +136,22 @@ export function markUpTo(line: Line) {
 
 export const clearMarked = () => useMailbox.setState({ markedKeys: [] });
 
+/** Calls `follow` whenever the rows that the lines are made of change. */
+function onRowsChanged(follow: (state: MailboxState) => void) {
+  useMailbox.subscribe((state, previous) => {
+    const { rows, sent, remoteRows } = previous;
+    if (state.rows !== rows || state.sent !== sent || state.remoteRows !== remoteRows) follow(state);
+  });
+}
+
 /**
  * Keeps the multiple selection on the lines in sight. A reload may take a marked mail out of the view, or give a
  * marked conversation a newer mail: the marks would then count, and act on, mail that the list no longer shows marked.
  */
-export function keepMarksInSight() {
-  useMailbox.subscribe((state, previous) => {
-    const { markedKeys, rows, sent, remoteRows } = state;
+export const keepMarksInSight = () =>
+  onRowsChanged((state) => {
+    const { markedKeys } = state;
     if (markedKeys.length === 0) return;
-    if (rows === previous.rows && sent === previous.sent && remoteRows === previous.remoteRows) return;
     const listed = listedMarks(state);
     if (listed.length === markedKeys.length && listed.every((key) => markedKeys.includes(key))) return;
     if (listed.length > 1) useMailbox.setState({ markedKeys: listed });
@@ -152,7 +159,14 @@ export function keepMarksInSight() {
     else if (listed.length === 1 && !state.reply) selectLine(lineOf(listed[0]!));
     else clearMarked();
   });
-}
+
+/** Keeps the place of the selected line up to date as reloads add mail above it, for when it leaves the list. */
+export const keepSelectedPlace = () =>
+  onRowsChanged((state) => {
+    const selected = selectedLine(state);
+    const place = selected ? listing(state).lines.indexOf(selected) : -1;
+    if (place >= 0 && place !== state.selectedIndex) useMailbox.setState({ selectedIndex: place });
+  });
 
 export function startReply(line: Line, mode: ReplyMode) {
   openLine(line);
