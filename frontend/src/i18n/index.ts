@@ -22,9 +22,12 @@ export function t(key: TextKey, values: Values = {}): string {
 
 type CountedKey = { [Key in TextKey]: `${Key}One` extends TextKey ? Key : never }[TextKey];
 
+/** A number with its digits grouped as the language writes them: "4 254", "4,254". */
+export const formatCount = (n: number) => n.toLocaleString(useLanguage.getState());
+
 /** A text about `{n}` things. Its singular stands under the same key followed by "One". */
 export function tCount(key: CountedKey, n: number, values: Values = {}): string {
   const language = useLanguage.getState();
   const singular = n === 1 || (n === 0 && language === 'fr');
-  return t(singular ? `${key}One` : key, { ...values, n: n.toLocaleString(language) });
+  return t(singular ? `${key}One` : key, { ...values, n: formatCount(n) });
 }

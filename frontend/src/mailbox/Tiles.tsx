@@ -1,6 +1,6 @@
 import { Archive, ArrowLeft, ArrowRight, Eye, MailWarning, MessageCircleReply, RotateCcw, Mail } from 'lucide-react';
 import { memo } from 'react';
-import { t, tCount, useLanguage } from '../i18n';
+import { formatCount, t, tCount, useLanguage } from '../i18n';
 import { bucketInfo } from '../i18n/tables';
 import { movedTo, sum } from '../lib/collections';
 import { dragSource, HUES, openMenu, tint, useDropTarget, type MenuItems } from '../ui';
@@ -57,7 +57,7 @@ const Tile = memo(function Tile({ id, total, unread }: { id: TileId; total: numb
         <Icon size={15} />
         <span className="pv-ellipsis">{label}</span>
       </button>
-      <span className="tile-total">{total}</span>
+      <span className="tile-total">{formatCount(total)}</span>
       {bucket && unread > 0 ? (
         <button
           type="button"

@@ -1,5 +1,5 @@
 import { Ellipsis, MessagesSquare, RefreshCw, RotateCcw, Rows3, Search, Sparkles, SquarePen, X } from 'lucide-react';
-import { t } from '../i18n';
+import { formatCount, t } from '../i18n';
 import { Button, Form, IconButton, openMenu, TextInput, type MenuItems } from '../ui';
 import { searchServer, setQuery } from './actions/navigation';
 import { resortAll, runPass } from './actions/passes';
@@ -63,7 +63,7 @@ export function Toolbar() {
         title={t('inbox.triageHint')}
         onClick={() => runPass('triage')}
       >
-        {unsorted > 0 ? t('inbox.triageN', { n: unsorted }) : t('inbox.triage')}
+        {unsorted > 0 ? t('inbox.triageN', { n: formatCount(unsorted) }) : t('inbox.triage')}
       </Button>
       <IconButton
         icon={Ellipsis}

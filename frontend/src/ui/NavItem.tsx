@@ -1,5 +1,6 @@
 import clsx from 'clsx';
 import type { ComponentProps, ReactNode } from 'react';
+import { formatCount } from '../i18n';
 
 interface Props extends ComponentProps<'button'> {
   icon: ReactNode;
@@ -22,7 +23,7 @@ export function NavItem({ icon, label, current, count, unseen, depth = 0, ...res
     >
       {icon}
       <span className="pv-grow pv-ellipsis">{label}</span>{' '}
-      {!!count && <span className={clsx('pv-nav-count', unseen && 'is-unseen')}>{count}</span>}
+      {!!count && <span className={clsx('pv-nav-count', unseen && 'is-unseen')}>{formatCount(count)}</span>}
     </button>
   );
 }

@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronRight, Ellipsis, Folder, Pin, Star } from 'lucide-react';
-import { t, tCount } from '../../i18n';
+import { formatCount, t, tCount } from '../../i18n';
 import { bucketInfo, categoryInfo } from '../../i18n/tables';
 import { toggled } from '../../lib/collections';
 import { Button, ColorDot, dragSource, HUES, IconButton, openMenu, useDropTarget } from '../../ui';
@@ -72,7 +72,7 @@ export function GroupHeader({ head }: { head: GroupHead }) {
         <Chevron size={14} />
         {Icon ? <Icon size={14} fill={color} stroke="rgb(22 26 33 / 25%)" /> : <ColorDot color={color} />}
         <strong className="pv-ellipsis">{label}</strong>
-        <span className="pv-hint">{group.total}</span>
+        <span className="pv-hint">{formatCount(group.total)}</span>
         {arrangeable && rankOf(group, groupPins) === PINNED_RANK && <Pin size={12} aria-label={t('folders.pinned')} />}
       </button>
       {topic.kind === 'stale' ? (
