@@ -1,4 +1,4 @@
-import { useLanguage } from './language';
+import { inLanguage, useLanguage } from './language';
 import { texts } from './texts';
 
 export { inLanguage, setLanguage, useLanguage, type Wording } from './language';
@@ -16,7 +16,8 @@ const elided = (text: string, values: Values) =>
 
 /** The text in the current language, with its `{placeholders}` filled in. */
 export function t(key: TextKey, values: Values = {}): string {
-  const text = useLanguage.getState() === 'fr' ? elided(texts[key][0], values) : texts[key][1];
+  const wording = inLanguage(texts[key]);
+  const text = useLanguage.getState() === 'fr' ? elided(wording, values) : wording;
   return text.replace(/\{(\w+)\}/g, (placeholder, name: string) => String(values[name] ?? placeholder));
 }
 
