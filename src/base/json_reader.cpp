@@ -19,8 +19,6 @@ struct NodeAccess {
 
 namespace {
 
-// Deep enough for any honest value, shallow enough for code that recurses over it.
-constexpr std::size_t max_depth = 128;
 // A parser keeps its buffers; those of a larger text are not worth keeping.
 constexpr std::size_t max_reused_bytes = 256 << 10;
 

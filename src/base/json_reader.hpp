@@ -12,6 +12,9 @@
 
 namespace plivet::json {
 
+// Deep enough for any honest value, shallow enough for code that recurses over it.
+inline constexpr std::size_t max_depth = 128;
+
 // The text is not JSON, or not the JSON that was expected.
 class ReadError : public Error {
  public:

@@ -1,5 +1,7 @@
 #include "base/json_value.hpp"
 
+#include <utility>
+
 #include "base/text.hpp"
 
 namespace plivet::json {
@@ -30,11 +32,9 @@ Value Codec<Value>::read(Node node) {
 
 std::optional<Value> try_read_wide(std::string_view text) {
   if (std::optional<Value> value = try_read<Value>(text)) return value;
-  // As deep as the reader goes, so that what reaches code that recurses over a value stays shallow.
-  constexpr int max_depth = 128;
   struct TooDeep {};
   const auto bounded = [](int depth, Value::parse_event_t, const Value&) {
-    if (depth > max_depth) throw TooDeep{};
+    if (std::cmp_greater(depth, max_depth)) throw TooDeep{};
     return true;
   };
   try {
