@@ -97,10 +97,12 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
   uint32_t count = 0;
   for (const Uids& chunk : chunks(uids, mails_per_move)) {
     const auto [held, gone] = held_of(session, chunk);
-    if (!held.empty() && can_move) {
-      session.uid_move(held, to);
-    } else if (!held.empty()) {
-      move_by_copying(session, from, held, to);
+    if (!held.empty()) {
+      if (can_move) {
+        session.uid_move(held, to);
+      } else {
+        move_by_copying(session, from, held, to);
+      }
     }
     if (moved) moved(held, gone);
     count += static_cast<uint32_t>(held.size());
