@@ -23,9 +23,9 @@ namespace {
 
 constexpr std::string_view reply_tool = "plivet_send_reply";
 constexpr std::string_view writing_tool = "plivet_write_email";
-constexpr std::size_t mails_named = 10;
-constexpr std::string_view tools_asking_for_approval[] = {
-    reply_tool, writing_tool, "plivet_move_server_messages", "plivet_move_server_folder_contents"};
+constexpr std::string_view moving_tool = "plivet_move_server_messages";
+constexpr std::string_view tools_asking_for_approval[] = {reply_tool, writing_tool, moving_tool,
+                                                          "plivet_move_server_folder_contents"};
 
 // With the tool's own reader, so that what the user is shown is what the tool will understand.
 template <class Arguments>
@@ -114,6 +114,8 @@ tools::WriteEmail as_mail(Store& store, const tools::SendReply& reply) {
 }
 
 // The mails go by their numbers, which tell the user nothing: the first ones are named.
+constexpr std::size_t mails_named = 10;
+
 std::string describe_move(const Services& services, const tools::MoveServerMessages& call) {
   const std::string account_id = tools::named_account(services.store, call.move.account_id).id;
   const tools::ServerFolder from = tools::named_server_folder(services, account_id, "from", call.move.from);
@@ -123,8 +125,8 @@ std::string describe_move(const Services& services, const tools::MoveServerMessa
 
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
   opened.session.examine(from.path);
-  const Uids first(uids.begin(),
-                   uids.begin() + static_cast<std::ptrdiff_t>(std::min(uids.size(), mails_named)));
+  Uids first = uids;
+  keep_first(first, mails_named);
   const auto mails = sync::parse_fetched(imap::fetch_mails(opened.session, first, imap::Fetch::headers),
                                          account_id, services.clock.now());
   best_effort([&] { opened.session.logout(); });
@@ -159,7 +161,7 @@ std::string describe_call(const Services& services, std::string_view tool, const
     if (tool == writing_tool) description = describe_mail(services, read_as<tools::WriteEmail>(arguments));
     if (tool == reply_tool)
       description = describe_mail(services, as_mail(store, read_as<tools::SendReply>(arguments)));
-    if (tool == "plivet_move_server_messages")
+    if (tool == moving_tool)
       description = describe_move(services, read_as<tools::MoveServerMessages>(arguments));
     // An id alone would not tell the user what goes.
     if (tool == "plivet_remove_rule")
