@@ -94,7 +94,11 @@ Uids FolderCopy::download(const Uids& uids, const Download& how) {
 }
 
 void FolderCopy::save_state(uint32_t last_uid) const {
-  store::save_folder_state(services_.store, account_id_, folder_, {opened_.uid_validity, last_uid});
+  // A server that leaves its UIDVALIDITY out once has not renumbered the folder. Saving 0 would make the next
+  // opening that gives it look like a renumbering, and forget all that is known of the folder.
+  const uint32_t uid_validity =
+      opened_.uid_validity == 0 && state_ ? state_->uid_validity : opened_.uid_validity;
+  store::save_folder_state(services_.store, account_id_, folder_, {uid_validity, last_uid});
 }
 
 bool same_numbering(const std::optional<FolderState>& state, uint32_t uid_validity) {

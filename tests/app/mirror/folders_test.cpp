@@ -242,6 +242,35 @@ TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {
   }
 }
 
+TEST(BrokenServer, AnOpeningWithoutUidValidityKeepsTheOneKnown) {
+  ImapPeer peer{
+      R"(C: EXAMINE "Junk")",
+      "S: * 1 EXISTS",
+      "S: OK",
+      "C: FETCH 1:1 (UID FLAGS)",
+      "S: * 1 FETCH (UID 5 FLAGS ())",
+      "S: OK",
+      R"(C: EXAMINE "Junk")",
+      "S: * 1 EXISTS",
+      "S: * OK [UIDVALIDITY 7] UIDs valid",
+      "S: OK",
+      "C: FETCH 1:1 (UID FLAGS)",
+      "S: * 1 FETCH (UID 5 FLAGS ())",
+      "S: OK",
+  };
+  TestApp app;
+  store::save_folder_state(app.store, alice, "Junk", {.uid_validity = 7, .last_uid = 5});
+  store_mail(app.store, "Junk", 5, false, {.account_id = alice, .subject = "Gardé"});
+  ImapSession session =
+      imap::connect_with_timeout(peer.account(), Credentials::password("secret"), app.services.lifetime);
+
+  for (int round = 0; round < 2; ++round) {
+    sync::sync_folder(app.services, session, alice, "Junk", 1);
+    EXPECT_EQ(store::folder_state(app.store, alice, "Junk")->uid_validity, 7);
+    EXPECT_EQ(store::find_mail_row(app.store, alice, "Junk", 5)->email.subject, "Gardé");
+  }
+}
+
 TEST(SentFolder, IsFoundByOneListingWithoutCounts) {
   ImapPeer peer{
       R"(C: LIST "" *)",
