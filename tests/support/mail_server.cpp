@@ -96,7 +96,7 @@ uint32_t MailServer::deliver_raw(std::string_view raw, std::string_view folder, 
 std::vector<FetchedMail> MailServer::mails(std::string_view folder, const std::string& user) {
   ImapSession& reader = session(user);
   std::vector<FetchedMail> found;
-  reader.fetch({1, reader.examine(folder).exists}, imap::Fetch::whole,
+  reader.fetch({1, reader.examine(folder).exists.value_or(0)}, imap::Fetch::whole,
                [&](FetchedMail mail) { found.push_back(std::move(mail)); });
   reader.unselect();
   return found;

@@ -61,11 +61,13 @@ std::vector<ParsedMail> list_server_messages(const Services& services, std::stri
                                              std::string_view folder, uint32_t count) {
   sync::NewestMails newest = fetch_newest(services, account_id, folder, count, imap::Fetch::headers);
   auto unseen_here = static_cast<uint32_t>(std::ranges::count(newest.mails, false, &FetchedMail::seen));
-  store::update_remote_folder(services.store, account_id, folder, [&](RemoteFolder& cached) {
-    bool saw_them_all = newest.exists <= count;
-    cached.total = newest.exists;
-    cached.unseen = std::min(newest.exists, saw_them_all ? unseen_here : cached.unseen.value_or(0));
-  });
+  if (const std::optional<uint32_t> exists = newest.exists) {
+    store::update_remote_folder(services.store, account_id, folder, [&](RemoteFolder& cached) {
+      bool saw_them_all = *exists <= count;
+      cached.total = *exists;
+      cached.unseen = std::min(*exists, saw_them_all ? unseen_here : cached.unseen.value_or(0));
+    });
+  }
   return sync::parse_fetched(newest.mails, account_id, services.clock.now());
 }
 

@@ -57,7 +57,9 @@ std::optional<std::string> destination_of(const RemoteFolder& folder,
 }
 
 void require_empty(ImapSession& session, std::string_view path) {
-  uint32_t mails = session.examine(path).exists;
+  const std::optional<uint32_t> counted = session.examine(path).exists;
+  // Deleting a folder that the server did not count would delete its mail with it.
+  const std::size_t mails = counted ? *counted : session.uid_search("ALL").size();
   best_effort([&] { session.close(); });
   if (mails == 0) return;
   throw MailError(

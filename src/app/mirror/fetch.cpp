@@ -32,7 +32,7 @@ std::vector<SeenState> fetch_flags(ImapSession& session, uint32_t exists, uint32
 
 NewestMails fetch_headers(ImapSession& session, std::string_view folder, uint32_t limit, imap::Fetch what) {
   const imap::OpenedFolder opened = session.examine(folder);
-  std::vector<FetchedMail> mails = fetch_newest(session, opened.exists, limit, what);
+  std::vector<FetchedMail> mails = fetch_newest(session, opened.exists.value_or(0), limit, what);
   std::ranges::stable_sort(mails, std::greater(), &FetchedMail::uid);
   return {std::move(mails), opened.exists, opened.uid_validity};
 }

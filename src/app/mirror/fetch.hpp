@@ -15,7 +15,7 @@ std::vector<SeenState> fetch_flags(ImapSession& session, uint32_t exists, uint32
 
 struct NewestMails {
   std::vector<FetchedMail> mails;  // highest UID first
-  uint32_t exists = 0;             // how many the folder holds
+  std::optional<uint32_t> exists;  // how many the folder holds, if the server said
   uint32_t uid_validity = 0;       // 0 when the server gives none
 };
 

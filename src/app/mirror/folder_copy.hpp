@@ -16,9 +16,11 @@ class FolderCopy {
   // What the last synchronisation saved.
   const std::optional<FolderState>& state() const { return state_; }
   uint32_t last_uid() const { return state_ ? state_->last_uid : 0; }
-  uint32_t count_on_server() const { return opened_.exists; }
+  std::optional<uint32_t> count_on_server() const { return opened_.exists; }
 
-  std::vector<SeenState> window(uint32_t limit) { return fetch_flags(session_, opened_.exists, limit); }
+  std::vector<SeenState> window(uint32_t limit) {
+    return fetch_flags(session_, opened_.exists.value_or(0), limit);
+  }
 
   // Those that are not stored, in order and without repeats.
   Uids missing(const Uids& uids) const;

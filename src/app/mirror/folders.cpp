@@ -7,9 +7,9 @@
 namespace plivet::sync {
 
 void drop_departed(Store& store, std::string_view account_id, std::string_view folder, const Uids& newest,
-                   uint32_t exists) {
-  const bool whole_folder = UidSet(newest.begin(), newest.end()).size() == exists;
-  // A server that announces mail and then lists none has not said that any is gone.
+                   std::optional<uint32_t> exists) {
+  const bool whole_folder = exists && UidSet(newest.begin(), newest.end()).size() == *exists;
+  // A server that announces mail and then lists none, or gives no count, has not said that any is gone.
   if (newest.empty() && !whole_folder) return;
   store::drop_vanished(store, account_id, folder, newest, whole_folder ? 0 : lowest(newest));
 }

@@ -151,7 +151,7 @@ IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration
                           const std::function<bool(const OpenedFolder&)>& came_before) {
   const OpenedFolder opened = open_for_idle(session, folder);
   if (came_before && came_before(opened)) return IdleEnd::new_mail;
-  return session.idle(longest, opened.exists);
+  return session.idle(longest, opened.exists.value_or(0));
 }
 
 }  // namespace plivet::imap

@@ -52,11 +52,15 @@ imap::Connection::Wanted responses(std::string_view keyword) {
 }
 
 imap::OpenedFolder open_folder(imap::Connection& connection, std::string_view verb, std::string_view folder) {
-  auto describes_folder = [](const imap::Response& response) {
+  bool counted = false;
+  auto describes_folder = [&](const imap::Response& response) {
+    counted |= response.is("EXISTS");
     return response.is("EXISTS") || response.is("OK [UIDVALIDITY") || response.is("OK [UIDNEXT");
   };
-  return imap::opened_folder_in(
+  imap::OpenedFolder opened = imap::opened_folder_in(
       *connection.query(fmt::format("{} {}", verb, quoted_string(folder)), describes_folder));
+  if (!counted) opened.exists.reset();
+  return opened;
 }
 
 // A server also sends FETCH unasked, when another program changes a mail's flags or labels.

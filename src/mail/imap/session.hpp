@@ -14,9 +14,10 @@ namespace imap {
 
 class Connection;
 
-// What the server says of a folder as it opens it; 0 for what it leaves out.
+// What the server says of a folder as it opens it; 0 for what it leaves out, but for the count: a server that
+// gives none has not said that the folder is empty.
 struct OpenedFolder {
-  uint32_t exists = 0;
+  std::optional<uint32_t> exists;
   uint32_t uid_validity = 0;
   uint32_t uid_next = 0;
 };

@@ -145,11 +145,15 @@ TEST(ServerFolders, OnlyGmailDeletesAFolderThatHoldsMail) {
   TestApp app;
   ImapPeer peer(std::vector<Dialogue>{
       {R"(C: EXAMINE "Pro")", "S: * 2 EXISTS", "S: OK", "C: CLOSE", "S: OK"},
+      // A server that gives no count is asked for the mails themselves.
+      {R"(C: EXAMINE "Pro")", "S: OK", "C: UID SEARCH ALL", "S: * SEARCH 4 9", "S: OK", "C: CLOSE", "S: OK"},
       {R"(C: UNSUBSCRIBE "Pro")", "S: NO", R"(C: DELETE "Pro")", "S: OK", "C: LIST ...", "S: OK"},
   });
   store_account(app, peer.account("imap.bigmail.com"));
-  EXPECT_THAT(failure_of([&] { mailbox::delete_remote_folder(app.services, alice, "Pro"); }),
-              HasSubstr("contient encore 2 mail(s)"));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_THAT(failure_of([&] { mailbox::delete_remote_folder(app.services, alice, "Pro"); }),
+                HasSubstr("contient encore 2 mail(s)"));
+  }
   store_account(app, peer.account("imap.gmail.com"));
   mailbox::delete_remote_folder(app.services, alice, "Pro");
 }

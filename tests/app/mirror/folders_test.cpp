@@ -230,13 +230,16 @@ TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {
       "S: OK",
       "C: FETCH 3:3 (UID FLAGS)",
       "S: OK",
+      // No count at all.
+      R"(C: EXAMINE "INBOX")",
+      "S: OK",
   };
   TestApp app;
   for (uint32_t uid : {10U, 20U, 30U}) store_mail(app.store, "INBOX", uid, false, {.account_id = alice});
   ImapSession session =
       imap::connect_with_timeout(peer.account(), Credentials::password("secret"), app.services.lifetime);
 
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     sync::sync_folder(app.services, session, alice, "INBOX", 1);
     EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), SizeIs(3));
   }

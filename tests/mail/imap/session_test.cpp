@@ -431,7 +431,7 @@ TEST_F(Imap, IdleEndsPolitelyWhenItsTimeIsUp) {
 TEST_F(Imap, IdleHearsOfMailDeliveredToDovecot) {
   MailServer server;
   ImapSession session = connect(server.account());
-  uint32_t exists = session.examine("INBOX").exists;
+  uint32_t exists = session.examine("INBOX").exists.value();
   auto end = std::async([&] { return session.idle(20min, exists); });
   clock.await_timer(20min);
   server.deliver({});
