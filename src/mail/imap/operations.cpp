@@ -127,9 +127,10 @@ std::vector<FetchedMail> fetch_mails(ImapSession& session, const Uids& uids, Fet
   return mails;
 }
 
-std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::string_view folder,
-                                                 uint32_t uid) {
-  session.examine(folder);
+std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::string_view folder, uint32_t uid,
+                                                 uint32_t uid_validity) {
+  const uint32_t numbering = session.examine(folder).uid_validity;
+  if (uid_validity != 0 && numbering != 0 && numbering != uid_validity) return std::nullopt;
   // No mail has this UID, and servers refuse to be asked for it.
   if (uid == 0) return std::nullopt;
   auto mails = fetch_mails(session, {uid}, Fetch::whole);

@@ -25,8 +25,11 @@ void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& u
 // Mails of the open folder, highest UID first.
 std::vector<FetchedMail> fetch_mails(ImapSession& session, const Uids& uids, Fetch what);
 
-// The whole mail, or nothing when the folder no longer holds it. The folder stays open, read-only.
-std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::string_view folder, uint32_t uid);
+// The whole mail, or nothing when the folder no longer holds it. The folder stays open, read-only. Given the
+// UIDVALIDITY under which the UID was learnt, nothing too when the folder has been renumbered since: the UID
+// may now name another mail.
+std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::string_view folder, uint32_t uid,
+                                                 uint32_t uid_validity = 0);
 
 // The mails of a folder that bear one of these Message-IDs (with or without their angle brackets), ascending.
 // The folder stays open, read-only.

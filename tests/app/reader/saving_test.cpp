@@ -73,12 +73,19 @@ TEST_F(Reading, FindsTheSentFolderByItsAliasAndTellsWhenAMailIsGone) {
               StartsWith("ce mail n'est plus sur le serveur"));
 }
 
-TEST_F(Reading, DownloadsAMailAgainOnceAnyProcessHasSeenItsFolderRenumbered) {
+TEST_F(Reading, TakesNoMailOfAnotherNumberingForTheOneAsked) {
   const uint32_t uid = server.deliver_raw(raw);
-  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1});
-  const MessageCache::Raw before = reader::load_raw_message(services, alice, "INBOX", uid);
-  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 2});
-  EXPECT_NE(reader::load_raw_message(services, alice, "INBOX", uid), before);
+  const uint32_t numbering = server.session().examine("INBOX").uid_validity;
+  // The server has renumbered the folder since its last synchronisation: the UID may name another mail.
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = numbering + 1});
+  EXPECT_THAT(failure_of([&] { reader::load_raw_message(services, alice, "INBOX", uid); }),
+              StartsWith("ce mail n'est plus sur le serveur"));
+
+  // What was read under the old numbering is not taken for it once any process has seen the new one.
+  services.state.messages.insert({alice, "INBOX", uid, numbering + 1},
+                                 std::make_shared<const std::string>("Subject: L'ancien\r\n\r\n"));
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = numbering});
+  EXPECT_EQ(*reader::load_raw_message(services, alice, "INBOX", uid), raw);
 }
 
 TEST_F(Reading, DownloadsAMailAgainOnlyAfter24Others) {
