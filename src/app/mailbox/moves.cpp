@@ -37,13 +37,18 @@ void follow_move(Store& store, std::string_view account_id, std::string_view fro
 uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
                                        std::string_view from, const Uids& uids, std::string_view to) {
   if (from == to) fail("le dossier de départ et celui d'arrivée sont les mêmes");
+  // The UIDs were learnt under the numbering that the last synchronisation of the folder saw.
+  const std::optional<FolderState> state = store::folder_state(services.store, account_id, from);
   AccountSession opened = open_account_session(services, account_id);
   Uids moved, gone;
   try {
-    imap::move_messages(opened.session, from, uids, to, [&](const Uids& chunk, const Uids& not_held) {
-      append(moved, chunk);
-      append(gone, not_held);
-    });
+    imap::move_messages(
+        opened.session, from, uids, to,
+        [&](const Uids& chunk, const Uids& not_held) {
+          append(moved, chunk);
+          append(gone, not_held);
+        },
+        state ? state->uid_validity : 0);
   } catch (...) {
     // The mails that went before the failure are no longer where the list would show them.
     if (!moved.empty() || !gone.empty()) {

@@ -40,6 +40,11 @@ void move_by_copying(ImapSession& session, std::string_view from, const Uids& ui
   }
 }
 
+// Whether UIDs learnt under `uid_validity` may now name other mails of the folder; 0 is a value unknown.
+bool renumbered_since(const OpenedFolder& opened, uint32_t uid_validity) {
+  return uid_validity != 0 && opened.uid_validity != 0 && opened.uid_validity != uid_validity;
+}
+
 // Of the UIDs, those the open folder still holds and those it no longer does.
 struct Held {
   Uids held, gone;
@@ -81,7 +86,8 @@ void create_and_subscribe(ImapSession& session, std::string_view folder) {
 }
 
 uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to,
-                       const std::function<void(const Uids& moved, const Uids& gone)>& moved) {
+                       const std::function<void(const Uids& moved, const Uids& gone)>& moved,
+                       uint32_t uid_validity) {
   if (uids.empty()) return 0;
   auto offered = session.capabilities();
   bool can_move = contains(offered, "MOVE");
@@ -94,6 +100,9 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
   }
 
   Selection source(session, from);
+  if (renumbered_since(source.opened, uid_validity)) {
+    throw MailError(MailError::Kind::imap, std::string(renumbered_folder));
+  }
   uint32_t count = 0;
   for (const Uids& chunk : chunks(uids, mails_per_move)) {
     const auto [held, gone] = held_of(session, chunk);
@@ -129,8 +138,7 @@ std::vector<FetchedMail> fetch_mails(ImapSession& session, const Uids& uids, Fet
 
 std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::string_view folder, uint32_t uid,
                                                  uint32_t uid_validity) {
-  const uint32_t numbering = session.examine(folder).uid_validity;
-  if (uid_validity != 0 && numbering != 0 && numbering != uid_validity) return std::nullopt;
+  if (renumbered_since(session.examine(folder), uid_validity)) return std::nullopt;
   // No mail has this UID, and servers refuse to be asked for it.
   if (uid == 0) return std::nullopt;
   auto mails = fetch_mails(session, {uid}, Fetch::whole);

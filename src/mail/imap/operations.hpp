@@ -14,8 +14,10 @@ void create_and_subscribe(ImapSession& session, std::string_view folder);
 // Answers the number of mails moved: a UID that the folder no longer holds is left out. Refuses a server that
 // can only move by expunging a whole folder. The UIDs go a chunk at a time, and when one fails those before
 // it have moved: `moved` hears of each chunk that did, with the UIDs of it that the folder no longer held.
+// Given the UIDVALIDITY under which the UIDs were learnt, moves nothing if `from` has been renumbered since.
 uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to,
-                       const std::function<void(const Uids& moved, const Uids& gone)>& moved = nullptr);
+                       const std::function<void(const Uids& moved, const Uids& gone)>& moved = nullptr,
+                       uint32_t uid_validity = 0);
 
 // Sets or clears a mark in the folder that is open for writing, 500 mails at a time.
 void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set);
@@ -35,6 +37,10 @@ std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::stri
 // The folder stays open, read-only.
 Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
                             const std::vector<std::string>& message_ids);
+
+// The detail of the MailError that `move_messages` throws when the folder was renumbered.
+inline constexpr std::string_view renumbered_folder =
+    "le serveur a renuméroté ce dossier : Plivet n'a rien déplacé. Relève le compte, puis réessaie.";
 
 // The detail of the MailError that `wait_for_new_mail` throws on a server without IDLE.
 inline constexpr std::string_view idle_unsupported = "IDLE non pris en charge par ce serveur";

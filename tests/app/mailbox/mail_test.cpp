@@ -131,6 +131,34 @@ TEST(Mailbox, AConnectionCutInMidMoveLosesNothing) {
   }
 }
 
+TEST(Mailbox, AMoveOfMailFromAnotherNumberingMovesNothing) {
+  const Dialogue opening{"C: CAPABILITY",
+                         "S: * CAPABILITY MOVE",
+                         "S: OK",
+                         R"(C: SELECT "INBOX")",
+                         "S: * OK [UIDVALIDITY 9] UIDs valid",
+                         "S: OK"};
+  Dialogue moving = opening;
+  append(moving, Dialogue{"C: UID SEARCH UID 7", "S: * SEARCH 7", "S: OK", R"(C: UID MOVE 7 "Trash")",
+                          "S: OK", "C: UNSELECT", "S: OK"});
+  Dialogue refused = opening;
+  append(refused, Dialogue{"C: UNSELECT", "S: OK"});
+  TestApp app;
+  ImapPeer peer(std::vector<Dialogue>{refused, moving});
+  store_account(app, peer.account());
+  store_mail(app, "INBOX", 7);
+  auto move = [&] {
+    return mailbox::move_messages_between_folders(app.services, alice, "INBOX", {7}, "Trash");
+  };
+
+  // The server renumbered the folder after the list was read: UID 7 may be another mail now.
+  store::save_folder_state(app.store, alice, "INBOX", {.uid_validity = 8, .last_uid = 7});
+  EXPECT_THAT(failure_of(move), HasSubstr("le serveur a renuméroté ce dossier : Plivet n'a rien déplacé"));
+  EXPECT_THAT(stored(app, "INBOX"), ElementsAre(7));
+  store::save_folder_state(app.store, alice, "INBOX", {.uid_validity = 9, .last_uid = 7});
+  EXPECT_EQ(move(), 1);
+}
+
 TEST(Mailbox, ASearchFindsAccentsAndReplacesTheOneBefore) {
   MailApp app;
   for (const char* body : {"facture de l'été", "devis", "facture d'hiver", "dernière facture"}) {
