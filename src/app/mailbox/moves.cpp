@@ -38,7 +38,7 @@ uint32_t move_messages_between_folders(const Services& services, std::string_vie
                                        std::string_view from, const Uids& uids, std::string_view to) {
   if (from == to) fail("le dossier de départ et celui d'arrivée sont les mêmes");
   // The UIDs were learnt under the numbering that the last synchronisation of the folder saw.
-  const std::optional<FolderState> state = store::folder_state(services.store, account_id, from);
+  const uint32_t uid_validity = store::stored_uid_validity(services.store, account_id, from);
   AccountSession opened = open_account_session(services, account_id);
   Uids moved, gone;
   try {
@@ -48,7 +48,7 @@ uint32_t move_messages_between_folders(const Services& services, std::string_vie
           append(moved, chunk);
           append(gone, not_held);
         },
-        state ? state->uid_validity : 0);
+        uid_validity);
   } catch (...) {
     // The mails that went before the failure are no longer where the list would show them.
     if (!moved.empty() || !gone.empty()) {

@@ -20,11 +20,10 @@ std::string server_path(Store& store, std::string_view account_id, std::string_v
 std::string fetch_raw_message(const Services& services, std::string_view account_id, std::string_view folder,
                               uint32_t uid) {
   // The UID was learnt under the numbering that the last synchronisation of the folder saw.
-  const std::optional<FolderState> state = store::folder_state(services.store, account_id, folder);
+  const uint32_t uid_validity = store::stored_uid_validity(services.store, account_id, folder);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
-  return value_or_fail(
-      imap::fetch_raw_message_uid(opened.session, folder, uid, state ? state->uid_validity : 0),
-      "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
+  return value_or_fail(imap::fetch_raw_message_uid(opened.session, folder, uid, uid_validity),
+                       "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
 }
 
 MessageCache::Raw load_raw_message(const Services& services, std::string_view account_id,

@@ -332,6 +332,11 @@ std::optional<FolderState> folder_state(Store& store, std::string_view account_i
   return FolderState{rows[0].first, rows[0].second};
 }
 
+uint32_t stored_uid_validity(Store& store, std::string_view account_id, std::string_view folder) {
+  const std::optional<FolderState> state = folder_state(store, account_id, folder);
+  return state ? state->uid_validity : 0;
+}
+
 void save_folder_state(Store& store, std::string_view account_id, std::string_view folder,
                        FolderState state) {
   store.execute(R"(

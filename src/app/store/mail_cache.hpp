@@ -70,6 +70,8 @@ std::size_t drop_vanished(Store& store, std::string_view account_id, std::string
                           const std::vector<uint32_t>& on_server, uint32_t lowest_uid);
 
 std::optional<FolderState> folder_state(Store& store, std::string_view account_id, std::string_view folder);
+// The UIDVALIDITY under which the stored UIDs of the folder were learnt, 0 when none is known.
+uint32_t stored_uid_validity(Store& store, std::string_view account_id, std::string_view folder);
 void save_folder_state(Store& store, std::string_view account_id, std::string_view folder, FolderState state);
 
 void delete_messages_up_to(Store& store, std::string_view account_id, std::string_view folder,
