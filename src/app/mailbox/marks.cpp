@@ -1,6 +1,7 @@
 #include "app/mailbox/marks.hpp"
 
 #include "app/mailbox/session.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/marks.hpp"
 #include "core/email.hpp"
 #include "mail/imap/operations.hpp"
@@ -12,9 +13,11 @@ constexpr Duration wait_after_passing_fault = 2s;
 
 void mark_on_server(const Services& services, std::string_view account_id, std::string_view folder,
                     const Uids& uids, imap::Mark mark, bool set) {
+  // The UIDs were learnt under the numbering that the last synchronisation of the folder saw.
+  const uint32_t uid_validity = store::stored_uid_validity(services.store, account_id, folder);
   auto attempt = [&] {
     AccountSession opened = open_account_session(services, account_id);
-    imap::mark_in_folder(opened.session, folder, uids, mark, set);
+    imap::mark_in_folder(opened.session, folder, uids, mark, set, uid_validity);
   };
   try {
     attempt();

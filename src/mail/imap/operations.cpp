@@ -45,6 +45,12 @@ bool renumbered_since(const OpenedFolder& opened, uint32_t uid_validity) {
   return uid_validity != 0 && opened.uid_validity != 0 && opened.uid_validity != uid_validity;
 }
 
+void refuse_if_renumbered(const OpenedFolder& opened, uint32_t uid_validity) {
+  if (renumbered_since(opened, uid_validity)) {
+    throw MailError(MailError::Kind::imap, std::string(renumbered_folder));
+  }
+}
+
 // Of the UIDs, those the open folder still holds and those it no longer does.
 struct Held {
   Uids held, gone;
@@ -100,9 +106,7 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
   }
 
   Selection source(session, from);
-  if (renumbered_since(source.opened, uid_validity)) {
-    throw MailError(MailError::Kind::imap, std::string(renumbered_folder));
-  }
+  refuse_if_renumbered(source.opened, uid_validity);
   uint32_t count = 0;
   for (const Uids& chunk : chunks(uids, mails_per_move)) {
     const auto [held, gone] = held_of(session, chunk);
@@ -123,9 +127,11 @@ void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set) {
   for (const Uids& chunk : chunks(uids, mails_per_mark)) session.uid_store(chunk, mark, set);
 }
 
-void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& uids, Mark mark, bool set) {
+void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& uids, Mark mark, bool set,
+                    uint32_t uid_validity) {
   if (uids.empty()) return;
   Selection selection(session, folder);
+  refuse_if_renumbered(selection.opened, uid_validity);
   store_mark(session, uids, mark, set);
 }
 

@@ -21,8 +21,10 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
 
 // Sets or clears a mark in the folder that is open for writing, 500 mails at a time.
 void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set);
-// The same in a folder that it opens and leaves. Without UIDs it sends nothing.
-void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& uids, Mark mark, bool set);
+// The same in a folder that it opens and leaves. Without UIDs it sends nothing. Given the UIDVALIDITY under
+// which the UIDs were learnt, marks nothing if the folder has been renumbered since.
+void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& uids, Mark mark, bool set,
+                    uint32_t uid_validity = 0);
 
 // Mails of the open folder, highest UID first.
 std::vector<FetchedMail> fetch_mails(ImapSession& session, const Uids& uids, Fetch what);
@@ -38,9 +40,9 @@ std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::stri
 Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
                             const std::vector<std::string>& message_ids);
 
-// The detail of the MailError that `move_messages` throws when the folder was renumbered.
+// The detail of the MailError that `move_messages` and `mark_in_folder` throw when the folder was renumbered.
 inline constexpr std::string_view renumbered_folder =
-    "le serveur a renuméroté ce dossier : Plivet n'a rien déplacé. Relève le compte, puis réessaie.";
+    "le serveur a renuméroté ce dossier : Plivet n'y a rien changé. Relève le compte, puis réessaie.";
 
 // The detail of the MailError that `wait_for_new_mail` throws on a server without IDLE.
 inline constexpr std::string_view idle_unsupported = "IDLE non pris en charge par ce serveur";

@@ -54,6 +54,28 @@ TEST(Mailbox, MarksReachTheStoreAndTheServer) {
   EXPECT_THAT(uids_of(filtered(rows, &MailRow::flagged)), ElementsAre(3));
 }
 
+TEST(Mailbox, AMarkOfMailFromAnotherNumberingMarksNothing) {
+  MailApp app;
+  app.server.deliver({});
+  const uint32_t numbering = app.server.session().examine("INBOX").uid_validity;
+  const std::vector<std::function<void()>> marks{
+      [&] { mailbox::mark_seen(app.services, alice, std::nullopt, 1, true); },
+      [&] { mailbox::mark_seen_many(app.services, alice, "INBOX", {1}, true); },
+      [&] { mailbox::mark_flagged(app.services, alice, "INBOX", 1, true); },
+  };
+
+  // The server renumbered the folder after the list was read: UID 1 may be another mail now.
+  store::save_folder_state(app.store, alice, "INBOX", {.uid_validity = numbering + 1, .last_uid = 1});
+  for (const auto& mark : marks) {
+    EXPECT_THAT(failure_of(mark), HasSubstr("le serveur a renuméroté ce dossier : Plivet n'y a rien changé"));
+  }
+  EXPECT_THAT(app.server.uids("INBOX", "OR SEEN FLAGGED"), IsEmpty());
+
+  store::save_folder_state(app.store, alice, "INBOX", {.uid_validity = numbering, .last_uid = 1});
+  for (const auto& mark : marks) mark();
+  EXPECT_THAT(app.server.uids("INBOX", "SEEN FLAGGED"), ElementsAre(1));
+}
+
 TEST(Mailbox, AMarkIsTriedAgainOnceAfterAPassingFault) {
   TestApp app;
   const Dialogue hiccup{R"(C: SELECT "INBOX")", "S: NO System Error"};
@@ -153,7 +175,7 @@ TEST(Mailbox, AMoveOfMailFromAnotherNumberingMovesNothing) {
 
   // The server renumbered the folder after the list was read: UID 7 may be another mail now.
   store::save_folder_state(app.store, alice, "INBOX", {.uid_validity = 8, .last_uid = 7});
-  EXPECT_THAT(failure_of(move), HasSubstr("le serveur a renuméroté ce dossier : Plivet n'a rien déplacé"));
+  EXPECT_THAT(failure_of(move), HasSubstr("le serveur a renuméroté ce dossier : Plivet n'y a rien changé"));
   EXPECT_THAT(stored(app, "INBOX"), ElementsAre(7));
   store::save_folder_state(app.store, alice, "INBOX", {.uid_validity = 9, .last_uid = 7});
   EXPECT_EQ(move(), 1);
