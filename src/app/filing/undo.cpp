@@ -4,6 +4,7 @@
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
 #include "app/store/accounts.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/marks.hpp"
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
@@ -68,12 +69,6 @@ std::vector<ParsedMail> find_mails(const Services& services, mailbox::AccountSes
   return filtered(std::move(mails), [&](const ParsedMail& mail) { return wanted.wants(mail); });
 }
 
-std::optional<uint32_t> stored_uid_validity(Store& store, std::string_view account_id,
-                                            std::string_view folder) {
-  std::optional<FolderState> state = store::folder_state(store, account_id, folder);
-  return state ? std::optional(state->uid_validity) : std::nullopt;
-}
-
 // Once the folder has been renumbered, a former UID names another mail, and what the renumbering set aside of
 // this one comes back by its Message-ID as it is stored.
 void store_returned(Store& store, std::string_view folder, const ParsedMail& mail,
@@ -82,7 +77,7 @@ void store_returned(Store& store, std::string_view folder, const ParsedMail& mai
   store.transaction([&] {
     store::upsert_previews(store, folder, {mail});
     if (!former_uid) return;
-    if (uid_validity && stored_uid_validity(store, account_id, folder) != uid_validity) return;
+    if (uid_validity && store::stored_uid_validity(store, account_id, folder) != *uid_validity) return;
     store::rekey_local_rows(store, account_id, folder, *former_uid, mail.uid);
   });
 }
@@ -155,11 +150,21 @@ void finish(const Services& services, std::string_view account_id, const Pending
   }
 }
 
+// `uid_validity` is the numbering under which `uids` were learnt, 0 for UIDs the server has just given.
 uint32_t move_back(const Services& services, mailbox::AccountSession& opened, PendingUndo undo,
-                   const Uids& uids) {
-  undo.uid_validity = stored_uid_validity(services.store, opened.account.id, undo.target);
+                   const Uids& uids, uint32_t uid_validity) {
+  if (const uint32_t target = store::stored_uid_validity(services.store, opened.account.id, undo.target)) {
+    undo.uid_validity = target;
+  }
   remember(services.store, opened.account.id, undo);
-  const uint32_t moved = imap::move_messages(opened.session, undo.folder, uids, undo.target);
+  uint32_t moved = 0;
+  try {
+    moved = imap::move_messages(opened.session, undo.folder, uids, undo.target, nullptr, uid_validity);
+  } catch (const MailError& error) {
+    // Nothing moved, and the next start would take mails of the new numbering for those of the note.
+    if (error.detail == imap::renumbered_folder) forget(services.store, opened.account.id, undo);
+    throw;
+  }
   bring_back(services, opened, Wanted(undo.mails), undo, {moved, uids});
   return moved;
 }
@@ -178,13 +183,15 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
 
   const PendingUndo undo{std::string(folder), std::string(target), static_cast<uint32_t>(found.size()), mails,
                          found};
-  return move_back(services, opened, undo, found);
+  return move_back(services, opened, undo, found, 0);
 }
 
 uint32_t move_back(const Services& services, std::string_view account_id, const PendingUndo& undo,
                    const Uids& uids) {
+  // The UIDs were learnt under the numbering that the last synchronisation of the folder saw.
+  const uint32_t uid_validity = store::stored_uid_validity(services.store, account_id, undo.folder);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
-  return move_back(services, opened, undo, uids);
+  return move_back(services, opened, undo, uids, uid_validity);
 }
 
 void finish_interrupted_undos(const Services& services) {

@@ -36,7 +36,7 @@ PLIVET_RECORD(PendingUndo, folder, target, found, mails, (uids, defaulted), (uid
 
 // Moves these mails from `undo.folder` to its target, bringing along all that was known of those that
 // `undo.mails` names, and answers how many were moved. Among the mails, `undo.found` counts those named,
-// whose UIDs are `undo.uids`.
+// whose UIDs are `undo.uids`. Moves nothing if the folder has been renumbered since its last synchronisation.
 uint32_t move_back(const Services& services, std::string_view account_id, const PendingUndo& undo,
                    const Uids& uids);
 

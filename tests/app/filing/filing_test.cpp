@@ -396,6 +396,23 @@ TEST_F(Filing, MailInABinWhileTheInboxIsRenumberedKeepsWhatWasKnownOfIt) {
   EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices ORDER BY uid"), ElementsAre(2, 3));
 }
 
+TEST_F(Filing, ARestoreFromABinRenumberedSinceItWasListedMovesNothingAndLeavesNoNote) {
+  deliver_two_chosen_mails();
+  filing::trash_messages(services, alice, {1}, std::nullopt);
+  synchronise("Trash");
+  const uint32_t numbering = server.session().examine("Trash").uid_validity;
+  store::save_folder_state(store, alice, "Trash", {.uid_validity = numbering + 1, .last_uid = 1});
+
+  EXPECT_THAT(failure_of([&] { filing::restore_to_inbox(services, alice, "trash", {1}); }),
+              HasSubstr("le serveur a renuméroté ce dossier"));
+  EXPECT_THAT(server.uids("Trash"), SizeIs(1));
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
+
+  store::save_folder_state(store, alice, "Trash", {.uid_validity = numbering, .last_uid = 1});
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {1}), 1U);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+}
+
 TEST_F(Filing, RestoringBinnedMailWithOtherSpamKeepsTheCountsInStep) {
   deliver_two_chosen_mails();
   server.deliver({.message_id = "3@x"}, "Junk");
