@@ -9,6 +9,7 @@
 #include "app/mailbox/server_folders.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/encoding.hpp"
 #include "base/lists.hpp"
@@ -183,6 +184,20 @@ TEST_F(Sending, ADraftOnTheServerIsSavedWhateverTheDatabaseDoesAfterwards) {
       mapped(server.mails("Drafts"), [&](const FetchedMail& saved) { return parsed(saved.raw).body_text; }),
       ElementsAre(StartsWith("Deux")));
   EXPECT_THAT(server.uids("Trash"), SizeIs(1));
+}
+
+TEST_F(Sending, ADraftSavedAfterDraftsWasRenumberedBinsNoOtherDraft) {
+  mailbox::fetch_server_folders(services, alice);
+  compose::compose_draft(services, mail);
+  const uint32_t numbering = server.session().examine("Drafts").uid_validity;
+  store::save_folder_state(store, alice, "Drafts", {.uid_validity = numbering + 1, .last_uid = 1});
+
+  // The UID of the draft it replaces may name another draft now.
+  mail.draft = {"Drafts", server.uids("Drafts").at(0)};
+  EXPECT_THAT(failure_of([&] { compose::compose_draft(services, mail); }),
+              StartsWith("ce mail n'est plus sur le serveur"));
+  EXPECT_THAT(server.uids("Drafts"), SizeIs(1));
+  EXPECT_THAT(server.uids("Trash"), IsEmpty());
 }
 
 TEST_F(Sending, NeverBinsAMailThatIsNoDraft) {
