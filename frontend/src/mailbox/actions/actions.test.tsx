@@ -180,12 +180,14 @@ test('a filing suggestion names its whole path in the menu, and only its folder 
   ]);
 });
 
-test('trashing selects the next mail, and is undone by Message-ID', async () => {
-  const host = open([toAnswer(), toAnswer()]);
+test('trashing opens the next mail, which is then read, and is undone by Message-ID', async () => {
+  const host = open([toAnswer(), toAnswer({ seen: false })]);
   const [first, second] = listing().lines;
   selectLine(first);
   await settle(() => trashLines([first!]));
-  expect(selectedLine()?.lead).toBe(second!.lead);
+  expect(selectedLine()?.lead.uid).toBe(second!.lead.uid);
+  expect(host.sent('mark_seen')).toEqual([{ accountId: WORK, folder: null, uid: second!.lead.uid, seen: true }]);
+  expect(selectedLine()?.unread).toBe(0);
 
   await click('Annuler');
   const mails = [{ message_id: first!.lead.email.message_id, uid: first!.lead.uid }];

@@ -95,7 +95,10 @@ export function openNeighbour(step: 1 | -1) {
   if (next) openLine(next);
 }
 
-/** Called before rows leave the list: if the reader shows one, it moves to the line below, else above. */
+/**
+ * Called before rows leave the list: if the reader shows one, it opens the line below, else above, which is then
+ * read as if the user had opened it.
+ */
 export function selectPast(leaving: MailRow[]) {
   const keys = new Set(leaving.map(rowKey));
   const stays = (line: Line) => !keys.has(rowKey(line.lead));
@@ -106,7 +109,9 @@ export function selectPast(leaving: MailRow[]) {
   const index = lines.indexOf(selected);
   // A line that has left the list already, such as one marked handled, left the one below it at its place.
   const [above, below] = index >= 0 ? [index, index + 1] : [mailbox().selectedIndex, mailbox().selectedIndex];
-  selectLine(lines.slice(below).find(stays) ?? lines.slice(0, above).findLast(stays));
+  const next = lines.slice(below).find(stays) ?? lines.slice(0, above).findLast(stays);
+  if (next) openLine(next);
+  else selectLine(undefined);
 }
 
 /** The selected line, unless it has left the list: a multiple selection holds nothing out of sight. */
