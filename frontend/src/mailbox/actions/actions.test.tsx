@@ -371,6 +371,28 @@ test('the bins are emptied after confirmation, up to the uid that was counted, d
 });
 
 test.each([
+  ['whose bin was emptied', false, HOME, 41],
+  ['that came in while the dialog was open', true, HOME, 42],
+  ['whose bin could not be emptied', true, WORK, 41],
+])('after emptying the bins, the reader keeps a mail %s: %s', async (_, stays, accountId, uid) => {
+  const trash = { path: 'Trash', name: 'Corbeille', role: 'trash', selectable: true } as RemoteFolder;
+  const binned = makeRow({ account_id: accountId }, { uid, folder: 'Trash' });
+  open([], {
+    server_folders: () => [trash],
+    refresh_server_folders: () => [trash],
+    open_server_folder: (args) => (args.accountId === accountId ? [binned] : []),
+    bin_status: () => ({ path: 'Trash', count: 2, max_uid: 41 }),
+    empty_bin: (args) => (args.accountId === HOME ? 2 : Promise.reject('refusé')),
+  });
+  await settle(() => openView({ kind: 'role', role: 'trash' }));
+  selectLine(listing().lines[0]);
+  expect(selectedLine()?.lead.uid).toBe(uid);
+  await settle(() => emptyBin('trash'));
+  await click('Supprimer définitivement');
+  expect(selectedLine()?.lead.uid).toBe(stays ? uid : undefined);
+});
+
+test.each([
   ['answers nothing', () => [], 'Ce dossier est vide'],
   ['cannot be reached', () => Promise.reject('délai dépassé'), "Le serveur n'a pas répondu"],
 ])('a server folder that %s says so', async (_, answer, shown) => {

@@ -3,6 +3,7 @@ import { t, tCount } from '../../i18n';
 import { sum } from '../../lib/collections';
 import { askConfirm, notify } from '../../ui';
 import { fromEachAccount } from '../failures';
+import { selectedLine } from '../listing';
 import { mailbox, selectedAccounts, useMailbox } from '../state';
 import { reloadEverything } from './attempt';
 
@@ -39,17 +40,22 @@ export async function emptyBin(role: BinRole) {
   });
   if (!confirmed) return;
 
-  const maxUids = new Map(bins.map(({ account, max_uid }) => [account, max_uid]));
-  const deleted = await fromEachAccount([...maxUids.keys()], (account) =>
-    api.emptyBin(account.id, role, maxUids.get(account)!),
-  );
-  if (deleted.length > 0)
+  const binOf = new Map(bins.map((bin) => [bin.account, bin]));
+  const emptied = await fromEachAccount([...binOf.keys()], async (account) => {
+    const bin = binOf.get(account)!;
+    return { ...bin, deleted: await api.emptyBin(account.id, role, bin.max_uid) };
+  });
+  if (emptied.length > 0)
     notify(
       tCount(
         'bins.done',
-        sum(deleted, (count) => count),
+        sum(emptied, ({ deleted }) => deleted),
       ),
     );
-  useMailbox.setState({ selectedKey: null });
+  // The reader lets go of a mail that is no more; one that came in meanwhile, or whose bin failed, stays open.
+  const { lead } = selectedLine() ?? {};
+  const wasDeleted = ({ account, path, max_uid }: (typeof emptied)[number]) =>
+    lead?.email.account_id === account.id && lead.folder === path && lead.uid <= max_uid;
+  if (emptied.some(wasDeleted)) useMailbox.setState({ selectedKey: null });
   await reloadEverything();
 }
