@@ -11,5 +11,5 @@ export default defineConfig({
     assetsInlineLimit: 0,
     chunkSizeWarningLimit: 800,
   },
-  test: { environment: 'jsdom' },
+  test: { environment: 'jsdom', setupFiles: ['src/testing/setup.ts'] },
 });

@@ -59,6 +59,34 @@ test('a narrow window that shows a mail beside the list still offers a new mail'
   await page.find({ role: 'dialog', name: 'Nouveau mail' });
 });
 
+test('in a narrow window the notice of a scheduled reply leaves the reply buttons free', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.deliver([{ subject: 'Devis pour la bibliothèque sur mesure du salon' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.resize(1024, 640);
+  await page.click(button(/Devis/));
+  await page.click(button('Écrire moi-même'));
+  await page.fill('Ta réponse', 'Je vous envoie le devis demain.');
+  await page.click(button('Envoyer plus tard'));
+  await page.click(menuItem('Dans 1 heure'));
+  await page.find({ css: '.pv-toast', text: 'Programmé pour' });
+  await until('the notice to settle', () => page.evaluate(() => document.getAnimations().length === 0));
+  const overlap = await page.evaluate(() => {
+    const notice = document.querySelector('.pv-toasts')!.getBoundingClientRect();
+    const bar = document.querySelector('.reply-bar')!.getBoundingClientRect();
+    return (
+      Math.max(0, Math.min(notice.right, bar.right) - Math.max(notice.left, bar.left)) *
+      Math.max(0, Math.min(notice.bottom, bar.bottom) - Math.max(notice.top, bar.top))
+    );
+  });
+  expect(overlap).toBe(0);
+});
+
 test('a mail is scheduled, listed and cancelled', async ({ machine, mail }) => {
   const { page } = await App.openSignedIn(machine, mail);
   await writeNewMail(page, { to: bob, subject: 'Relance', text: 'Où en est le projet ?' });

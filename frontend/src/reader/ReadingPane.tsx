@@ -12,7 +12,7 @@ import { bulkActions } from '../mailbox/menus/mailMenu';
 import { rowKey } from '../mailbox/model/mail';
 import { soloConversation } from '../mailbox/model/threads';
 import { isRemote, useMailbox, type MailboxState, type MailboxView } from '../mailbox/state';
-import { Button, EmptyState, notify } from '../ui';
+import { Button, EmptyState, notify, useKeepClearOfNotices } from '../ui';
 import { Reader } from './Reader';
 import { ReaderToolbar } from './ReaderToolbar';
 import { ReplyBar } from './ReplyBar';
@@ -100,6 +100,8 @@ export function ReadingPane() {
   const line = selected ?? (reply && soloConversation(reply.row));
   const opened = selected ? selectedKey : line && rowKey(line.lead);
   const replying = useRef(false);
+  const pane = useRef<HTMLElement>(null);
+  useKeepClearOfNotices(pane);
 
   // A composer that closes takes the focus with it: it goes back to the mail's line, where the keys carry on.
   useEffect(() => {
@@ -110,7 +112,7 @@ export function ReadingPane() {
   }, [reply]);
 
   return (
-    <section className="reading-pane" aria-label={t('reader.title')}>
+    <section ref={pane} className="reading-pane" aria-label={t('reader.title')}>
       {marked > 1 ? (
         <BulkPanel count={marked} />
       ) : line ? (

@@ -1,4 +1,5 @@
 import { X } from 'lucide-react';
+import { useEffect, type RefObject } from 'react';
 import { create } from 'zustand';
 import { t } from '../i18n';
 import { IconButton } from './Button';
@@ -36,6 +37,29 @@ export function notify(text: string, options: ToastOptions = {}) {
   const id = ++lastId;
   useToasts.setState((toasts) => [...toasts, { id, text, ...options }], true);
   timeShown();
+}
+
+/**
+ * Notices stand in the bottom left corner, over the list. They stop short of the pane given here, which a narrow
+ * window shows close beside the list, so as not to cover its buttons.
+ */
+export function useKeepClearOfNotices(pane: RefObject<HTMLElement | null>) {
+  useEffect(() => {
+    const root = document.documentElement.style;
+    const element = pane.current;
+    if (!element) return;
+    const follow = () => {
+      const { left, width } = element.getBoundingClientRect();
+      if (width > 0) root.setProperty('--notices-stop', `${left}px`);
+      else root.removeProperty('--notices-stop');
+    };
+    const observer = new ResizeObserver(follow);
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+      root.removeProperty('--notices-stop');
+    };
+  }, [pane]);
 }
 
 export function Toasts() {
