@@ -3,7 +3,7 @@ import { expect, test, vi } from 'vitest';
 import { useUndoSend } from '../compose/useUndoSend';
 import { t } from '../i18n';
 import { deferred, fakeHost } from '../testing/fakeHost';
-import { installUpdate, useUpdate } from './state';
+import { installUpdate, postponeUpdate, useUpdate } from './state';
 
 test.for([
   ['is installed once the mail in its send countdown has left', true],
@@ -24,4 +24,30 @@ test.for([
   await installing;
   expect(host.commands().includes('install_update')).toBe(left);
   expect(useUpdate.getState().error).toBe(left ? null : t('update.mailUnsent'));
+});
+
+test.for([
+  ['while its package downloads', 'download'],
+  ['while a mail in its send countdown leaves first', 'countdown'],
+] as const)('an update called off %s installs nothing', async ([, step]) => {
+  useUpdate.setState({ phase: 'idle', error: null, info: { latest: '99.0.0' } as never, postponed: null });
+  const download = deferred<string | null>();
+  const host = fakeHost({ download_update: () => download.promise });
+  const delivery = deferred<boolean>();
+  const send = vi.fn(() => delivery.promise);
+  const composer = renderHook(() => useUndoSend(send));
+  act(() => composer.result.current.start());
+
+  const installing = installUpdate();
+  if (step === 'countdown') {
+    download.resolve('99.0.0');
+    await vi.waitFor(() => expect(send).toHaveBeenCalledOnce());
+  }
+  act(postponeUpdate);
+  expect(useUpdate.getState()).toMatchObject({ phase: 'idle', postponed: '99.0.0' });
+  download.resolve('99.0.0');
+  await act(async () => delivery.resolve(true));
+  await installing;
+  expect(host.commands()).not.toContain('install_update');
+  expect(useUpdate.getState()).toMatchObject({ phase: 'idle', error: null });
 });

@@ -24,23 +24,35 @@ export async function checkWithoutAsking() {
   useUpdate.setState({ info, postponed: info.latest });
 }
 
-export const postponeUpdate = () =>
-  useUpdate.setState(({ info }) => ({ postponed: info?.latest ?? null, error: null }));
+// Each install asked for is numbered: one that a later step finds is no longer the latest was called off.
+let latestInstall = 0;
+
+/** Not now. An install under way is called off: its download may end, but nothing is installed. */
+export function postponeUpdate() {
+  if (useUpdate.getState().phase !== 'idle') latestInstall++;
+  useUpdate.setState(({ info }) => ({ postponed: info?.latest ?? null, error: null, phase: 'idle', fraction: null }));
+}
 
 export async function installUpdate() {
   if (useUpdate.getState().phase !== 'idle') return;
+  const install = ++latestInstall;
+  const current = () => install === latestInstall;
   useUpdate.setState({ phase: 'downloading', fraction: null, error: null });
-  const stop = listen('update-progress', ({ done, total }) =>
-    useUpdate.setState({ fraction: total ? done / total : null }),
-  );
+  const stop = listen('update-progress', ({ done, total }) => {
+    if (current()) useUpdate.setState({ fraction: total ? done / total : null });
+  });
   try {
-    if (!(await api.downloadUpdate())) return useUpdate.setState({ phase: 'idle', info: null });
+    const version = await api.downloadUpdate();
+    if (!current()) return;
+    if (!version) return useUpdate.setState({ phase: 'idle', info: null });
     useUpdate.setState({ phase: 'restarting' });
     // Installing ends the process, and with it a mail that the page still holds back.
-    if (!(await sendCountdownsNow())) return useUpdate.setState({ phase: 'idle', error: t('update.mailUnsent') });
+    const mailLeft = await sendCountdownsNow();
+    if (!current()) return;
+    if (!mailLeft) return useUpdate.setState({ phase: 'idle', error: t('update.mailUnsent') });
     await api.installUpdate();
   } catch (error) {
-    useUpdate.setState({ phase: 'idle', error: errorText(error) });
+    if (current()) useUpdate.setState({ phase: 'idle', error: errorText(error) });
   } finally {
     stop();
   }
