@@ -1,7 +1,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
-import { alice, App, button, Key, menuItem, openSortedInbox, test, until } from './harness';
+import { alice, App, button, Key, type Machine, menuItem, openSortedInbox, type Page, test, until } from './harness';
 
 const INPUT = "Message à l'assistant";
 
@@ -37,21 +37,18 @@ test('a chat about a mail: the refused action does nothing, the accepted one is 
   await expect(mail.run(['SELECT brouillard'])).rejects.toThrow();
 });
 
-test('the microphone is recorded, transcribed and added to the input', async ({ machine, mail }) => {
-  // A stand-in for the engine: it keeps the recording, which is its last argument, and always hears the same words.
+/** Puts in place a stand-in for the engine, a script run in its folder with the recording as its last argument. */
+function installEngine(machine: Machine, script: string) {
   const tools = join(machine.home, '.local/share/Plivet/tools/whisper');
-  const engine = `#!/bin/sh\nfor last; do :; done\ncp "$last" heard.wav\necho ' le point sur ma boîte'\n`;
   mkdirSync(tools, { recursive: true });
-  writeFileSync(join(tools, 'whisper-cli'), engine, { mode: 0o755 });
+  writeFileSync(join(tools, 'whisper-cli'), `#!/bin/sh\nfor last; do :; done\n${script}`, { mode: 0o755 });
   writeFileSync(join(tools, 'ggml-small-q5_1.bin'), '');
   machine.env.PATH = `${tools}:${machine.env.PATH}`;
-  const { page } = await App.openSignedIn(machine, mail);
+  return tools;
+}
 
-  await page.click(button('Assistant'));
-  await page.fill(INPUT, 'fais');
-  await page.click(button('Dicter'));
-  await page.click(button('Garder la rapide'));
-  // Over its hum, the mock microphone beeps every second or two, which the middle of the meter shows.
+/** Stops the recording once the mock microphone, which beeps every second or two over its hum, has beeped twice. */
+async function finishRecording(page: Page) {
   const beeping = () =>
     page.evaluate(() => document.querySelector('.voice-meter :nth-child(7)')!.getBoundingClientRect().height > 12);
   for (let beep = 0; beep < 2; beep++) {
@@ -59,6 +56,18 @@ test('the microphone is recorded, transcribed and added to the input', async ({ 
     await until('a beep', beeping);
   }
   await page.click(button('Terminer'));
+}
+
+test('the microphone is recorded, transcribed and added to the input', async ({ machine, mail }) => {
+  // It keeps the recording, and always hears the same words.
+  const tools = installEngine(machine, `cp "$last" heard.wav\necho ' le point sur ma boîte'\n`);
+  const { page } = await App.openSignedIn(machine, mail);
+
+  await page.click(button('Assistant'));
+  await page.fill(INPUT, 'fais');
+  await page.click(button('Dicter'));
+  await page.click(button('Garder la rapide'));
+  await finishRecording(page);
 
   const input = await page.find({ role: 'textbox', name: INPUT });
   await expect.poll(input.value).toBe('fais le point sur ma boîte');
@@ -67,4 +76,20 @@ test('the microphone is recorded, transcribed and added to the input', async ({ 
     Buffer.from('WAVEfmt ').toString('hex') + '1000000001000100803e0000007d00000200100064617461',
   );
   expect([wav.readUInt32LE(4), wav.readUInt32LE(40)]).toEqual([wav.length - 8, wav.length - 44]);
+});
+
+test('a cancel stops an engine that hangs, and the next dictation is transcribed', async ({ machine, mail }) => {
+  installEngine(machine, `if [ ! -e hung ]; then touch hung; exec sleep 600; fi\necho 'bonjour'\n`);
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.click(button('Assistant'));
+  await page.click(button('Dicter'));
+  await page.click(button('Garder la rapide'));
+  await finishRecording(page);
+  await page.find({ text: /^Transcription…/ });
+  await page.click(button('Annuler la dictée'));
+
+  await page.click(button('Dicter'));
+  await finishRecording(page);
+  const input = await page.find({ role: 'textbox', name: INPUT });
+  await expect.poll(input.value).toBe('bonjour');
 });

@@ -244,6 +244,7 @@ export const commands = {
   telegram_unlink: takes(),
   test_api_key: takes('providerId', 'apiKey'),
   transcribe: takes('wav', 'quality?').answers<string>(),
+  cancel_transcriptions: takes(),
   trash_messages: takes('accountId', 'uids', 'folder?').answers<R.FolderRef>(),
   triage_account: takes('accountId', 'providerId', 'limit', 'force').answers<R.PassReport>(),
   undo_move: takes('accountId', 'folder', 'mails', 'to?').answers<number>(),

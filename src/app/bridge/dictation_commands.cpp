@@ -9,6 +9,7 @@ Commands dictation_commands() {
       command("dictation_ready", Sync, dictation::dictation_ready, "quality"),
       command("install_dictation", Async, dictation::install_dictation, "quality"),
       command("transcribe", Async, dictation::transcribe, "wav", "quality"),
+      command("cancel_transcriptions", Sync, dictation::cancel_transcriptions),
   };
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/dictation/installation.hpp"
+#include "app/services/shared_state.hpp"
 #include "base/encoding.hpp"
 #include "base/lists.hpp"
 #include "base/process.hpp"
@@ -76,10 +77,17 @@ ProcessResult run_whisper(const Services& services, const Installation& installa
   append(arguments, {"-t", std::to_string(thread_count()), "-bs", "1", "-bo", "1", "--prompt", vocabulary});
   if (auto context = audio_context(recording.size())) append(arguments, {"-ac", std::to_string(*context)});
   append(arguments, {"-f", audio});
-  return with_context("dictée impossible", [&] {
-    return run_process({installation.engine, arguments, installation.engine.parent_path()},
-                       services.lifetime);
+  const Deadline work = services.lifetime.child();
+  const auto listed = [&] {
+    auto transcriptions = services.state.transcriptions.lock();
+    return transcriptions->insert(transcriptions->end(), work);
+  }();
+  OnExit unlist([&] { services.state.transcriptions.lock()->erase(listed); });
+  ProcessResult result = with_context("dictée impossible", [&] {
+    return run_process({installation.engine, arguments, installation.engine.parent_path()}, work);
   });
+  if (work.expired()) fail("dictée annulée");
+  return result;
 }
 
 // Drops the engine's notes, such as "[Musique]" and "(rires)".
@@ -118,6 +126,10 @@ void remove_abandoned_recordings(const Services& services) {
       log_line("[dictée] retiré : {}", recording.string());
     });
   }
+}
+
+void cancel_transcriptions(const Services& services) {
+  for (const Deadline& work : *services.state.transcriptions.lock()) work.cancel();
 }
 
 std::string transcribe(const Services& services, std::string_view wav,

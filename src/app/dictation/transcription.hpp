@@ -9,6 +9,9 @@ namespace plivet::dictation {
 std::string transcribe(const Services& services, std::string_view wav,
                        const std::optional<std::string>& quality);
 
+// Stops the engines at work on a recording: the transcriptions under way fail, and a later one starts afresh.
+void cancel_transcriptions(const Services& services);
+
 // Removes the recordings, and stops the engines, that a Plivet which ended mid-transcription left behind.
 void remove_abandoned_recordings(const Services& services);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <set>
 
 #include "app/services/account_locks.hpp"
@@ -27,6 +28,8 @@ struct SharedState {
   // Held by an installation of dictation: a page reloaded during one can start another, which would write
   // into the same partial files.
   std::mutex dictation_installation;
+  // The engines at work on a recording, which the user can stop.
+  Guarded<std::list<Deadline>> transcriptions;
   // Marks the scheduled sends that this run claims, so that the next run tells them from its own.
   const std::string run_id = hex_encode(random_bytes(16));
 };

@@ -198,6 +198,22 @@ wc -c < "$last")",
     EXPECT_NE(entry.path().extension(), ".wav");
 }
 
+TEST_F(Dictation, ACancelStopsAnEngineThatHangsAndALaterDictationWorks) {
+  const fs::path started = profile.path() / "started";
+  use_system_engine(fmt::format(R"(if [ ! -e {0} ]; then touch {0}; exec sleep 600; fi
+echo bonjour)",
+                                started.string()));
+  std::string failure;
+  std::thread hung([&] { failure = failure_of([&] { transcribe(5000); }); });
+  wait_until([&] { return fs::exists(started); });
+  dictation::cancel_transcriptions(services);
+  hung.join();
+  EXPECT_EQ(failure, "dictée annulée");
+  EXPECT_EQ(transcribe(5000), "bonjour");
+  for (const auto& entry : fs::directory_iterator(profile.path()))
+    EXPECT_NE(entry.path().extension(), ".wav");
+}
+
 TEST_F(Dictation, AStartRemovesWhatAKilledPlivetLeftAndNothingStillInUse) {
   const fs::path abandoned = profile.path() / "plivet-dictee-1-aa.wav";
   const fs::path in_use = profile.path() / "plivet-dictee-2-bb.wav";

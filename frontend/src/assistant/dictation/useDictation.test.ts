@@ -25,10 +25,13 @@ async function dictate(level: number, seconds: number, transcribe: () => unknown
   const host = fakeHost({ dictation_ready: () => true, transcribe });
   const onHeard = vi.fn();
   const { result } = renderHook(() => useDictation(onHeard));
-  await act(result.current.begin);
   const second = new Float32Array(RATE).fill(level);
-  for (let i = 0; i < seconds; i++) node.onaudioprocess({ inputBuffer: { getChannelData: () => second } });
-  return { host, onHeard, result, track };
+  const speak = async () => {
+    await act(result.current.begin);
+    for (let i = 0; i < seconds; i++) node.onaudioprocess({ inputBuffer: { getChannelData: () => second } });
+  };
+  await speak();
+  return { host, onHeard, result, track, speak };
 }
 
 test('silence is not transcribed, and the microphone is let go', async () => {
@@ -48,14 +51,18 @@ test('three loud minutes give two minutes of clipped 16 kHz audio', async () => 
   expect(onHeard).toHaveBeenCalledWith('Bonjour');
 }, 60_000);
 
-test('what is transcribed after a cancel is dropped', async () => {
-  const late = deferred<string>();
-  const { onHeard, result } = await dictate(0.5, 1, () => late.promise);
-  await act(async () => {
-    const finishing = result.current.finish();
-    result.current.cancel();
-    late.resolve('Trop tard');
-    await finishing;
-  });
+test('a cancel stops the engine, drops what it heard, and leaves the next dictation free to run', async () => {
+  const hung = deferred<string>();
+  const answers = [() => hung.promise, () => 'Bonjour'];
+  const { host, onHeard, result, speak } = await dictate(0.5, 1, () => answers.shift()!());
+  const finishing = result.current.finish();
+  await act(async () => result.current.cancel());
+  expect(host.sent('cancel_transcriptions')).toHaveLength(1);
+  hung.resolve('Trop tard');
+  await act(() => finishing);
   expect(onHeard).not.toHaveBeenCalled();
+
+  await speak();
+  await act(async () => result.current.finish());
+  expect(onHeard).toHaveBeenCalledWith('Bonjour');
 });

@@ -1,7 +1,7 @@
 import { useRef, useState } from 'react';
 import { api } from '../../bridge';
 import { t } from '../../i18n';
-import { errorText } from '../../lib/errors';
+import { errorText, ignoreFailure } from '../../lib/errors';
 import { readPreference, writePreference } from '../../lib/preferences';
 import { useOnUnmount } from '../../ui';
 import { VoiceRecorder } from './VoiceRecorder';
@@ -18,7 +18,10 @@ const chosenQuality = (): Quality => (readPreference('plivet.dictation.quality')
 
 let lastJob: Promise<unknown> = Promise.resolve();
 
-/** The native side runs one installation or transcription at a time, and carries on with one that was cancelled here. */
+/**
+ * The native side runs one installation or transcription at a time. It carries on with an installation that was
+ * cancelled here; a transcription that was cancelled is stopped, so that the next one need not wait for it.
+ */
 function inTurn<T>(job: () => Promise<T>) {
   const result = lastJob.then(job, job);
   lastJob = result;
@@ -93,7 +96,11 @@ export function useDictation(onHeard: (text: string) => void) {
     );
   }
 
-  const cancel = () => enter({ phase: 'idle' });
+  function cancel() {
+    // An engine may hang; its text would be dropped anyway.
+    if (current.current.phase === 'transcribing') void api.cancelTranscriptions().catch(ignoreFailure);
+    enter({ phase: 'idle' });
+  }
   useOnUnmount(cancel);
 
   return { state, begin, chooseQuality, chooseMicrophone, finish, cancel };
