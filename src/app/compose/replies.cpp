@@ -26,10 +26,7 @@ smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& an
   headers.cc = mapped(copies.cc, smtp::parse_mailbox);
   headers.bcc = mapped(copies.bcc, smtp::parse_mailbox);
   headers.subject = smtp::reply_subject(answered.subject);
-  if (answered.message_id) {
-    headers.reply_ids = smtp::ReplyIds{*answered.message_id, answered.references};
-    headers.reply_ids->references.push_back(*answered.message_id);
-  }
+  headers.reply_ids = smtp::reply_ids(answered);
   return headers;
 }
 

@@ -36,6 +36,14 @@ std::string forward_subject(std::string_view subject) {
   return with_prefix(subject, "Fwd: ", {"fwd:", "fw:", "tr:", "tr :", "wg:"});
 }
 
+std::optional<ReplyIds> reply_ids(const EmailMessage& answered) {
+  if (!answered.message_id) return std::nullopt;
+  ReplyIds ids{.in_reply_to = *answered.message_id, .references = answered.references};
+  if (ids.references.empty() && answered.in_reply_to) ids.references.push_back(*answered.in_reply_to);
+  ids.references.push_back(*answered.message_id);
+  return ids;
+}
+
 std::string new_message_id(std::string_view sender_address, Instant now) {
   auto halves = text::split_last(sender_address, "@");
   std::string_view domain = halves && !halves->second.empty() ? halves->second : "plivet.local";

@@ -25,13 +25,33 @@ void add_mailboxes(GMimeMessage* message, GMimeAddressType header, const std::ve
   }
 }
 
+// However long the thread, these latest ids are kept beside its first.
+constexpr std::size_t least_latest_ids = 3;
+
+// A long thread is named by its first id and by as many of its latest as fit on a line, as news software has
+// long done: every reader still finds the thread's start and the mails just before. A hostile mail could
+// otherwise make the header of each reply to it megabytes long.
+void thin_out(std::vector<std::string>& ids) {
+  std::size_t bytes = ids.front().size() + 2;
+  std::size_t latest = 0;
+  while (latest + 1 < ids.size()) {
+    const std::size_t more = ids[ids.size() - 1 - latest].size() + 3;
+    if (latest >= least_latest_ids && bytes + more > max_id_bytes) break;
+    bytes += more;
+    ++latest;
+  }
+  ids.erase(ids.begin() + 1, ids.end() - static_cast<std::ptrdiff_t>(latest));
+}
+
 // The ids come from other people's mail: one that is not a plain ASCII word is left out.
 void set_id_header(GMimeMessage* message, const char* name, std::vector<std::string> ids) {
   std::erase_if(ids, [](const std::string& id) {
     return id.empty() || id.size() > max_id_bytes || !text::is_ascii(id) || text::has_control(id) ||
            text::contains_any(id, {"<", ">"});
   });
-  if (!ids.empty()) set_header(message, name, fmt::format("<{}>", text::join(ids, "> <")));
+  if (ids.empty()) return;
+  thin_out(ids);
+  set_header(message, name, fmt::format("<{}>", text::join(ids, "> <")));
 }
 
 void set_headers(GMimeMessage* message, const Headers& headers) {

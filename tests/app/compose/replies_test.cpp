@@ -8,6 +8,7 @@
 #include "app/store/reply_memory.hpp"
 #include "app/store/settings.hpp"
 #include "base/text.hpp"
+#include "mail/mime/message.hpp"
 #include "support/mail_server.hpp"
 #include "support/scripted_model.hpp"
 #include "support/smtp_peer.hpp"
@@ -69,6 +70,50 @@ TEST_F(Replies, FollowReplyToAndReachAnInboxMailThatOnlyASearchFound) {
   reply(7);
   EXPECT_THAT(text::lines(peer.messages().at(0)), Contains("To: desk@client.example"));
   EXPECT_THAT(peer.messages().at(0), Not(HasSubstr("References")));
+}
+
+TEST_F(Replies, NameTheThreadAsFarBackAsItIsKnownWithinOneHeaderLine) {
+  std::vector<std::string> long_thread;
+  for (int id = 0; id < 5000; ++id) long_thread.push_back(fmt::format("{}@client.example", id));
+  struct Case {
+    std::optional<std::string> in_reply_to;
+    std::vector<std::string> references;
+    std::vector<std::string> before;  // what the References header names before the answered mail
+  };
+  const Case cases[] = {
+      {"p@client.example", {}, {"p@client.example"}},
+      {"p@client.example", {"r@client.example"}, {"r@client.example"}},
+      {std::nullopt, {}, {}},
+  };
+  uint32_t uid = 0;
+  auto references_of_reply = [&](const EmailMessage& answered) {
+    mail = answered;
+    keep(++uid);
+    reply(uid);
+    const mime::Message sent = mime::Message::parse(peer.messages().back()).value();
+    EXPECT_EQ(sent.last_header("In-Reply-To")->message_ids(), std::vector<std::string>{"m@client.example"});
+    const mime::Header& references = *sent.last_header("References");
+    return std::pair(references.message_ids(), references.raw_value.size());
+  };
+  for (const Case& one : cases) {
+    EmailMessage answered = mail;
+    answered.in_reply_to = one.in_reply_to;
+    answered.references = one.references;
+    std::vector<std::string> expected = one.before;
+    expected.push_back("m@client.example");
+    EXPECT_EQ(references_of_reply(answered).first, expected);
+  }
+
+  // The thread's start, then the most recent ids, as many as fit on one line.
+  EmailMessage answered = mail;
+  answered.references = long_thread;
+  auto [named, header_bytes] = references_of_reply(answered);
+  ASSERT_THAT(named, SizeIs(testing::Gt(10)));
+  EXPECT_EQ(named.front(), "0@client.example");
+  EXPECT_EQ(named.back(), "m@client.example");
+  named.pop_back();
+  EXPECT_TRUE(std::equal(named.begin() + 1, named.end(), long_thread.end() - (std::ssize(named) - 1)));
+  EXPECT_LE(header_bytes, 998U);
 }
 
 TEST_F(Replies, AreRefusedBeforeAnythingLeaves) {
