@@ -18,7 +18,7 @@ PLIVET_RECORD(Tag, kind)
 
 std::vector<SavedFile> to_saved_files(const std::vector<Attachment>& attachments) {
   return mapped(attachments, [](const Attachment& file) {
-    return SavedFile{file.name, file.mime, base64_encode(file.data)};
+    return SavedFile{file.name, file.mime, base64_encode(file.data), file.charset};
   });
 }
 
@@ -26,7 +26,8 @@ std::vector<Attachment> restore_files(const std::vector<SavedFile>& files) {
   return mapped(files, [](const SavedFile& file) {
     std::optional<std::string> bytes = base64_decode(file.data);
     if (!bytes) fail("pièce jointe illisible : {}", file.name);
-    return Attachment{.name = file.name, .mime = file.mime, .data = std::move(*bytes)};
+    return Attachment{
+        .name = file.name, .mime = file.mime, .data = std::move(*bytes), .charset = file.charset};
   });
 }
 

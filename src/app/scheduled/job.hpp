@@ -12,8 +12,9 @@ struct SavedFile {
   std::string name;
   std::string mime;
   std::string data;  // Base64
+  std::optional<std::string> charset;
 };
-PLIVET_RECORD(SavedFile, name, mime, data)
+PLIVET_RECORD(SavedFile, name, mime, data, (charset, omit_absent))
 
 struct MailJob {
   std::string account_id;

@@ -66,7 +66,10 @@ std::vector<Attachment> list_attachments(const mime::Message& message) {
     if (auto files = wrapped_files(part)) {
       append(attachments, std::move(*files));
     } else {
-      attachments.push_back({.name = name_of(part), .mime = part_mime_type(part), .data = part.content()});
+      attachments.push_back({.name = name_of(part),
+                             .mime = part_mime_type(part),
+                             .data = part.content(),
+                             .charset = part.type_parameter("charset")});
     }
   }
   return attachments;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ struct Attachment {
   std::string name;  // never empty
   std::string mime;
   std::string data;
+  // As the mail that brought it declared it, so that a text passed on is read as it was written.
+  std::optional<std::string> charset;
 };
 
 struct AttachmentInfo {

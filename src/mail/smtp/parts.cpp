@@ -107,9 +107,12 @@ void fill(const Part& part, const std::string& content_type, GMimeContentEncodin
   g_mime_part_set_content(GMIME_PART(part.get()), content.get());
 }
 
+// A charset that came with a received file goes out with it only where it cannot break the header.
 void fill_with_file(const Part& part, const std::string& media_type, const char* fallback_type,
-                    std::string_view bytes) {
-  fill(part, is_leaf_type(media_type) ? media_type : fallback_type,
+                    std::string_view bytes, const std::optional<std::string>& charset = std::nullopt) {
+  std::string content_type = is_leaf_type(media_type) ? media_type : fallback_type;
+  if (charset && is_token(*charset) && content_type == media_type) content_type += "; charset=" + *charset;
+  fill(part, content_type,
        travels_unchanged(bytes) ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_BASE64, bytes);
 }
 
@@ -148,7 +151,7 @@ void mark_as_attachment(const Part& part, const std::string& name) {
 Part attachment_part(const Attachment& attachment) {
   Part part = empty_leaf();
   mark_as_attachment(part, on_one_line(attachment.name));
-  fill_with_file(part, attachment.mime, "application/octet-stream", attachment.data);
+  fill_with_file(part, attachment.mime, "application/octet-stream", attachment.data, attachment.charset);
   return part;
 }
 

@@ -14,8 +14,10 @@
 #include "base/encoding.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "mail/mime/message.hpp"
 #include "mail/parse/message.hpp"
 #include "support/mail_server.hpp"
+#include "support/mime_parts.hpp"
 #include "support/smtp_peer.hpp"
 
 namespace plivet::test {
@@ -137,6 +139,31 @@ TEST_F(Sending, ForwardsTheTextAndTheFilesAndLeavesTheOriginalUnread) {
     mail.forward->uid = gone;
     EXPECT_EQ(failure_of([&] { send(); }), "mail à transférer introuvable : il a peut-être été déplacé");
   }
+}
+
+TEST_F(Sending, ForwardsTextFilesInTheCharsetTheyCameIn) {
+  const std::string original =
+      "From: paul@client.example\r\nSubject: Notes\r\nMessage-ID: <n@client.example>\r\n" +
+      multipart("mixed", {part("text/plain", "Voici."),
+                          part("text/plain; charset=ISO-8859-1; name=latin.txt\r\n"
+                               "Content-Transfer-Encoding: quoted-printable",
+                               "caf=E9"),
+                          part("text/csv; charset=\"utf-8\"; name=table.csv", "prix;café"),
+                          part("text/plain; charset=\"x\r\n y\"; name=odd.txt", "a"),
+                          part("text/plain; name=plain.txt", "b")});
+  mail.forward = {"INBOX", server.deliver_raw(original)};
+  send();
+
+  const mime::Message received = mime::Message::parse(only_mail("INBOX", bob)).value();
+  auto described = [](const mime::Part& file) {
+    return std::tuple(file.file_name().value_or(""), file.type_parameter("charset"), file.text());
+  };
+  using Described = std::tuple<std::string, std::optional<std::string>, std::string>;
+  EXPECT_THAT(
+      mapped(received.attachments(), described),
+      ElementsAre(Described{"latin.txt", "ISO-8859-1", "café"}, Described{"table.csv", "utf-8", "prix;café"},
+                  Described{"odd.txt", std::nullopt, "a"}, Described{"plain.txt", std::nullopt, "b"}));
+  EXPECT_EQ(received.attachments().at(0).content(), "caf\xE9");
 }
 
 TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {

@@ -119,10 +119,12 @@ TEST(Scheduling, AReplySentWhileItsMailIsSetAsideByARenumberingMarksItOnceItIsBa
 
 TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
   MailApp app;
-  compose::save_draft_to_server(app.services, {.account_id = alice,
-                                               .bcc = {bob},
-                                               .attachments = {{"plan.pdf", "application/pdf", "%PDF\n"}},
-                                               .reply_ids = {{"m@x", {"r@x", "m@x"}}}});
+  compose::save_draft_to_server(app.services,
+                                {.account_id = alice,
+                                 .bcc = {bob},
+                                 .attachments = {{"plan.pdf", "application/pdf", "%PDF\n"},
+                                                 {"notes.txt", "text/plain", "caf\xE9", "iso-8859-1"}},
+                                 .reply_ids = {{"m@x", {"r@x", "m@x"}}}});
   const ForwardOf draft{"Drafts", app.server.uids("Drafts").at(0)};
   const Compose mail{.account_id = alice, .to = alice, .subject = "Re: Plan", .draft = draft};
   scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00");
@@ -137,7 +139,9 @@ TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
   sent.get();
   const std::string received = app.server.mails("INBOX", bob).at(0).raw;
   EXPECT_THAT(received, HasSubstr("In-Reply-To: <m@x>\r\nReferences: <r@x> <m@x>\r\n"));
-  EXPECT_EQ(parse::list_attachments(received).at(0).data, "%PDF\n");
+  const std::vector<Attachment> files = parse::list_attachments(received);
+  EXPECT_EQ(files.at(0).data, "%PDF\n");
+  EXPECT_EQ(std::tie(files.at(1).data, files.at(1).charset), std::tuple("caf\xE9", "iso-8859-1"));
   EXPECT_THAT(app.server.uids("Sent"), SizeIs(1));
 }
 

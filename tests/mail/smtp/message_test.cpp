@@ -169,7 +169,7 @@ TEST(BuildBody, LetsNoTextAddAHeaderOrBreakALine) {
     const smtp::Body body{
         .text = "\r.\r",
         .signature = {{"<img src=\"data:image/" + hostile + ";base64,R0lG\">", "Alice"}},
-        .attachments = {{hostile, "text/" + hostile, "a"}},
+        .attachments = {{hostile, "text/plain", "a", hostile}, {hostile, "text/" + hostile, "a"}},
     };
     const std::string raw = smtp::build_body(headers, body).sending_form;
 
