@@ -49,22 +49,24 @@ std::vector<ForwardOf> copies_of(Store& store, const Reply& reply, const MailRow
 }
 
 // What is kept under the UID belongs to another mail, or to none, once the answered one is no longer there.
+// Each copy marked answered loses its reply draft, which only a copy in the inbox, or set aside from it, has.
 void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
                        bool under_its_uid, const smtp::Message& message) {
   Store& store = services.store;
+  std::vector<ForwardOf> copies;
   best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu", [&] {
     store.transaction([&] {
       // The account may have been removed while the mail left.
       store::require_account_exists(store, reply.account_id);
-      for (const ForwardOf& copy : copies_of(store, reply, answered, under_its_uid)) {
+      copies = copies_of(store, reply, answered, under_its_uid);
+      for (const ForwardOf& copy : copies)
         store::mark_replied(store, reply.account_id, copy.folder, copy.uid);
-      }
     });
   });
-  if (under_its_uid && reply.folder == inbox_folder) {
-    best_effort("[plivet] réponse envoyée, mais son brouillon reste",
-                [&] { reply_drafts::remove(store, reply.account_id, reply.uid); });
-  }
+  best_effort("[plivet] réponse envoyée, mais son brouillon reste", [&] {
+    for (const ForwardOf& copy : copies)
+      reply_drafts::remove_at(store, reply.account_id, copy.folder, copy.uid);
+  });
   copy_to_sent(services, reply.account_id, message.storage_form, message.message_id);
   best_effort("[plivet] réponse envoyée mais non mémorisée", [&] {
     store::remember_reply(store, {

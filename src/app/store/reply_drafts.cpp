@@ -3,6 +3,7 @@
 #include "app/store/accounts.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "core/email.hpp"
 
 namespace plivet::reply_drafts {
 namespace {
@@ -49,8 +50,12 @@ void save(Store& store, std::string_view account_id, uint32_t uid, std::string_v
 }
 
 void remove(Store& store, std::string_view account_id, uint32_t uid) {
-  store.execute("DELETE FROM reply_drafts WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
-                account_id, uid);
+  remove_at(store, account_id, inbox_folder, uid);
+}
+
+void remove_at(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid) {
+  store.execute("DELETE FROM reply_drafts WHERE account_id = ?1 AND folder = ?2 AND uid = ?3", account_id,
+                folder, uid);
 }
 
 void set_attachments(Store& store, std::string_view account_id, uint32_t uid, const Texts& paths) {

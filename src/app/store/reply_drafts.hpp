@@ -11,6 +11,8 @@ namespace plivet::reply_drafts {
 void save(Store& store, std::string_view account_id, uint32_t uid, std::string_view body,
           const std::optional<std::string>& ai_draft, const std::optional<std::string>& instruction);
 void remove(Store& store, std::string_view account_id, uint32_t uid);
+// Also where a renumbering of the inbox has set the draft aside with its mail.
+void remove_at(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid);
 
 void set_attachments(Store& store, std::string_view account_id, uint32_t uid,
                      const std::vector<std::string>& paths);

@@ -117,6 +117,38 @@ TEST(Scheduling, AReplySentWhileItsMailIsSetAsideByARenumberingMarksItOnceItIsBa
   EXPECT_THAT(app.store.query<int>("SELECT uid FROM replies"), ElementsAre(2));
 }
 
+TEST(Scheduling, AReplyThatLeftTakesAwayTheDraftOfItsMailWhereverItIsKnownNow) {
+  SmtpPeer peer({});
+  TestApp app;
+  store_account(app, peer.account());
+  const EmailMessage answered{
+      .account_id = alice, .message_id = "m@x", .from = {{}, "p@x"}, .subject = "Devis"};
+  auto schedule = [&](uint32_t uid) {
+    scheduled::schedule_reply(app.services, alice, uid, "Oui", {}, {}, false, {}, {}, false,
+                              "2026-03-11T08:00", {}, {});
+  };
+
+  // Taken out of the inbox and back, the mail has another UID, under which the user wrote again.
+  store_mail(app.store, "INBOX", 7, true, answered);
+  schedule(7);
+  store::delete_message_row(app.store, alice, "INBOX", 7);
+  store_mail(app.store, "INBOX", 9, true, answered);
+  reply_drafts::save(app.store, alice, 9, "Oui, et…", {}, {});
+  scheduled::send_scheduled_now(app.services, 1);
+  EXPECT_TRUE(store::load_stored_mail(app.store, alice, {}, 9).replied);
+  EXPECT_FALSE(reply_drafts::find(app.store, alice, 9));
+
+  // Written after the reply was scheduled, the draft waits aside with its mail through a renumbering.
+  schedule(9);
+  reply_drafts::save(app.store, alice, 9, "Oui, et…", {}, {});
+  store::forget_folder(app.store, alice, "INBOX");
+  scheduled::send_scheduled_now(app.services, 2);
+  store_mail(app.store, "INBOX", 2, true, answered);
+  EXPECT_TRUE(store::load_stored_mail(app.store, alice, {}, 2).replied);
+  EXPECT_FALSE(reply_drafts::find(app.store, alice, 2));
+  EXPECT_THAT(peer.messages(), SizeIs(2));
+}
+
 TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
   MailApp app;
   compose::save_draft_to_server(app.services,
