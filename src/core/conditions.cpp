@@ -1,6 +1,7 @@
 #include "core/conditions.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text.hpp"
 
@@ -16,6 +17,23 @@ bool contains_in_any_case(std::string_view whole, std::optional<std::string>& lo
                           std::string_view piece) {
   if (!lowered) lowered = text::lower(whole);
   return text::contains(*lowered, text::lower(piece));
+}
+
+// A subject is read as the list shows it, where a line break or a run of spaces reads as one space; the
+// rule's text is read the same way, its ends kept.
+std::string as_shown(std::string_view subject) {
+  std::string shown;
+  bool in_space = false;
+  for (std::size_t position = 0; position < subject.size();) {
+    const char32_t character = text::next_char(subject, position);
+    if (text::is_space(character)) {
+      if (!std::exchange(in_space, true)) shown += ' ';
+      continue;
+    }
+    in_space = false;
+    text::append_char(shown, character);
+  }
+  return shown;
 }
 
 }  // namespace
@@ -54,7 +72,8 @@ bool MailMatcher::matches(const Condition& condition) {
     case ConditionType::from_domain:
       return is_under_domain(mail_.from.email, condition.value);
     case ConditionType::subject_contains:
-      return contains_in_any_case(mail_.subject, lower_subject_, condition.value);
+      if (!lower_subject_) lower_subject_ = text::lower(as_shown(mail_.subject));
+      return text::contains(*lower_subject_, text::lower(as_shown(condition.value)));
     case ConditionType::body_contains:
       return contains_in_any_case(mail_.body_text, lower_body_, condition.value);
     case ConditionType::account:
