@@ -1,6 +1,7 @@
 #include "ai/reply.hpp"
 
 #include "ai/texts.hpp"
+#include "ai/triage_prompt.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 
@@ -46,13 +47,15 @@ std::string style_section(const std::optional<std::string>& style) {
 
 std::string earlier_mails_section(const std::vector<std::string>& lines) {
   if (lines.empty()) return "";
-  return fmt::format("Earlier emails from this sender (context only):\n- {}\n", text::join(lines, "\n- "));
+  auto cut = [](const std::string& line) { return text::ellipsize(line, 2 * header_chars); };
+  return fmt::format("Earlier emails from this sender (context only):\n- {}\n",
+                     text::join(mapped(lines, cut), "\n- "));
 }
 
 std::string past_reply_block(const PastReply& reply) {
   return fmt::format("<past_reply {}, re: « {} »{}{}>\n{}\n</past_reply>\n",
                      reply.same_sender ? "to this same sender" : "to another sender, same kind of email",
-                     text::collapse_spaces(reply.subject),
+                     text::ellipsize(text::collapse_spaces(reply.subject), header_chars),
                      reply.instruction ? fmt::format(", user instruction: « {} »", *reply.instruction) : "",
                      reply.corrected ? ", corrected by the user" : "",
                      text::first_chars(reply.sent, max_past_reply_chars));
@@ -80,9 +83,10 @@ std::string instruction_section(const std::optional<std::string>& instruction) {
 }
 
 std::string mail_block(const EmailMessage& mail) {
+  auto cut = [](std::string_view header) { return text::ellipsize(header, header_chars); };
   return fmt::format("<email>\nFrom: {} <{}>\nDate: {}\nSubject: {}\n\n{}\n</email>",
-                     mail.from.name.value_or(""), mail.from.email, to_rfc3339(mail.date), mail.subject,
-                     text::first_chars(mail.body_text, max_body_chars));
+                     cut(mail.from.name.value_or("")), cut(mail.from.email), to_rfc3339(mail.date),
+                     cut(mail.subject), text::first_chars(mail.body_text, max_body_chars));
 }
 
 std::string_view without_fences(std::string_view answer) {

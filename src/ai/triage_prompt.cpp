@@ -91,7 +91,7 @@ std::string system_prompt(const std::vector<Preset>& presets, PromptForm form) {
 }
 
 std::string header_text(std::string_view value) {
-  return text::collapse_spaces(text::defused_tags(value));
+  return text::ellipsize(text::collapse_spaces(text::defused_tags(value)), header_chars);
 }
 
 // The sender wrote all but the signals, and another mail of the batch, or its signals, are one tag away.

@@ -14,7 +14,11 @@ enum class PromptForm { single, batch };
 
 std::string system_prompt(const std::vector<Preset>& presets, PromptForm form);
 
-// A header of a mail as a prompt shows it: on its line, and without a tag that could end the mail.
+// A sender may write a header of any length, which every prompt of its batch would carry: each header a
+// prompt shows is cut at this many characters.
+inline constexpr std::size_t header_chars = 300;
+
+// A header of a mail as a prompt shows it: on its line, cut, and without a tag that could end the mail.
 std::string header_text(std::string_view value);
 
 // The id is the mail's position in its batch, from 1. The limit counts characters.

@@ -7,6 +7,7 @@ namespace plivet::assistant {
 namespace {
 
 constexpr std::size_t subject_chars = 90;
+constexpr std::size_t sender_chars = 60;
 constexpr std::size_t shown_filed_mails = 15;
 constexpr std::string_view subject_prefixes[] = {"re:", "re :", "tr:", "tr :", "fw:", "fwd:", "aw:"};
 constexpr std::string_view drafting_offer = "\nDis-moi « prépare les réponses » et je les rédige.";
@@ -48,6 +49,11 @@ std::string short_subject(std::string_view whole) {
   return std::string(text::first_chars(subject, subject_chars));
 }
 
+// A sender names itself as long as it likes.
+std::string short_sender(std::string_view sender) {
+  return text::ellipsize(text::collapse_spaces(sender), sender_chars);
+}
+
 std::string_view bucket_label(Bucket bucket) {
   constexpr std::string_view labels[] = {"à répondre", "à vérifier", "rangé", "spam"};
   return labels[static_cast<std::size_t>(bucket)];
@@ -61,7 +67,7 @@ std::string_view importance_word(std::optional<Importance> importance) {
 std::string context_line(std::size_t number, const MailSummary& mail) {
   std::string line = fmt::format("{}. [{}, {}{}] De : {} · Objet : {}", number, bucket_label(bucket_of(mail)),
                                  importance_word(mail.importance), mail.answered ? ", déjà répondu" : "",
-                                 text::collapse_spaces(mail.sender), short_subject(mail.subject));
+                                 short_sender(mail.sender), short_subject(mail.subject));
   if (mail.summary && !mail.summary->empty()) line += " · Résumé : " + text::collapse_spaces(*mail.summary);
   return line;
 }
@@ -77,7 +83,7 @@ std::vector<std::string> numbered_sections(const std::vector<const MailSummary*>
     }
     lines.push_back(fmt::format("{}. {}{} — {}", ++number,
                                 mail->importance == Importance::critical ? "‼ " : "",
-                                text::collapse_spaces(mail->sender), short_subject(mail->subject)));
+                                short_sender(mail->sender), short_subject(mail->subject)));
   }
   return lines;
 }

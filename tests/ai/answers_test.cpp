@@ -1,6 +1,7 @@
 #include "ai/labels.hpp"
 #include "ai/preset.hpp"
 #include "ai/raw_action.hpp"
+#include "ai/reply.hpp"
 #include "ai/triage.hpp"
 #include "ai/triage_prompt.hpp"
 #include "base/lists.hpp"
@@ -151,6 +152,33 @@ TEST(Triage, AppliesThePresetsToTheModelsVerdict) {
   EXPECT_EQ(slots[1]->verdict.model, "m1");
   EXPECT_EQ(provider.asked.max_tokens, 3500u);
   EXPECT_THAT(provider.asked.messages.at(1).content, HasSubstr("</email>\n\n<email id=\"2\">"));
+}
+
+// A sender writes headers of any length, and each would go whole into the prompt of every mail of its batch.
+TEST(TriagePrompt, CutsEveryHeaderAMailWrote) {
+  EmailMessage huge = email;
+  huge.subject = std::string(100'000, 's');
+  huge.from = {std::string(100'000, 'n'), std::string(100'000, 'a') + "@x.example"};
+  huge.to.assign(20'000, {.email = "someone@x.example"});
+  const std::size_t bound = 5 * ai::header_chars + 1'000;
+
+  CannedProvider triage(R"({"results":[]})");
+  ai::classify_batch(triage, {}, {{huge, signals}, {email, signals}});
+  EXPECT_LT(triage.asked.messages.at(1).content.size(), bound);
+  EXPECT_THAT(triage.asked.messages.at(1).content,
+              AllOf(HasSubstr("Subject: " + std::string(ai::header_chars, 's') + "…\n"),
+                    HasSubstr("Subject: Devis\n")));
+
+  CannedProvider labels(R"({"results":[]})");
+  ai::label_batch(labels, {{"f1"}}, {huge});
+  EXPECT_LT(labels.asked.messages.at(1).content.size(), bound);
+
+  CannedProvider reply("Bonjour");
+  const ReplyContext context{.past_replies = {{.subject = huge.subject, .sent = "Merci"}},
+                             .earlier_mails = {huge.subject}};
+  ai::reply::generate_reply(reply, "Moi", huge, context, std::nullopt, std::nullopt);
+  EXPECT_LT(reply.asked.messages.at(0).content.size() + reply.asked.messages.at(1).content.size(),
+            bound + 20'000);
 }
 
 TEST(Triage, BlamesTheTokenLimitForAnAnswerThatItCut) {

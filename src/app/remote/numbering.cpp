@@ -24,9 +24,13 @@ MailRefs extended(Store& store, std::vector<std::string> keys, std::span<const M
 
 // On one line, so that no mail can pass for another entry of the list.
 std::string mail_line(std::optional<std::size_t> number, std::string_view sender, std::string_view subject) {
+  // Each line goes into the model's prompt, which a sender's name or subject of any length would fill.
+  constexpr std::size_t sender_chars = 100;
+  constexpr std::size_t subject_chars = 300;
   return fmt::format("{} · De : {} · Objet : {}",
                      number ? fmt::format("n° {}", *number) : "sans numéro (laisse numbers vide)",
-                     text::collapse_spaces(sender), text::collapse_spaces(subject));
+                     text::ellipsize(text::collapse_spaces(sender), sender_chars),
+                     text::ellipsize(text::collapse_spaces(subject), subject_chars));
 }
 
 }  // namespace
