@@ -6,7 +6,7 @@ namespace plivet {
 
 MailSummary mail_summary_from_row(std::string_view account_id, const MailRow& row) {
   MailSummary mail{.key = fmt::format("{}|{}", account_id, row.uid),
-                   .sender = row.email.from.name.value_or(row.email.from.email),
+                   .sender = row.email.from.shown_name(),
                    .subject = row.email.subject,
                    .summary = row.summary,
                    .needs_reply = row.needs_reply,

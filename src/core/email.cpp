@@ -14,6 +14,21 @@ std::string_view without_display_name(std::string_view mailbox) {
   return mailbox.substr(open + 1, close - open - 1);
 }
 
+// Whether the text holds something that reads as another address than this one, at signs that only look
+// like one included.
+bool names_another_address(std::string_view text, std::string_view address) {
+  const std::string plain = text::translate(text, U"\uFF20\uFE6B", U"@@");
+  auto is_separator = [](char32_t c) {
+    return text::is_space(c) || std::u32string_view(U"<>()[]\"',;:").find(c) != std::u32string_view::npos;
+  };
+  for (std::string_view word : text::tokens(plain, is_separator)) {
+    const std::size_t at = word.find('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 == word.size()) continue;
+    if (text::lower(word) != text::lower(address)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_inbox(std::string_view folder) {
@@ -27,6 +42,11 @@ bool holds_address(const std::vector<std::string>& addresses, std::string_view a
 
 std::string Address::readable() const {
   return name ? fmt::format("{} <{}>", *name, email) : email;
+}
+
+std::string Address::shown_name() const {
+  std::optional<std::string> shown = text::non_blank(name);
+  return shown && !names_another_address(*shown, email) ? *shown : email;
 }
 
 bool is_same_mail(const EmailMessage& one, const EmailMessage& other) {

@@ -35,6 +35,9 @@ struct Address {
 
   // "Name <address>", or the bare address. For people and models to read: nothing is quoted.
   std::string readable() const;
+  // What a line that has room for one shows of a sender: the name, or the address where the name is blank or
+  // holds an address of its own, since "boss@corp.example" <x@elsewhere.example> would pass for the boss.
+  std::string shown_name() const;
 
   bool operator==(const Address&) const = default;
 };

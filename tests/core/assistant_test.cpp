@@ -87,6 +87,20 @@ Dis-moi « prépare les réponses » et je les rédige.)");
   EXPECT_THAT(prompt, testing::EndsWith(" · Résumé : Un devis 2. [à répondre, urgent] De : Banque"));
 }
 
+TEST(Digest, NamesASenderByWhatItCannotForge) {
+  MailRow row{.uid = 4, .forced_bucket = Bucket::answer};
+  row.email.from = {"boss@corp.example", "evil@x.example"};
+  row.email.subject = "Virement";
+  MailRow wordy = row;
+  wordy.uid = 5;
+  wordy.email.from = {std::string(10'000, 'n'), "n@x.example"};
+  const std::vector summaries{mail_summary_from_row("a", row), mail_summary_from_row("a", wordy)};
+  const std::string digest = assistant::digest_text("", summaries).value_or("");
+  EXPECT_THAT(digest, AllOf(HasSubstr("\n1. evil@x.example — Virement\n"), Not(HasSubstr("boss")),
+                            HasSubstr("\n2. " + std::string(60, 'n') + "… — Virement\n")));
+  EXPECT_LT(assistant::importance_words(summaries, {"a|4", "a|5"}).size(), 500u);
+}
+
 TEST(Digest, AMailKeepsTheNumberThatTheUserWasShown) {
   EXPECT_THAT(assistant::shown_mail_keys({"gone", "b"}, mailbox),
               ElementsAre("gone", "b", "d", "f", "a", "c", "e"));

@@ -4,6 +4,7 @@
 #include "core/mail_row.hpp"
 #include "core/preset.hpp"
 #include "support/expect.hpp"
+#include "support/files.hpp"
 
 namespace plivet::test {
 namespace {
@@ -131,6 +132,21 @@ TEST(Records, ComposedMailNeedsOnlyFourKeys) {
 TEST(Records, AddressListsAreCutAtEveryComma) {
   EXPECT_THAT(split_addresses(R"("Dupont, Zoé" <ZOÉ@x.fr>,  B@y ,, >c@z<, nobody,)"),
               ElementsAre("zoé@x.fr", "b@y", ">c@z<"));
+}
+
+struct ShownSenderCase {
+  std::optional<std::string> name;
+  std::string email;
+  std::string shown;
+};
+PLIVET_RECORD(ShownSenderCase, name, email, shown)
+
+TEST(Records, ASenderIsShownByItsAddressWhereItsNameHoldsAnother) {
+  auto cases =
+      json::read<std::vector<ShownSenderCase>>(read_file(tests_path("data/shown_sender_cases.json")));
+  ASSERT_THAT(cases, Not(IsEmpty()));
+  for (const auto& [name, email, shown] : cases)
+    EXPECT_EQ((Address{name, email}.shown_name()), shown) << email;
 }
 
 }  // namespace

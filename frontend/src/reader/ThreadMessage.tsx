@@ -44,7 +44,7 @@ export function ThreadMessage({ row, mine, spam, lead }: Props) {
         </span>
         {open ? (
           <span className="message-people pv-hint">
-            {!mine && from.name && <span>{from.email} · </span>}
+            {!mine && displayName(from) !== from.email && <span>{from.email} · </span>}
             <Recipients label={t('reader.to')} addresses={to} />
             <Recipients label={`· ${t('reader.cc')}`} addresses={cc} />
           </span>

@@ -102,9 +102,7 @@ std::vector<std::string> mail_list_for_prompt(Store& store, const MailRefs& mail
   for (const MailRef& mail : mails) {
     const auto row = best_effort([&] { return find_inbox_row(store, mail); }).value_or(std::nullopt);
     if (!row) continue;
-    const Address& from = row->email.from;
-    lines.push_back(mail_line(number_of(numbered, mail), text::non_blank(from.name).value_or(from.email),
-                              row->email.subject));
+    lines.push_back(mail_line(number_of(numbered, mail), row->email.from.shown_name(), row->email.subject));
   }
   return lines;
 }

@@ -20,8 +20,7 @@ std::string details_of(Store& store, const LocalFolder& folder) {
   if (!examples || examples->empty()) return *folder.description;
   // Their senders wrote these words: on one line, they cannot pass for another category of the list.
   const auto quoted = mapped(*examples, [](const EmailMessage& email) {
-    return text::collapse_spaces(
-        fmt::format("« {} » ({})", email.subject, email.from.name.value_or(email.from.email)));
+    return text::collapse_spaces(fmt::format("« {} » ({})", email.subject, email.from.shown_name()));
   });
   return fmt::format("{} Mails que l'utilisateur y a rangés lui-même : {}.", *folder.description,
                      text::join(quoted, " ; "));

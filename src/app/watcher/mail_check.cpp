@@ -68,9 +68,8 @@ class MailCheck {
     const MailRef mail = remote::inbox_mail(services_.store, account_id, row.uid);
     if (!services_.state.announced_mails.lock()->insert(mail).second) return;
     // A notification shows one line of each, which no mail may add to.
-    const Address& from = row.email.from;
-    notes_.push_back({mail, text::collapse_spaces(text::non_blank(from.name).value_or(from.email)),
-                      text::collapse_spaces(row.email.subject)});
+    notes_.push_back(
+        {mail, text::collapse_spaces(row.email.from.shown_name()), text::collapse_spaces(row.email.subject)});
   }
 
   const Services& services_;

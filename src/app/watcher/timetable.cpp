@@ -21,7 +21,7 @@ constexpr const char* last_run_pattern = "%Y-%m-%dT%H:%M:%S";
 // On one line, so that no mail can pass for a numbered entry of the chat.
 void remind_of(const Services& services, const EmailMessage& mail) {
   const std::string subject = toast::subject_line(text::collapse_spaces(mail.subject));
-  const std::string sender = text::collapse_spaces(mail.from.name.value_or(mail.from.email));
+  const std::string sender = text::collapse_spaces(mail.from.shown_name());
   best_effort("[rappel] notification impossible", [&] {
     services.platform.notifier.show(
         {.title = "Plivet · rappel", .body = fmt::format("{} — {}", subject, sender)});

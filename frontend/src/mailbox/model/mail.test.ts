@@ -1,6 +1,7 @@
 import { expect, test } from 'vitest';
+import senderCases from '../../../../tests/data/shown_sender_cases.json';
 import { makeRow } from '../../bridge/demo/rows';
-import { reusingKnownRows } from './mail';
+import { displayName, reusingKnownRows } from './mail';
 import { filterLines } from './search';
 import { soloConversation } from './threads';
 
@@ -21,4 +22,8 @@ test('a search narrows as it is typed, and widens again as it is erased', () => 
   const lines = ['École du bois', 'Écoute'].map((subject) => soloConversation(makeRow({ subject })));
   const counts = ['eco', 'ecole', 'ecole fer', 'ecole', 'éco'].map((query) => filterLines(lines, query).length);
   expect(counts).toEqual([2, 1, 0, 1, 2]);
+});
+
+test('a sender whose name holds an address of its own is shown by its address, as the native side shows it', () => {
+  for (const { name, email, shown } of senderCases) expect(displayName({ name, email }), `${name}`).toBe(shown);
 });

@@ -23,7 +23,23 @@ const timeOfEmail = memoizeEach((email: EmailMessage) => Date.parse(email.date) 
 export const timeOf = (row: MailRow) => timeOfEmail(row.email);
 export const newestFirst = (a: MailRow, b: MailRow) => timeOf(b) - timeOf(a);
 
-export const displayName = (address: Address) => address.name?.trim() || address.email;
+/** At signs, and the characters that only look like one. */
+const AT_SIGN = /[@\uFF20\uFE6B]/;
+const WORD_SEPARATOR = /[\s<>()[\]"',;:]+/u;
+
+/** Whether a display name holds an address, other than the sender's own, that it could pass for. */
+function namesAnotherAddress(name: string, own: string): boolean {
+  return name.split(WORD_SEPARATOR).some((word) => {
+    const at = word.search(AT_SIGN);
+    return at > 0 && at < word.length - 1 && word.replace(AT_SIGN, '@').toLowerCase() !== own.toLowerCase();
+  });
+}
+
+/** The name, or the address where the name is blank or holds an address of its own, as the native side shows it. */
+export function displayName(address: Address): string {
+  const name = address.name?.trim();
+  return name && !namesAnotherAddress(name, address.email) ? name : address.email;
+}
 export const senderOf = (row: MailRow) => row.email.from.email.toLowerCase();
 
 /** The body without the "[cid:…]" markers that stand for its pictures. */
