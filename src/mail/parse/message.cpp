@@ -47,13 +47,23 @@ std::vector<std::string> ids_in(const mime::Message& message, std::string_view h
   return header ? header->message_ids() : std::vector<std::string>();
 }
 
-std::optional<Instant> date_of(const mime::Message& message) {
-  const mime::Header* written = message.last_header("Date");
-  if (auto date = written ? written->date() : std::nullopt) return date;
+// When the user's own server took the mail in, as the topmost Received header that has a date says.
+std::optional<Instant> received_date(const mime::Message& message) {
   for (const mime::Header& header : message.headers()) {
     if (auto date = header.is("Received") ? header.date() : std::nullopt) return date;
   }
   return std::nullopt;
+}
+
+// The sender writes the Date header. One set more than a day ahead of the mail's arrival would keep it above
+// all newer mail for good, so such a mail is dated by its arrival instead.
+Instant date_of(const mime::Message& message, Instant now) {
+  const std::optional<Instant> received = received_date(message);
+  const mime::Header* written = message.last_header("Date");
+  const std::optional<Instant> date = written ? written->date() : std::nullopt;
+  if (!date) return received.value_or(now);
+  const Instant arrived = std::min(received.value_or(now), now);
+  return *date > arrived + 24h ? arrived : *date;
 }
 
 std::vector<Header> kept_headers(const mime::Message& message) {
@@ -83,7 +93,7 @@ EmailMessage to_record(const mime::Message& message, std::string_view account_id
                      .from = sender_of(message),
                      .to = addresses_in(message, "To"),
                      .cc = addresses_in(message, "Cc"),
-                     .date = date_of(message).value_or(now),
+                     .date = date_of(message, now),
                      .headers = kept_headers(message),
                      .body_text = body_text(message),
                      .has_attachments = has_attachments(message)};

@@ -63,6 +63,20 @@ TEST(ParseMessage, AlwaysFindsASenderAndADate) {
   EXPECT_EQ(parsed("Date: soon\n\n").date, now);
 }
 
+// A sender could keep its mail above all others by dating it years ahead: it is dated by its arrival.
+TEST(ParseMessage, DatesAMailWrittenForLaterByItsArrival) {
+  const std::string received = "Received: from mx by imap; Wed, 14 Jan 2027 08:00:00 +0000\n";
+  auto date_of = [](const std::string& headers) { return to_rfc3339_z(parsed(headers + "\n").date); };
+  EXPECT_EQ(date_of(received + "Date: Fri, 1 Jan 2100 00:00:00 +0000\n"), "2027-01-14T08:00:00Z");
+  EXPECT_EQ(date_of(received + "Date: Thu, 15 Jan 2027 07:59:00 +0000\n"), "2027-01-15T07:59:00Z");
+  EXPECT_EQ(date_of(received + "Date: Thu, 15 Jan 2027 08:01:00 +0000\n"), "2027-01-14T08:00:00Z");
+  EXPECT_EQ(date_of(received + "Date: Tue, 1 Jan 2019 00:00:00 +0000\n"), "2019-01-01T00:00:00Z");
+  EXPECT_EQ(date_of("Date: Fri, 1 Jan 2100 00:00:00 +0000\n"), to_rfc3339_z(now));
+  // A server whose clock runs ahead cannot date it later than it was read.
+  EXPECT_EQ(date_of("Received: by imap; 1 Jan 2099 00:00:00 +0000\nDate: Fri, 1 Jan 2100 00:00:00 +0000\n"),
+            to_rfc3339_z(now));
+}
+
 TEST(ParseMessage, ReadsEightBitHeadersAsWindows1252AndLeavesTheBodyAlone) {
   const EmailMessage email = parsed("Subject: caf\xE9 \x81\n\ncafé");
   EXPECT_EQ(email.subject, "café \uFFFD");
