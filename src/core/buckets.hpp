@@ -16,9 +16,9 @@ struct MailSummary {
   bool answered = false;
   bool from_me = false;
   bool first_contact = false;
-  std::optional<Importance> importance;  // absent, like the category, for a mail without a verdict
+  std::optional<Importance> importance;  // absent for a mail without a verdict
   std::optional<Bucket> forced_bucket;
-  std::optional<Category> category;
+  std::optional<Category> category;  // without a verdict, only the one the user gave the mail
 };
 
 MailSummary mail_summary_from_row(std::string_view account_id, const MailRow& row);

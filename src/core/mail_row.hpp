@@ -42,8 +42,10 @@ struct MailRow {
   bool from_me = false;
   std::optional<std::string> folder;  // on the server; absent for the inbox
 
+  // The model's, which the listing has replaced with the user's; before the model has sorted the mail, the
+  // one the user gave it.
   std::optional<Category> category() const {
-    return classification ? std::optional(classification->category) : std::nullopt;
+    return classification ? std::optional(classification->category) : choice.category;
   }
 };
 PLIVET_RECORD(MailRow, uid, seen, email, classification, summary, needs_reply, model, signals, replied,

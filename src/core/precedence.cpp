@@ -40,9 +40,7 @@ void Precedence::apply(MailRow& row, const std::optional<std::string>& ai_label)
   const Choice by_sender = sender_rule == by_sender_.end() ? Choice{} : sender_rule->second;
   const std::optional<Category> chosen = row.choice.category ? row.choice.category : by_sender.category;
   // A rule on a category tests the one that the user gave the mail or its sender, as the user sees it.
-  const Preset* preset =
-      preset_for(row.email, row.classification ? chosen.value_or(row.classification->category)
-                                               : std::optional<Category>());
+  const Preset* preset = preset_for(row.email, chosen ? chosen : row.category());
   const Choice by_preset = preset ? Choice{preset->bucket, preset->category, preset->folder_id} : Choice{};
 
   offer(row.forced_bucket, row.forced_by, row.choice.bucket, ForcedBy::mail);

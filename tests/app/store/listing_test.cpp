@@ -45,7 +45,7 @@ struct Listing : testing::Test, TestApp {
     save_preset(store, std::move(preset));
   }
 
-  MailRow row() { return find_mail_row(store, "a", inbox_folder, 1).value(); }
+  MailRow row(uint32_t uid = 1) { return find_mail_row(store, "a", inbox_folder, uid).value(); }
   std::vector<uint32_t> listed(uint32_t limit) {
     return mapped(list_mail_rows(store, "a", inbox_folder, limit), &MailRow::uid);
   }
@@ -150,6 +150,13 @@ TEST_F(Listing, ARuleOnACategoryTestsTheOneShown) {
   set_mail_choice(store, "a", 1, {.category = Category::personal});
   EXPECT_EQ(row().preset, std::nullopt);
   EXPECT_EQ(row().forced_bucket, std::nullopt);
+
+  // Nor does it wait for the model to have sorted the mail.
+  keep(2);
+  set_mail_choice(store, "a", 2, {.category = Category::invoice});
+  EXPECT_EQ(row(2).preset, "invoice");
+  EXPECT_EQ(row(2).forced_bucket, Bucket::filed);
+  EXPECT_EQ(row(2).category(), Category::invoice);
 }
 
 TEST_F(Listing, AnImportantLabelResistsRulesAndALabelDiesWithItsFolder) {

@@ -157,6 +157,18 @@ TEST_F(Tools, ListsPagesAcrossAccountsAndCountsEveryMail) {
   EXPECT_EQ(data("list_messages", {{"bucket", "filed"}})["total"], 498) << "unsorted mail grows old";
 }
 
+// Until the model has sorted a mail, the category is the one the user gave it.
+TEST_F(Tools, ShowTheCategoryTheUserGaveAMailTheModelHasNotSorted) {
+  const json::Value mail = receive(1, {});
+  EXPECT_EQ(call("move_message", with(mail, {{"category", "invoice"}})),
+            "Mail 1 rangé : boîte « À vérifier », catégorie invoice.");
+  EXPECT_EQ(data("get_message", mail)["category"], "invoice");
+  EXPECT_EQ(listed("category", "list_messages", {}).dump(), R"(["invoice"])");
+
+  store::save_triage(store, "home", 1, {.category = Category::meeting}, std::nullopt, {});
+  EXPECT_EQ(data("get_message", mail)["category"], "invoice");
+}
+
 TEST_F(Tools, SearchesEveryWordBlindToCaseAndAccentsAndFollowsTheDatabase) {
   receive(1, {.from = {"Éloïse", "e@proximus.example"},
               .subject = "FACTURE",
