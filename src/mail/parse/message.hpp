@@ -11,7 +11,8 @@
 namespace plivet::parse {
 
 // Reads a whole mail, its header block alone, or that block and the start of the body. Answers nothing only
-// for bytes that are no mail. `now` dates a mail that carries no readable date.
+// for bytes that are no mail. `now` dates a mail that carries no readable date, and stands for the arrival of
+// one that no Received header dates.
 std::optional<EmailMessage> parse_message(std::string_view raw, std::string_view account_id,
                                           std::string_view id, Instant now);
 
