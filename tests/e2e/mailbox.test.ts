@@ -133,3 +133,34 @@ test('a mail that joins the open conversation leaves the reader where it was', a
   await until('the answer in the conversation', async () => (await place()).unfolded.length === 2);
   expect(await place()).toEqual({ scrolled: 400, unfolded: [true, true] });
 });
+
+test('a sender and a date that a mail forged are shown for what they are', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  const yesterday = new Date(Date.now() - 24 * 3600_000);
+  await mail.deliver([
+    {
+      subject: 'Virement urgent',
+      from: '"boss@corp.test" <evil@forged.test>',
+      date: new Date('2100-01-01T00:00:00Z'),
+      headers: { Received: `from mx.forged.test by imap.test; ${yesterday.toUTCString()}` },
+    },
+    { subject: 'Compte rendu', from: 'Zoé Martin <zoe@client.test>' },
+  ]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  const senders = () =>
+    page.evaluate(() => Array.from(document.querySelectorAll('.line-sender'), (sender) => sender.textContent));
+  await until('both mails', async () => (await listedSubjects(page)).length === 2);
+  expect(await listedSubjects(page)).toEqual(['Compte rendu', 'Virement urgent']);
+  expect(await senders()).toEqual(['Zoé Martin', 'evil@forged.test']);
+
+  await page.click(button(/Virement urgent/));
+  const head = await until('the reader', () =>
+    page.evaluate(() => document.querySelector('.reader .message strong')?.textContent),
+  );
+  expect(head).toBe('evil@forged.test');
+});
