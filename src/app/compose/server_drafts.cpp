@@ -51,14 +51,12 @@ std::string save_draft_to_server(const Services& services, OutgoingMail mail) {
                       });
   // The draft is saved: told otherwise, the user would save it again and find it twice. What the store shows
   // of the folders comes right at their next reading.
-  best_effort("[plivet] brouillon enregistré, mais pas dans la liste des dossiers", [&] {
-    services.store.transaction([&] {
-      store::adjust_remote_folder_counts(services.store, account_id, drafts.path, 1, 0);
-      if (!binned) return;
-      store::delete_message_row(services.store, account_id, replaced->folder, replaced->uid);
-      store::adjust_remote_folder_counts(services.store, account_id, replaced->folder, -1, 0);
-      store::adjust_remote_folder_counts(services.store, account_id, *bin, 1, 0);
-    });
+  services.store.follow_up("[plivet] brouillon enregistré, mais pas dans la liste des dossiers", [&] {
+    store::adjust_remote_folder_counts(services.store, account_id, drafts.path, 1, 0);
+    if (!binned) return;
+    store::delete_message_row(services.store, account_id, replaced->folder, replaced->uid);
+    store::adjust_remote_folder_counts(services.store, account_id, replaced->folder, -1, 0);
+    store::adjust_remote_folder_counts(services.store, account_id, *bin, 1, 0);
   });
   return drafts.name;
 }

@@ -80,11 +80,15 @@ uint32_t empty_bin(const Services& services, std::string_view account_id, std::s
   const Instant started = services.clock.now();
   const Emptied emptied = delete_up_to(services, mailbox::open_account_session(services, account_id).session,
                                        account_id, path, max_uid);
-  services.store.transaction([&] {
+  // The mail is gone from the server whatever the store says. One that cannot follow lists it until the next
+  // passage, and keeps what was known of it until the next emptying.
+  const bool followed = services.store.follow_up("[vider] fait sur le serveur, pas dans la liste", [&] {
     store::delete_messages_up_to(services.store, account_id, path, max_uid);
     store::forget_binned(services.store, account_id, path, started, emptied.spared_ids);
   });
-  best_effort("[vider] compteurs non relus", [&] { mailbox::fetch_server_folders(services, account_id); });
+  if (followed) {
+    best_effort("[vider] compteurs non relus", [&] { mailbox::fetch_server_folders(services, account_id); });
+  }
   return emptied.deleted;
 }
 

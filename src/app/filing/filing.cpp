@@ -83,9 +83,10 @@ FolderRef file_messages(const Services& services, std::string_view account_id, c
 
   // Before the move, which drops the local rows.
   std::vector<std::string> senders = inbox_senders(services.store, account_id, uids);
+  const std::string& to = target.path;
+  const auto teach = [&] { remember_filing(services.store, account_id, senders, to); };
   require_some_moved(
-      mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, target.path), uids);
-  remember_filing(services.store, account_id, senders, target.path);
+      mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, to, teach), uids);
   return {folder_display_path(target, all), target.path};
 }
 

@@ -107,7 +107,8 @@ struct Moved {
 
 // Stores the mails that came back with all that was known of them, takes those that left out of the stored
 // copy of their folder (a folder kept here, such as a category's, would list them a second time), and strikes
-// off the note. Until that last step is written, the next start does it again.
+// off the note, all in one step. The mails are back on the server: until that step is written, the next start
+// does it again.
 void bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
                 const PendingUndo& undo, const Moved& move) {
   const imap::Fetch extent = mailbox::extent_to_store(services.store, opened.account.id, undo.target);
@@ -118,18 +119,16 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
 
   Store& store = services.store;
   const std::vector<std::optional<uint32_t>> former_uids = wanted.former_uids(returned);
-  for (std::size_t index = 0; index < returned.size(); ++index) {
-    store_returned(store, undo.target, returned[index], former_uids[index], undo.uid_validity);
-  }
   const int64_t unseen = std::ranges::count(returned, false, &ParsedMail::seen);
   const auto moved = static_cast<int64_t>(move.count);
-  best_effort("[annulation] fin remise au prochain démarrage", [&] {
-    store.transaction([&] {
-      for (uint32_t uid : move.left) store::delete_message_row(store, opened.account.id, undo.folder, uid);
-      store::adjust_remote_folder_counts(store, opened.account.id, undo.folder, -moved, -unseen);
-      store::adjust_remote_folder_counts(store, opened.account.id, undo.target, moved, unseen);
-      forget(store, opened.account.id, undo);
-    });
+  store.follow_up("[annulation] fin remise au prochain démarrage", [&] {
+    for (std::size_t index = 0; index < returned.size(); ++index) {
+      store_returned(store, undo.target, returned[index], former_uids[index], undo.uid_validity);
+    }
+    for (uint32_t uid : move.left) store::delete_message_row(store, opened.account.id, undo.folder, uid);
+    store::adjust_remote_folder_counts(store, opened.account.id, undo.folder, -moved, -unseen);
+    store::adjust_remote_folder_counts(store, opened.account.id, undo.target, moved, unseen);
+    forget(store, opened.account.id, undo);
   });
 }
 

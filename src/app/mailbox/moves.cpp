@@ -17,10 +17,12 @@ bool is_bin_folder(Store& store, std::string_view account_id, std::string_view p
 }
 
 // The moved mails leave the stored copy of `from`, and the cached counts of both folders follow. So do those
-// the server no longer held, which another mail program has moved or deleted.
+// the server no longer held, which another mail program has moved or deleted. The server has done its part:
+// told otherwise, the user would lose the undo for mail that did move. A store that cannot follow is set
+// right by the next passage, without the bin's notes.
 void follow_move(Store& store, std::string_view account_id, std::string_view from, const Uids& uids,
-                 const Uids& gone, std::string_view to) {
-  store.transaction([&] {
+                 const Uids& gone, std::string_view to, const std::function<void()>& along) {
+  store.follow_up("[déplacement] fait sur le serveur, pas dans la liste", [&] {
     for (uint32_t uid : gone) store::delete_message_row(store, account_id, from, uid);
     // So that a mail restored from the bin finds again what was known of it.
     if (from == inbox_folder && is_bin_folder(store, account_id, to))
@@ -29,13 +31,15 @@ void follow_move(Store& store, std::string_view account_id, std::string_view fro
     for (uint32_t uid : uids) unseen += store::delete_message_row(store, account_id, from, uid);
     store::adjust_remote_folder_counts(store, account_id, from, -total, -unseen);
     store::adjust_remote_folder_counts(store, account_id, to, total, unseen);
+    if (along && !uids.empty()) along();
   });
 }
 
 }  // namespace
 
 uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
-                                       std::string_view from, const Uids& uids, std::string_view to) {
+                                       std::string_view from, const Uids& uids, std::string_view to,
+                                       const std::function<void()>& along) {
   if (from == to) fail("le dossier de départ et celui d'arrivée sont les mêmes");
   // The UIDs were learnt under the numbering that the last synchronisation of the folder saw.
   const uint32_t uid_validity = store::stored_uid_validity(services.store, account_id, from);
@@ -51,13 +55,11 @@ uint32_t move_messages_between_folders(const Services& services, std::string_vie
         uid_validity);
   } catch (...) {
     // The mails that went before the failure are no longer where the list would show them.
-    if (!moved.empty() || !gone.empty()) {
-      best_effort("[déplacement] mails déjà déplacés",
-                  [&] { follow_move(services.store, account_id, from, moved, gone, to); });
-    }
+    if (!moved.empty() || !gone.empty())
+      follow_move(services.store, account_id, from, moved, gone, to, along);
     throw;
   }
-  follow_move(services.store, account_id, from, moved, gone, to);
+  follow_move(services.store, account_id, from, moved, gone, to, along);
   return static_cast<uint32_t>(moved.size());
 }
 

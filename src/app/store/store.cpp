@@ -7,6 +7,8 @@
 
 #include "app/store/inbox_index.hpp"
 #include "app/store/schema.hpp"
+#include "base/clock.hpp"
+#include "base/deadline.hpp"
 #include "base/handle.hpp"
 #include "base/time.hpp"
 
@@ -128,6 +130,32 @@ void Store::run_atomically(std::string_view begin, const std::function<void()>& 
   } catch (...) {
     best_effort([&] { run_script(nested ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK"); });
     throw;
+  }
+}
+
+bool Store::follow_up(std::string_view label, const std::function<void()>& work) {
+  const Instant give_up = clock_.now() + follow_up_patience;
+  for (;;) {
+    try {
+      std::lock_guard lock(mutex_);
+      if (connection_->transaction_depth > 0) {
+        run_atomically("", work);
+        return true;
+      }
+      // Asked for at once, so that no wait inside SQLite holds the connection from the other threads.
+      sqlite3* database = connection_->database.get();
+      sqlite3_busy_timeout(database, 0);
+      OnExit patient_again([&] { sqlite3_busy_timeout(database, static_cast<int>(busy_timeout.count())); });
+      run_atomically("BEGIN IMMEDIATE", work);
+      return true;
+    } catch (const Busy& error) {
+      if (clock_.now() < give_up && Deadline(clock_).sleep(follow_up_pause)) continue;
+      log_line("{} : {}", label, error.what());
+      return false;
+    } catch (const std::exception& error) {
+      log_line("{} : {}", label, error.what());
+      return false;
+    }
   }
 }
 

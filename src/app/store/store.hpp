@@ -92,6 +92,14 @@ class Store {
     }
   }
 
+  // For the local side of what a server has already done, which the user must not be told failed. Another
+  // connection's write is waited out for up to `follow_up_patience`, in pauses that leave this process's
+  // other threads free to read, and `work` is kept whole or not at all. Answers whether it was kept; if not,
+  // the failure is logged as "<label> : <error>".
+  bool follow_up(std::string_view label, const std::function<void()>& work);
+  static constexpr Duration follow_up_patience = std::chrono::seconds(30);
+  static constexpr Duration follow_up_pause = std::chrono::milliseconds(100);
+
   // Several statements, without parameters.
   void run_script(std::string_view sql);
 

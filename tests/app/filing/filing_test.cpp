@@ -165,6 +165,69 @@ TEST_F(Filing, ADraftThatAnUndoBringsBackIsStoredWhole) {
   EXPECT_TRUE(store::find_mail_row(store, alice, "Drafts", 2).value().email.body_text.ends_with("Fin"));
 }
 
+// Another process, or a backup tool, holds the database's write lock while the server moves the mail.
+struct LockedStore : Filing {
+  Store other{store.file(), clock};
+
+  // Lets go of the lock once the action has done its part on the server and waits for the store.
+  template <class Action>
+  auto once_the_server_is_done(Action action) {
+    other.run_script("BEGIN IMMEDIATE");
+    auto outcome = std::async(std::launch::async, action);
+    clock.await_timer(Store::follow_up_pause);
+    other.run_script("COMMIT");
+    clock.advance(Store::follow_up_pause);
+    return outcome.get();
+  }
+};
+
+TEST_F(LockedStore, TrashFilingAndEmptyingAreKeptOnceTheLockIsGone) {
+  deliver_two_chosen_mails();
+  server.deliver({.from = "paul@client.example", .message_id = "3@x"});
+  server.session().create("Clients");
+  synchronise();
+
+  EXPECT_EQ(once_the_server_is_done([&] { return filing::trash_messages(services, alice, {1}, {}); }).path,
+            "Trash");
+  EXPECT_EQ(once_the_server_is_done([&] {
+              return filing::file_messages(services, alice, {3}, "Clients", {});
+            }).path,
+            "Clients");
+  EXPECT_THAT(stored("INBOX"), ElementsAre(2));
+  EXPECT_EQ(cached("Trash").total, 1U);
+  EXPECT_EQ(cached("Clients").total, 1U);
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Clients")));
+  // The bin's note brings the user's choice back with the mail.
+  synchronise("Trash");
+  filing::restore_to_inbox(services, alice, "trash", {1});
+  EXPECT_EQ(store::find_mail_row(store, alice, inbox_folder, 4).value().choice.bucket, Bucket::answer);
+
+  filing::trash_messages(services, alice, {4}, {});
+  synchronise("Trash");
+  clock.advance(1s);
+  EXPECT_EQ(once_the_server_is_done([&] { return filing::empty_bin(services, alice, "trash", 2); }), 1U);
+  EXPECT_THAT(server.uids("Trash"), IsEmpty());
+  EXPECT_THAT(stored("Trash"), IsEmpty());
+  EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
+}
+
+TEST_F(LockedStore, AMoveTheStoreCannotFollowIsStillReportedAndCanBeUndone) {
+  deliver_two_chosen_mails();
+  other.run_script("BEGIN IMMEDIATE");
+  auto trash =
+      std::async(std::launch::async, [&] { return filing::trash_messages(services, alice, {1}, {}); });
+  clock.await_timer(Store::follow_up_pause);
+  clock.advance(Store::follow_up_patience);
+  EXPECT_EQ(trash.get().path, "Trash");
+  other.run_script("COMMIT");
+  EXPECT_THAT(server.uids("Trash"), SizeIs(1));
+
+  filing::undo_move(services, alice, "Trash", {{"1@x", 1}}, std::nullopt);
+  synchronise();
+  EXPECT_THAT(stored("INBOX"), ElementsAre(3, 2));
+  EXPECT_EQ(store::find_mail_row(store, alice, inbox_folder, 3).value().choice.bucket, Bucket::answer);
+}
+
 TEST_F(Filing, AnUndoTakesTheMailOutOfTheStoredCopyOfItsFolder) {
   file_a_chosen_mail_in_clients();
   ASSERT_THAT(stored("Clients"), ElementsAre(1));
@@ -178,10 +241,7 @@ TEST_F(Filing, AnUndoFinishedAtTheNextStartAlsoTakesTheMailOutOfItsFolder) {
   file_a_chosen_mail_in_clients();
 
   store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
-  EXPECT_EQ(failure_of([&] {
-              filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt);
-            }),
-            "killed");
+  EXPECT_EQ(filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt), 1U);
   store.run_script("DROP TRIGGER cut");
   ASSERT_THAT(stored("Clients"), ElementsAre(1));
 
@@ -222,10 +282,7 @@ TEST_F(Filing, AnUndoCutAfterTheMoveIsFinishedAtTheNextStart) {
 
   // The server takes the mail back, then the process stops before it writes anything of its own.
   store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
-  EXPECT_EQ(failure_of([&] {
-              filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, std::nullopt);
-            }),
-            "killed");
+  EXPECT_EQ(filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, std::nullopt), 1U);
   // This one never leaves the bin.
   EXPECT_THAT(failure_of([&] {
                 filing::undo_move(services, alice, trash.path, {{"2@x", 2}}, "Gone");
@@ -246,10 +303,7 @@ TEST_F(Filing, AnUndoCutShortIsNotFinishedForTheAccountAddedAgain) {
   synchronise();
   auto trash = filing::trash_messages(services, alice, {1}, std::nullopt);
   store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
-  EXPECT_EQ(failure_of([&] {
-              filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, std::nullopt);
-            }),
-            "killed");
+  EXPECT_EQ(filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, std::nullopt), 1U);
   store.run_script("DROP TRIGGER cut");
 
   store::delete_account(store, alice);
@@ -436,7 +490,7 @@ TEST_F(Filing, ARestoreCutAfterTheMoveIsFinishedAtTheNextStart) {
   synchronise("Trash");
 
   store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
-  EXPECT_EQ(failure_of([&] { filing::restore_to_inbox(services, alice, "trash", {2}); }), "killed");
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {2}), 1U);
   store.run_script("DROP TRIGGER cut");
 
   // The other mail of that Message-ID is still in the bin, but it is not the one that left.
@@ -459,7 +513,7 @@ TEST_F(Filing, ARestoreFinishedAfterTheInboxWasRenumberedTakesNothingFromTheMail
   synchronise("Trash");
 
   store.run_script("CREATE TRIGGER cut BEFORE INSERT ON messages BEGIN SELECT raise(FAIL, 'killed'); END");
-  EXPECT_EQ(failure_of([&] { filing::restore_to_inbox(services, alice, "trash", {1}); }), "killed");
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {1}), 1U);
   store.run_script("DROP TRIGGER cut");
   synchronise();
   store::set_mail_choice(store, alice, 1, {.bucket = Bucket::check});
