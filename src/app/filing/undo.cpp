@@ -105,13 +105,21 @@ struct Moved {
   Uids left;
 };
 
+// A passage keeps the sent folder whole, for the conversations, and never fetches again what is stored.
+imap::Fetch extent_to_bring_back(Store& store, std::string_view account_id, std::string_view target) {
+  const RemoteFolders all = store::load_remote_folders(store, account_id);
+  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, target);
+  if (folder && folder->role == FolderRole::sent) return imap::Fetch::whole;
+  return mailbox::extent_to_store(store, account_id, target);
+}
+
 // Stores the mails that came back with all that was known of them, takes those that left out of the stored
 // copy of their folder (a folder kept here, such as a category's, would list them a second time), and strikes
 // off the note, all in one step. The mails are back on the server: until that step is written, the next start
 // does it again.
 void bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
                 const PendingUndo& undo, const Moved& move) {
-  const imap::Fetch extent = mailbox::extent_to_store(services.store, opened.account.id, undo.target);
+  const imap::Fetch extent = extent_to_bring_back(services.store, opened.account.id, undo.target);
   std::vector<ParsedMail> returned = find_mails(services, opened, undo.target, wanted, extent);
   opened.session.logout();
   // Older copies of these mails may have been in the target all along.

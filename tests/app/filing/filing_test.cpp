@@ -152,17 +152,20 @@ TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
   EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
 }
 
-// A draft is resumed from what is stored.
-TEST_F(Filing, ADraftThatAnUndoBringsBackIsStoredWhole) {
+// A draft is resumed from what is stored, and a passage never fetches again the sent mail that it has.
+TEST_F(Filing, ADraftOrASentMailThatAnUndoBringsBackIsStoredWhole) {
   std::string body;
   for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
-  server.deliver({.body = body + "Fin", .message_id = "1@x"}, "Drafts");
   mailbox::fetch_server_folders(services, alice);
-  mailbox::open_server_folder(services, alice, "Drafts", 50);
+  for (const std::string folder : {"Drafts", "Sent"}) {
+    SCOPED_TRACE(folder);
+    server.deliver({.body = body + "Fin", .message_id = folder + "@x"}, folder);
+    mailbox::open_server_folder(services, alice, folder, 50);
 
-  auto trash = filing::trash_messages(services, alice, {1}, "Drafts");
-  filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, "Drafts");
-  EXPECT_TRUE(store::find_mail_row(store, alice, "Drafts", 2).value().email.body_text.ends_with("Fin"));
+    auto trash = filing::trash_messages(services, alice, {1}, folder);
+    filing::undo_move(services, alice, trash.path, {{folder + "@x", 1}}, folder);
+    EXPECT_TRUE(store::find_mail_row(store, alice, folder, 2).value().email.body_text.ends_with("Fin"));
+  }
 }
 
 // Another process, or a backup tool, holds the database's write lock while the server moves the mail.
