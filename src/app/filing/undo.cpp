@@ -105,11 +105,8 @@ struct Moved {
   Uids left;
 };
 
-// A passage keeps the sent folder whole, for the conversations, and never fetches again what is stored.
 imap::Fetch extent_to_bring_back(Store& store, std::string_view account_id, std::string_view target) {
-  const RemoteFolders all = store::load_remote_folders(store, account_id);
-  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, target);
-  if (folder && folder->role == FolderRole::sent) return imap::Fetch::whole;
+  if (mailbox::holds_sent_mail(store, account_id, target)) return imap::Fetch::whole;
   return mailbox::extent_to_store(store, account_id, target);
 }
 

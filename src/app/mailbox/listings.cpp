@@ -2,6 +2,7 @@
 
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
+#include "app/mirror/folder_copy.hpp"
 #include "app/mirror/folders.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/links.hpp"
@@ -9,6 +10,7 @@
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
 #include "base/lists.hpp"
+#include "mail/imap/operations.hpp"
 
 namespace plivet::mailbox {
 namespace {
@@ -28,6 +30,26 @@ sync::NewestMails fetch_newest(const Services& services, std::string_view accoun
                                uint32_t count, imap::Fetch what) {
   AccountSession opened = open_account_session(services, account_id);
   return sync::fetch_headers(opened.session, folder, count, what);
+}
+
+// The listed mails of the sent folder that are not stored yet, fetched whole: a preview stored of one would
+// stay its copy for good.
+std::vector<ParsedMail> new_sent_mail(const Services& services, AccountSession& opened, std::string_view path,
+                                      const sync::NewestMails& newest) {
+  Store& store = services.store;
+  const std::string_view account_id = opened.account.id;
+  // A renumbered folder is forgotten before the listing is stored.
+  const UidSet stored =
+      sync::same_numbering(store::folder_state(store, account_id, path), newest.uid_validity)
+          ? store::local_uids(store, account_id, path)
+          : UidSet();
+  Uids missing;
+  for (const FetchedMail& mail : newest.mails) {
+    if (!stored.contains(mail.uid)) missing.push_back(mail.uid);
+  }
+  if (missing.empty()) return {};
+  return sync::parse_fetched(imap::fetch_mails(opened.session, missing, imap::Fetch::whole), account_id,
+                             services.clock.now());
 }
 
 }  // namespace
@@ -75,13 +97,20 @@ std::vector<MailRow> open_server_folder(const Services& services, std::string_vi
                                         std::string_view path, uint32_t limit) {
   Store& store = services.store;
   const imap::Fetch extent = extent_to_store(store, account_id, path);
-  sync::NewestMails newest = fetch_newest(services, account_id, path, limit, extent);
+  AccountSession opened = open_account_session(services, account_id);
+  const sync::NewestMails newest = sync::fetch_headers(opened.session, path, limit, extent);
+  const std::vector<ParsedMail> whole = holds_sent_mail(store, account_id, path)
+                                            ? new_sent_mail(services, opened, path, newest)
+                                            : std::vector<ParsedMail>();
+  opened.session.logout();
   auto parsed =
       sync::parse_fetched(newest.mails, account_id, services.clock.now(), parse::parse_listing_message);
   // The inbox is left to the sorting passage.
   const bool inbox = path == inbox_folder;
   store.transaction([&] {
     if (!inbox) sync::follow_numbering(store, account_id, path, newest);
+    // First, so that the previews find them stored and bring only their flags.
+    store::upsert_messages(store, path, whole);
     store_fetched(store, account_id, path, path, extent, newest.uid_validity, parsed);
     if (limit > 0 && !inbox) {
       sync::drop_departed(store, account_id, path, mapped(newest.mails, &FetchedMail::uid), newest.exists);

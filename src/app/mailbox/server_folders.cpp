@@ -69,6 +69,13 @@ void require_empty(ImapSession& session, std::string_view path) {
           mails));
 }
 
+// As the cached list gives it.
+std::optional<FolderRole> role_of(Store& store, std::string_view account_id, std::string_view path) {
+  const RemoteFolders all = store::load_remote_folders(store, account_id);
+  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
+  return folder ? folder->role : std::nullopt;
+}
+
 }  // namespace
 
 RemoteFolders fetch_server_folders(const Services& services, std::string_view account_id) {
@@ -85,9 +92,11 @@ std::optional<RemoteFolder> folder_with_role(const Services& services, std::stri
 }
 
 imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::string_view path) {
-  const RemoteFolders all = store::load_remote_folders(store, account_id);
-  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
-  return folder && folder->role == FolderRole::drafts ? imap::Fetch::whole : imap::Fetch::preview;
+  return role_of(store, account_id, path) == FolderRole::drafts ? imap::Fetch::whole : imap::Fetch::preview;
+}
+
+bool holds_sent_mail(Store& store, std::string_view account_id, std::string_view path) {
+  return role_of(store, account_id, path) == FolderRole::sent;
 }
 
 void store_fetched(Store& store, std::string_view account_id, std::string_view folder, std::string_view label,

@@ -18,6 +18,9 @@ std::optional<RemoteFolder> folder_with_role(const Services& services, std::stri
 // How much of a folder's mail to store: a draft is resumed from its stored text, so a preview of it would
 // lose its end.
 imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::string_view path);
+// Sent mail is read in the conversations: a passage keeps it whole, and never fetches again a sent mail that
+// is stored, so none may be stored cut.
+bool holds_sent_mail(Store& store, std::string_view account_id, std::string_view path);
 // Stores mails fetched to that extent from the folder, which the server numbers by `uid_validity`, under
 // `label`: the folder's own path or its search label.
 void store_fetched(Store& store, std::string_view account_id, std::string_view folder, std::string_view label,

@@ -5,6 +5,7 @@
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/search.hpp"
 #include "app/mailbox/server_folders.hpp"
+#include "app/mirror/folders.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/listing.hpp"
@@ -249,6 +250,29 @@ TEST(Mailbox, ListingOrSearchingSentKeepsItsMailWhole) {
   EXPECT_FALSE(opened.seen);
   EXPECT_TRUE(whole(mailbox::search_server_messages(app.services, alice, "Sent", "lettre", 40).rows.at(0)));
   EXPECT_TRUE(whole(mailbox::list_sent(app.services, alice, 50).at(0)));
+}
+
+// A passage fetches again no sent mail that it has: one that the window lists or finds before it does must
+// not stay its first 16 KiB in the conversations.
+TEST(Mailbox, SentMailListedOrFoundBeforeAPassageIsKeptWhole) {
+  MailApp app;
+  std::string body;
+  for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
+  mailbox::list_sent(app.services, alice, 50);
+  mailbox::fetch_server_folders(app.services, alice);
+  const std::pair<std::string, std::function<void()>> ways[] = {
+      {"listed", [&] { mailbox::open_server_folder(app.services, alice, "Sent", 50); }},
+      {"found", [&] { mailbox::search_server_messages(app.services, alice, "Sent", "lettre", 40); }},
+  };
+  uint32_t uid = 0;
+  for (const auto& [way, see] : ways) {
+    SCOPED_TRACE(way);
+    app.server.deliver({.body = body + "Fin"}, "Sent");
+    ++uid;
+    see();
+    sync::sync_sent_folder(app.services, app.server.session(), alice, "Sent", 100);
+    EXPECT_TRUE(store::find_mail_row(app.store, alice, "Sent", uid).value().email.body_text.ends_with("Fin"));
+  }
 }
 
 TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
