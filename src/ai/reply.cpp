@@ -45,20 +45,24 @@ std::string style_section(const std::optional<std::string>& style) {
       *wanted);
 }
 
+// Their senders wrote the lines, and the model their summaries from the mails.
 std::string earlier_mails_section(const std::vector<std::string>& lines) {
   if (lines.empty()) return "";
-  auto cut = [](const std::string& line) { return text::ellipsize(line, 2 * header_chars); };
+  auto cut = [](const std::string& line) {
+    return text::ellipsize(text::defused_tags(line), 2 * header_chars);
+  };
   return fmt::format("Earlier emails from this sender (context only):\n- {}\n",
                      text::join(mapped(lines, cut), "\n- "));
 }
 
+// The subject is the answered mail's, and what was sent may quote it: neither can end the block.
 std::string past_reply_block(const PastReply& reply) {
   return fmt::format("<past_reply {}, re: « {} »{}{}>\n{}\n</past_reply>\n",
                      reply.same_sender ? "to this same sender" : "to another sender, same kind of email",
-                     text::ellipsize(text::collapse_spaces(reply.subject), header_chars),
+                     header_text(reply.subject),
                      reply.instruction ? fmt::format(", user instruction: « {} »", *reply.instruction) : "",
                      reply.corrected ? ", corrected by the user" : "",
-                     text::first_chars(reply.sent, max_past_reply_chars));
+                     text::defused_tags(text::first_chars(reply.sent, max_past_reply_chars)));
 }
 
 std::string past_replies_section(const std::vector<PastReply>& replies) {
@@ -82,11 +86,12 @@ std::string instruction_section(const std::optional<std::string>& instruction) {
   return fmt::format("The user's instructions for this reply (they take priority): {}\n", *given);
 }
 
+// Its sender wrote all of it, and the user's word is one tag away.
 std::string mail_block(const EmailMessage& mail) {
-  auto cut = [](std::string_view header) { return text::ellipsize(header, header_chars); };
   return fmt::format("<email>\nFrom: {} <{}>\nDate: {}\nSubject: {}\n\n{}\n</email>",
-                     cut(mail.from.name.value_or("")), cut(mail.from.email), to_rfc3339(mail.date),
-                     cut(mail.subject), text::first_chars(mail.body_text, max_body_chars));
+                     header_text(mail.from.name.value_or("")), header_text(mail.from.email),
+                     to_rfc3339(mail.date), header_text(mail.subject),
+                     text::defused_tags(text::first_chars(mail.body_text, max_body_chars)));
 }
 
 std::string_view without_fences(std::string_view answer) {

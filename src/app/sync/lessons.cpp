@@ -24,18 +24,24 @@ std::string_view meaning_of(Bucket bucket) {
   return "spam";
 }
 
+std::string sender_of(const Address& from) {
+  const std::string name = ai::header_text(from.name.value_or(""));
+  const std::string email = ai::header_text(from.email);
+  return name.empty() ? email : fmt::format("{} <{}>", name, email);
+}
+
 Preset lesson_from(const RecentChoice& choice) {
   std::vector<std::string> outcome;
   if (choice.category) outcome.push_back(fmt::format("category {}", id_of(*choice.category)));
   if (choice.bucket) outcome.emplace_back(meaning_of(*choice.bucket));
-  // The sender wrote the name and the subject, and a lesson is the user's word: each stays on its line and
-  // within its quotes, so that it cannot pass for another lesson.
-  const std::string subject = text::collapse_spaces(text::first_chars(choice.email.subject, subject_length));
+  // The sender wrote the name and the subject, and a lesson is the user's word: each stays on its line,
+  // within its quotes and without a tag, so that it cannot pass for another lesson or for the prompt's own
+  // text.
+  const std::string subject = ai::header_text(text::first_chars(choice.email.subject, subject_length));
   return {.id = std::string(ai::lesson_id_prefix) + choice.email.id,
           .name = "Correction",
-          .instructions =
-              fmt::format("From {}, subject {} -> {}", text::collapse_spaces(choice.email.from.readable()),
-                          json::write(subject), text::join(outcome, "; "))};
+          .instructions = fmt::format("From {}, subject {} -> {}", sender_of(choice.email.from),
+                                      json::write(subject), text::join(outcome, "; "))};
 }
 
 }  // namespace
