@@ -13,19 +13,14 @@ bool is_under_domain(std::string_view address, std::string_view wanted) {
   return ('.' + text::lower(email_domain(address))).ends_with('.' + text::lower(wanted));
 }
 
-bool contains_in_any_case(std::string_view whole, std::optional<std::string>& lowered,
-                          std::string_view piece) {
-  if (!lowered) lowered = text::lower(whole);
-  return text::contains(*lowered, text::lower(piece));
-}
-
-// A subject is read as the list shows it, where a line break or a run of spaces reads as one space; the
-// rule's text is read the same way, its ends kept.
-std::string as_shown(std::string_view subject) {
+// A subject is read as the list shows it, and a body as it reads, where a line break or a run of spaces is
+// one space: a wrapped line reads as the sentence it holds. The rule's text is read the same way, its ends
+// kept, so that it still holds wherever it held as written.
+std::string as_shown(std::string_view whole) {
   std::string shown;
   bool in_space = false;
-  for (std::size_t position = 0; position < subject.size();) {
-    const char32_t character = text::next_char(subject, position);
+  for (std::size_t position = 0; position < whole.size();) {
+    const char32_t character = text::next_char(whole, position);
     if (text::is_space(character)) {
       if (!std::exchange(in_space, true)) shown += ' ';
       continue;
@@ -34,6 +29,11 @@ std::string as_shown(std::string_view subject) {
     text::append_char(shown, character);
   }
   return shown;
+}
+
+bool contains_as_shown(std::string_view whole, std::optional<std::string>& lowered, std::string_view piece) {
+  if (!lowered) lowered = text::lower(as_shown(whole));
+  return text::contains(*lowered, text::lower(as_shown(piece)));
 }
 
 }  // namespace
@@ -72,10 +72,9 @@ bool MailMatcher::matches(const Condition& condition) {
     case ConditionType::from_domain:
       return is_under_domain(mail_.from.email, condition.value);
     case ConditionType::subject_contains:
-      if (!lower_subject_) lower_subject_ = text::lower(as_shown(mail_.subject));
-      return text::contains(*lower_subject_, text::lower(as_shown(condition.value)));
+      return contains_as_shown(mail_.subject, lower_subject_, condition.value);
     case ConditionType::body_contains:
-      return contains_in_any_case(mail_.body_text, lower_body_, condition.value);
+      return contains_as_shown(mail_.body_text, lower_body_, condition.value);
     case ConditionType::account:
       return mail_.account_id == condition.value;
     case ConditionType::category:

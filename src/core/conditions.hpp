@@ -11,8 +11,9 @@ std::string_view email_domain(std::string_view address);
 // What a category suggests when no rule says otherwise.
 SuggestedAction default_action(Category category);
 
-// Tests conditions against one mail, which must outlive it. However many it tests, it lower-cases the subject
-// and the body at most once. Without a category, no `category` condition holds.
+// Tests conditions against one mail, which must outlive it. The subject and the body are compared in any
+// case, each run of white space as one space; however many it tests, it reads each of them so at most once.
+// Without a category, no `category` condition holds.
 class MailMatcher {
  public:
   MailMatcher(const EmailMessage& mail, std::optional<Category> category)

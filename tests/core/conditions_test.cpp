@@ -34,22 +34,27 @@ TEST(Conditions, EachKindComparesInItsOwnWay) {
   EXPECT_FALSE(rules::MailMatcher(mail, std::nullopt).matches({category, "invoice"}));
 }
 
-// A decoded line break, or the spaces a folded header leaves, read as one space in the list, and so in a
-// rule.
-TEST(Conditions, ASubjectIsComparedAsItIsShown) {
-  const EmailMessage mail{.subject = "Votre\r\nfacture \t d'été\u00a0n°12"};
-  using enum ConditionType;
-  const std::pair<Condition, bool> cases[] = {
-      {{subject_contains, "votre facture d'été n°12"}, true},
-      {{subject_contains, "Facture  d'ÉTÉ"}, true},
-      {{subject_contains, "votre\nfacture"}, true},
-      {{subject_contains, "e f"}, true},
-      {{subject_contains, "votrefacture"}, false},
-      {{subject_contains, " n°12 "}, false},
+// A decoded line break, or the spaces a folded header leaves, read as one space in the list, and a wrapped
+// line as the sentence it holds: a rule reads the subject and the body so.
+TEST(Conditions, ASubjectAndABodyAreComparedAsTheyRead) {
+  const std::string written = "Votre\r\nfacture \t d'été\u00a0n°12";
+  const EmailMessage mail{.subject = written, .body_text = written};
+  const std::pair<std::string_view, bool> cases[] = {
+      {"votre facture d'été n°12", true},
+      {"Facture  d'ÉTÉ", true},
+      {"votre\nfacture", true},
+      {"facture \t d'été", true},  // as written, as rules stored before read it
+      {"e f", true},
+      {"votrefacture", false},
+      {" n°12 ", false},
   };
   rules::MailMatcher matcher(mail, std::nullopt);
-  for (const auto& [condition, holds] : cases)
-    EXPECT_EQ(matcher.matches(condition), holds) << json::write(condition);
+  for (ConditionType type : {ConditionType::subject_contains, ConditionType::body_contains}) {
+    for (const auto& [value, holds] : cases) {
+      const Condition condition{type, std::string(value)};
+      EXPECT_EQ(matcher.matches(condition), holds) << json::write(condition);
+    }
+  }
 }
 
 }  // namespace
