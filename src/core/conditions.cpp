@@ -13,30 +13,54 @@ bool is_under_domain(std::string_view address, std::string_view wanted) {
   return ('.' + text::lower(email_domain(address))).ends_with('.' + text::lower(wanted));
 }
 
+constexpr bool is_ascii_space(unsigned char byte) {
+  return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
 // A subject is read as the list shows it, and a body as it reads, where a line break or a run of spaces is
 // one space: a wrapped line reads as the sentence it holds. The rule's text is read the same way, its ends
-// kept, so that it still holds wherever it held as written.
+// kept, so that it still holds wherever it held as written. A listing may read so every body it holds: ASCII,
+// most of a body, is taken a byte at a time.
 std::string as_shown(std::string_view whole) {
   std::string shown;
+  shown.reserve(whole.size());
   bool in_space = false;
+  auto add_space = [&] {
+    if (!std::exchange(in_space, true)) shown += ' ';
+  };
   for (std::size_t position = 0; position < whole.size();) {
-    const char32_t character = text::next_char(whole, position);
-    if (text::is_space(character)) {
-      if (!std::exchange(in_space, true)) shown += ' ';
+    if (const auto byte = static_cast<unsigned char>(whole[position]); byte < 0x80) {
+      ++position;
+      if (is_ascii_space(byte)) {
+        add_space();
+      } else {
+        in_space = false;
+        shown += static_cast<char>(byte);
+      }
       continue;
     }
-    in_space = false;
-    text::append_char(shown, character);
+    const char32_t character = text::next_char(whole, position);
+    if (text::is_space(character)) {
+      add_space();
+    } else {
+      in_space = false;
+      text::append_char(shown, character);
+    }
   }
   return shown;
 }
 
-bool contains_as_shown(std::string_view whole, std::optional<std::string>& lowered, std::string_view piece) {
-  if (!lowered) lowered = text::lower(as_shown(whole));
-  return text::contains(*lowered, text::lower(as_shown(piece)));
-}
-
 }  // namespace
+
+// A piece without a space is found in the text as written wherever it is found in the text as shown, and a
+// long body is then read only once.
+bool MailMatcher::Readings::contain(std::string_view whole, std::string_view piece) {
+  const std::string wanted = text::lower(as_shown(piece));
+  const bool spaced = text::contains(wanted, " ");
+  std::optional<std::string>& reading = spaced ? shown : written;
+  if (!reading) reading = spaced ? text::lower(as_shown(whole)) : text::lower(whole);
+  return text::contains(*reading, wanted);
+}
 
 std::string_view email_domain(std::string_view address) {
   auto halves = text::split_last(address, "@");
@@ -72,9 +96,9 @@ bool MailMatcher::matches(const Condition& condition) {
     case ConditionType::from_domain:
       return is_under_domain(mail_.from.email, condition.value);
     case ConditionType::subject_contains:
-      return contains_as_shown(mail_.subject, lower_subject_, condition.value);
+      return subject_.contain(mail_.subject, condition.value);
     case ConditionType::body_contains:
-      return contains_as_shown(mail_.body_text, lower_body_, condition.value);
+      return body_.contain(mail_.body_text, condition.value);
     case ConditionType::account:
       return mail_.account_id == condition.value;
     case ConditionType::category:

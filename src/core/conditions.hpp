@@ -12,8 +12,8 @@ std::string_view email_domain(std::string_view address);
 SuggestedAction default_action(Category category);
 
 // Tests conditions against one mail, which must outlive it. The subject and the body are compared in any
-// case, each run of white space as one space; however many it tests, it reads each of them so at most once.
-// Without a category, no `category` condition holds.
+// case, each run of white space as one space; however many it tests, it reads each of them at most once as
+// written and once as shown. Without a category, no `category` condition holds.
 class MailMatcher {
  public:
   MailMatcher(const EmailMessage& mail, std::optional<Category> category)
@@ -30,8 +30,14 @@ class MailMatcher {
  private:
   const EmailMessage& mail_;
   std::optional<Category> category_;
-  std::optional<std::string> lower_subject_;
-  std::optional<std::string> lower_body_;
+  // A subject or a body in lower case, as written and as shown, each read when first needed.
+  struct Readings {
+    std::optional<std::string> written;
+    std::optional<std::string> shown;
+    bool contain(std::string_view whole, std::string_view piece);
+  };
+  Readings subject_;
+  Readings body_;
 };
 
 }  // namespace plivet::rules
