@@ -21,10 +21,13 @@ template <class... Args>
   throw Error(fmt::format(sentence, std::forward<Args>(args)...));
 }
 
+// Writes `line` and its ending to standard error, or drops it if that would wait (base/diagnostics.hpp).
+void write_log_line(std::string_view line);
+
 // Writes one diagnostic line, which starts with its tag ("[passage] ..."), to standard error.
 template <class... Args>
 void log_line(fmt::format_string<Args...> line, Args&&... args) {
-  std::fputs((fmt::format(line, std::forward<Args>(args)...) + '\n').c_str(), stderr);
+  write_log_line(fmt::format(line, std::forward<Args>(args)...));
 }
 
 // Runs a step that the caller can do without. Answers its value, or nothing if it failed (for a step without
