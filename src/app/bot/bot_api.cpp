@@ -1,5 +1,7 @@
 #include "app/bot/bot_api.hpp"
 
+#include <algorithm>
+
 #include "base/addresses.hpp"
 #include "base/encoding.hpp"
 #include "base/json_value.hpp"
@@ -122,6 +124,20 @@ Payload photo_form(std::string_view jpeg) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> command_argument(std::string_view text, std::string_view name) {
+  text = text::trim(text);
+  if (!text.starts_with('/') || !text.substr(1).starts_with(name)) return std::nullopt;
+  text.remove_prefix(1 + name.size());
+  if (text.starts_with('@')) {
+    const std::string_view bot = text.substr(1);
+    const auto bot_end = std::ranges::find_if_not(bot, is_command_character);
+    if (bot_end == bot.begin()) return std::nullopt;
+    text = std::string_view(bot_end, bot.end());
+  }
+  if (!text.empty() && !text::is_space(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  return text::trim(text);
+}
 
 std::string bot_user_name(const Services& services, std::string_view token) {
   const json::Raw bot = call(services, token, "getMe", json::Value::object());

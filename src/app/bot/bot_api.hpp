@@ -28,6 +28,10 @@ struct Update {
 };
 PLIVET_RECORD(Update, update_id, message)
 
+// What follows the command "/<name>" in a message, trimmed, or nothing if the message does not open with that
+// command. Telegram's menu writes a command to a given bot "/<name>@<bot>"; "/startxyz" is no "/start".
+std::optional<std::string_view> command_argument(std::string_view text, std::string_view name);
+
 // Also proves that Telegram accepts the token.
 std::string bot_user_name(const Services& services, std::string_view token);
 

@@ -96,7 +96,7 @@ class Linking {
   bool is_from_user(const Message& message) const {
     if (!message.chat.is_private() || !message.text) return false;
     const std::string words = text::collapse_spaces(*message.text);
-    return start_code_ ? words == "/start " + *start_code_ : !words.empty();
+    return start_code_ ? command_argument(words, "start") == *start_code_ : !words.empty();
   }
 
   // Unless a later attempt has put its own in its place.

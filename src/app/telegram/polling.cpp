@@ -25,7 +25,7 @@ Services become_reader(const Services& services, std::optional<Deadline>& reader
 
 void answer(const Services& services, const Message& message, bool knows_drafts) {
   auto tell = [&](const std::string& text) { best_effort([&] { send_to_linked_chat(services, text); }); };
-  if (message.text && text::trim(*message.text).starts_with("/start")) {
+  if (message.text && command_argument(*message.text, "start")) {
     return tell(remote::signed_text("je suis de retour.\n\n{}", remote::help_text));
   }
   if (!message.text && !message.voice) return;

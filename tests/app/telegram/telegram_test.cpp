@@ -129,6 +129,31 @@ TEST_F(Telegram, LinksOnlyThePrivateChatThatHasTheStartCode) {
   EXPECT_EQ(app.web.requests("setMyName").at(0).body, R"({"name":"Mon Plivet"})");
 }
 
+TEST_F(Telegram, TakesACommandOnlyWhole) {
+  const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
+      {"/start", ""},
+      {" /start@mon_robot ", ""},
+      {"/start@mon_robot  code 1", "code 1"},
+      {"/start\ncode", "code"},
+      {"/startxyz", std::nullopt},
+      {"/start@", std::nullopt},
+      {"/start@mon-robot", std::nullopt},
+      {"start", std::nullopt},
+      {"/aide", std::nullopt},
+  };
+  for (const auto& [text, argument] : cases)
+    EXPECT_EQ(telegram::command_argument(text, "start"), argument) << text;
+
+  ScriptedModel model(app);
+  model.always(ScriptedModel::says(R"({"reply":"Oui."})"));
+  bot.link();
+  bot.receive({"/startxyz", "/start@mon_robot"});
+  telegram::start_polling(services);
+  bot.await_sent(2);
+  EXPECT_THAT(bot.sent(), ElementsAre("Oui.", HasSubstr("de retour")));
+  EXPECT_THAT(model.requests(), ElementsAre(Field(&ModelRequest::user, HasSubstr("<message>\n/startxyz"))));
+}
+
 TEST_F(Telegram, GivesUpALinkingThatIsReplacedOrUnanswered) {
   ManualLinking first(app, bot.token());
   ManualLinking second(app, bot.token());
