@@ -42,8 +42,17 @@ RemoteFolders matching_server_folders(const RemoteFolders& all, std::string_view
 AccountConfig named_account(Store& store, std::string_view account_id) {
   const std::vector<AccountConfig> accounts = store::list_accounts(store);
   if (const AccountConfig* by_id = find_by(accounts, &AccountConfig::id, account_id)) return *by_id;
-  for (const AccountConfig& account : accounts) {
-    if (text::equals_ignore_ascii_case(account.email, text::trim(account_id))) return account;
+  // An address names an account only while no other account has it.
+  const std::vector<AccountConfig> by_address = filtered(accounts, [&](const AccountConfig& account) {
+    return text::equals_ignore_ascii_case(account.email, text::trim(account_id));
+  });
+  if (by_address.size() == 1) return by_address.front();
+  if (by_address.size() > 1) {
+    refuse_argument(
+        "account_id",
+        fmt::format("plusieurs comptes ont l'adresse {}, donne l'identifiant de l'un "
+                    "d'eux : {}",
+                    by_address.front().email, text::join(mapped(by_address, &AccountConfig::id), ", ")));
   }
   refuse_argument("account_id", fmt::format("compte « {} » introuvable (plivet_list_accounts)", account_id));
 }

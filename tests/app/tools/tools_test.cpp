@@ -169,6 +169,20 @@ TEST_F(Tools, ShowTheCategoryTheUserGaveAMailTheModelHasNotSorted) {
   EXPECT_EQ(data("get_message", mail)["category"], "invoice");
 }
 
+TEST_F(Tools, AnAddressNamesAnAccountOnlyWhileNoOtherHasIt) {
+  receive(1, {.account_id = "home"});
+  store::save_account(store, {.id = "home-bis", .label = "Maison (bis)", .email = "ME@home.example"});
+  receive(2, {.account_id = "home-bis"});
+  EXPECT_EQ(refusal("list_messages", {{"account_id", " me@home.example"}}),
+            "Argument « account_id » invalide : plusieurs comptes ont l'adresse me@home.example, donne "
+            "l'identifiant de l'un d'eux : home, home-bis.");
+  EXPECT_EQ(uids("list_messages", {{"account_id", "home-bis"}}), "[2]");
+  EXPECT_EQ(uids("list_messages", {{"account_id", "me@work.example"}}), "[]");
+  EXPECT_EQ(refusal("list_messages", {{"account_id", "me@elsewhere.example"}}),
+            "Argument « account_id » invalide : compte « me@elsewhere.example » introuvable "
+            "(plivet_list_accounts).");
+}
+
 TEST_F(Tools, SearchesEveryWordBlindToCaseAndAccentsAndFollowsTheDatabase) {
   receive(1, {.from = {"Éloïse", "e@proximus.example"},
               .subject = "FACTURE",
