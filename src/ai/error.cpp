@@ -1,5 +1,6 @@
 #include "ai/error.hpp"
 
+#include "base/http.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 
@@ -25,7 +26,9 @@ AiError AiError::network(std::string_view cause) {
 
 AiError AiError::status(int code, std::string_view body) {
   body = text::first_chars(body, kept_body_chars);
-  AiError error(Kind::status, fmt::format("le fournisseur a répondu {} : {}", code, body));
+  AiError error(Kind::status, text::is_blank(body)
+                                  ? fmt::format("le fournisseur a répondu {}", status_text(code))
+                                  : fmt::format("le fournisseur a répondu {} : {}", code, body));
   error.code = code;
   error.body = body;
   return error;

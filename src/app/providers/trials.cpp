@@ -22,7 +22,8 @@ void test_api_key(const Services& services, std::string_view provider_id, std::s
   try {
     provider->complete({.messages = {{ChatRole::user, "Réponds juste : OK"}}, .max_tokens = 5});
   } catch (const AiError& error) {
-    if (refuses_key(error)) throw Error(error.body);
+    // The provider's own words, where it gave some.
+    if (refuses_key(error)) throw Error(text::is_blank(error.body) ? error.what() : error.body);
   }
 }
 

@@ -71,14 +71,20 @@ TEST_F(AiSettings, KeysAreNeverListedAndThePairedChatIsKept) {
 }
 
 TEST_F(AiSettings, AKeyTestFailsOnlyOnARefusedKey) {
-  const std::tuple<int, std::string, bool> cases[] = {
-      {401, "mauvaise clé", true}, {403, "interdit", true}, {400, "API_KEY_INVALID", true},
-      {400, "max_tokens", false},  {429, "quota", false},   {500, "", false},
-      {200, "{}", false}};
-  for (const auto& [status, body, refused] : cases) {
+  const std::string accepted = "(no failure)";
+  const std::tuple<int, std::string, std::string> cases[] = {
+      {401, "mauvaise clé", "mauvaise clé"},
+      {403, "interdit", "interdit"},
+      {400, "API_KEY_INVALID", "API_KEY_INVALID"},
+      {401, "", "le fournisseur a répondu 401 Unauthorized"},
+      {403, " \n", "le fournisseur a répondu 403 Forbidden"},
+      {400, "max_tokens", accepted},
+      {429, "quota", accepted},
+      {500, "", accepted},
+      {200, "{}", accepted}};
+  for (const auto& [status, body, failure] : cases) {
     web.on("googleapis.com", {.status = status, .body = body});
-    EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "gemini", "key"); }),
-              refused ? body : "(no failure)");
+    EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "gemini", "key"); }), failure) << status;
   }
   EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "x", "key"); }), "fournisseur inconnu");
   EXPECT_FALSE(providers::list_providers(services).back().has_key);
