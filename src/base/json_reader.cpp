@@ -70,13 +70,26 @@ std::string_view read_variant_id(Node node) {
   return object.begin().key();
 }
 
-void parse_with(dom::parser& parser, dom::document& document, std::string_view text) {
+static_assert(reading_room >= simdjson::SIMDJSON_PADDING);
+
+// Unless `in_place`, the parser reads a padded copy of the text.
+void parse_with(dom::parser& parser, dom::document& document, std::string_view text, bool in_place) {
   simdjson::error_code error = simdjson::SUCCESS;
   if (parser.capacity() <= text.size())
     error = parser.allocate(std::max<std::size_t>(text.size(), 4096), max_depth);
-  if (!error)
-    error = parser.parse_into_document(document, text.empty() ? "" : text.data(), text.size()).error();
+  if (!error) {
+    error = parser
+                .parse_into_document(document, text.empty() ? "" : text.data(), text.size(),
+                                     text.empty() || !in_place)
+                .error();
+  }
   if (error) throw ReadError(simdjson::error_message(error));
+}
+
+void parse_into(dom::document& document, std::string_view text, bool in_place) {
+  thread_local dom::parser reused;
+  dom::parser single_use;
+  parse_with(text.size() <= max_reused_bytes ? reused : single_use, document, text, in_place);
 }
 
 }  // namespace
@@ -157,9 +170,11 @@ void Node::refuse_type(std::string_view expected) const {
 struct Document::Parsed : dom::document {};
 
 Document::Document(std::string_view text) : parsed_(std::make_unique<Parsed>()) {
-  thread_local dom::parser reused;
-  dom::parser single_use;
-  parse_with(text.size() <= max_reused_bytes ? reused : single_use, *parsed_, text);
+  parse_into(*parsed_, text, false);
+}
+
+Document::Document(const std::string& text) : parsed_(std::make_unique<Parsed>()) {
+  parse_into(*parsed_, text, text.capacity() - text.size() >= reading_room);
 }
 
 Document::Document(Document&&) noexcept = default;

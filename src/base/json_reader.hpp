@@ -54,10 +54,17 @@ class Node {
   alignas(void*) unsigned char element_[16];
 };
 
+// The bytes that a string must have to spare after its end for a Document to read it where it lies.
+inline constexpr std::size_t reading_room = 64;
+
 class Document {
  public:
   // Throws ReadError unless the whole text is one JSON value in valid UTF-8.
   explicit Document(std::string_view text);
+  // The same, but a string with `reading_room` to spare is read where it lies rather than from a copy, so
+  // that a long text is not held twice while it is read.
+  explicit Document(const std::string& text);
+  explicit Document(const char* text) : Document(std::string_view(text)) {}
   Document(Document&&) noexcept;
   ~Document();
   Node root() const;

@@ -26,12 +26,38 @@ void Codec<Value>::write(Writer& writer, const Value& value) {
   writer.raw(dump(value, -1));
 }
 
+// Built from the parsed tree, rather than by parsing its text once more: a large value is then held once
+// beside the tree, not three times.
 Value Codec<Value>::read(Node node) {
-  return Value::parse(node.text());
+  switch (node.kind()) {
+    case Node::Kind::null:
+      return nullptr;
+    case Node::Kind::boolean:
+      return node.boolean();
+    case Node::Kind::integer:
+      // As the text reader takes it: a whole number without a sign is unsigned.
+      if (node.text().starts_with('-')) return node.signed_integer(64);
+      return node.unsigned_integer(64);
+    case Node::Kind::fraction:
+      return node.number();
+    case Node::Kind::string:
+      return std::string(node.string());
+    case Node::Kind::array: {
+      Value list = Value::array();
+      node.for_each_element([&](Node element) { list.push_back(read(element)); });
+      return list;
+    }
+    case Node::Kind::object:
+      break;
+  }
+  // The last of two members with one name wins, as in the text reader.
+  Value object = Value::object();
+  node.for_each_member([&](std::string_view name, Node member) { object[std::string(name)] = read(member); });
+  return object;
 }
 
-std::optional<Value> try_read_wide(std::string_view text) {
-  if (std::optional<Value> value = try_read<Value>(text)) return value;
+std::optional<Value> try_read_wide(const std::string& text) {
+  if (auto value = best_effort([&] { return json::read<Value>(Document(text).root()); })) return value;
   struct TooDeep {};
   const auto bounded = [](int depth, Value::parse_event_t, const Value&) {
     if (std::cmp_greater(depth, max_depth)) throw TooDeep{};

@@ -19,8 +19,9 @@ struct Codec<Value> {
 };
 
 // As `json::try_read<Value>`, but a whole number beyond 64 bits, which that refuses, is taken as the nearest
-// double, as JavaScript takes it. Every other number stays exact.
-std::optional<Value> try_read_wide(std::string_view text);
+// double, as JavaScript takes it. Every other number stays exact. A text with `reading_room` to spare is read
+// where it lies.
+std::optional<Value> try_read_wide(const std::string& text);
 
 // Indented by two spaces.
 std::string pretty(const Value& value);

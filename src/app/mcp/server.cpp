@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "app/mcp/texts.hpp"
 #include "app/tools/executor.hpp"
@@ -55,11 +56,15 @@ Value get_prompt(const Services& services, const Value& params) {
 }
 
 // Answers JSON.
-std::string result_of(const Services& services, std::string_view method, const Value& params) {
+std::string result_of(const Services& services, std::string_view method, Value params) {
   if (method == "ping") return "{}";
   if (method == "initialize") return json::write(initialize_result(params));
   if (method == "tools/list") return fmt::format(R"({{"tools":{}}})", tool_catalogue().text);
-  if (method == "tools/call") return json::write(call_tool(services, {json::write(params)}));
+  if (method == "tools/call") {
+    // Only the text is kept while the tool reads it.
+    const json::Raw written{json::write(std::exchange(params, nullptr))};
+    return json::write(call_tool(services, written));
+  }
   if (method == "prompts/list") return json::write(prompt_list());
   if (method == "prompts/get") return json::write(get_prompt(services, params));
   throw Refusal(Refusal::unknown_method, fmt::format("méthode inconnue : {}", method));
@@ -70,27 +75,34 @@ std::string error_response(const Value& id, const Refusal& refusal) {
       {"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", refusal.code}, {"message", refusal.what()}}}});
 }
 
-}  // namespace
-
-std::optional<std::string> handle_request(const Services& services, std::string_view line) {
-  const std::optional<Value> request = json::try_read_wide(line);
+// The answer's line, without its ending. A message that has no id gets none, and runs nothing.
+std::optional<std::string> answer(const Services& services, std::optional<Value> request) {
   if (!request) return error_response(nullptr, {Refusal::not_json, "JSON invalide"});
   if (!request->contains("id")) return std::nullopt;
 
-  const Value& id = json::at(*request, "/id");
+  const Value id = std::move((*request)["id"]);
   const std::string method = json::text_at(*request, "/method").value_or("");
+  Value params = std::move((*request)["params"]);
+  request.reset();
   try {
     return fmt::format(R"({{"id":{},"jsonrpc":"2.0","result":{}}})", json::write(id),
-                       result_of(services, method, json::at(*request, "/params")));
+                       result_of(services, method, std::move(params)));
   } catch (const Refusal& refusal) {
     return error_response(id, refusal);
   }
 }
 
+}  // namespace
+
 void serve(const Services& services, std::istream& input, std::ostream& output) {
   for (std::string line; output && std::getline(input, line) && text::is_valid_utf8(line);) {
+    // A long request is held once at a time: by the input, then by this line, then as read.
+    input.sync();
     if (text::is_blank(line)) continue;
-    if (auto answer = handle_request(services, line)) output << *answer + '\n' << std::flush;
+    line.reserve(line.size() + json::reading_room);
+    std::optional<Value> request = json::try_read_wide(line);
+    line = std::string();
+    if (auto answered = answer(services, std::move(request))) output << *answered + '\n' << std::flush;
   }
 }
 

@@ -8,10 +8,8 @@
 // one request to the next.
 namespace plivet::mcp {
 
-// The answer's line, without its ending. A message that has no id gets none, and runs nothing.
-std::optional<std::string> handle_request(const Services& services, std::string_view line);
-
-// Answers requests one after the other, until the input ends or is not UTF-8, or the output fails.
+// Answers requests one after the other, each on a line, until the input ends or is not UTF-8, or the output
+// fails. A message that has no id gets no answer, and runs nothing.
 void serve(const Services& services, std::istream& input, std::ostream& output);
 
 }  // namespace plivet::mcp

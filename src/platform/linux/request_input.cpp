@@ -168,6 +168,15 @@ StandardInput::Lines::int_type StandardInput::Lines::underflow() {
   return shown == 0 ? traits_type::eof() : traits_type::to_int_type(held_.front());
 }
 
+int StandardInput::Lines::sync() {
+  constexpr std::size_t most_kept = 1 << 20;
+  held_.erase(0, static_cast<std::size_t>(gptr() - eback()));
+  if (held_.capacity() > most_kept) held_.shrink_to_fit();
+  // What was read ahead is looked through again at the next read.
+  setg(held_.data(), held_.data(), held_.data());
+  return 0;
+}
+
 bool StandardInput::Lines::read_more() {
   if (end_asked || !wait_for_input(woken_)) return false;
   constexpr std::size_t most = 65536;

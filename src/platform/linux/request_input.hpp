@@ -32,6 +32,8 @@ class StandardInput final : public RequestInput {
 
    protected:
     int_type underflow() override;
+    // Lets go of what has been served, so that a long line is not held here beside the reader's copy.
+    int sync() override;
 
    private:
     // Answers false once the input has ended or the end is asked.
