@@ -69,8 +69,9 @@ bool DiagnosticSink::room_within(std::chrono::milliseconds wait) const {
 }
 
 DiagnosticSink& DiagnosticSink::standard_error() {
-  static DiagnosticSink sink(STDERR_FILENO);
-  return sink;
+  // Never destroyed, so that a thread still logging while the process exits finds it whole.
+  static auto* const sink = new DiagnosticSink(STDERR_FILENO);
+  return *sink;
 }
 
 void write_log_line(std::string_view line) {
