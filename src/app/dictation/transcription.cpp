@@ -129,7 +129,9 @@ void remove_abandoned_recordings(const Services& services) {
 }
 
 void cancel_transcriptions(const Services& services) {
-  for (const Deadline& work : *services.state.transcriptions.lock()) work.cancel();
+  // Held for the whole loop: a range over the lock's temporary would let it go before the first step.
+  auto transcriptions = services.state.transcriptions.lock();
+  for (const Deadline& work : *transcriptions) work.cancel();
 }
 
 std::string transcribe(const Services& services, std::string_view wav,
