@@ -3,6 +3,8 @@
 #include <deque>
 #include <future>
 
+#include <fmt/ranges.h>
+
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/presets.hpp"
@@ -78,9 +80,13 @@ CopiedRow copy_row(Row columns) {
   return copy;
 }
 
-MailRow mail_row_from_sql(const rules::Precedence& precedence, std::string_view folder, CopiedRow copy) {
+// Nothing for a mail whose stored JSON does not read.
+std::optional<MailRow> mail_row_from_sql(const rules::Precedence& precedence, std::string_view folder,
+                                         CopiedRow copy) {
   MailRow& row = copy.row;
-  row.email = json::read<EmailMessage>(copy.email);
+  std::optional<EmailMessage> email = json::try_read<EmailMessage>(copy.email);
+  if (!email) return std::nullopt;
+  row.email = std::move(*email);
   if (copy.classification) row.classification = json::try_read<Classification>(*copy.classification);
   if (copy.signals) row.signals = json::try_read<std::vector<Signal>>(*copy.signals).value_or(row.signals);
   if (!is_inbox(folder)) row.folder = folder;
@@ -93,25 +99,47 @@ rules::Precedence load_precedence(Store& store) {
           read_setting<std::string>(store, keys::important_folder), store.clock().now()};
 }
 
+// Named without a word of its content, which may be what broke it.
+void log_unreadable(std::string_view account_id, std::string_view folder, const std::vector<uint32_t>& uids) {
+  if (uids.empty()) return;
+  log_line("[mails] compte {}, dossier « {} » : mail illisible laissé de côté, UID {}", account_id, folder,
+           fmt::join(uids, ", "));
+}
+
 // Reads the mails in batches. This thread only copies them from the database, holding the lock for one batch
 // at a time; meanwhile others decode them and `gather(Batch&, MailRow)`. Batches come back to `collect` in
-// order.
+// order. A mail that does not read is left out, and logged once per call.
 template <class Batch, class Gather, class Collect>
 void read_in_batches(Store& store, std::string_view account_id, std::string_view folder,
                      const std::vector<uint32_t>& uids, std::size_t room_per_row, Gather gather,
                      Collect collect) {
   const rules::Precedence precedence = load_precedence(store);
-  auto decode = [&](std::vector<CopiedRow> copies) {
+  struct Decoded {
     Batch batch;
-    batch.reserve(copies.size() * room_per_row);
-    for (CopiedRow& copy : copies) gather(batch, mail_row_from_sql(precedence, folder, std::move(copy)));
-    return batch;
+    std::vector<uint32_t> unreadable;
+  };
+  auto decode = [&](std::vector<CopiedRow> copies) {
+    Decoded decoded;
+    decoded.batch.reserve(copies.size() * room_per_row);
+    for (CopiedRow& copy : copies) {
+      const uint32_t uid = copy.row.uid;
+      if (std::optional<MailRow> row = mail_row_from_sql(precedence, folder, std::move(copy)))
+        gather(decoded.batch, std::move(*row));
+      else
+        decoded.unreadable.push_back(uid);
+    }
+    return decoded;
   };
 
   const auto policy = uids.size() > batch_size ? std::launch::async : std::launch::deferred;
-  std::deque<std::future<Batch>> decoding;
+  std::deque<std::future<Decoded>> decoding;
+  std::vector<uint32_t> unreadable;
   auto collect_down_to = [&](std::size_t count) {
-    for (; decoding.size() > count; decoding.pop_front()) collect(decoding.front().get());
+    for (; decoding.size() > count; decoding.pop_front()) {
+      Decoded decoded = decoding.front().get();
+      append(unreadable, std::move(decoded.unreadable));
+      collect(std::move(decoded.batch));
+    }
   };
   for (const std::vector<uint32_t>& some : chunks(uids, batch_size)) {
     std::vector<CopiedRow> copies;
@@ -122,6 +150,7 @@ void read_in_batches(Store& store, std::string_view account_id, std::string_view
     collect_down_to(batches_in_flight);
   }
   collect_down_to(0);
+  log_unreadable(account_id, folder, unreadable);
 }
 
 std::vector<MailRow> read_rows(Store& store, std::string_view account_id, std::string_view folder,

@@ -68,9 +68,29 @@ TEST_F(Listing, StopsAtFiveHundredOlderUnseenMails) {
   std::vector<uint32_t> newest(1100);
   std::iota(newest.begin(), newest.end(), 1);
   EXPECT_EQ(listed(600), newest);
+}
 
-  store.execute("UPDATE messages SET email = '{}' WHERE uid = 900");
-  EXPECT_EQ(failure_of([&] { listed(600); }), "missing field `id`");
+TEST_F(Listing, AMailThatDoesNotReadHidesNoOther) {
+  keep_many(1200, [](uint32_t) { return true; });
+  store.execute("UPDATE messages SET email = '{\"subject\":\"Secret\"}' WHERE uid IN (3, 900)");
+  store.execute("UPDATE messages SET email = 'Secret{' WHERE uid = 1100");
+
+  testing::internal::CaptureStderr();
+  std::vector<uint32_t> rows = listed(no_limit);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(rows, SizeIs(1197));
+  EXPECT_THAT(rows, Not(Contains(testing::AnyOf(3, 900, 1100))));
+  EXPECT_EQ(log, "[mails] compte a, dossier « INBOX » : mail illisible laissé de côté, UID 3, 900, 1100\n");
+
+  testing::internal::CaptureStderr();
+  json::Writer array;
+  array.begin_array();
+  write_mail_rows(array, store, "a", inbox_folder, no_limit);
+  array.end_array();
+  EXPECT_THAT(json::read<std::vector<MailRow>>(array.take()), SizeIs(1197));
+  EXPECT_EQ(find_mail_row(store, "a", inbox_folder, 900), std::nullopt);
+  EXPECT_EQ(row(4).uid, 4);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("Secret")));
 }
 
 TEST_F(Listing, WrittenInBatchesItIsTheSameJson) {
