@@ -24,7 +24,17 @@ AssistantSettings load_assistant_settings(Store& store) {
 
 AssistantSettings update_assistant_settings(Store& store,
                                             const std::function<void(AssistantSettings&)>& change) {
-  return update_setting<AssistantSettings>(store, keys::assistant, change);
+  return store.transaction([&] {
+    AssistantSettings settings;
+    // Saving the defaults over a record that does not read would lose the rest of it, the Telegram link too.
+    if (std::optional<std::string> stored = setting_json(store, keys::assistant)) {
+      settings = with_context("réglages de l'assistant illisibles, rien n'est enregistré",
+                              [&] { return json::read<AssistantSettings>(*stored); });
+    }
+    change(settings);
+    set_setting(store, keys::assistant, settings);
+    return settings;
+  });
 }
 
 }  // namespace plivet::store

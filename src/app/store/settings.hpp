@@ -52,7 +52,8 @@ inline std::optional<std::string> get_text_setting(Store& store, std::string_vie
 
 // The defaults, unless the whole record is readable.
 AssistantSettings load_assistant_settings(Store& store);
-// Saves a change of some fields, without losing what another writer does to the others.
+// Saves a change of some fields, without losing what another writer does to the others. Fails, writing
+// nothing, when the stored record does not read.
 AssistantSettings update_assistant_settings(Store& store,
                                             const std::function<void(AssistantSettings&)>& change);
 

@@ -177,10 +177,23 @@ TEST_F(StoreTest, ASettingOfAnotherTypeReadsAsAbsent) {
   }
   set_setting_json(store, "flag", "true\n");
   EXPECT_TRUE(get_bool_setting(store, "flag"));
+}
 
-  set_setting_json(store, keys::assistant,
-                   R"({"schedule_enabled":true,"schedule":{"slots":[],"days":["Mo"]},"provider_id":"x"})");
+TEST_F(StoreTest, AnAssistantRecordThatDoesNotReadIsNeverSavedOver) {
+  const std::string unreadable =
+      R"({"schedule_enabled":true,"schedule":{"slots":[],"days":["Mo"]},"provider_id":"x","telegram_chat":7})";
+  set_setting_json(store, keys::assistant, unreadable);
   EXPECT_EQ(load_assistant_settings(store), AssistantSettings{});
+  EXPECT_THAT(failure_of([&] {
+                update_assistant_settings(store, [](AssistantSettings& s) { s.provider_id = "y"; });
+              }),
+              StartsWith("réglages de l'assistant illisibles, rien n'est enregistré : "));
+  EXPECT_EQ(setting_json(store, keys::assistant), unreadable);
+
+  delete_setting(store, keys::assistant);
+  EXPECT_EQ(update_assistant_settings(store, [](AssistantSettings& s) { s.telegram_chat = 7; }).telegram_chat,
+            7);
+  EXPECT_EQ(load_assistant_settings(store).telegram_chat, 7);
 }
 
 TEST_F(StoreTest, ASettingThatCannotBeFetchedIsNotOverwrittenWithDefaults) {
