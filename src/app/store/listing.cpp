@@ -80,13 +80,21 @@ CopiedRow copy_row(Row columns) {
   return copy;
 }
 
-// Nothing for a mail whose stored JSON does not read.
+// Whether a mail whose stored JSON does not read is left out of a call or fails it. A listing leaves it out,
+// lest it hide the others; a call about given mails fails, since its caller would take the mail for gone.
+enum class Unreadable { left_out, fails };
+
+// Nothing for a mail whose stored JSON does not read, when it is to be left out.
 std::optional<MailRow> mail_row_from_sql(const rules::Precedence& precedence, std::string_view folder,
-                                         CopiedRow copy) {
+                                         Unreadable unreadable, CopiedRow copy) {
   MailRow& row = copy.row;
-  std::optional<EmailMessage> email = json::try_read<EmailMessage>(copy.email);
-  if (!email) return std::nullopt;
-  row.email = std::move(*email);
+  if (unreadable == Unreadable::fails) {
+    row.email = json::read<EmailMessage>(copy.email);
+  } else if (auto email = json::try_read<EmailMessage>(copy.email)) {
+    row.email = std::move(*email);
+  } else {
+    return std::nullopt;
+  }
   if (copy.classification) row.classification = json::try_read<Classification>(*copy.classification);
   if (copy.signals) row.signals = json::try_read<std::vector<Signal>>(*copy.signals).value_or(row.signals);
   if (!is_inbox(folder)) row.folder = folder;
@@ -108,11 +116,11 @@ void log_unreadable(std::string_view account_id, std::string_view folder, const 
 
 // Reads the mails in batches. This thread only copies them from the database, holding the lock for one batch
 // at a time; meanwhile others decode them and `gather(Batch&, MailRow)`. Batches come back to `collect` in
-// order. A mail that does not read is left out, and logged once per call.
+// order. A mail left out is logged once per call.
 template <class Batch, class Gather, class Collect>
 void read_in_batches(Store& store, std::string_view account_id, std::string_view folder,
-                     const std::vector<uint32_t>& uids, std::size_t room_per_row, Gather gather,
-                     Collect collect) {
+                     const std::vector<uint32_t>& uids, Unreadable unreadable_mail, std::size_t room_per_row,
+                     Gather gather, Collect collect) {
   const rules::Precedence precedence = load_precedence(store);
   struct Decoded {
     Batch batch;
@@ -123,7 +131,8 @@ void read_in_batches(Store& store, std::string_view account_id, std::string_view
     decoded.batch.reserve(copies.size() * room_per_row);
     for (CopiedRow& copy : copies) {
       const uint32_t uid = copy.row.uid;
-      if (std::optional<MailRow> row = mail_row_from_sql(precedence, folder, std::move(copy)))
+      if (std::optional<MailRow> row =
+              mail_row_from_sql(precedence, folder, unreadable_mail, std::move(copy)))
         gather(decoded.batch, std::move(*row));
       else
         decoded.unreadable.push_back(uid);
@@ -154,12 +163,13 @@ void read_in_batches(Store& store, std::string_view account_id, std::string_view
 }
 
 std::vector<MailRow> read_rows(Store& store, std::string_view account_id, std::string_view folder,
-                               const std::vector<uint32_t>& uids) {
+                               const std::vector<uint32_t>& uids, Unreadable unreadable) {
   using Rows = std::vector<MailRow>;
   Rows rows;
   rows.reserve(uids.size());
   read_in_batches<Rows>(
-      store, account_id, folder, uids, 1, [](Rows& batch, MailRow row) { batch.push_back(std::move(row)); },
+      store, account_id, folder, uids, unreadable, 1,
+      [](Rows& batch, MailRow row) { batch.push_back(std::move(row)); },
       [&](Rows batch) { append(rows, std::move(batch)); });
   return rows;
 }
@@ -174,7 +184,8 @@ std::vector<uint32_t> listed_uids(Store& store, std::string_view account_id, std
 
 std::vector<MailRow> list_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     uint32_t limit) {
-  return read_rows(store, account_id, folder, listed_uids(store, account_id, folder, limit));
+  return read_rows(store, account_id, folder, listed_uids(store, account_id, folder, limit),
+                   Unreadable::left_out);
 }
 
 void write_mail_rows(json::Writer& array, Store& store, std::string_view account_id, std::string_view folder,
@@ -185,8 +196,8 @@ void write_mail_rows(json::Writer& array, Store& store, std::string_view account
     if (adjust) adjust(row);
     json::write(batch, row);
   };
-  read_in_batches<json::Writer>(store, account_id, folder, uids, ample_row_bytes, write_row,
-                                [&](json::Writer batch) {
+  read_in_batches<json::Writer>(store, account_id, folder, uids, Unreadable::left_out, ample_row_bytes,
+                                write_row, [&](json::Writer batch) {
                                   if (std::string rows = batch.take(); !rows.empty()) array.raw(rows);
                                 });
 }
@@ -197,13 +208,14 @@ void visit_mail_rows(Store& store, std::string_view account_id, std::string_view
     void reserve(std::size_t) {}
   };
   read_in_batches<NothingKept>(
-      store, account_id, folder, uids, 0, [&](NothingKept&, const MailRow& row) { visit(row); },
-      [](NothingKept) {});
+      store, account_id, folder, uids, Unreadable::left_out, 0,
+      [&](NothingKept&, const MailRow& row) { visit(row); }, [](NothingKept) {});
 }
 
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                                     const std::vector<uint32_t>& uids) {
-  return read_rows(store, account_id, folder, store.query<uint32_t>(among_uids, account_id, folder, uids));
+  return read_rows(store, account_id, folder, store.query<uint32_t>(among_uids, account_id, folder, uids),
+                   Unreadable::fails);
 }
 
 std::optional<MailRow> find_mail_row(Store& store, std::string_view account_id, std::string_view folder,

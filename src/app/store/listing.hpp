@@ -5,8 +5,8 @@
 #include "core/mail_row.hpp"
 
 // Stored mail with the user's decisions applied, afresh at each call: a new choice or rule shows at once.
-// Rows come newest first. A stored mail that cannot be read is left out (and logged), so that it hides no
-// other.
+// Rows come newest first. A stored mail that cannot be read is left out of the listings (and logged), so
+// that it hides no other, and fails the calls about given mails.
 namespace plivet::store {
 
 inline constexpr uint32_t no_limit = UINT32_MAX;

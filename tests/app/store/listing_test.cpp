@@ -88,7 +88,8 @@ TEST_F(Listing, AMailThatDoesNotReadHidesNoOther) {
   write_mail_rows(array, store, "a", inbox_folder, no_limit);
   array.end_array();
   EXPECT_THAT(json::read<std::vector<MailRow>>(array.take()), SizeIs(1197));
-  EXPECT_EQ(find_mail_row(store, "a", inbox_folder, 900), std::nullopt);
+  // Taken for gone, it would have its reminder or draft given up.
+  EXPECT_EQ(failure_of([&] { find_mail_row(store, "a", inbox_folder, 900); }), "missing field `id`");
   EXPECT_EQ(row(4).uid, 4);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("Secret")));
 }
