@@ -1,12 +1,11 @@
 #include "app/desktop/page_bridge.hpp"
 
-#include <malloc.h>
-
 #include "app/bridge/command_table.hpp"
 #include "app/desktop/navigation.hpp"
 #include "app/desktop/texts.hpp"
 #include "base/encoding.hpp"
 #include "base/lists.hpp"
+#include "base/memory.hpp"
 #include "base/text.hpp"
 
 namespace plivet::desktop {
@@ -95,7 +94,7 @@ std::string PageBridge::park_if_long(std::string answer) {
   parked_answers_.lock()->emplace(path, std::move(escaped));
   // The rows that such an answer was written from are freed by now, in small pieces that the allocator would
   // keep in the arena of the thread that read them.
-  malloc_trim(0);
+  give_back_freed_memory();
   return path;
 }
 

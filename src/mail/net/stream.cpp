@@ -1,11 +1,11 @@
 #include "mail/net/stream.hpp"
 
 #include <gio/gio.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
 #include "base/handle.hpp"
+#include "base/memory.hpp"
 #include "base/text.hpp"
 #include "mail/net/stall_watch.hpp"
 #include "mail/providers/hosts.hpp"
@@ -123,7 +123,7 @@ void Stream::start_tls() {
   }
   // The TLS library reads the system's whole trust store to check a server, and frees it afterwards: a few
   // MiB that the allocator would keep for good in the arena of each thread that connected.
-  malloc_trim(0);
+  give_back_freed_memory();
 }
 
 // Adds to the unread bytes; false at the end of the stream.
