@@ -55,15 +55,15 @@ std::optional<Instant> received_date(const mime::Message& message) {
   return std::nullopt;
 }
 
-// The sender writes the Date header. One set more than a day ahead of the mail's arrival would keep it above
-// all newer mail for good, so such a mail is dated by its arrival instead.
+// The sender writes the Date header. One set more than a day ahead of when the mail is read would keep it
+// above all newer mail for good, so such a mail is dated by its arrival instead. Only a date to come counts:
+// a Received header older than the Date, as in mail copied in from an archive, says nothing against it.
 Instant date_of(const mime::Message& message, Instant now) {
   const std::optional<Instant> received = received_date(message);
   const mime::Header* written = message.last_header("Date");
   const std::optional<Instant> date = written ? written->date() : std::nullopt;
   if (!date) return received.value_or(now);
-  const Instant arrived = std::min(received.value_or(now), now);
-  return *date > arrived + 24h ? arrived : *date;
+  return *date > now + 24h ? std::min(received.value_or(now), now) : *date;
 }
 
 std::vector<Header> kept_headers(const mime::Message& message) {

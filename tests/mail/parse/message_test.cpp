@@ -68,8 +68,12 @@ TEST(ParseMessage, DatesAMailWrittenForLaterByItsArrival) {
   const std::string received = "Received: from mx by imap; Wed, 14 Jan 2027 08:00:00 +0000\n";
   auto date_of = [](const std::string& headers) { return to_rfc3339_z(parsed(headers + "\n").date); };
   EXPECT_EQ(date_of(received + "Date: Fri, 1 Jan 2100 00:00:00 +0000\n"), "2027-01-14T08:00:00Z");
-  EXPECT_EQ(date_of(received + "Date: Thu, 15 Jan 2027 07:59:00 +0000\n"), "2027-01-15T07:59:00Z");
-  EXPECT_EQ(date_of(received + "Date: Thu, 15 Jan 2027 08:01:00 +0000\n"), "2027-01-14T08:00:00Z");
+  // A day ahead of when the mail is read, and a minute more.
+  EXPECT_EQ(date_of(received + "Date: Sat, 16 Jan 2027 07:59:00 +0000\n"), "2027-01-16T07:59:00Z");
+  EXPECT_EQ(date_of(received + "Date: Sat, 16 Jan 2027 08:01:00 +0000\n"), "2027-01-14T08:00:00Z");
+  // Copied in long after it went through its servers.
+  EXPECT_EQ(date_of("Received: by imap; 1 Jan 2002 00:00:00 +0000\nDate: Fri, 15 Jan 2027 07:00:00 +0000\n"),
+            "2027-01-15T07:00:00Z");
   EXPECT_EQ(date_of(received + "Date: Tue, 1 Jan 2019 00:00:00 +0000\n"), "2019-01-01T00:00:00Z");
   EXPECT_EQ(date_of("Date: Fri, 1 Jan 2100 00:00:00 +0000\n"), to_rfc3339_z(now));
   // A server whose clock runs ahead cannot date it later than it was read.
