@@ -145,7 +145,7 @@ std::string ellipsize(std::string_view text, std::size_t count) {
 }
 
 bool is_space(char32_t character) {
-  if (character < 0x80) return character == ' ' || (character >= '\t' && character <= '\r');
+  if (character < 0x80) return is_ascii_space(character);
   return u_isUWhiteSpace(static_cast<UChar32>(character));
 }
 

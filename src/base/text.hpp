@@ -33,6 +33,10 @@ std::string_view first_bytes(std::string_view text, std::size_t count);
 // The text itself if it has at most `count` characters, else that many and "…".
 std::string ellipsize(std::string_view text, std::size_t count);
 
+// Space, tab and the line breaks, which a loop over ASCII can test without a call.
+constexpr bool is_ascii_space(char32_t character) {
+  return character == ' ' || (character >= '\t' && character <= '\r');
+}
 bool is_space(char32_t character);
 bool is_alphabetic(char32_t character);
 bool is_alphanumeric(char32_t character);

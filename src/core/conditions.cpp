@@ -13,10 +13,6 @@ bool is_under_domain(std::string_view address, std::string_view wanted) {
   return ('.' + text::lower(email_domain(address))).ends_with('.' + text::lower(wanted));
 }
 
-constexpr bool is_ascii_space(unsigned char byte) {
-  return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
 // A subject is read as the list shows it, and a body as it reads, where a line break or a run of spaces is
 // one space: a wrapped line reads as the sentence it holds. The rule's text is read the same way, its ends
 // kept, so that it still holds wherever it held as written. A listing may read so every body it holds: ASCII,
@@ -31,7 +27,7 @@ std::string as_shown(std::string_view whole) {
   for (std::size_t position = 0; position < whole.size();) {
     if (const auto byte = static_cast<unsigned char>(whole[position]); byte < 0x80) {
       ++position;
-      if (is_ascii_space(byte)) {
+      if (text::is_ascii_space(byte)) {
         add_space();
       } else {
         in_space = false;
