@@ -1,7 +1,8 @@
 import { createRoot } from 'react-dom/client';
 // First, so that the screens' style sheets come after the shared ones.
-import './ui';
-import { startMailbox } from './mailbox/subscriptions';
+import { fetchSoonWanted } from './ui';
+import { ignoreFailure } from './lib/errors';
+import { afterFirstList, startMailbox } from './mailbox/subscriptions';
 import { AppShell } from './shell/AppShell';
 import { finishWritingAtQuit, tameBrowser } from './shell/pageHandlers';
 
@@ -10,4 +11,5 @@ tameBrowser();
 finishWritingAtQuit();
 // Before the first drawing, so that the native side reads the mail while the page draws.
 startMailbox();
+afterFirstList(() => void fetchSoonWanted().catch(ignoreFailure));
 createRoot(document.getElementById('root')!).render(<AppShell />);

@@ -7,7 +7,7 @@ import { keepMarksInSight, keepSelectedPlace, openMail, reloadAccounts } from '.
 import { followProgress } from './actions/passes';
 import { reloadFolders, reloadMail, reloadReminders, reloadScheduled, reloadSenderRules } from './loading';
 import { isInboxRow } from './model/mail';
-import { useMailbox } from './state';
+import { useMailbox, type MailboxState } from './state';
 
 function keepTitle() {
   let shown = '';
@@ -20,6 +20,17 @@ function keepTitle() {
 }
 
 const reloadSettings = () => Promise.all([reloadFolders(), reloadSenderRules(), reloadScheduled(), reloadReminders()]);
+
+/** Calls `then` once, just after the first list of mail, or the screen that asks for an account, has drawn. */
+export function afterFirstList(then: () => void) {
+  const drawn = ({ accounts, loaded }: MailboxState) => accounts?.length === 0 || loaded;
+  const unsubscribe = useMailbox.subscribe((state) => {
+    if (!drawn(state)) return;
+    unsubscribe();
+    // A frame's callbacks run before it is painted, and a timer set there after it.
+    requestAnimationFrame(() => setTimeout(then));
+  });
+}
 
 /** Loads the mailbox and keeps it up to date for as long as the page lives. */
 export function startMailbox() {

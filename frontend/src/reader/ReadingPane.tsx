@@ -1,6 +1,5 @@
 import { ListChecks, MailOpen } from 'lucide-react';
-import { Fragment, useEffect, useRef } from 'react';
-import { ReplyComposer } from '../compose/ReplyComposer';
+import { Fragment, Suspense, useEffect, useRef } from 'react';
 import type { ReplyEvents } from '../compose/useReply';
 import { t, tCount } from '../i18n';
 import { clearMarked } from '../mailbox/actions/navigation';
@@ -12,11 +11,13 @@ import { bulkActions } from '../mailbox/menus/mailMenu';
 import { rowKey } from '../mailbox/model/mail';
 import { soloConversation } from '../mailbox/model/threads';
 import { isRemote, useMailbox, type MailboxState, type MailboxView } from '../mailbox/state';
-import { Button, EmptyState, notify, useKeepClearOfNotices } from '../ui';
-import { Reader } from './Reader';
+import { Button, EmptyState, notify, onDemand, useKeepClearOfNotices } from '../ui';
 import { ReaderToolbar } from './ReaderToolbar';
 import { ReplyBar } from './ReplyBar';
 import './reader.css';
+
+const Reader = onDemand('Reader', () => import('./Reader'), { soon: true });
+const ReplyComposer = onDemand('ReplyComposer', () => import('../compose/ReplyComposer'), { soon: true });
 
 const KEY_HINTS = [
   ['J K', 'keys.move'],
@@ -116,15 +117,18 @@ export function ReadingPane() {
       {marked > 1 ? (
         <BulkPanel count={marked} />
       ) : line ? (
-        <>
+        // Its parts show together, if the reader is still being fetched.
+        <Suspense>
           <ReaderToolbar line={line} />
           <Reader key={opened} line={line} opened={opened!} />
           {!reply && <ReplyBar line={line} />}
-        </>
+        </Suspense>
       ) : (
         <NothingSelected />
       )}
-      {reply && <ReplyComposer key={`${rowKey(reply.row)} ${reply.mode}`} {...reply} events={replyEvents(reply)} />}
+      <Suspense>
+        {reply && <ReplyComposer key={`${rowKey(reply.row)} ${reply.mode}`} {...reply} events={replyEvents(reply)} />}
+      </Suspense>
     </section>
   );
 }

@@ -1,11 +1,8 @@
 import { AtSign, Clock, ListFilter, Plug, Send, Sparkles, type LucideIcon } from 'lucide-react';
-import { lazy, type ComponentType } from 'react';
+import type { ComponentType } from 'react';
 import type { TextKey } from '../i18n';
+import { onDemand } from '../ui';
 import type { SettingsTab } from './state';
-
-/** A component of a module that is fetched when it first shows: start-up only needs the mailbox. */
-const onDemand = <Name extends string>(name: Name, load: () => Promise<Record<NoInfer<Name>, ComponentType>>) =>
-  lazy<ComponentType>(async () => ({ default: (await load())[name] }));
 
 export const AboutScreen = onDemand('AboutScreen', () => import('../about/AboutScreen'));
 export const AssistantPanel = onDemand('AssistantPanel', () => import('../assistant/AssistantPanel'));

@@ -1,6 +1,6 @@
 // Questions to the user, as promises. Each answers null (or false) when the dialog is dismissed.
 
-import { Fragment, useState, type ReactNode } from 'react';
+import { Suspense, useState, type ReactNode } from 'react';
 import { create } from 'zustand';
 import { t } from '../i18n';
 import { Button } from './Button';
@@ -11,7 +11,8 @@ const useQuestions = create<{ id: number; dialog: ReactNode }[]>(() => []);
 let lastId = 0;
 
 export function Questions() {
-  return useQuestions().map(({ id, dialog }) => <Fragment key={id}>{dialog}</Fragment>);
+  // A dialog fetched on demand shows once it is there.
+  return useQuestions().map(({ id, dialog }) => <Suspense key={id}>{dialog}</Suspense>);
 }
 
 /** Shows the dialog that `render` makes until it calls `answer`. */

@@ -21,6 +21,7 @@ export * from './hues';
 export * from './layers';
 export * from './layout';
 export * from './NavItem';
+export * from './onDemand';
 export * from './Spinner';
 export * from './Suggestions';
 export * from './toasts';

@@ -1,8 +1,9 @@
 import type { MailRow } from '../../bridge';
-import { NewMailDialog } from '../../compose/NewMailDialog';
 import type { MailOrigin } from '../../compose/newMail';
-import { ask } from '../../ui';
+import { ask, onDemand } from '../../ui';
 import { mailbox, roleOf, selectedAccounts, type MailboxView } from '../state';
+
+const NewMailDialog = onDemand('NewMailDialog', () => import('../../compose/NewMailDialog'), { soon: true });
 
 async function write(accountId: string | undefined, origin?: MailOrigin) {
   if (!accountId) return;
