@@ -4,6 +4,7 @@ import {
   App,
   bob,
   button,
+  Drive,
   Key,
   listedSubjects,
   menuItem,
@@ -32,6 +33,32 @@ test('an account is found and added, once its password is right', async ({ machi
   await page.click(button('Relever'));
   await page.click(button('À vérifier'));
   await expect.poll(() => listedSubjects(page)).toEqual(['Pour Bob']);
+});
+
+test('an account whose stored settings do not read hides neither the others nor their mail, and can be removed', async ({
+  machine,
+  mail,
+  services,
+}) => {
+  await mail.deliver([{ subject: 'Pour Alice', from: 'lea@client.test' }]);
+  const drive = await Drive.signedIn(machine, mail);
+  await drive.invoke('add_account', mail.signIn(bob));
+  await drive.close();
+  await machine.sql(`UPDATE accounts SET config = '{"id":' WHERE id = '${bob}'`);
+  const { page } = await App.open(machine, { services });
+
+  await page.click(button('Relever'));
+  await page.click(button('À vérifier'));
+  await expect.poll(() => listedSubjects(page)).toEqual(['Pour Alice']);
+
+  await page.click(button('Réglages'));
+  const card = await page.find({ css: `section[aria-label="${bob}"]` });
+  await card.find({ text: 'Réglages illisibles' });
+  await page.find({ css: `section[aria-label="${alice}"]` });
+  await (await card.find(button('Retirer le compte'))).press();
+  await (await page.find({ role: 'dialog' })).find(button('Retirer le compte')).then((confirm) => confirm.press());
+  await page.waitUntilGone({ css: `section[aria-label="${bob}"]` });
+  expect(await machine.sql('SELECT id FROM accounts')).toBe(alice);
 });
 
 test('mail waits unsorted while the key is wrong, then goes to its boxes', async ({

@@ -107,10 +107,50 @@ function AccountSignatureCard({ accountId, onChanged }: { accountId: string; onC
   );
 }
 
+function useRemoval(id: string, email: string, onChanged: () => void) {
+  const { error, run } = useTask();
+  async function remove() {
+    const confirmed = await askDestructive(t('accounts.remove'), t('accounts.removeConfirm', { email }));
+    if (confirmed && (await run(() => api.removeAccount(id)))) onChanged();
+  }
+  return { error, remove };
+}
+
+/** An account whose stored settings no longer read: nothing can be done with it but remove it. */
+export function UnreadableAccountCard({ account, onChanged }: Props) {
+  const { id, messages, unreadable } = account;
+  const removal = useRemoval(id, id, onChanged);
+  return (
+    <Card
+      title={id}
+      lead={tCount('accounts.mails', messages)}
+      mark={<AccountMark account={{ ...account, label: id }} />}
+      action={
+        <Chip icon={CircleAlert} color={HUES.red}>
+          {t('accounts.unreadable')}
+        </Chip>
+      }
+    >
+      <Banner
+        tone="error"
+        actions={
+          <Button small variant="danger" onClick={removal.remove}>
+            {t('accounts.remove')}
+          </Button>
+        }
+      >
+        {t('accounts.unreadableLead')}
+        <p className="pv-hint">{unreadable}</p>
+      </Banner>
+      <ErrorLine error={removal.error} />
+    </Card>
+  );
+}
+
 export function AccountCard({ account, onChanged }: Props) {
   const { id, email, oauth } = account;
   const health = useTask();
-  const removal = useTask();
+  const removal = useRemoval(id, email, onChanged);
   const [askingPassword, setAskingPassword] = useState(false);
 
   const check = () => health.run(() => api.checkAccount(id));
@@ -120,11 +160,6 @@ export function AccountCard({ account, onChanged }: Props) {
     setAskingPassword(false);
     onChanged();
     void check();
-  }
-
-  async function remove() {
-    const confirmed = await askDestructive(t('accounts.remove'), t('accounts.removeConfirm', { email }));
-    if (confirmed && (await removal.run(() => api.removeAccount(id)))) onChanged();
   }
 
   const facts = [
@@ -149,7 +184,7 @@ export function AccountCard({ account, onChanged }: Props) {
             <DoneChip label={t('accounts.ok')} />
           )}
           <IconButton icon={RefreshCw} label={t('accounts.recheck')} disabled={health.busy} onClick={check} />
-          <IconButton icon={Trash2} label={t('accounts.remove')} onClick={remove} />
+          <IconButton icon={Trash2} label={t('accounts.remove')} onClick={removal.remove} />
         </>
       }
     >

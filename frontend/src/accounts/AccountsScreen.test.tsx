@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { expect, test } from 'vitest';
 import type { AccountOverview } from '../bridge';
 import { testAccount } from '../testing/accounts';
 import { fakeHost } from '../testing/fakeHost';
+import { Questions } from '../ui';
 import { AccountsScreen } from './AccountsScreen';
 
 test('the account cards follow each update of the inbox, and only those', async () => {
@@ -43,4 +44,38 @@ test('the sender name shown follows the stored one, except while the user writes
   expect(field).toHaveProperty('value', 'Zoé');
   fireEvent.blur(field);
   expect(host.sent('set_sender_name')).toEqual([{ accountId: email, name: 'Zoé' }]);
+});
+
+test('an account whose settings do not read is shown with why, beside the others, and can be removed', async () => {
+  const readable: AccountOverview = { ...testAccount('zoe@example.org'), messages: 3, last_sync: null };
+  const unreadable = {
+    ...testAccount(''),
+    id: 'ana@example.org',
+    messages: 12,
+    last_sync: null,
+    unreadable: 'missing field `id`',
+  };
+  let accounts = [readable, unreadable];
+  const host = fakeHost({
+    accounts_overview: () => accounts,
+    remove_account: () => void (accounts = [readable]),
+  });
+  render(
+    <>
+      <AccountsScreen />
+      <Questions />
+    </>,
+  );
+  const card = await screen.findByRole('region', { name: 'ana@example.org' });
+  within(card).getByText('missing field `id`');
+  within(card).getByText(/12 mails/);
+  expect(within(card).queryByLabelText('Vérifier la connexion')).toBeNull();
+  screen.getByRole('region', { name: 'zoe@example.org' });
+  expect(host.sent('check_account')).toEqual([{ accountId: 'zoe@example.org' }]);
+
+  fireEvent.click(within(card).getByRole('button', { name: 'Retirer le compte' }));
+  const dialog = await screen.findByRole('dialog');
+  fireEvent.click(within(dialog).getByRole('button', { name: 'Retirer le compte' }));
+  await waitFor(() => expect(screen.queryByRole('region', { name: 'ana@example.org' })).toBeNull());
+  expect(host.sent('remove_account')).toEqual([{ accountId: 'ana@example.org' }]);
 });

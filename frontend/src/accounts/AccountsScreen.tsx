@@ -4,7 +4,7 @@ import { api, listen, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { announce } from '../lib/pageEvents';
 import { ErrorLine, notify, Page, SwitchCard, useLoad, useTask } from '../ui';
-import { AccountCard } from './AccountCard';
+import { AccountCard, UnreadableAccountCard } from './AccountCard';
 import { AddAccountCard, ImportCard } from './AddAccount';
 
 function GmailFiltersCard() {
@@ -51,9 +51,10 @@ export function AccountsScreen() {
   return (
     <Page title={t('accounts.title')} lead={t('accounts.lead')}>
       <ErrorLine error={error} />
-      {accounts.map((account) => (
-        <AccountCard key={account.id} account={account} onChanged={onChanged} />
-      ))}
+      {accounts.map((account) => {
+        const Shown = account.unreadable === undefined ? AccountCard : UnreadableAccountCard;
+        return <Shown key={account.id} account={account} onChanged={onChanged} />;
+      })}
       <AddAccountCard onAdded={onAdded} />
       <ImportCard present={accounts.map(({ id }) => id)} onAdded={onAdded} />
       {accounts.length > 0 && <GmailFiltersCard />}

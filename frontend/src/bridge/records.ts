@@ -59,6 +59,8 @@ export interface AccountConfig {
 export interface AccountOverview extends AccountConfig {
   messages: number;
   last_sync: string | null;
+  /** The reader's account of why the stored settings do not read; the account then holds its id alone. */
+  unreadable?: string;
 }
 export interface DiscoveryResult {
   account: AccountConfig;

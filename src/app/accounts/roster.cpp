@@ -7,7 +7,13 @@
 namespace plivet::accounts {
 
 std::vector<store::AccountOverview> accounts_overview(Store& store) {
-  return store::account_stats(store, store::list_accounts(store));
+  std::vector<store::AccountOverview> overview = store::account_stats(store, store::list_accounts(store));
+  for (const store::StoredAccount& broken : store::unreadable_accounts(store)) {
+    store::AccountOverview entry = store::account_stats(store, {broken.account}).at(0);
+    entry.unreadable = broken.unreadable;
+    overview.push_back(std::move(entry));
+  }
+  return overview;
 }
 
 void add_account(const Services& services, const AccountConfig& account, std::string_view password) {

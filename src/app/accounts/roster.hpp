@@ -5,6 +5,7 @@
 
 namespace plivet::accounts {
 
+// Those whose settings do not read come last, with why, so that the user can remove them.
 std::vector<store::AccountOverview> accounts_overview(Store& store);
 
 // Stores the account once the password has opened a session with it. One already stored keeps its label and

@@ -10,16 +10,36 @@
 namespace plivet::store {
 namespace {
 
-std::vector<AccountConfig> stored_accounts(Store& store) {
-  return mapped(store.query_readable<std::string>("SELECT config FROM accounts ORDER BY created_at, rowid"),
-                [](const std::string& config) { return json::read<AccountConfig>(config); });
+AccountConfig read_config(const std::string& config) {
+  return with_context(unreadable_account, [&] { return json::read<AccountConfig>(config); });
+}
+
+// By creation, each as it reads or with why it does not.
+std::vector<StoredAccount> stored_accounts(Store& store) {
+  using Row = std::pair<std::string, std::string>;
+  return mapped(store.query_readable<Row>("SELECT id, config FROM accounts ORDER BY created_at, rowid"),
+                [](const Row& row) -> StoredAccount {
+                  try {
+                    return {json::read<AccountConfig>(row.second), std::nullopt};
+                  } catch (const std::exception& error) {
+                    return {{.id = row.first}, error.what()};
+                  }
+                });
+}
+
+std::vector<AccountConfig> readable_accounts(Store& store) {
+  std::vector<AccountConfig> accounts;
+  for (StoredAccount& stored : stored_accounts(store)) {
+    if (!stored.unreadable) accounts.push_back(std::move(stored.account));
+  }
+  return accounts;
 }
 
 // Without the guess.
 std::optional<AccountConfig> stored_account(Store& store, std::string_view account_id) {
   auto config = store.query_one<std::string>("SELECT config FROM accounts WHERE id = ?1", account_id);
   if (!config) return std::nullopt;
-  return json::read<AccountConfig>(*config);
+  return read_config(*config);
 }
 
 std::optional<std::string> name_in_signature(Store& store, std::string_view account_id) {
@@ -67,10 +87,16 @@ AccountConfig save_account_keeping_names(Store& store, AccountConfig account) {
 std::vector<AccountConfig> list_accounts(Store& store) {
   using Ids = std::vector<std::string>;
   const Ids order = get_setting<Ids>(store, keys::account_order).value_or(Ids{});
-  std::vector<AccountConfig> accounts = stored_accounts(store);
+  std::vector<AccountConfig> accounts = readable_accounts(store);
   for (AccountConfig& account : accounts) account = with_sender_name(store, std::move(account));
   std::ranges::stable_sort(
       accounts, {}, [&](const AccountConfig& account) { return std::ranges::find(order, account.id); });
+  return accounts;
+}
+
+std::vector<StoredAccount> unreadable_accounts(Store& store) {
+  std::vector<StoredAccount> accounts = stored_accounts(store);
+  std::erase_if(accounts, [](const StoredAccount& stored) { return !stored.unreadable; });
   return accounts;
 }
 
@@ -111,7 +137,7 @@ void delete_account(Store& store, std::string_view account_id) {
 }
 
 std::vector<std::string> account_addresses(Store& store) {
-  return mapped(stored_accounts(store),
+  return mapped(readable_accounts(store),
                 [](const AccountConfig& account) { return text::lower(text::trim(account.email)); });
 }
 
@@ -122,7 +148,7 @@ std::vector<AccountOverview> account_stats(Store& store, const std::vector<Accou
   return mapped(accounts, [&](const AccountConfig& account) {
     auto [messages, last_sync] =
         store.query<std::pair<int64_t, std::optional<std::string>>>(sql, account.id).at(0);
-    return AccountOverview{account, messages, last_sync};
+    return AccountOverview{.account = account, .messages = messages, .last_sync = last_sync};
   });
 }
 

@@ -13,12 +13,22 @@ void save_account(Store& store, const AccountConfig& account);
 // and outlive that. Answers the account as saved.
 AccountConfig save_account_keeping_names(Store& store, AccountConfig account);
 
-// In the user's order, then by creation. One unreadable account fails the whole list.
+// In the user's order, then by creation. An account whose stored settings do not read is left out, so that it
+// hides neither the others nor their mail; `unreadable_accounts` gives it.
 std::vector<AccountConfig> list_accounts(Store& store);
 
-inline constexpr std::string_view no_such_account = "compte introuvable";
+struct StoredAccount {
+  AccountConfig account;                  // only its id when it does not read
+  std::optional<std::string> unreadable;  // the reader's account of why it does not
+};
 
-// Fails with `no_such_account`.
+// By creation. All that can be done with one of them is to remove it, or to add its account again.
+std::vector<StoredAccount> unreadable_accounts(Store& store);
+
+inline constexpr std::string_view no_such_account = "compte introuvable";
+inline constexpr std::string_view unreadable_account = "réglages du compte illisibles";
+
+// Fails with `no_such_account`, or with `unreadable_account` and why.
 AccountConfig require_account(Store& store, std::string_view account_id);
 bool account_exists(Store& store, std::string_view account_id);
 // Fails with `no_such_account`. In the transaction of what work begun before a removal writes for the
@@ -41,9 +51,10 @@ std::vector<std::string> account_addresses(Store& store);
 struct AccountOverview {
   AccountConfig account;
   int64_t messages = 0;
-  std::optional<std::string> last_sync;  // when its latest mail was sorted
+  std::optional<std::string> last_sync;   // when its latest mail was sorted
+  std::optional<std::string> unreadable;  // the reader's account of why its settings do not read
 };
-PLIVET_RECORD(AccountOverview, (account, flatten), messages, last_sync)
+PLIVET_RECORD(AccountOverview, (account, flatten), messages, last_sync, (unreadable, omit_absent))
 
 std::vector<AccountOverview> account_stats(Store& store, const std::vector<AccountConfig>& accounts);
 

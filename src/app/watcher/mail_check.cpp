@@ -94,6 +94,12 @@ void check_account_mail(const Services& services, std::string_view account_id) {
 void check_mail(const Services& services, Instant since) {
   const auto accounts = best_effort([&] { return store::list_accounts(services.store); });
   if (!accounts) return;
+  // Left out of the list, so that the others are still fetched; a passage of its own would fail the same way.
+  const auto unreadable = best_effort([&] { return store::unreadable_accounts(services.store); });
+  for (const store::StoredAccount& broken : unreadable.value_or(std::vector<store::StoredAccount>{})) {
+    log_line("[relève auto] {} : {} : {}", broken.account.id, store::unreadable_account,
+             broken.unreadable.value_or(""));
+  }
   MailCheck check(services, sync::ai_on_every_sync(services.store), since - delivery_margin);
   for (const AccountConfig& account : *accounts) {
     // A turn that cannot even be looked at is the passage's to report.

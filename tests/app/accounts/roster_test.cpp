@@ -40,6 +40,32 @@ TEST(RemovingAnAccount, TakesItsSecretsAndMailAndNoOthers) {
   }
 }
 
+TEST(RemovingAnAccount, IsOfferedForOneWhoseSettingsDoNotReadAndTakesItAway) {
+  TestApp app;
+  store_account(app, {.id = alice, .email = alice});
+  store_account(app, {.id = bob, .email = bob});
+  store_mail(app.store, inbox_folder, 1, false, {.account_id = bob});
+  store::write_secret(app.keyring, store::password_entry(bob), "secret");
+  app.store.execute("UPDATE accounts SET config = '[]' WHERE id = ?1", bob);
+
+  const auto overview = accounts::accounts_overview(app.store);
+  ASSERT_THAT(overview, SizeIs(2));
+  EXPECT_EQ(overview[0].account.email, alice);
+  EXPECT_EQ(overview[0].unreadable, std::nullopt);
+  EXPECT_EQ(overview[1].account, AccountConfig{.id = bob});
+  EXPECT_EQ(overview[1].messages, 1);
+  EXPECT_THAT(overview[1].unreadable, Optional(Not(IsEmpty())));
+  EXPECT_THAT(json::write(overview[1]), HasSubstr(R"("unreadable":")"));
+  EXPECT_THAT(json::write(overview[0]), Not(HasSubstr("unreadable")));
+
+  accounts::remove_account(app.services, bob);
+  const auto left = accounts::accounts_overview(app.store);
+  ASSERT_THAT(left, SizeIs(1));
+  EXPECT_EQ(left[0].account.id, alice);
+  EXPECT_FALSE(store::read_secret(app.keyring, store::password_entry(bob)));
+  EXPECT_EQ(app.store.query<int64_t>("SELECT COUNT(*) FROM messages WHERE account_id = ?1", bob).at(0), 0);
+}
+
 TEST(RemovingAnAccount, WinsOverATokenRefreshUnderWay) {
   TestApp app;
   unsetenv("PLIVET_GOOGLE_CLIENT_ID");

@@ -16,9 +16,26 @@ TEST_F(StoredAccounts, ComeInTheUsersOrderThenByCreation) {
   for (const char* id : {"z", "b", "c", "a", "z"}) save_account(store, {.id = id});
   set_setting(store, keys::account_order, std::vector<std::string>{"c", "gone", "b", "c"});
   EXPECT_THAT(mapped(list_accounts(store), &AccountConfig::id), ElementsAre("c", "b", "z", "a"));
+}
 
-  store.execute("UPDATE accounts SET config = '{}' WHERE id = 'a'");
-  EXPECT_EQ(failure_of([&] { list_accounts(store); }), "missing field `id`");
+// Nothing can be done with an account whose settings do not read, but it must not hide the others.
+TEST_F(StoredAccounts, OneWhoseSettingsDoNotReadIsSetApartWithWhy) {
+  for (const char* id : {"a@x.fr", "b@x.fr", "c@x.fr"}) save_account(store, {.id = id, .email = id});
+  const std::pair<const char*, const char*> broken[] = {{"{}", "missing field `id`"},
+                                                        {R"({"id":"b@x.fr","email":)", "improper structure"}};
+  for (const auto& [config, error] : broken) {
+    SCOPED_TRACE(config);
+    store.execute("UPDATE accounts SET config = ?1 WHERE id = 'b@x.fr'", std::string(config));
+    EXPECT_THAT(mapped(list_accounts(store), &AccountConfig::id), ElementsAre("a@x.fr", "c@x.fr"));
+    EXPECT_THAT(account_addresses(store), ElementsAre("a@x.fr", "c@x.fr"));
+
+    const std::vector<StoredAccount> unreadable = unreadable_accounts(store);
+    ASSERT_THAT(unreadable, SizeIs(1));
+    EXPECT_EQ(unreadable[0].account, AccountConfig{.id = "b@x.fr"});
+    EXPECT_THAT(unreadable[0].unreadable, Optional(HasSubstr(error)));
+    EXPECT_EQ(failure_of([&] { require_account(store, "b@x.fr"); }),
+              "réglages du compte illisibles : " + unreadable[0].unreadable.value_or(""));
+  }
 }
 
 TEST_F(StoredAccounts, ASenderNameIsGuessedFromSignaturesThenFromTheAddress) {

@@ -80,13 +80,17 @@ TEST_F(MailCheck, OfAllAccountsPassesOverOldMailAndAccountsThatFailOrAreBusy) {
   broken.id = "without a password";
   store::save_account(store, broken);
   store_account(*this, server.account(bob));
+  store.execute("INSERT INTO accounts (id, config) VALUES ('unreadable', '{\"id\":')");
   store::update_assistant_settings(store, [](auto& settings) { settings.schedule_enabled = true; });
   server.deliver(fresh_mail("Compte occupé"));
   server.deliver({.subject = "Ancien", .date = "Tue, 10 Mar 2026 09:55:00 +0100"}, "INBOX", "", bob);
   server.deliver({.subject = "Récent", .date = "Tue, 10 Mar 2026 09:55:01 +0100"}, "INBOX", "", bob);
 
   std::lock_guard busy(sync::account_lock(services, alice));
+  testing::internal::CaptureStderr();
   std::thread([&] { check_all(); }).join();
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              HasSubstr("[relève auto] unreadable : réglages du compte illisibles : "));
   EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Récent"));
   EXPECT_THAT(model.requests(), IsEmpty());
 }

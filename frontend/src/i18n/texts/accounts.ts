@@ -76,6 +76,11 @@ export const accounts = {
     'Retirer {email} de Plivet ? Ta boîte reste intacte sur le serveur ; Plivet oublie seulement ce compte.',
     'Remove {email} from Plivet? Your mailbox stays untouched on the server; Plivet only forgets this account.',
   ],
+  'accounts.unreadable': ['Réglages illisibles', 'Unreadable settings'],
+  'accounts.unreadableLead': [
+    "Plivet ne parvient plus à lire les réglages enregistrés de ce compte : il ne le relève plus et n'envoie plus avec. Retire-le, puis ajoute-le à nouveau ; ta boîte reste intacte sur le serveur.",
+    "Plivet can no longer read this account's stored settings, so it neither fetches its mail nor sends with it. Remove it, then add it again; your mailbox stays untouched on the server.",
+  ],
   'accounts.senderName': ["Nom d'expéditeur", 'Sender name'],
   'accounts.senderNameHint': ['Le nom que voient tes destinataires.', 'The name your recipients see.'],
   'accounts.senderNameSaved': ['Enregistré', 'Saved'],
