@@ -36,20 +36,22 @@ struct MailRow {
   std::optional<Bucket> forced_bucket;
   std::optional<ForcedBy> forced_by;
   Choice choice;
-  std::optional<std::string> folder_id;  // of a local folder
+  std::optional<Category> sender_category;  // that the user gave all mail of its sender
+  std::optional<std::string> folder_id;     // of a local folder
   std::optional<FolderBy> folder_by;
   std::optional<std::string> preset;  // the name of the rule that applies
   bool from_me = false;
   std::optional<std::string> folder;  // on the server; absent for the inbox
 
   // The model's, which the listing has replaced with the user's; before the model has sorted the mail, the
-  // one the user gave it.
+  // one the user gave it or its sender.
   std::optional<Category> category() const {
-    return classification ? std::optional(classification->category) : choice.category;
+    if (classification) return classification->category;
+    return choice.category ? choice.category : sender_category;
   }
 };
 PLIVET_RECORD(MailRow, uid, seen, email, classification, summary, needs_reply, model, signals, replied,
-              flagged, starred, forced_bucket, forced_by, choice, folder_id, folder_by, preset, from_me,
-              (folder, omit_absent))
+              flagged, starred, forced_bucket, forced_by, choice, (sender_category, omit_absent), folder_id,
+              folder_by, preset, from_me, (folder, omit_absent))
 
 }  // namespace plivet

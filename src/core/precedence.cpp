@@ -38,6 +38,7 @@ Precedence::Precedence(std::vector<std::string> own_addresses, const std::vector
 void Precedence::apply(MailRow& row, const std::optional<std::string>& ai_label) const {
   auto sender_rule = by_sender_.find(text::lower(row.email.from.email));
   const Choice by_sender = sender_rule == by_sender_.end() ? Choice{} : sender_rule->second;
+  row.sender_category = by_sender.category;
   const std::optional<Category> chosen = row.choice.category ? row.choice.category : by_sender.category;
   // A rule on a category tests the one that the user gave the mail or its sender, as the user sees it.
   const Preset* preset = preset_for(row.email, chosen ? chosen : row.category());

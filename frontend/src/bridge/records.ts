@@ -132,6 +132,8 @@ export interface MailRow {
   forced_bucket: Bucket | null;
   forced_by: 'mail' | 'sender' | 'preset' | 'old' | 'folder' | null;
   choice: Choice;
+  /** That the user gave all mail of its sender. */
+  sender_category?: Category;
   folder_id: string | null;
   folder_by: 'mail' | 'sender' | 'preset' | 'ai' | 'folder' | null;
   preset: string | null;

@@ -178,6 +178,10 @@ TEST_F(Listing, ARuleOnACategoryTestsTheOneShown) {
   EXPECT_EQ(row(2).preset, "invoice");
   EXPECT_EQ(row(2).forced_bucket, Bucket::filed);
   EXPECT_EQ(row(2).category(), Category::invoice);
+  keep(3);
+  EXPECT_EQ(row(3).preset, "invoice");
+  EXPECT_EQ(row(3).category(), Category::invoice);
+  EXPECT_THAT(json::write(row(3)), HasSubstr(R"("sender_category":"invoice")"));
 }
 
 TEST_F(Listing, AnImportantLabelResistsRulesAndALabelDiesWithItsFolder) {

@@ -157,9 +157,11 @@ TEST_F(Tools, ListsPagesAcrossAccountsAndCountsEveryMail) {
   EXPECT_EQ(data("list_messages", {{"bucket", "filed"}})["total"], 498) << "unsorted mail grows old";
 }
 
-// Until the model has sorted a mail, the category is the one the user gave it.
+// Until the model has sorted a mail, the category is the one the user gave it, else its sender.
 TEST_F(Tools, ShowTheCategoryTheUserGaveAMailTheModelHasNotSorted) {
+  store::set_sender_rule(store, "paul@client.example", {.category = Category::meeting});
   const json::Value mail = receive(1, {});
+  EXPECT_EQ(data("get_message", mail)["category"], "meeting");
   EXPECT_EQ(call("move_message", with(mail, {{"category", "invoice"}})),
             "Mail 1 rangé : boîte « À vérifier », catégorie invoice.");
   EXPECT_EQ(data("get_message", mail)["category"], "invoice");

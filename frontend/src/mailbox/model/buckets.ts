@@ -39,7 +39,7 @@ export function bucketOf(row: MailRow): Bucket {
 }
 
 export function displayCategory(row: MailRow): Category | null {
-  const category = row.classification?.category ?? row.choice.category;
+  const category = row.classification?.category ?? row.choice.category ?? row.sender_category ?? null;
   const wasWaiting = category === 'expected_reply' || category === 'follow_up_reminder';
   return wasWaiting && isAnswered(row) ? 'conversation_follow_up' : category;
 }
