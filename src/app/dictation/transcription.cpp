@@ -77,17 +77,12 @@ ProcessResult run_whisper(const Services& services, const Installation& installa
   append(arguments, {"-t", std::to_string(thread_count()), "-bs", "1", "-bo", "1", "--prompt", vocabulary});
   if (auto context = audio_context(recording.size())) append(arguments, {"-ac", std::to_string(*context)});
   append(arguments, {"-f", audio});
-  const Deadline work = services.lifetime.child();
-  const auto listed = [&] {
-    auto transcriptions = services.state.transcriptions.lock();
-    return transcriptions->insert(transcriptions->end(), work);
-  }();
-  OnExit unlist([&] { services.state.transcriptions.lock()->erase(listed); });
-  ProcessResult result = with_context("dictée impossible", [&] {
-    return run_process({installation.engine, arguments, installation.engine.parent_path()}, work);
+  return services.state.transcriptions.run(services, "dictée annulée", [&](const Services& stoppable) {
+    return with_context("dictée impossible", [&] {
+      return run_process({installation.engine, arguments, installation.engine.parent_path()},
+                         stoppable.lifetime);
+    });
   });
-  if (work.expired()) fail("dictée annulée");
-  return result;
 }
 
 // Drops the engine's notes, such as "[Musique]" and "(rires)".
@@ -129,9 +124,7 @@ void remove_abandoned_recordings(const Services& services) {
 }
 
 void cancel_transcriptions(const Services& services) {
-  // Held for the whole loop: a range over the lock's temporary would let it go before the first step.
-  auto transcriptions = services.state.transcriptions.lock();
-  for (const Deadline& work : *transcriptions) work.cancel();
+  services.state.transcriptions.stop();
 }
 
 std::string transcribe(const Services& services, std::string_view wav,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <list>
 #include <set>
 
 #include "app/services/account_locks.hpp"
@@ -9,6 +8,7 @@
 #include "app/services/outbox.hpp"
 #include "app/services/pending_update.hpp"
 #include "app/services/remote_state.hpp"
+#include "app/services/stoppable_work.hpp"
 #include "app/services/telegram_state.hpp"
 #include "base/encoding.hpp"
 #include "base/tasks.hpp"
@@ -29,7 +29,7 @@ struct SharedState {
   // into the same partial files.
   std::mutex dictation_installation;
   // The engines at work on a recording, which the user can stop.
-  Guarded<std::list<Deadline>> transcriptions;
+  StoppableWork transcriptions;
   // Marks the scheduled sends that this run claims, so that the next run tells them from its own.
   const std::string run_id = hex_encode(random_bytes(16));
 };
