@@ -116,6 +116,7 @@ export const commands = {
   bin_status: takes('accountId', 'role').answers<R.BinStatus>(),
   cached_server_folder: takes('accountId', 'path', 'limit').answers<R.MailRow[]>(),
   cancel_scheduled: takes('id:number'),
+  cancel_update_download: takes(),
   check_account: takes('accountId'),
   check_update: takes().answers<R.UpdateInfo>(),
   classify_email: takes('providerId', 'email:message').answers<R.ClassifyResult>(),

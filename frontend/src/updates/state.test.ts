@@ -29,7 +29,7 @@ test.for([
 test.for([
   ['while its package downloads', 'download'],
   ['while a mail in its send countdown leaves first', 'countdown'],
-] as const)('an update called off %s installs nothing', async ([, step]) => {
+] as const)('an update called off %s installs nothing, and a download under way is stopped', async ([, step]) => {
   useUpdate.setState({ phase: 'idle', error: null, info: { latest: '99.0.0' } as never, postponed: null });
   const download = deferred<string | null>();
   const host = fakeHost({ download_update: () => download.promise });
@@ -45,6 +45,7 @@ test.for([
   }
   act(postponeUpdate);
   expect(useUpdate.getState()).toMatchObject({ phase: 'idle', postponed: '99.0.0' });
+  expect(host.commands().includes('cancel_update_download')).toBe(step === 'download');
   download.resolve('99.0.0');
   await act(async () => delivery.resolve(true));
   await installing;

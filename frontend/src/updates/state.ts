@@ -2,7 +2,7 @@ import { create } from 'zustand';
 import { api, listen, type UpdateInfo } from '../bridge';
 import { sendCountdownsNow } from '../compose/useUndoSend';
 import { t } from '../i18n';
-import { errorText } from '../lib/errors';
+import { errorText, ignoreFailure } from '../lib/errors';
 
 export const useUpdate = create(() => ({
   info: null as UpdateInfo | null,
@@ -27,9 +27,11 @@ export async function checkWithoutAsking() {
 // Each install asked for is numbered: one that a later step finds is no longer the latest was called off.
 let latestInstall = 0;
 
-/** Not now. An install under way is called off: its download may end, but nothing is installed. */
+/** Not now. An install under way is called off: its download is stopped, and nothing is installed. */
 export function postponeUpdate() {
-  if (useUpdate.getState().phase !== 'idle') latestInstall++;
+  const { phase } = useUpdate.getState();
+  if (phase !== 'idle') latestInstall++;
+  if (phase === 'downloading') void api.cancelUpdateDownload().catch(ignoreFailure);
   useUpdate.setState(({ info }) => ({ postponed: info?.latest ?? null, error: null, phase: 'idle', fraction: null }));
 }
 

@@ -109,17 +109,26 @@ std::optional<DownloadedUpdate> fetch_update(const Services& services) {
 
 std::optional<std::string> download_update(const Services& services) {
   PendingUpdate& pending = services.state.pending_update;
-  if (auto kept = pending.lock(); *kept) return (*kept)->version;
-  try {
-    std::optional<DownloadedUpdate> update = fetch_update(services);
-    if (!update) return std::nullopt;
-    return pending.lock()->emplace(std::move(*update)).version;
-  } catch (const Error& error) {
-    fail(
-        "Mise à jour automatique impossible pour l'instant ({}). Tu peux télécharger la nouvelle version sur "
-        "le site.",
-        error.what());
-  }
+  auto download = [&](const Services& stoppable) -> std::optional<std::string> {
+    // A second request waits for the download under way, and takes what it kept.
+    const std::lock_guard one_at_a_time(services.state.update_download);
+    if (auto kept = pending.lock(); *kept) return (*kept)->version;
+    try {
+      std::optional<DownloadedUpdate> update = fetch_update(stoppable);
+      if (!update || stoppable.lifetime.expired()) return std::nullopt;
+      return pending.lock()->emplace(std::move(*update)).version;
+    } catch (const Error& error) {
+      fail(
+          "Mise à jour automatique impossible pour l'instant ({}). Tu peux télécharger la nouvelle version "
+          "sur le site.",
+          error.what());
+    }
+  };
+  return services.state.update_downloads.run(services, "téléchargement de la mise à jour annulé", download);
+}
+
+void cancel_update_download(const Services& services) {
+  services.state.update_downloads.stop();
 }
 
 void install_update(const Services& services) {

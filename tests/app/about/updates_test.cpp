@@ -1,3 +1,6 @@
+#include <future>
+#include <thread>
+
 #include "app/about/update_check.hpp"
 #include "app/about/updater.hpp"
 #include "base/encoding.hpp"
@@ -94,6 +97,49 @@ TEST_F(Updates, ASignedPackageIsDownloadedOnceAndInstalledOnce) {
 
   release("99.0.1", sign(package, "maker", "-Sl"));
   EXPECT_EQ(about::download_update(services), "99.0.1") << "minisign's older format";
+}
+
+TEST_F(Updates, ADownloadAskedForDuringAnotherWaitsForItAndFetchesNothingTwice) {
+  release("99.0.0", sign(package));
+  std::promise<void> go_on;
+  web.on("/package", [&, released = go_on.get_future().share()](const PeerRequest&) {
+    released.wait();
+    return HttpResponse{.status = 200, .body = package};
+  });
+  std::optional<std::string> first, second;
+  std::thread one([&] { first = about::download_update(services); });
+  wait_until([&] { return web.requests("/package").size() == 1; });
+  std::atomic<bool> started = false;
+  std::thread other([&] {
+    started = true;
+    second = about::download_update(services);
+  });
+  wait_until([&] { return started.load(); });
+  go_on.set_value();
+  one.join();
+  other.join();
+
+  EXPECT_EQ(first, "99.0.0");
+  EXPECT_EQ(second, "99.0.0");
+  EXPECT_THAT(web.requests("/package"), SizeIs(1));
+  EXPECT_THAT(web.requests("/latest.json"), SizeIs(1));
+}
+
+TEST_F(Updates, AStoppedDownloadKeepsNothingAndALaterOneStartsAfresh) {
+  release("99.0.0", sign(package));
+  web.stream_on("/package", "half a package", false);
+  std::string failure;
+  std::thread downloading([&] { failure = download_failure(); });
+  wait_until([&] { return !window.events("update-progress").empty(); });
+  about::cancel_update_download(services);
+  downloading.join();
+  EXPECT_EQ(failure, "téléchargement de la mise à jour annulé");
+  EXPECT_EQ(install_failure(), nothing_ready);
+
+  web.on("/package", {.status = 200, .body = package});
+  EXPECT_EQ(about::download_update(services), "99.0.0");
+  about::install_update(services);
+  EXPECT_TRUE(installer.installed() == std::vector{package});
 }
 
 TEST_F(Updates, WhatTheMakerDidNotSignIsRefused) {
