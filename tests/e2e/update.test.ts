@@ -7,8 +7,8 @@ import { binary, test, until, type Machine, type Services } from './harness';
 // The "new version" is echo: started again with the same arguments, it prints them.
 const newVersion = readFileSync('/bin/echo');
 
-/** Publishes a signed package, and asks a copy of plivet-drive to download and install it. */
-async function update(machine: Machine, services: Services, packaging: string) {
+/** Publishes a signed package, and starts a copy of plivet-drive that looks for updates there. */
+async function publish(machine: Machine, services: Services, packaging: string) {
   const read = (name: string) => readFileSync(join(machine.home, name));
   await machine.run('sh', '-ec', `${packaging}; minisign -G -W -p key.pub -s key; minisign -S -s key -m package`);
   const release = { url: 'https://maker.test/package', signature: read('package.minisig').toString('base64') };
@@ -22,7 +22,12 @@ async function update(machine: Machine, services: Services, packaging: string) {
     update_public_key: read('key.pub').toString('base64'),
   };
   const args = ['--services', services.url, '--maker', JSON.stringify(maker)];
-  const program = machine.spawn(executable, args);
+  return { args, read, program: machine.spawn(executable, args) };
+}
+
+/** Asks the copy to download the package and install it. */
+async function update(machine: Machine, services: Services, packaging: string) {
+  const { args, read, program } = await publish(machine, services, packaging);
   program.child.stdin.write('{"id":1,"command":"download_update"}\n');
   await until('the download', () => program.lines.includes('{"id":1,"ok":"99.0.0"}'));
   program.child.stdin.end('{"id":2,"command":"install_update"}\n');
@@ -46,4 +51,32 @@ test('a signed package that is no program changes nothing', async ({ machine, se
   const { lastLine, installed } = await update(machine, services, 'echo MZ > package');
   await expect.poll(lastLine).toBe('{"id":2,"error":"invalid updater binary format"}');
   expect(installed.equals(readFileSync(binary('plivet-drive')))).toBe(true);
+});
+
+test('a download called off keeps nothing, and the next one fetches the package afresh', async ({
+  machine,
+  services,
+}) => {
+  const { read, program } = await publish(machine, services, 'cp /bin/echo package');
+  const packageRequests = () => services.requests.filter(({ target }) => target.includes('/package'));
+  let letGo = () => {};
+  const held = new Promise<void>((go) => (letGo = go));
+  services.on('/package', async () => {
+    if (packageRequests().length === 1) await held;
+    return { body: read('package') };
+  });
+  const answer = (id: number) =>
+    until(`answer ${id}`, () => program.lines.find((line) => line.startsWith(`{"id":${id},`)));
+
+  program.child.stdin.write('{"id":1,"command":"download_update"}\n');
+  await until('the download', () => packageRequests().length === 1);
+  program.child.stdin.write('{"id":2,"command":"cancel_update_download"}\n');
+  expect(await answer(1)).toBe('{"id":1,"error":"téléchargement de la mise à jour annulé"}');
+  program.child.stdin.write('{"id":3,"command":"install_update"}\n');
+  expect(await answer(3)).toBe('{"id":3,"error":"aucune mise à jour prête : vérifie d\'abord les mises à jour"}');
+
+  program.child.stdin.end('{"id":4,"command":"download_update"}\n');
+  expect(await answer(4)).toBe('{"id":4,"ok":"99.0.0"}');
+  expect(packageRequests()).toHaveLength(2);
+  letGo();
 });
