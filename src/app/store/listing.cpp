@@ -23,14 +23,14 @@ constexpr std::size_t batches_in_flight = 4;
 // About twice the JSON of a usual mail.
 constexpr std::size_t ample_row_bytes = 6 << 10;
 
-// Each picks the UIDs of some mails of folder ?2 of account ?1, in the order of the listing.
-constexpr std::string_view newest_then_unseen = R"(
-    SELECT uid FROM (
-      SELECT * FROM (SELECT date, uid FROM messages WHERE account_id = ?1 AND folder = ?2
-                     ORDER BY date DESC, uid DESC LIMIT ?3)
-      UNION
-      SELECT * FROM (SELECT date, uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND seen = 0
-                     ORDER BY date DESC, uid DESC LIMIT ?4))
+// Each picks the UIDs of some mails of folder ?2 of account ?1, in the order of the listing: its newest
+// mails, then the unseen ones that come after mail ?3 (from the start when it is NULL). Each walks an index
+// in that order, where one statement for both would sort them twice.
+constexpr std::string_view newest_mails = R"(
+    SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2 ORDER BY date DESC, uid DESC LIMIT ?3)";
+constexpr std::string_view unseen_after = R"(
+    SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND seen = 0 AND (?3 IS NULL OR (date, uid) <
+      (SELECT date, uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid = ?3))
     ORDER BY date DESC, uid DESC LIMIT ?4)";
 // Given `uid IN (…)`, SQLite would rather walk the whole folder by date.
 constexpr std::string_view among_uids = R"(
@@ -178,8 +178,12 @@ std::vector<MailRow> read_rows(Store& store, std::string_view account_id, std::s
 
 std::vector<uint32_t> listed_uids(Store& store, std::string_view account_id, std::string_view folder,
                                   uint32_t limit) {
-  return store.query<uint32_t>(newest_then_unseen, account_id, folder, limit,
-                               int64_t{limit} + most_older_unseen);
+  std::vector<uint32_t> uids = store.query<uint32_t>(newest_mails, account_id, folder, limit);
+  // A folder that held fewer has no older mail.
+  if (uids.size() < limit) return uids;
+  const std::optional<uint32_t> last = uids.empty() ? std::nullopt : std::optional(uids.back());
+  append(uids, store.query<uint32_t>(unseen_after, account_id, folder, last, most_older_unseen));
+  return uids;
 }
 
 std::vector<MailRow> list_mail_rows(Store& store, std::string_view account_id, std::string_view folder,

@@ -63,6 +63,13 @@ TEST_F(Listing, HoldsTheNewestMailsThenTheOlderUnseenOnes) {
   EXPECT_EQ(find_mail_row(store, "a", "Sent", 99)->folder, "Sent");
 }
 
+// Mails of one date come highest UID first, the older unseen ones too.
+TEST_F(Listing, MailsOfOneDateAreOrderedByUid) {
+  for (uint32_t uid = 1; uid <= 5; ++uid) keep(uid, uid == 3 || uid > 4);
+  EXPECT_THAT(listed(2), ElementsAre(5, 4, 2, 1));
+  EXPECT_THAT(listed(0), ElementsAre(4, 2, 1));
+}
+
 TEST_F(Listing, StopsAtFiveHundredOlderUnseenMails) {
   keep_many(1200, [](uint32_t uid) { return uid <= 20; });
   std::vector<uint32_t> newest(1100);
