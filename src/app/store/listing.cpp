@@ -86,7 +86,7 @@ enum class Unreadable { left_out, fails };
 
 // Nothing for a mail whose stored JSON does not read, when it is to be left out.
 std::optional<MailRow> mail_row_from_sql(const rules::Precedence& precedence, std::string_view folder,
-                                         Unreadable unreadable, CopiedRow copy) {
+                                         Unreadable unreadable, CopiedRow& copy) {
   MailRow& row = copy.row;
   if (unreadable == Unreadable::fails) {
     row.email = json::read<EmailMessage>(copy.email);
@@ -116,7 +116,8 @@ void log_unreadable(std::string_view account_id, std::string_view folder, const 
 
 // Reads the mails in batches. This thread only copies them from the database, holding the lock for one batch
 // at a time; meanwhile others decode them and `gather(Batch&, MailRow)`. Batches come back to `collect` in
-// order. A mail left out is logged once per call.
+// order, with their copies, which this thread frees: freed by the others, they would hold the allocator's
+// lock against the copying of the next batch. A mail left out is logged once per call.
 template <class Batch, class Gather, class Collect>
 void read_in_batches(Store& store, std::string_view account_id, std::string_view folder,
                      const std::vector<uint32_t>& uids, Unreadable unreadable_mail, std::size_t room_per_row,
@@ -125,18 +126,19 @@ void read_in_batches(Store& store, std::string_view account_id, std::string_view
   struct Decoded {
     Batch batch;
     std::vector<uint32_t> unreadable;
+    std::vector<CopiedRow> copies;
   };
   auto decode = [&](std::vector<CopiedRow> copies) {
     Decoded decoded;
     decoded.batch.reserve(copies.size() * room_per_row);
     for (CopiedRow& copy : copies) {
       const uint32_t uid = copy.row.uid;
-      if (std::optional<MailRow> row =
-              mail_row_from_sql(precedence, folder, unreadable_mail, std::move(copy)))
+      if (std::optional<MailRow> row = mail_row_from_sql(precedence, folder, unreadable_mail, copy))
         gather(decoded.batch, std::move(*row));
       else
         decoded.unreadable.push_back(uid);
     }
+    decoded.copies = std::move(copies);
     return decoded;
   };
 
