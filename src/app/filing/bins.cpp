@@ -9,6 +9,7 @@
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
+#include "mail/parse/message.hpp"
 
 namespace plivet::filing {
 namespace {
@@ -62,6 +63,45 @@ Undone as_undone(const BinnedMail& mail) {
   return {mail.message_id, mail.inbox_uid};
 }
 
+// Which mail each UID is comes from the bin's stored copy, which only a bin the window has opened has: an
+// agent may take mail out of one it never did. What the copy lacks of these mails is read from the server.
+void learn_mails_of_bin(const Services& services, std::string_view account_id, std::string_view path,
+                        const Uids& uids) {
+  Store& store = services.store;
+  const UidSet stored = store::local_uids(store, account_id, path);
+  const Uids missing = filtered(uids, [&](uint32_t uid) { return !stored.contains(uid); });
+  if (missing.empty()) return;
+  const imap::Fetch extent = mailbox::extent_to_store(store, account_id, path);
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  const uint32_t uid_validity = opened.session.examine(path).uid_validity;
+  const auto mails = sync::parse_fetched(imap::fetch_mails(opened.session, missing, extent), account_id,
+                                         services.clock.now(), parse::parse_listing_message);
+  opened.session.logout();
+  mailbox::store_fetched(store, account_id, path, path, extent, uid_validity, mails);
+}
+
+uint32_t restore_from(const Services& services, std::string_view account_id, std::string_view path,
+                      const Uids& uids) {
+  learn_mails_of_bin(services, account_id, path, uids);
+  const std::vector<BinnedMail> binned = store::binned_mails(services.store, account_id, path, uids);
+  const Uids from_inbox = mapped(binned, &BinnedMail::uid);
+  const Uids others = filtered(uids, [&](uint32_t uid) { return !contains(from_inbox, uid); });
+  uint32_t moved = 0;
+  if (!others.empty()) {
+    moved += mailbox::move_messages_between_folders(services, account_id, path, others, inbox_folder);
+  }
+  if (binned.empty()) return moved;
+  // Those that came from the inbox are taken back as an undo would, with all that was known of them.
+  const PendingUndo undo{
+      .folder = std::string(path),
+      .target = std::string(inbox_folder),
+      .found = static_cast<uint32_t>(binned.size()),
+      .mails = mapped(binned, as_undone),
+      .uids = from_inbox,
+  };
+  return moved + move_back(services, account_id, undo, from_inbox);
+}
+
 }  // namespace
 
 BinStatus bin_status(const Services& services, std::string_view account_id, std::string_view role) {
@@ -94,24 +134,15 @@ uint32_t empty_bin(const Services& services, std::string_view account_id, std::s
 
 uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,
                           const Uids& uids) {
-  std::string path = resolve_bin_folder(services, account_id, role);
-  const std::vector<BinnedMail> binned = store::binned_mails(services.store, account_id, path, uids);
-  const Uids from_inbox = mapped(binned, &BinnedMail::uid);
-  const Uids others = filtered(uids, [&](uint32_t uid) { return !contains(from_inbox, uid); });
-  uint32_t moved = 0;
-  if (!others.empty()) {
-    moved += mailbox::move_messages_between_folders(services, account_id, path, others, inbox_folder);
+  return restore_from(services, account_id, resolve_bin_folder(services, account_id, role), uids);
+}
+
+uint32_t move_between_folders(const Services& services, std::string_view account_id, std::string_view from,
+                              const Uids& uids, std::string_view to) {
+  if (to == inbox_folder && mailbox::is_bin_folder(services.store, account_id, from)) {
+    return restore_from(services, account_id, from, uids);
   }
-  if (binned.empty()) return moved;
-  // Those that came from the inbox are taken back as an undo would, with all that was known of them.
-  const PendingUndo undo{
-      .folder = path,
-      .target = std::string(inbox_folder),
-      .found = static_cast<uint32_t>(binned.size()),
-      .mails = mapped(binned, as_undone),
-      .uids = from_inbox,
-  };
-  return moved + move_back(services, account_id, undo, from_inbox);
+  return mailbox::move_messages_between_folders(services, account_id, from, uids, to);
 }
 
 }  // namespace plivet::filing

@@ -24,4 +24,9 @@ uint32_t empty_bin(const Services& services, std::string_view account_id, std::s
 uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,
                           const Uids& uids);
 
+// Moves mail between two server folders, as `mailbox::move_messages_between_folders` does, except that mail
+// taken out of a bin back to the inbox comes back as a restore brings it. Answers how many mails moved.
+uint32_t move_between_folders(const Services& services, std::string_view account_id, std::string_view from,
+                              const Uids& uids, std::string_view to);
+
 }  // namespace plivet::filing

@@ -10,12 +10,6 @@
 namespace plivet::mailbox {
 namespace {
 
-bool is_bin_folder(Store& store, std::string_view account_id, std::string_view path) {
-  const RemoteFolders all = store::load_remote_folders(store, account_id);
-  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
-  return folder && is_bin(folder->role);
-}
-
 // The moved mails leave the stored copy of `from`, and the cached counts of both folders follow. So do those
 // the server no longer held, which another mail program has moved or deleted. The server has done its part:
 // told otherwise, the user would lose the undo for mail that did move. A store that cannot follow is set
@@ -36,6 +30,12 @@ void follow_move(Store& store, std::string_view account_id, std::string_view fro
 }
 
 }  // namespace
+
+bool is_bin_folder(Store& store, std::string_view account_id, std::string_view path) {
+  const RemoteFolders all = store::load_remote_folders(store, account_id);
+  const RemoteFolder* folder = find_by(all, &RemoteFolder::path, path);
+  return folder && is_bin(folder->role);
+}
 
 uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
                                        std::string_view from, const Uids& uids, std::string_view to,

@@ -16,6 +16,9 @@ uint32_t move_messages_between_folders(const Services& services, std::string_vie
                                        std::string_view from, const Uids& uids, std::string_view to,
                                        const std::function<void()>& along = nullptr);
 
+// Whether the folder at `path` is one of the account's bins, as its stored list of folders says.
+bool is_bin_folder(Store& store, std::string_view account_id, std::string_view path);
+
 // Of all the mail that the folder holds now, ascending.
 Uids server_uids(const Services& services, std::string_view account_id, std::string_view folder);
 

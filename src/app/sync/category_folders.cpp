@@ -1,5 +1,6 @@
 #include "app/sync/category_folders.hpp"
 
+#include "app/filing/bins.hpp"
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
@@ -183,7 +184,7 @@ void file_in_category(const Services& services, std::string_view account_id, std
   if (category_path) {
     move_to_category(services, account_id, folder, {uid}, *category_path, target);
   } else {
-    mailbox::move_messages_between_folders(services, account_id, folder, {uid}, target);
+    filing::move_between_folders(services, account_id, folder, {uid}, target);
   }
   read_linked_folders(services, account_id);
 }

@@ -1,9 +1,11 @@
 #include "app/sync/category_folders.hpp"
 
+#include "app/filing/filing.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/links.hpp"
+#include "app/store/listing.hpp"
 #include "app/store/reminders.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "sorting.hpp"
@@ -178,6 +180,18 @@ TEST_F(CategoryFolders, OneMailGoesToACategoryAndBack) {
   links::file_in_category(services, alice, "Banque", 1, std::nullopt);
   EXPECT_EQ(stored_in("Banque"), 0);
   EXPECT_THAT(server.uids("INBOX"), ElementsAre(2));
+}
+
+TEST_F(CategoryFolders, MailSentBackFromTheBinBringsItsStarAlong) {
+  server.deliver({.message_id = "1@x"});
+  fetch();
+  store::set_star(store, alice, std::nullopt, 1, true);
+  filing::trash_messages(services, alice, {1}, {});
+
+  links::file_in_category(services, alice, "Trash", 1, std::nullopt);
+  fetch();
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(2));
+  EXPECT_TRUE(store::find_mail_row(store, alice, "INBOX", 2).value().starred);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include "agent.hpp"
 #include "app/compose/identity.hpp"
+#include "app/filing/bins.hpp"
+#include "app/filing/filing.hpp"
 #include "app/scheduled/worker.hpp"
+#include "app/store/listing.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "app/store/settings.hpp"
@@ -132,6 +135,22 @@ TEST_F(ToolsOnServer, MovesOnlyWithApprovalAndOnlyWhatExists) {
   call("move_server_folder_contents", approved);
   EXPECT_THAT(server.uids("INBOX"), IsEmpty());
   EXPECT_THAT(server.uids("Trash"), SizeIs(2));
+}
+
+TEST_F(ToolsOnServer, MailTakenOutOfTheBinComesBackWithWhatWasKnownOfIt) {
+  const json::Value mail = mail_from_bob();
+  call("move_message", with(mail, {{"bucket", "answer"}}));
+  filing::trash_messages(services, alice, {1}, {});
+  server.deliver({}, "Trash");
+
+  // The window never opened the bin.
+  const json::Value out_of_bin = with(mine, {{"from", "trash"}, {"to", "inbox"}, {"user_approved", true}});
+  EXPECT_THAT(call("move_server_messages", with(out_of_bin, {{"uids", {1}}})), StartsWith("1 mail(s)"));
+  call("sync", {{"use_ai", false}});
+  const auto choice = [&] { return store::find_mail_row(store, alice, inbox_folder, 2).value().choice; };
+  EXPECT_EQ(choice().bucket, Bucket::answer);
+  filing::empty_bin(services, alice, "trash", filing::bin_status(services, alice, "trash").max_uid);
+  EXPECT_EQ(choice().bucket, Bucket::answer);
 }
 
 TEST_F(ToolsOnServer, ManagesServerFoldersButNeverRemovesMail) {
