@@ -1,7 +1,7 @@
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
-import { App, button, Key, listedSubjects, menuItem, openSortedInbox, test, until, type Page } from './harness';
+import { App, button, Drive, Key, listedSubjects, menuItem, openSortedInbox, test, until, type Page } from './harness';
 
 async function openTab(page: Page, tab: string) {
   await page.click(button('Réglages'));
@@ -85,6 +85,29 @@ test('the schedule is saved as it is changed, with one to six sorted times', asy
     auto_check_minutes: 0,
   });
   expect(await (await page.find({ role: 'switch', name: /^Me prévenir/ })).isEnabled()).toBe(false);
+});
+
+test('assistant settings that no longer read are replaced by the defaults once the user confirms', async ({
+  machine,
+  mail,
+}) => {
+  const drive = await Drive.signedIn(machine, mail);
+  await drive.close();
+  await machine.sql(
+    `INSERT OR REPLACE INTO settings (key, value) VALUES ('assistant', '{"auto_check_minutes":5,"telegram_chat":7,"schedule":1}')`,
+  );
+  const { page } = await App.open(machine);
+  await openTab(page, 'Horaires');
+  const notice = await page.find({ role: 'alert' });
+  await notice.find({ text: /Plivet ne parvient plus à lire/ });
+  await notice.click(button('Repartir des réglages par défaut'));
+  await (await page.find({ role: 'dialog' })).click(button('Repartir des réglages par défaut'));
+
+  await page.find({ role: 'switch', name: 'Passages planifiés' });
+  const status = await page.invoke<{ settings: { telegram_chat?: number }; unreadable?: string }>('assistant_status');
+  expect(status.unreadable).toBeUndefined();
+  expect(status.settings.telegram_chat ?? null).toBeNull();
+  expect(await machine.sql(`SELECT json_valid(value) FROM settings WHERE key = 'assistant'`)).toBe('1');
 });
 
 test('an agent is connected, tested, told about code mode and disconnected', async ({ machine, mail }) => {

@@ -67,6 +67,7 @@ interface ArgumentTypes {
   settings: R.AssistantSettings;
   signature: boolean;
   starred: boolean;
+  startOver: boolean;
   to: string;
   token: string;
   uid: number;
@@ -184,7 +185,7 @@ export const commands = {
   restore_to_inbox: takes('accountId', 'role', 'uids').answers<number>(),
   run_pass_now: takes().answers<string | null>(),
   save_api_key: takes('providerId', 'apiKey'),
-  save_assistant_settings: takes('settings'),
+  save_assistant_settings: takes('settings', 'startOver?'),
   save_attachment: takes('accountId', 'folder', 'uid', 'part', 'open').answers<string>(),
   save_preset: takes('preset').answers<R.Preset>(),
   save_reply_draft: takes('accountId', 'uid', 'body', 'aiDraft?', 'instruction?'),

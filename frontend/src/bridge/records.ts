@@ -367,6 +367,8 @@ export interface AssistantStatus {
     /** The start parameter that the manual link in progress is waiting for. */
     start_code: string | null;
   };
+  /** Why the stored settings do not read; `settings` are then the defaults. */
+  unreadable?: string;
 }
 export interface ChatTurn {
   role: string;

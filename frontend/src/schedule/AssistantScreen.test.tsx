@@ -1,11 +1,12 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { expect, test } from 'vitest';
 import type { AssistantSettings, Weekday } from '../bridge';
 import { fakeHost } from '../testing/fakeHost';
+import { Questions } from '../ui';
 import { AssistantScreen } from './AssistantScreen';
 
-function showSchedule(days: Weekday[]) {
-  const settings = {
+const withDays = (days: Weekday[]) =>
+  ({
     schedule_enabled: true,
     schedule: { slots: ['08:00:00'], days },
     provider_id: 'openrouter_free',
@@ -13,7 +14,10 @@ function showSchedule(days: Weekday[]) {
     auto_check_minutes: 10,
     notify_important: true,
     telegram_chat: null,
-  } satisfies AssistantSettings;
+  }) satisfies AssistantSettings;
+
+function showSchedule(days: Weekday[]) {
+  const settings = withDays(days);
   const host = fakeHost({
     assistant_status: () => ({ settings, telegram: { quick_pairing: false, start_code: null } }),
   });
@@ -44,4 +48,38 @@ test('the last day cannot be taken away, which would mean every day', async () =
   await waitFor(() => expect(pressedDays()).toBe('Mer Ven'));
   expect((await dayButton('Mer')).hasAttribute('disabled')).toBe(false);
   expect(host.sent('save_assistant_settings')).toHaveLength(1);
+});
+
+test('stored settings that do not read are replaced by the defaults only once the user confirms', async () => {
+  const defaults = withDays([]);
+  let unreadable: string | undefined = 'invalid type: integer `1`, expected struct Schedule';
+  const host = fakeHost({
+    assistant_status: () => ({ settings: defaults, telegram: { quick_pairing: false, start_code: null }, unreadable }),
+    save_assistant_settings: () => void (unreadable = undefined),
+  });
+  render(
+    <>
+      <AssistantScreen />
+      <Questions />
+    </>,
+  );
+  const notice = await screen.findByRole('alert');
+  within(notice).getByText(unreadable);
+  expect(screen.queryByRole('switch')).toBeNull();
+
+  const startOver = () =>
+    fireEvent.click(within(notice).getByRole('button', { name: 'Repartir des réglages par défaut' }));
+  startOver();
+  const refused = await screen.findByRole('dialog');
+  within(refused).getByText(/le lien avec Telegram aussi/);
+  fireEvent.click(within(refused).getByRole('button', { name: 'Annuler' }));
+  await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+  expect(host.sent('save_assistant_settings')).toEqual([]);
+
+  startOver();
+  const dialog = await screen.findByRole('dialog');
+  fireEvent.click(within(dialog).getByRole('button', { name: 'Repartir des réglages par défaut' }));
+  await screen.findByRole('button', { name: 'Lun' });
+  expect(screen.queryByRole('alert')).toBeNull();
+  expect(host.sent('save_assistant_settings')).toEqual([{ settings: defaults, startOver: true }]);
 });

@@ -4,7 +4,19 @@ import { api, type AssistantSettings } from '../bridge';
 import { t } from '../i18n';
 import { errorText } from '../lib/errors';
 import { announce, onPageEvent } from '../lib/pageEvents';
-import { Button, Card, ErrorLine, Page, Select, Switch, SwitchCard, useLoad, useTask } from '../ui';
+import {
+  askDestructive,
+  Banner,
+  Button,
+  Card,
+  ErrorLine,
+  Page,
+  Select,
+  Switch,
+  SwitchCard,
+  useLoad,
+  useTask,
+} from '../ui';
 import { ScheduleEditor } from './ScheduleEditor';
 import './schedule.css';
 
@@ -78,18 +90,54 @@ function PlannedPassesCard({ settings, save }: CardProps) {
   );
 }
 
+/** The stored settings no longer read: nothing can be saved over them until the user starts again. */
+function UnreadableSettings({
+  why,
+  defaults,
+  onReplaced,
+}: {
+  why: string;
+  defaults: AssistantSettings;
+  onReplaced: () => void;
+}) {
+  const { busy, error, run } = useTask();
+
+  async function startOver() {
+    const confirmed = await askDestructive(t('schedule.startOver'), t('schedule.startOverConfirm'));
+    if (confirmed && (await run(() => api.saveAssistantSettings(defaults, true)))) onReplaced();
+  }
+
+  return (
+    <>
+      <Banner
+        tone="error"
+        actions={
+          <Button small variant="danger" busy={busy} onClick={startOver}>
+            {t('schedule.startOver')}
+          </Button>
+        }
+      >
+        {t('schedule.unreadable')}
+        <p className="pv-hint">{why}</p>
+      </Banner>
+      <ErrorLine error={error} />
+    </>
+  );
+}
+
 /** When the assistant works by itself. */
 export function AssistantScreen() {
-  const { data: settings, error, reload, setData } = useLoad(async () => (await api.assistantStatus()).settings, []);
+  const { data: status, error, reload, setData } = useLoad(() => api.assistantStatus(), []);
   const [failure, setFailure] = useState<string | null>(null);
   // The settings are saved whole: what an agent changed meanwhile must not be written back over.
   useEffect(() => onPageEvent('plivet:mailbox-changed', reload), [reload]);
+  const settings = status?.settings;
 
   function save(change: Partial<AssistantSettings>) {
     const changed = { ...settings!, ...change };
-    setData(changed);
+    setData({ ...status!, settings: changed });
     setFailure(null);
-    api.saveAssistantSettings(changed).catch((refusal) => {
+    api.saveAssistantSettings(changed, false).catch((refusal) => {
       setFailure(errorText(refusal));
       void reload();
     });
@@ -98,7 +146,10 @@ export function AssistantScreen() {
   return (
     <Page title={t('schedule.title')} lead={t('schedule.lead')}>
       <ErrorLine error={failure ?? error} />
-      {settings && (
+      {status?.unreadable && (
+        <UnreadableSettings why={status.unreadable} defaults={status.settings} onReplaced={() => void reload()} />
+      )}
+      {settings && !status.unreadable && (
         <>
           <PlannedPassesCard settings={settings} save={save} />
           <AutoCheckCard settings={settings} save={save} />

@@ -22,7 +22,7 @@ Commands ai_commands() {
 
       command("default_schedule", Sync, providers::default_schedule),
       command("assistant_status", Sync, providers::assistant_status),
-      command("save_assistant_settings", Sync, providers::save_assistant_settings, "settings"),
+      command("save_assistant_settings", Sync, providers::save_assistant_settings, "settings", "startOver"),
 
       command("list_presets", Sync, presets::list_presets),
       command("suggest_preset", Async, presets::suggest_preset, "sentence", "accountId", "uid", "providerId"),

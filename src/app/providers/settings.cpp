@@ -28,15 +28,21 @@ Schedule default_schedule() {
 AssistantStatus assistant_status(const Services& services) {
   return {store::load_assistant_settings(services.store),
           {.quick_pairing = !services.maker.pairing_relay_url.empty(),
-           .start_code = services.state.telegram.start_code.copy()}};
+           .start_code = services.state.telegram.start_code.copy()},
+          store::why_assistant_settings_unreadable(services.store)};
 }
 
-void save_assistant_settings(Store& store, const AssistantSettings& settings) {
-  store::update_assistant_settings(store, [&](AssistantSettings& stored) {
-    std::optional<int64_t> chat = stored.telegram_chat;
-    stored = settings;
-    stored.telegram_chat = chat;
-  });
+void save_assistant_settings(Store& store, const AssistantSettings& settings,
+                             std::optional<bool> start_over) {
+  store::update_assistant_settings(
+      store,
+      [&](AssistantSettings& stored) {
+        std::optional<int64_t> chat = stored.telegram_chat;
+        stored = settings;
+        stored.telegram_chat = chat;
+      },
+      start_over.value_or(false) ? store::OverUnreadable::start_from_defaults
+                                 : store::OverUnreadable::refuse);
 }
 
 std::string ai_provider(Store& store) {

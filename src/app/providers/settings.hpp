@@ -22,8 +22,10 @@ PLIVET_RECORD(TelegramStatus, quick_pairing, start_code)
 struct AssistantStatus {
   AssistantSettings settings;
   TelegramStatus telegram;
+  // Why the stored record does not read; `settings` are then the defaults.
+  std::optional<std::string> unreadable;
 };
-PLIVET_RECORD(AssistantStatus, settings, telegram)
+PLIVET_RECORD(AssistantStatus, settings, telegram, (unreadable, omit_absent))
 
 namespace providers {
 
@@ -33,8 +35,9 @@ void save_api_key(const Services& services, std::string_view provider_id, std::s
 
 Schedule default_schedule();
 AssistantStatus assistant_status(const Services& services);
-// Keeps the stored Telegram chat, which only pairing may change.
-void save_assistant_settings(Store& store, const AssistantSettings& settings);
+// Keeps the stored Telegram chat, which only pairing may change. A stored record that does not read is
+// refused, unless `start_over` is set: it is then replaced, and the Telegram link it held is lost.
+void save_assistant_settings(Store& store, const AssistantSettings& settings, std::optional<bool> start_over);
 
 std::string ai_provider(Store& store);
 void set_ai_provider(Store& store, std::string_view provider_id);

@@ -22,14 +22,31 @@ AssistantSettings load_assistant_settings(Store& store) {
   return get_setting<AssistantSettings>(store, keys::assistant).value_or(AssistantSettings{});
 }
 
+std::optional<std::string> why_assistant_settings_unreadable(Store& store) {
+  std::optional<std::string> stored =
+      best_effort([&] { return setting_json(store, keys::assistant); }).value_or(std::nullopt);
+  if (!stored) return std::nullopt;
+  try {
+    json::read<AssistantSettings>(*stored);
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 AssistantSettings update_assistant_settings(Store& store,
-                                            const std::function<void(AssistantSettings&)>& change) {
+                                            const std::function<void(AssistantSettings&)>& change,
+                                            OverUnreadable over_unreadable) {
   return store.transaction([&] {
     AssistantSettings settings;
-    // Saving the defaults over a record that does not read would lose the rest of it, the Telegram link too.
-    if (std::optional<std::string> stored = setting_json(store, keys::assistant)) {
+    // Saving the defaults over a record that does not read would lose the rest of it, the Telegram link too,
+    // unless the user chose to start again.
+    std::optional<std::string> stored = setting_json(store, keys::assistant);
+    if (stored && over_unreadable == OverUnreadable::refuse) {
       settings = with_context("réglages de l'assistant illisibles, rien n'est enregistré",
                               [&] { return json::read<AssistantSettings>(*stored); });
+    } else if (stored) {
+      settings = json::try_read<AssistantSettings>(*stored).value_or(AssistantSettings{});
     }
     change(settings);
     set_setting(store, keys::assistant, settings);

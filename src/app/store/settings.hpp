@@ -52,9 +52,15 @@ inline std::optional<std::string> get_text_setting(Store& store, std::string_vie
 
 // The defaults, unless the whole record is readable.
 AssistantSettings load_assistant_settings(Store& store);
+// The reader's account of why the stored record does not read; nothing when it reads or was never written.
+std::optional<std::string> why_assistant_settings_unreadable(Store& store);
+
+enum class OverUnreadable { refuse, start_from_defaults };
 // Saves a change of some fields, without losing what another writer does to the others. Fails, writing
-// nothing, when the stored record does not read.
+// nothing, when the stored record does not read, unless told to apply the change to the defaults in its
+// place.
 AssistantSettings update_assistant_settings(Store& store,
-                                            const std::function<void(AssistantSettings&)>& change);
+                                            const std::function<void(AssistantSettings&)>& change,
+                                            OverUnreadable over_unreadable = OverUnreadable::refuse);
 
 }  // namespace plivet::store

@@ -64,10 +64,31 @@ TEST_F(AiSettings, KeysAreNeverListedAndThePairedChatIsKept) {
       R"("models":["gpt-5-mini"],"requires_key":true,"has_key":true})");
 
   store::update_assistant_settings(store, [](AssistantSettings& settings) { settings.telegram_chat = 1; });
-  providers::save_assistant_settings(store, {.provider_id = "groq", .telegram_chat = 2});
+  providers::save_assistant_settings(store, {.provider_id = "groq", .telegram_chat = 2}, std::nullopt);
   EXPECT_EQ(failure_of([&] { providers::set_ai_provider(store, "GROQ"); }), "fournisseur inconnu : GROQ");
   EXPECT_EQ(providers::assistant_status(services).settings,
             (AssistantSettings{.provider_id = "groq", .telegram_chat = 1}));
+}
+
+TEST_F(AiSettings, AnUnreadableRecordIsReplacedOnlyWhenTheUserStartsOver) {
+  store::set_setting_json(store, store::keys::assistant,
+                          R"({"provider_id":"groq","telegram_chat":7,"schedule":1})");
+  const AssistantStatus status = providers::assistant_status(services);
+  EXPECT_EQ(status.settings, AssistantSettings{});
+  EXPECT_THAT(status.unreadable, testing::Optional(Not(IsEmpty())));
+
+  const AssistantSettings chosen{.auto_check_minutes = 5, .telegram_chat = 9};
+  for (std::optional<bool> start_over : {std::optional<bool>(), std::optional(false)}) {
+    EXPECT_THAT(failure_of([&] { providers::save_assistant_settings(store, chosen, start_over); }),
+                StartsWith("réglages de l'assistant illisibles, rien n'est enregistré : "));
+  }
+  EXPECT_EQ(providers::assistant_status(services).unreadable, status.unreadable);
+
+  providers::save_assistant_settings(store, chosen, true);
+  const AssistantStatus after = providers::assistant_status(services);
+  EXPECT_EQ(after.settings, (AssistantSettings{.auto_check_minutes = 5}));
+  EXPECT_EQ(after.unreadable, std::nullopt);
+  EXPECT_EQ(json::write(after).find("unreadable"), std::string::npos);
 }
 
 TEST_F(AiSettings, AKeyTestFailsOnlyOnARefusedKey) {

@@ -6,6 +6,15 @@ export const schedule = {
     "Tant qu'il est ouvert, Plivet peut s'occuper de ta boîte sans toi.",
     'As long as it is running, Plivet can look after your inbox without you.',
   ],
+  'schedule.unreadable': [
+    "Plivet ne parvient plus à lire les réglages enregistrés de l'assistant : il s'en tient aux réglages par défaut, et rien ne peut être enregistré par-dessus. Repars des réglages par défaut pour pouvoir à nouveau les changer.",
+    "Plivet can no longer read the assistant's stored settings: it keeps to the defaults, and nothing can be saved over them. Start again from the defaults to be able to change them again.",
+  ],
+  'schedule.startOver': ['Repartir des réglages par défaut', 'Start again from the defaults'],
+  'schedule.startOverConfirm': [
+    "Remplacer les réglages enregistrés par les réglages par défaut ? Ce qu'ils contenaient est perdu, le lien avec Telegram aussi : il faudra relier Telegram à nouveau.",
+    'Replace the stored settings with the defaults? What they held is lost, the link with Telegram too: you will have to link Telegram again.',
+  ],
   'schedule.passes': ['Passages planifiés', 'Planned passes'],
   'schedule.on': [
     'À ces heures, Plivet trie tes mails et fait le point.',
