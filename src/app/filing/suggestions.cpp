@@ -82,7 +82,7 @@ std::vector<MailRow> listed_among(Store& store, std::string_view account_id, con
   const UidSet asked(uids.begin(), uids.end());
   Uids listed = filtered(store::listed_uids(store, account_id, inbox_folder, listing_limit),
                          [&](uint32_t uid) { return asked.contains(uid); });
-  return store::find_mail_rows(store, account_id, inbox_folder, listed);
+  return store::find_mail_rows(store, account_id, inbox_folder, listed, store::Unreadable::left_out);
 }
 
 }  // namespace

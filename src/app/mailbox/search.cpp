@@ -67,7 +67,8 @@ SearchResult keep_hits(Store& store, std::string_view account_id, const std::str
             Uids uids = mapped(hits.mails, &ParsedMail::uid);
             store::drop_vanished(store, account_id, label, uids, 0);
             store_fetched(store, account_id, folder, label, hits.extent, hits.uid_validity, hits.mails);
-            std::vector<MailRow> rows = store::find_mail_rows(store, account_id, label, uids);
+            std::vector<MailRow> rows =
+                store::find_mail_rows(store, account_id, label, uids, store::Unreadable::left_out);
             std::ranges::sort(rows, std::greater(), &MailRow::uid);
             return rows;
           })};

@@ -67,7 +67,7 @@ std::vector<MailSummary> inbox_summaries(Store& store) {
 
 std::vector<MailRow> new_since(Store& store, std::string_view account_id, Instant since) {
   return store::find_mail_rows(store, account_id, inbox_folder,
-                               store::uids_new_since(store, account_id, since));
+                               store::uids_new_since(store, account_id, since), store::Unreadable::left_out);
 }
 
 std::vector<MailRef> assistant_pass(const Services& services) {

@@ -80,16 +80,16 @@ CopiedRow copy_row(Row columns) {
   return copy;
 }
 
-// Whether a mail whose stored JSON does not read is left out of a call or fails it. A listing leaves it out,
-// lest it hide the others; a call about given mails fails, since its caller would take the mail for gone.
-enum class Unreadable { left_out, fails };
-
 // Nothing for a mail whose stored JSON does not read, when it is to be left out.
 std::optional<MailRow> mail_row_from_sql(const rules::Precedence& precedence, std::string_view folder,
                                          Unreadable unreadable, CopiedRow& copy) {
   MailRow& row = copy.row;
   if (unreadable == Unreadable::fails) {
-    row.email = json::read<EmailMessage>(copy.email);
+    try {
+      row.email = json::read<EmailMessage>(copy.email);
+    } catch (const std::exception& error) {
+      fail("la copie enregistrée du mail {} est illisible : {}", row.uid, error.what());
+    }
   } else if (auto email = json::try_read<EmailMessage>(copy.email)) {
     row.email = std::move(*email);
   } else {
@@ -219,14 +219,14 @@ void visit_mail_rows(Store& store, std::string_view account_id, std::string_view
 }
 
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
-                                    const std::vector<uint32_t>& uids) {
+                                    const std::vector<uint32_t>& uids, Unreadable unreadable) {
   return read_rows(store, account_id, folder, store.query<uint32_t>(among_uids, account_id, folder, uids),
-                   Unreadable::fails);
+                   unreadable);
 }
 
 std::optional<MailRow> find_mail_row(Store& store, std::string_view account_id, std::string_view folder,
                                      uint32_t uid) {
-  std::vector<MailRow> rows = find_mail_rows(store, account_id, folder, {uid});
+  std::vector<MailRow> rows = find_mail_rows(store, account_id, folder, {uid}, Unreadable::fails);
   if (rows.empty()) return std::nullopt;
   return std::move(rows.front());
 }

@@ -6,7 +6,7 @@
 
 // Stored mail with the user's decisions applied, afresh at each call: a new choice or rule shows at once.
 // Rows come newest first. A stored mail that cannot be read is left out of the listings (and logged), so
-// that it hides no other, and fails the calls about given mails.
+// that it hides no other.
 namespace plivet::store {
 
 inline constexpr uint32_t no_limit = UINT32_MAX;
@@ -28,10 +28,17 @@ void write_mail_rows(json::Writer& array, Store& store, std::string_view account
 void visit_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
                      const std::vector<uint32_t>& uids, const std::function<void(const MailRow&)>& visit);
 
+// Whether a stored mail that cannot be read is left out of a call or fails it. What gathers mails leaves it
+// out (and logs it), lest it hide the others; a call about that very mail, or one that acts on each of the
+// mails given, fails with "la copie enregistrée du mail … est illisible", since its caller would take a mail
+// left out for gone.
+enum class Unreadable { left_out, fails };
+
 // Those of these mails that are stored.
 std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, std::string_view folder,
-                                    const std::vector<uint32_t>& uids);
+                                    const std::vector<uint32_t>& uids, Unreadable unreadable);
 
+// Fails on a stored mail that cannot be read.
 std::optional<MailRow> find_mail_row(Store& store, std::string_view account_id, std::string_view folder,
                                      uint32_t uid);
 

@@ -93,7 +93,8 @@ std::string move_folder_contents(const Services& services, const MoveFolderConte
     const std::string to = destination_folder(store, require_text("to", arguments.to)).value();
     if (to == from) refuse_argument("to", "c'est le dossier de départ");
     for (const auto& [account_id, uids] : mails) {
-      for (const MailRow& row : store::find_mail_rows(store, account_id, inbox_folder, uids)) {
+      for (const MailRow& row :
+           store::find_mail_rows(store, account_id, inbox_folder, uids, store::Unreadable::fails)) {
         store::set_mail_choice(store, account_id, row.uid, {row.choice.bucket, row.choice.category, to});
       }
     }

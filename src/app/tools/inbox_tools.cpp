@@ -64,7 +64,8 @@ std::vector<MailItem> read_page(Store& store, std::vector<Hit> hits, std::size_t
     uids[hits[index].account].push_back(hits[index].key.uid);
   std::map<const AccountConfig*, std::vector<MailRow>> rows;
   for (const auto& [account, wanted] : uids)
-    rows[account] = store::find_mail_rows(store, account->id, inbox_folder, wanted);
+    rows[account] =
+        store::find_mail_rows(store, account->id, inbox_folder, wanted, store::Unreadable::left_out);
 
   std::vector<MailItem> page;
   for (std::size_t index = offset; index < hits.size(); ++index) {

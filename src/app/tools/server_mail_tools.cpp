@@ -21,7 +21,8 @@ namespace {
 
 // Adds what sorting says of the mails that Plivet has in this account's inbox.
 std::vector<MailItem> with_verdicts(Store& store, std::string_view account_id, std::vector<MailItem> mails) {
-  const auto rows = store::find_mail_rows(store, account_id, inbox_folder, mapped(mails, &MailItem::uid));
+  const auto rows = store::find_mail_rows(store, account_id, inbox_folder, mapped(mails, &MailItem::uid),
+                                          store::Unreadable::left_out);
   const FolderPaths folder_paths = store::folder_paths(store);
   for (MailItem& mail : mails) {
     const MailRow* row = is_inbox(mail.folder) ? find_by(rows, &MailRow::uid, mail.uid) : nullptr;

@@ -39,7 +39,11 @@ TEST(FilingSuggestions, ComeFromTheSenderThenTheCategory) {
     store::save_triage(app.store, alice, uid, {.category = category}, std::nullopt, {});
   }
 
-  EXPECT_EQ(json::write(filing::suggest_filing(app.store, alice, {3, 1, 99, 4, 2})),
+  // One whose stored copy does not read gets none, and costs the others nothing.
+  store_mail(app.store, inbox_folder, 5, false, {.account_id = alice, .from = {.email = "b@known.example"}});
+  app.store.execute("UPDATE messages SET email = '{' WHERE uid = 5");
+
+  EXPECT_EQ(json::write(filing::suggest_filing(app.store, alice, {3, 1, 99, 5, 4, 2})),
             R"([{"uid":3,"path":null,"name":"_FACTURES","reason":"category"},)"
             R"({"uid":1,"path":"P/N","name":"Perso / Newsletters","reason":"sender"},)"
             R"({"uid":2,"path":"Promos","name":"Promos","reason":"category"}])");

@@ -98,6 +98,18 @@ TEST_F(Digest, KeepsTheNumbersWhenItCannotBeSent) {
   EXPECT_THAT(mapped(numbered(), &MailRef::uid), ElementsAre(1));
 }
 
+TEST_F(Digest, LeavesOutAStoredMailThatDoesNotRead) {
+  bot.link();
+  deliver("Ancien", "Devis");
+  settle();
+  deliver("Claire", "Commande bloquée");
+  // The mail already stored, as if it had just come.
+  app.store.execute("UPDATE messages SET email = 'Secret{', received_at = '2099-01-01' WHERE uid = 1");
+  testing::internal::CaptureStderr();
+  EXPECT_THAT(pass().value_or(""), HasSubstr("1 nouveau mail à traiter"));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("mail illisible laissé de côté, UID 1"));
+}
+
 TEST_F(Digest, FailsAndKeepsItsMarkOnlyWhenEveryAccountFails) {
   store_account(app, app.server.account(bob));
   store::write_secret(app.keyring, store::password_entry(bob), "");

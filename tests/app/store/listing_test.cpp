@@ -57,8 +57,9 @@ TEST_F(Listing, HoldsTheNewestMailsThenTheOlderUnseenOnes) {
   EXPECT_THAT(listed(3), ElementsAre(1, 2, 3, 5, 7));
   EXPECT_THAT(listed(0), ElementsAre(2, 5, 7));
   EXPECT_THAT(listed(no_limit), SizeIs(8));
-  EXPECT_THAT(mapped(find_mail_rows(store, "a", inbox_folder, {8, 99, 0, 3, 8}), &MailRow::uid),
-              ElementsAre(3, 8));
+  EXPECT_THAT(
+      mapped(find_mail_rows(store, "a", inbox_folder, {8, 99, 0, 3, 8}, Unreadable::fails), &MailRow::uid),
+      ElementsAre(3, 8));
   EXPECT_EQ(row().folder, std::nullopt);
   EXPECT_EQ(find_mail_row(store, "a", "Sent", 99)->folder, "Sent");
 }
@@ -96,7 +97,8 @@ TEST_F(Listing, AMailThatDoesNotReadHidesNoOther) {
   array.end_array();
   EXPECT_THAT(json::read<std::vector<MailRow>>(array.take()), SizeIs(1197));
   // Taken for gone, it would have its reminder or draft given up.
-  EXPECT_EQ(failure_of([&] { find_mail_row(store, "a", inbox_folder, 900); }), "missing field `id`");
+  EXPECT_EQ(failure_of([&] { find_mail_row(store, "a", inbox_folder, 900); }),
+            "la copie enregistrée du mail 900 est illisible : missing field `id`");
   EXPECT_EQ(row(4).uid, 4);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("Secret")));
 }

@@ -103,6 +103,14 @@ TEST_F(ToolsOnServer, FindsReadsAndSavesFromAnyFolderWithoutMarking) {
   EXPECT_EQ(data("list_server_messages", in("Archivé", {{"limit", 1}}))["total"], 2);
 }
 
+// The mail is on the server all the same: it is listed without what Plivet knows of it.
+TEST_F(ToolsOnServer, ListsTheInboxPastAStoredMailThatDoesNotRead) {
+  mail_from_bob();
+  mail_from_bob();
+  store.execute("UPDATE messages SET email = '{' WHERE uid = 1");
+  EXPECT_EQ(listed("uid", "list_server_messages", in("INBOX")).dump(), "[2,1]");
+}
+
 TEST_F(ToolsOnServer, SearchesTheWholeAccountPastAFolderThatCannotBeOpened) {
   // The server still lists a removed folder that has one below it, and refuses to open it.
   server.session().create("Clients");

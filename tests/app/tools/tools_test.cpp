@@ -206,6 +206,23 @@ TEST_F(Tools, SearchesEveryWordBlindToCaseAndAccentsAndFollowsTheDatabase) {
   EXPECT_EQ(found("numero"), "[1]");
 }
 
+// Left out of what gathers mails, so that it hides no other; named, it fails without passing for gone.
+TEST_F(Tools, AStoredMailThatDoesNotReadHidesNoOther) {
+  const json::Value broken = receive(2, {.subject = "Facture"});
+  for (uint32_t uid : {1, 3}) receive(uid, {.subject = "Facture"});
+  call("list_messages");
+  store.execute("UPDATE messages SET email = 'Secret{' WHERE uid = 2");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(uids("list_messages", {}), "[3,1]");
+  EXPECT_EQ(uids("search_messages", {{"query", "facture"}}), "[3,1]");
+  EXPECT_EQ(listed("uid", "list_messages", {{"bucket", "check"}}).dump(), "[3,1]");
+  EXPECT_EQ(data("inbox_overview")["check"].size(), 2);
+  EXPECT_THAT(refusal("get_message", broken), StartsWith("la copie enregistrée du mail 2 est illisible : "));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              AllOf(HasSubstr("mail illisible laissé de côté, UID 2"), Not(HasSubstr("Secret"))));
+}
+
 TEST_F(Tools, FilesAMailOrItsSenderKeepingWhatIsNotNamed) {
   const json::Value first = receive(1, {}), second = receive(2, {});
   store::save_triage(store, "home", 2, {.category = Category::meeting}, std::nullopt, {});
