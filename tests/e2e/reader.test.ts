@@ -156,13 +156,13 @@ test('a link is checked from the moment the mail shows, before its frame has loa
   // A link to a page of no web site is no link at all, and the frame keeps its mail.
   await clickInMail(page, 'suite');
   await warnsOf('https://piege.test/soi');
+  // The mail is shown anew with its picture, which Plivet waits for only ten seconds, in a document whose style
+  // still disguises the link.
+  sendPicture();
+  await expect.poll(async () => (await shownMail(page))?.pictureWidths).toEqual([2]);
   await warnsOf('https://piege.test/haut');
   await warnsOf('https://piege.test/css');
   await warnsOf('https://piege.test/nu');
-  // The mail is shown anew with its picture, in a document whose style still disguises the link.
-  sendPicture();
-  await expect.poll(async () => (await shownMail(page))?.pictureWidths).toEqual([2]);
-  await warnsOf('https://piege.test/css');
 
   await clickInMail(page, 'https://piege.test/nu');
   await page.click(button('Ouvrir quand même'));
