@@ -27,9 +27,12 @@ struct Services {
   Deadline lifetime;
 
   // The same services, for work that must stop after `limit`, however deep it goes.
-  Services within(Duration limit) const {
+  Services within(Duration limit) const { return with_lifetime(lifetime.within(limit)); }
+
+  // The same services, for work that ends with `deadline`, which descends from this lifetime.
+  Services with_lifetime(Deadline deadline) const {
     Services bounded = *this;
-    bounded.lifetime = lifetime.within(limit);
+    bounded.lifetime = std::move(deadline);
     return bounded;
   }
 

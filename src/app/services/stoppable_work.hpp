@@ -17,8 +17,7 @@ class StoppableWork {
   // fails with `stopped`, whether its work failed or ended: what it brings back may be cut short.
   template <class Work>
   auto run(const Services& services, std::string_view stopped, Work work) {
-    Services stoppable = services;
-    stoppable.lifetime = services.lifetime.child();
+    const Services stoppable = services.with_lifetime(services.lifetime.child());
     const auto listed = [&] {
       auto runs = runs_.lock();
       return runs->insert(runs->end(), stoppable.lifetime);

@@ -18,9 +18,8 @@ constexpr Duration pause_for_keyring = 10min;
 
 Services become_reader(const Services& services, std::optional<Deadline>& reader) {
   if (reader) reader->cancel();
-  Services reading = services;
-  reader = reading.lifetime = services.lifetime.child();
-  return reading;
+  reader = services.lifetime.child();
+  return services.with_lifetime(*reader);
 }
 
 void answer(const Services& services, const Message& message, bool knows_drafts) {
