@@ -70,9 +70,10 @@ class Linking {
     services_.tasks.spawn([services = services_, token = token_] { set_profile(services, token); });
   }
 
+  // The time is looked at before each wait only: a message that comes during the last one still links.
   int64_t await_user() {
-    const Services waiting = reading_.within(time_to_write);
-    while (!waiting.lifetime.expired()) {
+    const Deadline waiting = reading_.lifetime.within(time_to_write);
+    while (!waiting.expired()) {
       for (const Update& update : next_updates(waiting)) {
         if (reading_.lifetime.expired()) break;
         offset_ = update.update_id + 1;
@@ -84,11 +85,12 @@ class Linking {
          bot_name_);
   }
 
-  std::vector<Update> next_updates(const Services& waiting) const {
+  // A wait that fails once the time is up ends the linking as unanswered.
+  std::vector<Update> next_updates(const Deadline& waiting) const {
     try {
-      return get_updates(waiting, token_, offset_, poll_patience);
+      return get_updates(reading_, token_, offset_, poll_patience);
     } catch (const Error&) {
-      if (!waiting.lifetime.expired()) throw;
+      if (!reading_.lifetime.expired() && !waiting.expired()) throw;
       return {};
     }
   }

@@ -165,6 +165,22 @@ TEST_F(Telegram, GivesUpALinkingThatIsReplacedOrUnanswered) {
   EXPECT_EQ(chat(), std::nullopt);
 }
 
+TEST_F(Telegram, LinksWithAStartThatComesDuringTheLastWait) {
+  constexpr Duration poll_limit = 25s + 15s;
+  ManualLinking linking(app, bot.token());
+  // Each of the stranger's messages ends a wait, and the next one begins 30 s later: the last at 270 s.
+  for (int wait = 0; wait < 9; ++wait) {
+    app.clock.await_new_timer(poll_limit);
+    app.clock.advance(30s);
+    bot.receive({"bonjour"}, stranger);
+  }
+  app.clock.await_new_timer(poll_limit);
+  app.clock.advance(30s);
+  bot.receive({linking.start});
+  EXPECT_EQ(linking.outcome.get(), "mon_robot");
+  EXPECT_EQ(chat(), ScriptedBot::owner);
+}
+
 TEST_F(Telegram, PairsThroughTheRelayWhenThereIsOne) {
   EXPECT_FALSE(providers::assistant_status(services).telegram.quick_pairing);
   EXPECT_THAT(failure_of([&] { telegram::start_quick_pairing(services); }), HasSubstr("pas de relais"));
