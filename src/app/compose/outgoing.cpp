@@ -68,6 +68,12 @@ std::string absorb_forwarded(const Services& services, OutgoingMail& mail) {
   return smtp::forward_block(forwarded);
 }
 
+void address_to(smtp::Headers& headers, const OutgoingMail& mail) {
+  headers.to = mapped(mail.to, smtp::parse_mailbox);
+  headers.cc = mapped(mail.cc, smtp::parse_mailbox);
+  headers.bcc = mapped(mail.bcc, smtp::parse_mailbox);
+}
+
 }  // namespace
 
 OutgoingMail check_compose(Compose mail) {
@@ -96,6 +102,11 @@ void require_subject(const OutgoingMail& mail) {
   }
 }
 
+void require_writable_recipients(const OutgoingMail& mail) {
+  smtp::Headers headers;
+  address_to(headers, mail);
+}
+
 void absorb_draft(const Services& services, OutgoingMail& mail) {
   std::optional<ForwardOf> draft = std::exchange(mail.draft, std::nullopt);
   if (!draft) return;
@@ -118,9 +129,7 @@ PreparedMail prepare_outgoing(const Services& services, OutgoingMail mail) {
   check_attachment_total(total_bytes(mail.attachments));
 
   smtp::Headers headers = new_headers(account, services.clock.now());
-  headers.to = mapped(mail.to, smtp::parse_mailbox);
-  headers.cc = mapped(mail.cc, smtp::parse_mailbox);
-  headers.bcc = mapped(mail.bcc, smtp::parse_mailbox);
+  address_to(headers, mail);
   headers.subject = text::trim(mail.subject);
   headers.urgent = mail.urgent;
   headers.reply_ids = mail.reply_ids;

@@ -33,6 +33,9 @@ OutgoingMail check_compose(Compose mail);
 // Only a draft or a forward may have no subject.
 void require_subject(const OutgoingMail& mail);
 
+// Throws, as the send would, for a recipient whose address cannot be written in the headers.
+void require_writable_recipients(const OutgoingMail& mail);
+
 // Fetches the draft that the mail replaces, if any, and takes over what the composer does not show: its
 // attachments, its Bcc and its place in a thread. Afterwards the mail no longer refers to it.
 void absorb_draft(const Services& services, OutgoingMail& mail);

@@ -17,14 +17,18 @@
 namespace plivet::compose {
 namespace {
 
-smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& answered, const Copies& copies,
-                            Instant now) {
-  smtp::Headers headers = new_headers(account, now);
+void address_to(smtp::Headers& headers, const EmailMessage& answered, const Copies& copies) {
   std::string recipient = smtp::reply_recipient(answered);
   headers.to = {
       smtp::sender_mailbox(recipient == answered.from.email ? answered.from.name : std::nullopt, recipient)};
   headers.cc = mapped(copies.cc, smtp::parse_mailbox);
   headers.bcc = mapped(copies.bcc, smtp::parse_mailbox);
+}
+
+smtp::Headers reply_headers(const AccountConfig& account, const EmailMessage& answered, const Copies& copies,
+                            Instant now) {
+  smtp::Headers headers = new_headers(account, now);
+  address_to(headers, answered, copies);
   headers.subject = smtp::reply_subject(answered.subject);
   headers.reply_ids = smtp::reply_ids(answered);
   return headers;
@@ -126,6 +130,11 @@ Reply check_reply(Store& store, const std::string& account_id, const OptionalTex
       extras.reply_all.value_or(false) ? reply_preview(store, account_id, uid, folder).others : nobody;
   reply.copies = merge_copies(std::move(others), extras.cc.value_or(nobody), extras.bcc.value_or(nobody));
   return reply;
+}
+
+void require_writable_recipients(const EmailMessage& answered, const Copies& copies) {
+  smtp::Headers headers;
+  address_to(headers, answered, copies);
 }
 
 void require_reply_body(std::string_view body) {

@@ -51,6 +51,9 @@ struct ReplyExtras {
 Reply check_reply(Store& store, const std::string& account_id, const OptionalText& folder, uint32_t uid,
                   ReplyText text, const ReplyExtras& extras);
 
+// Throws, as the send would, for a recipient of the reply whose address cannot be written in the headers.
+void require_writable_recipients(const EmailMessage& answered, const Copies& copies);
+
 // Fails on a blank one.
 void require_reply_body(std::string_view body);
 

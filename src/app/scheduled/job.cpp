@@ -75,6 +75,7 @@ void send(const Services& services, const ReplyJob& job) {
 
 Job to_job(const Services& services, compose::OutgoingMail mail) {
   compose::absorb_draft(services, mail);
+  compose::require_writable_recipients(mail);
   MailJob job{
       .account_id = std::move(mail.account_id),
       .to = std::move(mail.to),
@@ -100,6 +101,7 @@ Job to_job(const Services& services, compose::OutgoingMail mail) {
 Job to_job(const Services& services, const compose::Reply& reply) {
   EmailMessage answered = value_or_fail(
       stored_headers(services.store, reply.account_id, {reply.folder, reply.uid}), "mail introuvable");
+  compose::require_writable_recipients(answered, reply.copies);
   return ReplyJob{
       .account_id = reply.account_id,
       .folder = reply.folder,

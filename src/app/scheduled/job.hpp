@@ -55,6 +55,7 @@ PLIVET_RECORD(ReplyJob, account_id, folder, uid, body, ai_draft, instruction, (c
 
 using Job = std::variant<ReplyJob, MailJob>;
 
+// Both refuse a recipient that the send would refuse, rather than fail later where the user no longer looks.
 // A draft that the mail replaces is fetched and folded in, since it will be gone by the time the mail leaves.
 // A forwarded mail is kept as the store has it, without its text, so that the one forwarded is known again.
 Job to_job(const Services& services, compose::OutgoingMail mail);

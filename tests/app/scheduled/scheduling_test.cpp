@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "app/compose/replies.hpp"
+#include "app/compose/sending.hpp"
 #include "app/compose/server_drafts.hpp"
 #include "app/scheduled/worker.hpp"
 #include "app/store/listing.hpp"
@@ -47,6 +49,51 @@ TEST(Scheduling, StoresAMailInItsLastingForm) {
   EXPECT_EQ(failure_of([&] { scheduled::cancel_scheduled(app.services, item.id); }),
             "cet envoi est déjà parti, ou en train de partir");
   EXPECT_THAT(app.window.events("scheduled-changed"), SizeIs(2));
+}
+
+// Scheduled, a mail that the send would refuse would only fail later, five times, where the user no longer
+// looks.
+TEST(Scheduling, RefusesAtOnceWithTheSendsErrorAnAddressThatCannotBeWritten) {
+  SmtpPeer peer({});
+  TestApp app;
+  store_account(app, peer.account());
+  const std::string accented = "\xC3\xA9lodie@x";
+  const std::string too_long = std::string(65, 'a') + "@x";
+  store_mail(app.store, "INBOX", 7, true,
+             {.account_id = alice, .message_id = "m@x", .from = {{}, "p@x"}, .cc = {{{}, accented}}});
+  store_mail(app.store, "INBOX", 8, true, {.account_id = alice, .message_id = "n@x", .from = {{}, too_long}});
+  struct Case {
+    std::string name;
+    std::string address;
+    std::function<void()> send;
+    std::function<void()> schedule;
+  };
+  auto reply_all = [&](std::string name, std::string address, uint32_t uid) {
+    return Case{name, address,
+                [&app, uid] {
+                  compose::send_reply(app.services, alice, uid, "Oui", {}, {}, true, {}, {}, false, {}, {});
+                },
+                [&app, uid] {
+                  scheduled::schedule_reply(app.services, alice, uid, "Oui", {}, {}, true, {}, {}, false,
+                                            "2026-03-11T08:00", {}, {});
+                }};
+  };
+  const Compose mail{.account_id = alice, .to = "b@x, " + too_long, .subject = "Devis", .body = "Un"};
+  const Case cases[] = {
+      reply_all("a copy to all", accented, 7),
+      reply_all("its sender", too_long, 8),
+      {"a new mail", too_long, [&] { compose::compose_send(app.services, mail); },
+       [&] { scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00"); }},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    const std::string refusal = failure_of(one.send);
+    EXPECT_THAT(refusal, StartsWith("envoi impossible : adresse invalide " + one.address));
+    EXPECT_EQ(failure_of(one.schedule), refusal);
+  }
+  EXPECT_THAT(store::list_scheduled_sends(app.store), IsEmpty());
+  EXPECT_THAT(app.window.events("scheduled-changed"), IsEmpty());
+  EXPECT_THAT(peer.commands(), IsEmpty());
 }
 
 TEST(Scheduling, AReplyTakesThePlaceOfItsDraftAndAnswersItsMailEvenFiledOrRenumbered) {
