@@ -41,13 +41,17 @@ Credentials account_credentials(const Services& services, const AccountConfig& a
   if (!refresh_token) fail_as_expired(*account.oauth);
 
   OAuthTokens tokens = refresh(services, client, *refresh_token);
+  // During the refresh, the user may have signed in again, or removed the account and begun to add it
+  // again: the token that this sign-in stored is then left as it is.
+  std::string kept = *refresh_token;
   // Saving a blank one would delete the token that still works.
   auto rotated = text::non_blank(tokens.refresh_token);
-  if (rotated && rotated != refresh_token) store::write_secret(keyring, entry, *rotated);
+  if (rotated && rotated != refresh_token && store::replace_secret(keyring, entry, kept, *rotated))
+    kept = *rotated;
   // The account may have been removed during the refresh: its new token goes too, and nothing of its mail
   // is fetched. A removal that began before this look deletes the token once more after the account.
   if (!store::account_exists(services.store, account.id)) {
-    store::write_secret(keyring, entry, "");
+    store::replace_secret(keyring, entry, kept, "");
     fail(store::no_such_account);
   }
   return Credentials::oauth(std::move(tokens.access_token));

@@ -51,4 +51,11 @@ void write_secret(platform::Keyring& keyring, const std::string& entry, std::str
   keyring.write(app_id, entry, std::string(value));
 }
 
+bool replace_secret(platform::Keyring& keyring, const std::string& entry, std::string_view expected,
+                    std::string_view value) {
+  if (keyring.read(app_id, entry) != text::trim(expected)) return false;
+  write_secret(keyring, entry, value);
+  return true;
+}
+
 }  // namespace plivet::store

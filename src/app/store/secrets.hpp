@@ -17,4 +17,10 @@ std::optional<std::string> read_secret(platform::Keyring& keyring, const std::st
 // Saves the value trimmed. A blank one deletes the entry.
 void write_secret(platform::Keyring& keyring, const std::string& entry, std::string_view value);
 
+// The same, only while the entry still holds `expected`, for a writer that must not replace what another has
+// saved since it read. Answers whether it wrote. The keyring cannot do both in one step: a write that comes
+// between the two is not seen.
+bool replace_secret(platform::Keyring& keyring, const std::string& entry, std::string_view expected,
+                    std::string_view value);
+
 }  // namespace plivet::store

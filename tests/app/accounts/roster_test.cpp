@@ -120,5 +120,49 @@ TEST(RemovingAnAccount, WinsOverATokenRefreshUnderWay) {
   removed_for_good();
 }
 
+// The token that a refresh read is the only one that it may replace or take away.
+TEST(RemovingAnAccount, LeavesANewSignInItsTokenWhateverARefreshUnderWayFinds) {
+  TestApp app;
+  unsetenv("PLIVET_GOOGLE_CLIENT_ID");
+  unsetenv("PLIVET_GOOGLE_CLIENT_SECRET");
+  app.maker = {.google_client_id = "gid", .google_client_secret = "g secret"};
+  const AccountConfig account{.id = alice, .oauth = OAuthProvider::google};
+  const std::string entry = store::refresh_token_entry(alice);
+  struct Case {
+    std::string name;
+    std::function<void()> meanwhile;
+    std::string outcome;
+  };
+  // A sign-in stores its token, then its account.
+  auto signs_in_again = [&] { store::write_secret(app.keyring, entry, "refresh/new"); };
+  const Case cases[] = {
+      {"signed in again", signs_in_again, "fresh"},
+      {"removed, then signed in again up to its account",
+       [&] {
+         accounts::remove_account(app.services, alice);
+         signs_in_again();
+       },
+       "compte introuvable"},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    store_account(app, account);
+    store::write_secret(app.keyring, entry, "refresh/1");
+    app.web.on("/oauth2.googleapis.com/token", [&](const PeerRequest&) {
+      one.meanwhile();
+      return HttpResponse{.status = 200, .body = R"({"access_token":"fresh","refresh_token":"refresh/2"})"};
+    });
+    std::string outcome;
+    try {
+      outcome = auth::account_credentials(app.services, account).secret;
+    } catch (const std::exception& error) {
+      outcome = error.what();
+    }
+    EXPECT_EQ(outcome, one.outcome);
+    store_account(app, account);
+    EXPECT_EQ(store::read_secret(app.keyring, entry), "refresh/new");
+  }
+}
+
 }  // namespace
 }  // namespace plivet::test
