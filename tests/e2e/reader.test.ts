@@ -1,5 +1,5 @@
 import { expect } from 'vitest';
-import { button, openSortedInbox, test, until, type Page } from './harness';
+import { alice, bob, button, Key, openSortedInbox, test, until, type Page } from './harness';
 
 const PICTURE = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAAAAADRSSBWAAAAC0lEQVR4nGNgYAAAAAMAAbitOmMAAAAASUVORK5CYII=',
@@ -170,4 +170,20 @@ test('a link is checked from the moment the mail shows, before its frame has loa
   await clickInMail(page, 'relatif');
   await expect.poll(() => app.opened()).toEqual(['https://piege.test/nu', 'https://banque.test/relatif']);
   expect(await page.url()).toBe('plivet://app/');
+});
+
+test('a long sent mail found on the server reads whole', async ({ machine, mail, services, model }) => {
+  await mail.deliver([{ subject: 'Bonjour' }, { subject: 'Premier envoi', from: alice, to: bob, folder: 'Sent' }]);
+  model.sorts([{ subject: '', category: 'personal' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.click(button('Envoyés'));
+  await page.find(button(/Premier envoi/));
+
+  // Sent once the folder was listed, so that only the search fetches it. Its text, under the reader's limit,
+  // goes past the first 16 KiB of the mail.
+  const letter = `${'Une très longue lettre, écrite à la main.\n'.repeat(270)}Signé : Alice`;
+  await mail.deliver([{ subject: 'Lettre', from: alice, to: bob, folder: 'Sent', text: letter }]);
+  await page.fill('Rechercher', `lettre${Key.enter}`);
+  await page.click(button(/Lettre/));
+  await expect.poll(async () => (await page.find({ css: '.message-text' })).text()).toBe(letter);
 });

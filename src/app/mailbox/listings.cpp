@@ -32,26 +32,6 @@ sync::NewestMails fetch_newest(const Services& services, std::string_view accoun
   return sync::fetch_headers(opened.session, folder, count, what);
 }
 
-// The listed mails of the sent folder that are not stored yet, fetched whole: a preview stored of one would
-// stay its copy for good.
-std::vector<ParsedMail> new_sent_mail(const Services& services, AccountSession& opened, std::string_view path,
-                                      const sync::NewestMails& newest) {
-  Store& store = services.store;
-  const std::string_view account_id = opened.account.id;
-  // A renumbered folder is forgotten before the listing is stored.
-  const UidSet stored =
-      sync::same_numbering(store::folder_state(store, account_id, path), newest.uid_validity)
-          ? store::local_uids(store, account_id, path)
-          : UidSet();
-  Uids missing;
-  for (const FetchedMail& mail : newest.mails) {
-    if (!stored.contains(mail.uid)) missing.push_back(mail.uid);
-  }
-  if (missing.empty()) return {};
-  return sync::parse_fetched(imap::fetch_mails(opened.session, missing, imap::Fetch::whole), account_id,
-                             services.clock.now());
-}
-
 }  // namespace
 
 json::Raw list_messages(Store& store, std::string_view account_id, uint32_t limit) {
@@ -99,9 +79,10 @@ std::vector<MailRow> open_server_folder(const Services& services, std::string_vi
   const imap::Fetch extent = extent_to_store(store, account_id, path);
   AccountSession opened = open_account_session(services, account_id);
   const sync::NewestMails newest = sync::fetch_headers(opened.session, path, limit, extent);
-  const std::vector<ParsedMail> whole = holds_sent_mail(store, account_id, path)
-                                            ? new_sent_mail(services, opened, path, newest)
-                                            : std::vector<ParsedMail>();
+  // A preview stored of a sent mail would stay its copy for good.
+  const std::vector<ParsedMail> whole =
+      fetch_unstored_sent_mail(services, opened.session, account_id, path, newest.uid_validity,
+                               mapped(newest.mails, &FetchedMail::uid));
   opened.session.logout();
   auto parsed =
       sync::parse_fetched(newest.mails, account_id, services.clock.now(), parse::parse_listing_message);

@@ -24,19 +24,26 @@ std::string all_mail_folder(const Services& services, std::string_view account_i
 struct Hits {
   std::vector<ParsedMail> mails;
   imap::Fetch extent;
+  // Sent mail that its folder does not store: the reader opened from the search shows the hit's own copy,
+  // and nothing else would fetch it again.
+  std::vector<ParsedMail> whole;
   uint32_t uid_validity = 0;
 };
 
 // In the folder that has just been examined.
 Hits fetch_hits(const Services& services, AccountSession& opened, std::string_view folder,
                 const imap::OpenedFolder& examined, std::string_view query, uint32_t limit) {
+  const std::string_view account_id = opened.account.id;
   Uids uids = imap::search_text(opened.session, query, autoconfig::is_gmail(opened.account.imap.host));
   std::ranges::reverse(uids);
   keep_first(uids, limit);
-  const imap::Fetch extent = extent_to_store(services.store, opened.account.id, folder);
-  return {sync::parse_fetched(imap::fetch_mails(opened.session, uids, extent), opened.account.id,
+  std::vector<ParsedMail> whole =
+      fetch_unstored_sent_mail(services, opened.session, account_id, folder, examined.uid_validity, uids);
+  const Uids previews = filtered(uids, [&](uint32_t uid) { return !find_by(whole, &ParsedMail::uid, uid); });
+  const imap::Fetch extent = extent_to_store(services.store, account_id, folder);
+  return {sync::parse_fetched(imap::fetch_mails(opened.session, previews, extent), account_id,
                               services.clock.now(), parse::parse_listing_message),
-          extent, examined.uid_validity};
+          extent, std::move(whole), examined.uid_validity};
 }
 
 // Some servers still list a removed folder that has folders below it, but will not open it. It holds nothing
@@ -65,8 +72,10 @@ SearchResult keep_hits(Store& store, std::string_view account_id, const std::str
   const std::string label = search_label(folder);
   return {folder, store.transaction([&] {
             Uids uids = mapped(hits.mails, &ParsedMail::uid);
+            append(uids, mapped(hits.whole, &ParsedMail::uid));
             store::drop_vanished(store, account_id, label, uids, 0);
             store_fetched(store, account_id, folder, label, hits.extent, hits.uid_validity, hits.mails);
+            store::upsert_messages(store, label, hits.whole);
             std::vector<MailRow> rows =
                 store::find_mail_rows(store, account_id, label, uids, store::Unreadable::left_out);
             std::ranges::sort(rows, std::greater(), &MailRow::uid);

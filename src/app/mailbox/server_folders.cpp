@@ -1,6 +1,7 @@
 #include "app/mailbox/server_folders.hpp"
 
 #include "app/mailbox/session.hpp"
+#include "app/mirror/fetch.hpp"
 #include "app/mirror/folder_copy.hpp"
 #include "app/store/links.hpp"
 #include "app/store/remote_folders.hpp"
@@ -97,6 +98,21 @@ imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::stri
 
 bool holds_sent_mail(Store& store, std::string_view account_id, std::string_view path) {
   return role_of(store, account_id, path) == FolderRole::sent;
+}
+
+std::vector<ParsedMail> fetch_unstored_sent_mail(const Services& services, ImapSession& session,
+                                                 std::string_view account_id, std::string_view path,
+                                                 uint32_t uid_validity, const Uids& uids) {
+  Store& store = services.store;
+  if (!holds_sent_mail(store, account_id, path)) return {};
+  // What is stored of a folder that the server has renumbered since is of other mails.
+  const UidSet stored = sync::same_numbering(store::folder_state(store, account_id, path), uid_validity)
+                            ? store::local_uids(store, account_id, path)
+                            : UidSet();
+  const Uids missing = filtered(uids, [&](uint32_t uid) { return !stored.contains(uid); });
+  if (missing.empty()) return {};
+  return sync::parse_fetched(imap::fetch_mails(session, missing, imap::Fetch::whole), account_id,
+                             services.clock.now());
 }
 
 void store_fetched(Store& store, std::string_view account_id, std::string_view folder, std::string_view label,

@@ -253,26 +253,30 @@ TEST(Mailbox, ListingOrSearchingSentKeepsItsMailWhole) {
 }
 
 // A passage fetches again no sent mail that it has: one that the window lists or finds before it does must
-// not stay its first 16 KiB in the conversations.
+// not stay its first 16 KiB in the conversations, nor in the reader opened from the search, which reads the
+// hit's own copy.
 TEST(Mailbox, SentMailListedOrFoundBeforeAPassageIsKeptWhole) {
   MailApp app;
   std::string body;
   for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
   mailbox::list_sent(app.services, alice, 50);
   mailbox::fetch_server_folders(app.services, alice);
-  const std::pair<std::string, std::function<void()>> ways[] = {
-      {"listed", [&] { mailbox::open_server_folder(app.services, alice, "Sent", 50); }},
-      {"found", [&] { mailbox::search_server_messages(app.services, alice, "Sent", "lettre", 40); }},
+  const std::pair<std::string, std::function<MailRow()>> ways[] = {
+      {"listed", [&] { return mailbox::open_server_folder(app.services, alice, "Sent", 50).at(0); }},
+      {"found",
+       [&] { return mailbox::search_server_messages(app.services, alice, "Sent", "lettre", 40).rows.at(0); }},
   };
+  auto whole = [](const MailRow& row) { return row.email.body_text.ends_with("Fin"); };
   uint32_t uid = 0;
   for (const auto& [way, see] : ways) {
     SCOPED_TRACE(way);
     app.server.deliver({.body = body + "Fin"}, "Sent");
     ++uid;
-    see();
+    EXPECT_TRUE(whole(see()));
     sync::sync_sent_folder(app.services, app.server.session(), alice, "Sent", 100);
-    EXPECT_TRUE(store::find_mail_row(app.store, alice, "Sent", uid).value().email.body_text.ends_with("Fin"));
+    EXPECT_TRUE(whole(store::find_mail_row(app.store, alice, "Sent", uid).value()));
   }
+  EXPECT_TRUE(whole(store::find_mail_row(app.store, alice, search_label("Sent"), uid).value()));
 }
 
 TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
