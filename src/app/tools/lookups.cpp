@@ -54,6 +54,11 @@ AccountConfig named_account(Store& store, std::string_view account_id) {
                     "d'eux : {}",
                     by_address.front().email, text::join(mapped(by_address, &AccountConfig::id), ", ")));
   }
+  // One whose stored settings no longer read is still there, and fails as its own fetch does. An account's id
+  // is its address, lower-cased.
+  for (const std::string& id : {std::string(account_id), text::lower(text::trim(account_id))}) {
+    if (store::account_exists(store, id)) return store::require_account(store, id);
+  }
   refuse_argument("account_id", fmt::format("compte « {} » introuvable (plivet_list_accounts)", account_id));
 }
 

@@ -14,7 +14,7 @@
 // From the way an agent names a thing to the thing. Each fails with a sentence that names the argument.
 namespace plivet::tools {
 
-// By id or address.
+// By id or address. One whose stored settings do not read fails with `store::unreadable_account` and why.
 AccountConfig named_account(Store& store, std::string_view account_id);
 // All of them when none is named.
 std::vector<AccountConfig> named_accounts(Store& store, const std::optional<std::string>& account_id);

@@ -185,6 +185,20 @@ TEST_F(Tools, AnAddressNamesAnAccountOnlyWhileNoOtherHasIt) {
             "(plivet_list_accounts).");
 }
 
+// Told it is not there, an agent would go looking for it, or send from another account.
+TEST_F(Tools, AnAccountWhoseSettingsDoNotReadIsNotTakenForGone) {
+  store::save_account(store, {.id = "bob@x.example", .email = "Bob@x.example"});
+  store.execute("UPDATE accounts SET config = '{\"id\":' WHERE id = 'bob@x.example'");
+  const std::string why = store::unreadable_accounts(store).at(0).unreadable.value();
+  for (const char* named : {"bob@x.example", " BOB@x.example"}) {
+    EXPECT_EQ(refusal("list_messages", {{"account_id", named}}), "réglages du compte illisibles : " + why)
+        << named;
+  }
+  EXPECT_EQ(refusal("list_server_folders", {{"account_id", "bob@x.example"}}),
+            "réglages du compte illisibles : " + why);
+  EXPECT_THAT(refusal("list_messages", {{"account_id", "bob"}}), HasSubstr("compte « bob » introuvable"));
+}
+
 TEST_F(Tools, SearchesEveryWordBlindToCaseAndAccentsAndFollowsTheDatabase) {
   receive(1, {.from = {"Éloïse", "e@proximus.example"},
               .subject = "FACTURE",
