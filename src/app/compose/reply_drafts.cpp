@@ -45,7 +45,8 @@ std::vector<DraftFile> reply_draft_files(Store& store, const std::string& accoun
 std::vector<ListedReplyDraft> list_reply_drafts(Store& store) {
   std::vector<ListedReplyDraft> listed;
   for (ReplyDraft& draft : reply_drafts::list(store)) {
-    std::optional<MailRow> mail = store::find_stored_mail(store, draft.account_id, inbox_folder, draft.uid);
+    std::optional<MailRow> mail = store::find_stored_mail(store, draft.account_id, inbox_folder, draft.uid,
+                                                          store::Unreadable::left_out);
     // The draft of a mail that has left the inbox is kept, since undoing the move brings both back.
     if (mail && !mail->replied) {
       listed.push_back({std::move(*mail), std::move(draft.body), mapped(draft.attachments, attachment_name),

@@ -36,7 +36,8 @@ struct ListedReplyDraft {
 };
 PLIVET_RECORD(ListedReplyDraft, row, body, attachments, updated_at)
 
-// The drafts of the inbox mails that still await an answer.
+// The drafts of the inbox mails that still await an answer. A draft whose mail does not read is left out,
+// lest it hide the others, and kept.
 std::vector<ListedReplyDraft> list_reply_drafts(Store& store);
 
 }  // namespace plivet::compose

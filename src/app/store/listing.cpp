@@ -176,6 +176,13 @@ std::vector<MailRow> read_rows(Store& store, std::string_view account_id, std::s
   return rows;
 }
 
+std::optional<MailRow> one_mail_row(Store& store, std::string_view account_id, std::string_view folder,
+                                    uint32_t uid, Unreadable unreadable) {
+  std::vector<MailRow> rows = find_mail_rows(store, account_id, folder, {uid}, unreadable);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
 }  // namespace
 
 std::vector<uint32_t> listed_uids(Store& store, std::string_view account_id, std::string_view folder,
@@ -226,16 +233,14 @@ std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, s
 
 std::optional<MailRow> find_mail_row(Store& store, std::string_view account_id, std::string_view folder,
                                      uint32_t uid) {
-  std::vector<MailRow> rows = find_mail_rows(store, account_id, folder, {uid}, Unreadable::fails);
-  if (rows.empty()) return std::nullopt;
-  return std::move(rows.front());
+  return one_mail_row(store, account_id, folder, uid, Unreadable::fails);
 }
 
 std::optional<MailRow> find_stored_mail(Store& store, std::string_view account_id, std::string_view folder,
-                                        uint32_t uid) {
+                                        uint32_t uid, Unreadable unreadable) {
   if (uid == 0) return std::nullopt;
-  if (auto row = find_mail_row(store, account_id, folder, uid)) return row;
-  std::optional<MailRow> hit = find_mail_row(store, account_id, search_label(folder), uid);
+  if (auto row = one_mail_row(store, account_id, folder, uid, unreadable)) return row;
+  std::optional<MailRow> hit = one_mail_row(store, account_id, search_label(folder), uid, unreadable);
   if (hit) hit->folder = folder == inbox_folder ? std::nullopt : std::optional<std::string>(folder);
   return hit;
 }

@@ -42,9 +42,10 @@ std::vector<MailRow> find_mail_rows(Store& store, std::string_view account_id, s
 std::optional<MailRow> find_mail_row(Store& store, std::string_view account_id, std::string_view folder,
                                      uint32_t uid);
 
-// A mail of this folder, or one that a search of it found on the server.
+// A mail of this folder, or one that a search of it found on the server. Fails on one that cannot be read,
+// unless told to leave it out.
 std::optional<MailRow> find_stored_mail(Store& store, std::string_view account_id, std::string_view folder,
-                                        uint32_t uid);
+                                        uint32_t uid, Unreadable unreadable = Unreadable::fails);
 // The same, in the inbox when no folder is given. Fails with "mail introuvable".
 MailRow load_stored_mail(Store& store, std::string_view account_id, std::optional<std::string_view> folder,
                          uint32_t uid);

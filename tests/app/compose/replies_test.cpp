@@ -177,6 +177,21 @@ TEST_F(Replies, DraftsAreListedWhileTheirMailAwaitsAnAnswer) {
   EXPECT_THAT(compose::list_reply_drafts(store), SizeIs(2));
 }
 
+// It is logged as the listings log it, and its draft is kept.
+TEST_F(Replies, ADraftWhoseMailDoesNotReadHidesNoOther) {
+  for (uint32_t uid : {1, 2, 3}) {
+    keep(uid);
+    compose::store_reply_draft(store, alice, uid, "Texte", {}, {});
+  }
+  store.execute("UPDATE messages SET email = 'Secret{' WHERE uid = 2");
+  testing::internal::CaptureStderr();
+  EXPECT_THAT(mapped(compose::list_reply_drafts(store), [](const auto& listed) { return listed.row.uid; }),
+              UnorderedElementsAre(1, 3));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[mails] compte " + alice + ", dossier « INBOX » : mail illisible laissé de côté, UID 2\n");
+  EXPECT_TRUE(reply_drafts::find(store, alice, 2));
+}
+
 TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
   mail.body_text = std::string(3999, 'x') + "éz";
   keep(7);
