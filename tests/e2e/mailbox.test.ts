@@ -1,3 +1,5 @@
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect } from 'vitest';
 import {
   alice,
@@ -59,6 +61,44 @@ test('an account whose stored settings do not read hides neither the others nor 
   await (await page.find({ role: 'dialog' })).find(button('Retirer le compte')).then((confirm) => confirm.press());
   await page.waitUntilGone({ css: `section[aria-label="${bob}"]` });
   expect(await machine.sql('SELECT id FROM accounts')).toBe(alice);
+});
+
+test('an account whose stored settings do not read is mended by importing it again', async ({ machine, mail }) => {
+  const { imaps, smtps } = mail.endpoints;
+  const profile = join(machine.home, '.thunderbird/p');
+  mkdirSync(profile, { recursive: true });
+  const prefs = {
+    'mail.accountmanager.accounts': 'a1',
+    'mail.account.a1.server': 's1',
+    'mail.account.a1.identities': 'i1',
+    'mail.identity.i1.useremail': bob,
+    'mail.identity.i1.smtpServer': 'm1',
+    'mail.server.s1.type': 'imap',
+    'mail.server.s1.hostname': '127.0.0.1',
+    'mail.server.s1.port': imaps,
+    'mail.server.s1.socketType': 3,
+    'mail.smtpserver.m1.hostname': '127.0.0.1',
+    'mail.smtpserver.m1.port': smtps,
+    'mail.smtpserver.m1.try_ssl': 3,
+  };
+  const lines = Object.entries(prefs).map(
+    ([key, value]) => `user_pref(${JSON.stringify(key)}, ${JSON.stringify(value)});`,
+  );
+  writeFileSync(join(profile, 'prefs.js'), lines.join('\n'));
+  const drive = await Drive.signedIn(machine, mail);
+  await drive.invoke('add_account', mail.signIn(bob));
+  await drive.close();
+  await machine.sql(`UPDATE accounts SET config = '{"id":' WHERE id = '${bob}'`);
+  const { page } = await App.open(machine);
+
+  await page.click(button('Réglages'));
+  const card = await page.find({ css: `section[aria-label="${bob}"]` });
+  await card.find({ text: 'Réglages illisibles' });
+  await page.click(button('Rechercher'));
+  const offered = await page.find({ role: 'group', name: bob });
+  await offered.fill('Mot de passe', 'secret' + Key.enter);
+  await page.find({ css: `section[aria-label="${bob}"]`, text: 'Connecté' });
+  expect(await machine.sql(`SELECT json_valid(config) FROM accounts WHERE id = '${bob}'`)).toBe('1');
 });
 
 test('mail waits unsorted while the key is wrong, then goes to its boxes', async ({

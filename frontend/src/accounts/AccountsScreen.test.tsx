@@ -79,3 +79,17 @@ test('an account whose settings do not read is shown with why, beside the others
   await waitFor(() => expect(screen.queryByRole('region', { name: 'ana@example.org' })).toBeNull());
   expect(host.sent('remove_account')).toEqual([{ accountId: 'ana@example.org' }]);
 });
+
+test('an account whose settings do not read can be imported again, which repairs it', async () => {
+  const email = 'ana@example.org';
+  const unreadable = { ...testAccount(''), id: email, messages: 12, last_sync: null, unreadable: 'missing field `id`' };
+  fakeHost({
+    accounts_overview: () => [unreadable],
+    scan_imports: () => [{ account: testAccount(email), source: 'thunderbird' }],
+  });
+  render(<AccountsScreen />);
+  await screen.findByRole('region', { name: email });
+  fireEvent.click(screen.getByRole('button', { name: 'Rechercher' }));
+  const offered = await screen.findByRole('group', { name: email });
+  within(offered).getByLabelText('Mot de passe');
+});

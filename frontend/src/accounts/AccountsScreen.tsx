@@ -56,7 +56,11 @@ export function AccountsScreen() {
         return <Shown key={account.id} account={account} onChanged={onChanged} />;
       })}
       <AddAccountCard onAdded={onAdded} />
-      <ImportCard present={accounts.map(({ id }) => id)} onAdded={onAdded} />
+      {/* One whose settings no longer read is repaired by adding it again, which replaces them. */}
+      <ImportCard
+        present={accounts.filter(({ unreadable }) => unreadable === undefined).map(({ id }) => id)}
+        onAdded={onAdded}
+      />
       {accounts.length > 0 && <GmailFiltersCard />}
     </Page>
   );

@@ -1,4 +1,7 @@
 #include "app/accounts/roster.hpp"
+#include "app/store/decisions.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/reply_drafts.hpp"
 #include "app/store/secrets.hpp"
 #include "app/store/signatures.hpp"
 #include "support/mail_server.hpp"
@@ -43,6 +46,25 @@ TEST(AddAccount, ANewPasswordKeepsTheNamesAsTheUserLeftThem) {
   account.label = alice;
   accounts::add_account(app.services, account, "secret");
   EXPECT_EQ(store::require_account(app.store, alice).label, "Atelier");
+}
+
+// Which is how the accounts screen tells the user to mend one whose stored settings no longer read: what
+// only Plivet knows of its mail stays, where a removal would take it away.
+TEST(AddAccount, AddedAgainAnAccountWhoseSettingsDoNotReadIsMendedWithWhatPlivetKeptOfIt) {
+  MailServer server;
+  TestApp app;
+  const AccountConfig account = server.account();
+  accounts::add_account(app.services, account, "secret");
+  store_mail(app.store, inbox_folder, 7, false, {.account_id = alice});
+  store::set_star(app.store, alice, {}, 7, true);
+  reply_drafts::save(app.store, alice, 7, "Merci", {}, {});
+  app.store.execute("UPDATE accounts SET config = '{' WHERE id = ?1", alice);
+
+  accounts::add_account(app.services, account, "secret");
+  EXPECT_EQ(store::list_accounts(app.store), std::vector{account});
+  EXPECT_THAT(store::unreadable_accounts(app.store), IsEmpty());
+  EXPECT_TRUE(store::find_mail_row(app.store, alice, inbox_folder, 7).value().starred);
+  EXPECT_TRUE(reply_drafts::find(app.store, alice, 7));
 }
 
 }  // namespace
