@@ -1,4 +1,4 @@
-import { statSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { expect } from 'vitest';
 import {
@@ -75,6 +75,8 @@ test('closing hides the window and says so once; the tray brings it back, and qu
     'org.kde.StatusNotifierItem',
   );
   expect(item).toContain('(64, 64,');
+  // Its icons were drawn when it was built: an SVG renderer would take 6 MiB for the rest of the run.
+  expect(readFileSync(`/proc/${plivet.child.pid}/maps`, 'utf8')).not.toContain('librsvg');
   await chooseInTray(machine, 'Quitter Plivet');
   expect(await plivet.exited).toBe(0);
 });

@@ -153,7 +153,7 @@ class Desktop {
   platform::Shell& shell_;
   const Environment& environment_;
   const Frontend& frontend_;
-  const std::string icon_ = frontend_.file("/icon.svg").value_or("");
+  const std::string icon_ = frontend_.file("/icon.png").value_or("");
   const std::string token_ = PageBridge::new_token();
   std::atomic<bool> quitting_ = false;
   static constexpr std::size_t most_page_losses = 3;
