@@ -121,8 +121,8 @@ void Stream::start_tls() {
   if (version != G_TLS_PROTOCOL_VERSION_UNKNOWN && version < G_TLS_PROTOCOL_VERSION_TLS_1_2) {
     throw MailError(MailError::Kind::tls, "the server offers no TLS 1.2 or later");
   }
-  // The TLS library reads the system's whole trust store to check a server, and frees it afterwards: a few
-  // MiB that the allocator would keep for good in the arena of each thread that connected.
+  // The TLS library reads the system's whole trust store to check a server, and keeps it: what it freed while
+  // reading, a few MiB, the allocator would keep for good in the arena of each thread that connected.
   give_back_freed_memory();
 }
 
