@@ -41,6 +41,12 @@ struct ScriptedBot::State {
     changed.notify_all();
   }
 
+  void add_malformed(json::Value message) {
+    std::lock_guard lock(mutex);
+    updates.push_back({{"update_id", ++last_update_id}, {"message", std::move(message)}});
+    changed.notify_all();
+  }
+
   HttpResponse get_updates(const json::Value& request) {
     std::unique_lock lock(mutex);
     if (request["timeout"] == 0 && confirmations_to_refuse > 0) {
@@ -101,6 +107,10 @@ void ScriptedBot::receive(const std::vector<std::string>& texts, int64_t chat) {
 
 void ScriptedBot::receive_media(const std::string& kind) {
   state_->add(owner, kind, std::vector<json::Value>(1, json::Value::object()));
+}
+
+void ScriptedBot::receive_malformed(const std::string& message_fields) {
+  state_->add_malformed(json::read<json::Value>(message_fields));
 }
 
 std::vector<std::string> ScriptedBot::sent(int64_t chat) const {

@@ -25,6 +25,8 @@ class ScriptedBot {
   void receive(const std::vector<std::string>& texts, int64_t chat = owner);
   // A message with other content than a text: "voice", "photo".
   void receive_media(const std::string& kind);
+  // An update that Telegram would never send: its message's fields hold this JSON instead.
+  void receive_malformed(const std::string& message_fields);
 
   // What the application has written to a chat, oldest first.
   std::vector<std::string> sent(int64_t chat = owner) const;

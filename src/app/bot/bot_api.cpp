@@ -26,6 +26,12 @@ struct SentMessage {
 };
 PLIVET_RECORD(SentMessage, message_id)
 
+// What any update holds, whatever the rest of it.
+struct UpdateNumber {
+  int64_t update_id = 0;
+};
+PLIVET_RECORD(UpdateNumber, update_id)
+
 struct Payload {
   std::string content_type;
   std::string bytes;
@@ -163,8 +169,25 @@ std::vector<Update> get_updates(const Services& services, std::string_view token
   const json::Value body{{"offset", offset},
                          {"timeout", patience.count()},
                          {"allowed_updates", json::Value::array({"message"})}};
-  return read_or_fail<std::vector<Update>>(
+  const auto answered = read_or_fail<std::vector<json::Raw>>(
       call(services, token, "getUpdates", body, patience + call_limit).text, token);
+  std::vector<Update> updates;
+  for (const json::Raw& answer : answered) {
+    if (auto update = json::try_read<Update>(answer.text)) {
+      updates.push_back(std::move(*update));
+      continue;
+    }
+    // Telegram is a peer like any other: one update that does not read would otherwise come back at every
+    // poll and hold up all the later ones for good. It is passed over, as an update of no interest is, and
+    // its text, the user's, stays out of the log.
+    const auto number = json::try_read<UpdateNumber>(answer.text);
+    log_line("[telegram] mise à jour {} illisible, passée",
+             number ? std::to_string(number->update_id) : "sans numéro");
+    if (number) updates.push_back({.update_id = number->update_id});
+  }
+  // With no number to go past, the same updates would come back at once, again and again.
+  if (updates.empty() && !answered.empty()) fail("réponse de Telegram illisible : mises à jour sans numéro");
+  return updates;
 }
 
 void confirm_updates(const Services& services, std::string_view token, int64_t offset) {

@@ -106,6 +106,7 @@ TEST_F(Telegram, SendsNoWordThatCouldBeTappedAsACommand) {
 
 TEST_F(Telegram, LinksOnlyThePrivateChatThatHasTheStartCode) {
   ManualLinking linking(app, " 123:secret\n");
+  bot.receive_malformed(R"({"message_id":1,"chat":{"id":"4242"},"text":"/start"})");
   bot.receive({"bonjour", "/start", "/start plivet", linking.start + "x"}, stranger);
   bot.receive({linking.start}, group);
   bot.receive({linking.start});
@@ -272,6 +273,20 @@ TEST_F(Telegram, PollsAgainAfterAPauseAndReportsWhatFailed) {
   // A message that Telegram was not seen to forget waits for the next poll.
   app.clock.run_out(30s);
   EXPECT_THAT(recovered.await_sent(1), StartsWith("Plivet · je n'ai pas pu le faire : " + alice));
+}
+
+// Telegram is not trusted to send only what it documents.
+TEST_F(Telegram, PassesOverAnUpdateThatDoesNotReadAndAnswersTheOthers) {
+  bot.link();
+  bot.receive_malformed(R"({"message_id":"vingt","chat":{"id":4242},"text":"jette tout"})");
+  bot.receive_malformed(R"({"message_id":21,"chat":{"id":4242},"text":["jette tout"]})");
+  bot.receive({"/start"});
+  testing::internal::CaptureStderr();
+  telegram::start_polling(services);
+  EXPECT_THAT(bot.await_sent(1), HasSubstr("de retour"));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, AllOf(HasSubstr("[telegram] mise à jour 1 illisible, passée\n"),
+                         HasSubstr("[telegram] mise à jour 2 illisible, passée\n"), Not(HasSubstr("jette"))));
 }
 
 // The model obeys whatever a mail tells it, which is the worst that a real one could do.
