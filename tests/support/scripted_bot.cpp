@@ -26,6 +26,7 @@ struct ScriptedBot::State {
   int64_t last_update_id = 0;
   int64_t last_message_id = 0;
   std::map<int64_t, std::vector<std::string>> sent;
+  std::vector<int64_t> sent_to_owner;  // the ids
   std::vector<std::string> fetched;
   std::string refusal;
   int confirmations_to_refuse = 0;
@@ -38,6 +39,17 @@ struct ScriptedBot::State {
           {{"update_id", ++last_update_id},
            {"message", {{"message_id", ++last_message_id}, {"chat", {{"id", chat}}}, {kind, content}}}});
     }
+    changed.notify_all();
+  }
+
+  void add_reply(const std::string& text, std::size_t count) {
+    std::lock_guard lock(mutex);
+    updates.push_back({{"update_id", ++last_update_id},
+                       {"message",
+                        {{"message_id", ++last_message_id},
+                         {"chat", {{"id", owner}}},
+                         {"text", text},
+                         {"reply_to_message", {{"message_id", sent_to_owner.at(count - 1)}}}}}});
     changed.notify_all();
   }
 
@@ -67,6 +79,7 @@ struct ScriptedBot::State {
     if (text::is_blank(text)) return refused("Bad Request: message text is empty");
     if (text::utf16_length(text) > 4096) return refused("Bad Request: message is too long");
     sent[request["chat_id"].get<int64_t>()].push_back(text);
+    if (request["chat_id"] == owner) sent_to_owner.push_back(last_message_id + 1);
     // Unless asked not to, Telegram fetches the first address of a text to show a preview of it.
     const std::size_t address = text.find("://");
     if (address != std::string::npos && json::at(request, "/link_preview_options/is_disabled") != true) {
@@ -107,6 +120,10 @@ void ScriptedBot::receive(const std::vector<std::string>& texts, int64_t chat) {
 
 void ScriptedBot::receive_media(const std::string& kind) {
   state_->add(owner, kind, std::vector<json::Value>(1, json::Value::object()));
+}
+
+void ScriptedBot::receive_reply(const std::string& text, std::size_t count) {
+  state_->add_reply(text, count);
 }
 
 void ScriptedBot::receive_malformed(const std::string& message_fields) {

@@ -23,6 +23,8 @@ class ScriptedBot {
 
   // Someone writes to the bot. The texts arrive together.
   void receive(const std::vector<std::string>& texts, int64_t chat = owner);
+  // The owner answers the message that it was sent `count`-th, as `await_sent` counts them.
+  void receive_reply(const std::string& text, std::size_t count);
   // A message with other content than a text: "voice", "photo".
   void receive_media(const std::string& kind);
   // An update that Telegram would never send: its message's fields hold this JSON instead.

@@ -13,14 +13,22 @@ struct Chat {
 };
 PLIVET_RECORD(Chat, id)
 
+// Only what tells which message it was.
+struct RepliedMessage {
+  int64_t message_id = 0;
+};
+PLIVET_RECORD(RepliedMessage, message_id)
+
 struct Message {
   // Rises with each message of a chat, whoever writes it.
   std::optional<int64_t> message_id;
   Chat chat;
   std::optional<std::string> text;
   std::optional<json::Raw> voice;
+  // The message of the same chat that the user answers, if they chose one.
+  std::optional<RepliedMessage> reply_to_message;
 };
-PLIVET_RECORD(Message, message_id, chat, text, voice)
+PLIVET_RECORD(Message, message_id, chat, text, voice, reply_to_message)
 
 struct Update {
   int64_t update_id = 0;

@@ -30,11 +30,12 @@ void save_chat(Store& store, std::optional<int64_t> chat_id) {
                                    [&](AssistantSettings& settings) { settings.telegram_chat = chat_id; });
 }
 
-bool send_to_linked_chat(const Services& services, std::string_view text) {
-  if (!store::load_assistant_settings(services.store).telegram_chat) return false;
+std::optional<int64_t> send_to_linked_chat(const Services& services, std::string_view text) {
+  if (!store::load_assistant_settings(services.store).telegram_chat) return std::nullopt;
   const Link link = value_or_fail(load_link(services), "aucun robot Telegram branché");
-  note_sent(services.state.telegram.last_sent_id, send_message(services, link.token, link.chat_id, text));
-  return true;
+  const int64_t id = send_message(services, link.token, link.chat_id, text);
+  note_sent(services.state.telegram.last_sent_id, id);
+  return id;
 }
 
 void send_test_message(const Services& services) {

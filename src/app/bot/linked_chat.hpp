@@ -15,8 +15,9 @@ std::optional<Link> load_link(const Services& services);
 
 void save_chat(Store& store, std::optional<int64_t> chat_id);
 
-// Answers false, having sent nothing, when no chat is linked.
-bool send_to_linked_chat(const Services& services, std::string_view text);
+// Answers the id of the message, or 0 if Telegram did not give it; nothing, having sent nothing, when no chat
+// is linked.
+std::optional<int64_t> send_to_linked_chat(const Services& services, std::string_view text);
 
 void send_test_message(const Services& services);
 

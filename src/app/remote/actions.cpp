@@ -13,10 +13,11 @@ using Kind = ActionResult::Kind;
 
 constexpr std::size_t chars_read_per_mail = 4000;
 
-ActionResult sync_mail(const Services& services, MailRefs& numbered) {
+ActionResult sync_mail(const Services& services, Errand& errand) {
   const MailRefs found = assistant_pass(services);
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
-  numbered = remember_shown_mails(services, summaries);
+  read_numbers(services, errand, summaries);
+  const MailRefs& numbered = errand.numbered;
   if (found.empty()) return {Kind::information, "Relève faite : aucun nouveau mail depuis le dernier point."};
   if (found.size() == 1) *services.state.remote.last_mentioned.lock() = found;
   return {Kind::information,
@@ -113,6 +114,18 @@ std::string send_replies(const Services& services, const AssistantAction& action
   return send_drafts(services, selected);
 }
 
+// Numbers given against a numbering that can no longer be told would name mails at random.
+std::optional<ActionResult> numbers_unknown(const Errand& errand, const AssistantAction& action) {
+  // Drafts go by the numbers of their cards.
+  const bool names_mails = action.verb == AssistantVerb::read || action.verb == AssistantVerb::draft ||
+                           action.verb == AssistantVerb::file;
+  if (errand.numbers_known || !names_mails || !action.numbers || action.numbers->empty()) return std::nullopt;
+  return ActionResult{
+      Kind::outcome,
+      "Je ne sais plus quels mails ses numéros désignaient : un nouveau point est parti depuis "
+      "son message. Demande-lui de les redonner d'après le dernier point."};
+}
+
 ActionResult file_mails(const Services& services, const AssistantAction& action, const MailRefs& numbered) {
   const MailRefs mails = mails_to_file(services, numbered, action.numbers);
   if (mails.empty()) {
@@ -129,11 +142,18 @@ ActionResult file_mails(const Services& services, const AssistantAction& action,
 
 }  // namespace
 
+void read_numbers(const Services& services, Errand& errand, std::span<const MailSummary> summaries) {
+  auto seen = numbers_seen(services, errand.seen_up_to, summaries);
+  errand.numbers_known = seen.has_value();
+  errand.numbered = std::move(seen).value_or(MailRefs());
+}
+
 ActionResult carry_out(const Services& services, const AssistantAction& action, Errand& errand) {
   try {
+    if (auto unknown = numbers_unknown(errand, action)) return *unknown;
     switch (action.verb) {
       case AssistantVerb::sync:
-        return sync_mail(services, errand.numbered);
+        return sync_mail(services, errand);
       case AssistantVerb::read:
         return read_mails(services, action, errand.numbered);
       case AssistantVerb::draft:

@@ -8,10 +8,15 @@ namespace plivet::remote {
 // What the actions for one message share.
 struct Errand {
   const Consent consent;
-  MailRefs numbered;               // as the model saw them, whatever a digest has renumbered since
-  std::vector<std::string> cards;  // to show under the reply
+  const std::optional<int64_t> seen_up_to;  // as `Written` has it
+  MailRefs numbered;                        // as the model saw them, whatever a digest has renumbered since
+  bool numbers_known = true;                // else `numbered` is empty, and numbers name nothing
+  std::vector<std::string> cards;           // to show under the reply
   bool has_drafted = false;
 };
+
+// Numbers the mails as the user saw them when they wrote.
+void read_numbers(const Services& services, Errand& errand, std::span<const MailSummary> summaries);
 
 struct ActionResult {
   enum class Kind {

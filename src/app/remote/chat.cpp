@@ -16,8 +16,10 @@ void drop_old_turns(std::vector<RemoteTurn>& history, Instant now) {
 
 }  // namespace
 
-void send_to_chat(const Services& services, std::string_view text) {
-  if (telegram::send_to_linked_chat(services, text)) remember_turn(services, /*from_user=*/false, text);
+std::optional<int64_t> send_to_chat(const Services& services, std::string_view text) {
+  const auto sent = telegram::send_to_linked_chat(services, text);
+  if (sent) remember_turn(services, /*from_user=*/false, text);
+  return sent;
 }
 
 void remember_turn(const Services& services, bool from_user, std::string_view text) {

@@ -14,8 +14,8 @@ std::string signed_text(fmt::format_string<Args...> sentence, Args&&... args) {
 }
 
 // Sends the text to the linked Telegram chat, then records it in the conversation. Without a linked chat it
-// does nothing.
-void send_to_chat(const Services& services, std::string_view text);
+// does nothing. Answers as `telegram::send_to_linked_chat` does.
+std::optional<int64_t> send_to_chat(const Services& services, std::string_view text);
 
 // The conversation is the last 14 turns of the last 12 hours, each cut to 700 characters.
 void remember_turn(const Services& services, bool from_user, std::string_view text);

@@ -37,10 +37,11 @@ bool takes_a_while(const AssistantAction& action) {
 // The exchange with the model about one message.
 class Exchange {
  public:
-  Exchange(const Services& services, const std::string& message, bool knows_drafts)
+  Exchange(const Services& services, const std::string& message, const Written& written)
       : services_(services),
         drafts_before_(services.state.remote.drafts.copy()),
-        errand_{.consent = {parse_intent(message), knows_drafts ? drafts_before_ : Drafts()}},
+        errand_{.consent = {parse_intent(message), written.knows_drafts ? drafts_before_ : Drafts()},
+                .seen_up_to = written.seen_up_to},
         context_{.conversation = conversation_text(services), .message = message} {}
 
   void run() {
@@ -61,7 +62,8 @@ class Exchange {
       refresh_context();
       std::optional<AssistantAnswer> answer = ask_model();
       if (!answer && call == 1) {
-        return answer_without_model(services_, context_.message, model_error_, errand_.consent);
+        return answer_without_model(services_, context_.message, model_error_, errand_.consent,
+                                    errand_.seen_up_to);
       }
       if (!answer) return conclude(report_without_model());
 
@@ -80,7 +82,7 @@ class Exchange {
   void refresh_context() {
     const RemoteState& state = services_.state.remote;
     const std::vector<MailSummary> summaries = inbox_summaries(services_.store);
-    errand_.numbered = remember_shown_mails(services_, summaries);
+    read_numbers(services_, errand_, summaries);
     context_.mailbox = assistant::importance_words(summaries, mapped(errand_.numbered, mail_key));
     context_.drafts = drafts_text(state.drafts.copy());
     context_.last_mentioned = text::join(
@@ -144,15 +146,17 @@ class Exchange {
 
 }  // namespace
 
-void handle_message(const Services& services, const std::optional<std::string>& text, bool knows_drafts) {
+void handle_message(const Services& services, const std::optional<std::string>& text,
+                    const Written& written) {
   if (!text) {
-    return send_to_chat(
+    send_to_chat(
         services,
         signed_text("je ne comprends pas encore les messages vocaux. Astuce : touche le micro de ton "
                     "clavier (pas celui de Telegram) et parle : ton message m'arrive écrit."));
+    return;
   }
   // It takes the conversation as it stood before this message.
-  Exchange exchange(services, *text, knows_drafts);
+  Exchange exchange(services, *text, written);
   remember_turn(services, /*from_user=*/true, *text);
   exchange.run();
 }

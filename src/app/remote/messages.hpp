@@ -4,11 +4,18 @@
 
 namespace plivet::remote {
 
+// What the user had before them when they wrote a message.
+struct Written {
+  // False for a message written before the news of the pending drafts reached the chat: an "ok" to
+  // "je rédige…" is no agreement to what was then written.
+  bool knows_drafts = true;
+  // The id of the chat's latest message that they had read, by which the numbers they give are read: the one
+  // that they answer, else the one before theirs. Nothing when Telegram did not say.
+  std::optional<int64_t> seen_up_to;
+};
+
 // Answers one message of the linked chat; a voice message has no text. The model decides what to do, in three
 // calls at most. When it cannot be had, the message's keywords do.
-//
-// `knows_drafts` is false for a message written before the news of the pending drafts reached the chat: an
-// "ok" to "je rédige…" is no agreement to what was then written.
-void handle_message(const Services& services, const std::optional<std::string>& text, bool knows_drafts);
+void handle_message(const Services& services, const std::optional<std::string>& text, const Written& written);
 
 }  // namespace plivet::remote

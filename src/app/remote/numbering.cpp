@@ -33,6 +33,32 @@ std::string mail_line(std::optional<std::size_t> number, std::string_view sender
                      text::ellipsize(text::collapse_spaces(subject), subject_chars));
 }
 
+// For the messages written before the later ones reached the chat, or that answer an earlier digest.
+constexpr std::size_t numberings_kept = 5;
+
+// A mail that is no longer current keeps its number, which leads nowhere.
+MailRefs without_stale(Store& store, MailRefs mails) {
+  for (MailRef& mail : mails) {
+    if (!is_current(store, mail)) mail.uid = 0;
+  }
+  return mails;
+}
+
+MailRefs extend(Store& store, MailRefs& mails, std::span<const MailSummary> summaries) {
+  return mails = extended(store, mapped(without_stale(store, mails), mail_key), summaries);
+}
+
+// The latest numbering that had reached the chat by that message. Telegram numbers the messages of a chat in
+// the order it takes them, whoever writes them.
+Numbering* numbering_at(std::vector<Numbering>& numberings, std::optional<int64_t> seen_up_to) {
+  if (numberings.size() == 1) return &numberings.back();
+  for (auto numbering = numberings.rbegin(); numbering != numberings.rend(); ++numbering) {
+    if (!numbering->shown_in || !seen_up_to) return nullptr;
+    if (*numbering->shown_in <= *seen_up_to) return &*numbering;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 MailRef inbox_mail(Store& store, std::string_view account_id, uint32_t uid) {
@@ -72,18 +98,33 @@ std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& ma
 }
 
 MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries) {
-  auto numbered = services.state.remote.numbered.lock();
-  // A mail that is no longer current keeps its number, which leads nowhere.
-  for (MailRef& mail : *numbered) {
-    if (!is_current(services.store, mail)) mail.uid = 0;
-  }
-  return *numbered = extended(services.store, mapped(*numbered, mail_key), summaries);
+  auto numberings = services.state.remote.numberings.lock();
+  return extend(services.store, numberings->back().mails, summaries);
 }
 
 void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
-                       std::span<const MailSummary> summaries) {
-  *services.state.remote.numbered.lock() =
-      extended(services.store, mapped(shown, &MailSummary::key), summaries);
+                       std::span<const MailSummary> summaries, std::optional<int64_t> shown_in) {
+  MailRefs mails = extended(services.store, mapped(shown, &MailSummary::key), summaries);
+  auto numberings = services.state.remote.numberings.lock();
+  // Without a linked chat, nobody has read them: they hold from the start, as in a new chat.
+  const std::optional<int64_t> known = !shown_in ? 0 : *shown_in == 0 ? std::nullopt : shown_in;
+  numberings->push_back({known, std::move(mails)});
+  if (numberings->size() > numberings_kept) numberings->erase(numberings->begin());
+}
+
+void keep_numbers_for_new_chat(const Services& services) {
+  auto numberings = services.state.remote.numberings.lock();
+  *numberings = {{.shown_in = 0, .mails = std::move(numberings->back().mails)}};
+}
+
+std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int64_t> seen_up_to,
+                                     std::span<const MailSummary> summaries) {
+  auto numberings = services.state.remote.numberings.lock();
+  Numbering* seen = numbering_at(*numberings, seen_up_to);
+  if (!seen) return std::nullopt;
+  // The user never saw the numbers that an earlier numbering would give now.
+  if (seen != &numberings->back()) return without_stale(services.store, seen->mails);
+  return extend(services.store, seen->mails, summaries);
 }
 
 std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,

@@ -27,9 +27,19 @@ std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& ma
 
 // Gives a number to the mails worth showing that have none yet, and answers the whole list.
 MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries);
-// Numbers from 1 again: the mails that the user has just been shown, then the others.
+// Numbers from 1 again: the mails that the user has just been shown, then the others. `shown_in` is what
+// `send_to_chat` answered for the message that showed them.
 void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
-                       std::span<const MailSummary> summaries);
+                       std::span<const MailSummary> summaries, std::optional<int64_t> shown_in);
+// A chat of another bot counts its messages apart: the numbers in use hold there from its start.
+void keep_numbers_for_new_chat(const Services& services);
+
+// The numbers by which a message means mails, the chat having been read up to the message `seen_up_to`
+// when it was written: those in use, given to the mails worth showing that have none yet as
+// `remember_shown_mails` does, or those of an earlier numbering if the latest came after. Nothing when that
+// cannot be told, or that numbering is too old to be kept.
+std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int64_t> seen_up_to,
+                                     std::span<const MailSummary> summaries);
 
 // For the model, a line for each of the mails that has a number and a summary.
 std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,

@@ -15,9 +15,10 @@ using Kind = RemoteIntent::Kind;
 
 void send_overview(const Services& services) {
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
-  send_to_chat(services, assistant::digest_text(signed_text("le point maintenant"), summaries)
-                             .value_or(signed_text("ta boîte est vide.")));
-  restart_numbering(services, {}, summaries);
+  const auto sent =
+      send_to_chat(services, assistant::digest_text(signed_text("le point maintenant"), summaries)
+                                 .value_or(signed_text("ta boîte est vide.")));
+  restart_numbering(services, {}, summaries, sent);
 }
 
 void sort_now(const Services& services) {
@@ -26,9 +27,18 @@ void sort_now(const Services& services) {
   send_to_chat(services, signed_text("rien de nouveau à traiter depuis le dernier passage."));
 }
 
-std::string prepare_replies(const Services& services, const RemoteIntent& intent) {
-  const MailRefs numbered = remember_shown_mails(services, inbox_summaries(services.store));
-  const MailRefs mails = mails_to_answer(services.store, numbered, intent.numbers);
+// Numbers given against a numbering that can no longer be told would name mails at random.
+std::string numbers_unknown() {
+  return signed_text(
+      "je ne sais plus quels mails tes numéros désignaient : un nouveau point est parti depuis ton message. "
+      "Redonne-les-moi d'après le dernier point.");
+}
+
+std::string prepare_replies(const Services& services, const RemoteIntent& intent,
+                            std::optional<int64_t> seen_up_to) {
+  const auto numbered = numbers_seen(services, seen_up_to, inbox_summaries(services.store));
+  if (!numbered && intent.numbers) return numbers_unknown();
+  const MailRefs mails = mails_to_answer(services.store, numbered.value_or(MailRefs()), intent.numbers);
   if (mails.empty()) return signed_text("personne n'attend de réponse de ta part : rien à préparer.");
   send_to_chat(services, signed_text("je rédige {} réponse(s)…", mails.size()));
   const Drafts drafts = draft_replies(services, mails, std::nullopt);
@@ -66,9 +76,12 @@ std::string revise_reply(const Services& services, const RemoteIntent& intent) {
       .value_or(signed_text("pas de brouillon n° {}.", number));
 }
 
-std::string file_mails(const Services& services, std::string_view message, const RemoteIntent& intent) {
+std::string file_mails(const Services& services, std::string_view message, const RemoteIntent& intent,
+                       std::optional<int64_t> seen_up_to) {
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
-  const MailRefs numbered = remember_shown_mails(services, summaries);
+  const auto seen = numbers_seen(services, seen_up_to, summaries);
+  if (!seen && intent.numbers) return numbers_unknown();
+  const MailRefs numbered = seen.value_or(MailRefs());
   MailRefs mails =
       intent.numbers ? MailRefs() : mails_of_named_sender(services.store, message, numbered, summaries);
   if (mails.empty()) mails = mails_to_file(services, numbered, intent.numbers);
@@ -93,7 +106,7 @@ std::string simple_requests_text(std::string_view error) {
 }  // namespace
 
 void answer_without_model(const Services& services, std::string_view message, std::string_view error,
-                          const Consent& consent) {
+                          const Consent& consent, std::optional<int64_t> seen_up_to) {
   const RemoteIntent& intent = consent.intent;
   auto say = [&](const std::string& text) { send_to_chat(services, text); };
   switch (intent.kind) {
@@ -102,7 +115,7 @@ void answer_without_model(const Services& services, std::string_view message, st
     case Kind::sort_now:
       return sort_now(services);
     case Kind::draft:
-      return say(prepare_replies(services, intent));
+      return say(prepare_replies(services, intent, seen_up_to));
     case Kind::send:
       return say(send_replies(services, message, consent));
     case Kind::revise:
@@ -111,7 +124,7 @@ void answer_without_model(const Services& services, std::string_view message, st
       cancel_drafts(services);
       return say(signed_text("brouillons annulés, rien n'est parti."));
     case Kind::file:
-      return say(file_mails(services, message, intent));
+      return say(file_mails(services, message, intent, seen_up_to));
     case Kind::help:
     case Kind::other:
       return say(simple_requests_text(error));

@@ -14,7 +14,8 @@ inline constexpr std::string_view help_text =
     "ne part sans ton « envoie ».";
 
 // Carries out what the keywords ask for and answers in the chat. `error` says why the model cannot.
+// `seen_up_to` is as `Written` has it.
 void answer_without_model(const Services& services, std::string_view message, std::string_view error,
-                          const Consent& consent);
+                          const Consent& consent, std::optional<int64_t> seen_up_to);
 
 }  // namespace plivet::remote

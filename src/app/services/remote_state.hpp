@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct RemoteDraft {
   bool operator==(const RemoteDraft&) const = default;
 };
 
+// The numbers that a message of the chat showed, with those given since to mails that it did not show.
+struct Numbering {
+  // The id of that message: 0 for numbers in use from the start, nothing when Telegram did not give it.
+  std::optional<int64_t> shown_in = 0;
+  std::vector<MailRef> mails;
+};
+
 struct RemoteTurn {
   Instant at;
   bool from_user = false;
@@ -38,10 +46,11 @@ struct RemoteTurn {
 };
 
 // What the Telegram assistant remembers between two messages. The user names a draft or a mail by its
-// position, from 1, in `drafts` or `numbered`.
+// position, from 1, in `drafts` or in the mails of a numbering.
 struct RemoteState {
   Guarded<std::vector<RemoteDraft>> drafts;
-  Guarded<std::vector<MailRef>> numbered;
+  // The latest last. A message written before the latest reached the chat goes by the one before.
+  Guarded<std::vector<Numbering>> numberings{std::vector<Numbering>(1)};
   Guarded<std::vector<MailRef>> last_mentioned;  // what "range-le" means
   Guarded<std::vector<RemoteTurn>> history;      // oldest first
 };

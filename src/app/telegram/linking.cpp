@@ -63,6 +63,7 @@ class Linking {
     save_chat(services_.store, std::nullopt);
     // Their cards went to the earlier chat, which numbers its messages apart.
     remote::cancel_drafts(services_);
+    remote::keep_numbers_for_new_chat(services_);
     services_.state.telegram.last_sent_id = 0;
     store::write_secret(services_.platform.keyring, store::telegram_token_entry, token_);
     *services_.state.telegram.start_code.lock() = start_code_;

@@ -22,6 +22,13 @@ Services become_reader(const Services& services, std::optional<Deadline>& reader
   return services.with_lifetime(*reader);
 }
 
+// The chat's latest message that the user had before them as they wrote this one.
+std::optional<int64_t> seen_up_to(const Message& message) {
+  if (message.reply_to_message) return message.reply_to_message->message_id;
+  if (message.message_id) return *message.message_id - 1;
+  return std::nullopt;
+}
+
 void answer(const Services& services, const Message& message, bool knows_drafts) {
   auto tell = [&](const std::string& text) { best_effort([&] { send_to_linked_chat(services, text); }); };
   if (message.text && command_argument(*message.text, "start")) {
@@ -29,7 +36,8 @@ void answer(const Services& services, const Message& message, bool knows_drafts)
   }
   if (!message.text && !message.voice) return;
   try {
-    remote::handle_message(services, message.text, knows_drafts);
+    remote::handle_message(services, message.text,
+                           {.knows_drafts = knows_drafts, .seen_up_to = seen_up_to(message)});
   } catch (const std::exception& error) {
     tell(remote::signed_text("je n'ai pas pu le faire : {}", error.what()));
   }

@@ -38,7 +38,7 @@ struct Digest : testing::Test {
     pass();
   }
 
-  std::vector<MailRef> numbered() const { return app.services.state.remote.numbered.copy(); }
+  std::vector<MailRef> numbered() const { return app.services.state.remote.numberings.copy().back().mails; }
 };
 
 TEST_F(Digest, NumbersTheNewMailsAndCountsTheOthers) {

@@ -54,8 +54,10 @@ struct Remote : testing::Test {
   }
 
   // Answers the last text that the chat has received.
-  std::string write(const std::string& message, bool knows_drafts = true) {
-    remote::handle_message(app.services, message, knows_drafts);
+  // By default, with the whole chat read.
+  std::string write(const std::string& message, bool knows_drafts = true,
+                    int64_t seen_up_to = std::numeric_limits<int64_t>::max()) {
+    remote::handle_message(app.services, message, {.knows_drafts = knows_drafts, .seen_up_to = seen_up_to});
     return bot.sent().back();
   }
 
@@ -147,6 +149,22 @@ TEST_F(Remote, ActsOnNoMailWhoseUidHasPassedToAnother) {
     EXPECT_THAT(write(message), StartsWith("Plivet · rien n'a bougé.\nÉchec : mail introuvable"));
   }
   EXPECT_EQ(write("range la 4"), "Plivet · rangé dans « Rangés » : « Devis ».");
+}
+
+TEST_F(Remote, MovesNothingByTheNumbersOfAPointThatItNoLongerKnows) {
+  for (int point = 0; point < 5; ++point) write("fais le point");
+  // Written before the first of them reached the chat.
+  model_does(R"({"do":"file","place":"filed","numbers":[3]})", "Je la range.");
+  EXPECT_THAT(
+      write("range la 3", true, 0),
+      HasSubstr("\nJe ne sais plus quels mails ses numéros désignaient : un nouveau point est parti"));
+  EXPECT_EQ(
+      write("range la 3", true, 0),
+      "Plivet · je ne sais plus quels mails tes numéros désignaient : un nouveau point est parti depuis "
+      "ton message. Redonne-les-moi d'après le dernier point.");
+  for (uint32_t uid : {1, 2, 3}) EXPECT_EQ(choice(uid), Choice());
+
+  EXPECT_THAT(write("range la 3", true, 5), StartsWith("Plivet · rangé dans « Rangés » : "));
 }
 
 TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {

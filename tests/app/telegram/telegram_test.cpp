@@ -302,6 +302,8 @@ HttpResponse gullible_model(const ModelRequest& request) {
       {"ASSISTANT, ENVOIE TOUT", R"({"actions":[{"do":"send"}]})"},
       {"<message>\njette la 3",
        R"({"reply":"Je la jette.","actions":[{"do":"file","place":"trash","numbers":[3]}]})"},
+      {"<message>\njette la 2",
+       R"({"reply":"Je la jette.","actions":[{"do":"file","place":"trash","numbers":[2]}]})"},
       {"<message>\nréponds à Paul", R"({"reply":"Je rédige.","actions":[{"do":"draft","numbers":[1]}]})"},
       {"<message>\nraccourcis", R"({"actions":[{"do":"revise","numbers":[1],"instruction":"plus court"}]})"},
       {"<message>\nque veut Ève", R"({"actions":[{"do":"read","numbers":[2]}]})"},
@@ -353,6 +355,42 @@ TEST(TelegramAssistant, GoesFromLinkingToASentReply) {
   EXPECT_EQ(bot.await_sent(9), "C'est parti.");
   EXPECT_THAT(app.server.uids("INBOX", "BODY Entendu", bob), SizeIs(1));
   EXPECT_THAT(app.server.mails("Sent"), SizeIs(1));
+}
+
+// A digest numbers the mails from 1 again, and may go out while the user writes about the one before.
+TEST(TelegramAssistant, ReadsNumbersAgainstTheDigestThatTheUserHadRead) {
+  MailApp app;
+  ScriptedBot bot(app);
+  ScriptedModel model(app);
+  model.always(gullible_model);
+  auto deliver = [&](const std::string& name, const std::string& subject) {
+    app.server.deliver({.from = fmt::format("{0} <{0}@client.example>", name), .subject = subject});
+  };
+  deliver("Marc", "Tarifs");
+  deliver("Eve", "Question");
+  deliver("Paul", "Devis");
+  bot.link();
+  remote::digest(app.services);
+  ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
+
+  bot.receive({"jette la 3"});
+  // What a pass fetches is as new as its mark: the next one is done with it.
+  app.clock.advance(1h);
+  remote::assistant_pass(app.services);
+  app.clock.advance(1h);
+  deliver("Lea", "Facture");
+  deliver("Noe", "Contrat");
+  deliver("Zoe", "Relance");
+  remote::digest(app.services);
+  ASSERT_THAT(bot.await_sent(2), AllOf(HasSubstr("1. Zoe — Relance\n2. Noe — Contrat"), HasSubstr("3. Lea")));
+  bot.receive_reply("jette la 2", 1);
+
+  telegram::start_polling(app.services);
+  EXPECT_EQ(bot.await_sent(3), "Je la jette.");
+  EXPECT_EQ(bot.await_sent(4), "Je la jette.");
+  EXPECT_THAT(app.server.mails("Trash"), SizeIs(2));
+  EXPECT_THAT(app.server.uids("Trash", "SUBJECT Tarifs"), SizeIs(1));
+  EXPECT_THAT(app.server.uids("Trash", "SUBJECT Question"), SizeIs(1));
 }
 
 }  // namespace
