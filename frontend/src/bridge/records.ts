@@ -374,10 +374,17 @@ export interface ChatTurn {
   role: string;
   content: string;
 }
+export interface NumberedFolder {
+  account_id: string;
+  folder: string;
+  uid_validity: number;
+}
 export interface PendingAction {
   tool: string;
   arguments: unknown;
   summary: string;
+  /** Checked again when the user agrees: given back as it came. */
+  numbered_folders?: NumberedFolder[];
 }
 export interface ChatStep {
   tool: string;

@@ -172,6 +172,7 @@ ChatResponse assistant_confirm(const Services& services, std::string_view provid
     return turn.run();
   }
 
+  require_same_mails(services, action);
   turn.tell_model("L'utilisateur a accepté. " + turn.take_step(action.tool, approved_arguments(action)));
   try {
     return turn.run();

@@ -5,6 +5,7 @@
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
 #include "app/reader/raw_message.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/folder_tools.hpp"
 #include "app/tools/lookups.hpp"
@@ -175,6 +176,37 @@ std::string describe_call(const Services& services, std::string_view tool, const
   return description ? *description : list_arguments(arguments);
 }
 
+// The folders whose mails the call names by UID, with the numbering that the store knows them by, which
+// changes once any process has seen the server renumber one.
+std::vector<NumberedFolder> numbered_folders(const Services& services, std::string_view tool,
+                                             const json::Raw& arguments) {
+  Store& store = services.store;
+  std::vector<NumberedFolder> folders;
+  auto add = [&](std::string account_id, std::string folder) {
+    const uint32_t numbering = store::stored_uid_validity(store, account_id, folder);
+    folders.push_back({std::move(account_id), std::move(folder), numbering});
+  };
+  auto add_server_folder = [&](std::string_view account, std::string_view argument, std::string_view folder) {
+    const std::string account_id = tools::named_account(store, account).id;
+    add(account_id, tools::named_server_folder(services, account_id, argument, folder).path);
+  };
+  // Arguments that make no sense name no mail: the tool will refuse them.
+  best_effort([&] {
+    if (tool == reply_tool)
+      add(tools::named_mail(store, read_as<tools::SendReply>(arguments).mail).email.account_id,
+          std::string(inbox_folder));
+    if (tool == moving_tool) {
+      const auto move = read_as<tools::MoveServerMessages>(arguments).move;
+      add_server_folder(move.account_id, "from", move.from);
+    }
+    if (tool == writing_tool) {
+      const auto mail = read_as<tools::WriteEmail>(arguments);
+      if (mail.forward) add_server_folder(mail.account_id, "forward.folder", mail.forward->folder);
+    }
+  });
+  return folders;
+}
+
 }  // namespace
 
 PendingAction pending_action(const Services& services, const std::string& tool, const json::Raw& arguments,
@@ -183,7 +215,7 @@ PendingAction pending_action(const Services& services, const std::string& tool, 
   const std::string reason = text::ellipsize(text::collapse_spaces(why.value_or("")), 300);
   const std::string summary =
       fmt::format("{}\n\n{}\n{}", reason, tool_label(tool), describe_call(services, tool, arguments));
-  return {tool, arguments, std::string(text::trim(summary))};
+  return {tool, arguments, std::string(text::trim(summary)), numbered_folders(services, tool, arguments)};
 }
 
 json::Raw approved_arguments(const PendingAction& action) {
@@ -196,6 +228,17 @@ json::Raw approved_arguments(const PendingAction& action) {
 bool sends_mail(std::string_view tool, const json::Raw& arguments) {
   if (tool != writing_tool) return tool == reply_tool;
   return best_effort([&] { return read_as<tools::WriteEmail>(arguments).mode; }) == tools::WriteMode::send;
+}
+
+void require_same_mails(const Services& services, const PendingAction& action) {
+  for (const NumberedFolder& named : action.numbered_folders) {
+    if (store::stored_uid_validity(services.store, named.account_id, named.folder) == named.uid_validity)
+      continue;
+    fail(
+        "rien n'est fait : le serveur a renuméroté le dossier « {} » depuis que cette action a été proposée, "
+        "et ses numéros peuvent désigner d'autres mails maintenant. Relève le compte, puis redemande-la.",
+        named.folder);
+  }
 }
 
 }  // namespace plivet::chat

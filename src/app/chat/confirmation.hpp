@@ -12,6 +12,10 @@ PendingAction pending_action(const Services& services, const std::string& tool, 
 // With the user's agreement added, for the tools that ask for it.
 json::Raw approved_arguments(const PendingAction& action);
 
+// Fails, having done nothing, when the server has renumbered a folder whose mails the action names by UID
+// since it was proposed: those UIDs may now name other mails.
+void require_same_mails(const Services& services, const PendingAction& action);
+
 // False for a draft or a preview.
 bool sends_mail(std::string_view tool, const json::Raw& arguments);
 

@@ -20,13 +20,22 @@ struct ChatStep {
 };
 PLIVET_RECORD(ChatStep, tool, label, ok)
 
+// A folder whose mails a call names by UID, and the numbering under which those UIDs were learnt.
+struct NumberedFolder {
+  std::string account_id;
+  std::string folder;
+  uint32_t uid_validity = 0;
+};
+PLIVET_RECORD(NumberedFolder, account_id, folder, uid_validity)
+
 // A call that waits for the user's decision.
 struct PendingAction {
   std::string tool;
   json::Raw arguments;
   std::string summary;
+  std::vector<NumberedFolder> numbered_folders;
 };
-PLIVET_RECORD(PendingAction, tool, arguments, summary)
+PLIVET_RECORD(PendingAction, tool, arguments, summary, (numbered_folders, defaulted))
 
 // Has either a reply or a pending action.
 struct ChatResponse {

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "app/store/folders.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/presets.hpp"
 #include "app/store/settings.hpp"
 #include "app/sync/passage.hpp"
@@ -231,6 +232,27 @@ TEST_F(MailChat, AnAcceptedMoveRunsAndIsReportedEvenIfTheModelThenFails) {
   EXPECT_THAT(done.history.back().content,
               StartsWith("L'utilisateur a accepté. Résultat de plivet_move_server"));
   EXPECT_THAT(done.reply.value(), StartsWith("Je n'ai pas pu continuer"));
+}
+
+TEST_F(MailChat, AnAgreementActsOnNoMailOnceItsFolderHasBeenRenumbered) {
+  const uint32_t numbering = store::stored_uid_validity(store, alice, "INBOX");
+  const std::string proposals[] = {
+      call("send_reply", "{" + the_mail + R"(,"body":"Oui."})"),
+      call("move_server_messages",
+           R"({"account_id":"alice@example.test","from":"INBOX","uids":[1],"to":"Trash"})"),
+  };
+  for (const std::string& proposal : proposals) {
+    // The model learnt the UIDs before the server renumbered the inbox, which a passage then found.
+    store::save_folder_state(store, alice, "INBOX", {.uid_validity = numbering + 1, .last_uid = 1});
+    const ChatResponse asked = ask({proposal});
+    store::save_folder_state(store, alice, "INBOX", {.uid_validity = numbering, .last_uid = 1});
+    EXPECT_EQ(failure_of([&] { decide(asked, true, {}); }),
+              "rien n'est fait : le serveur a renuméroté le dossier « INBOX » depuis que cette action a été "
+              "proposée, et ses numéros peuvent désigner d'autres mails maintenant. Relève le compte, puis "
+              "redemande-la.");
+  }
+  EXPECT_THAT(server.uids("Trash"), IsEmpty());
+  EXPECT_THAT(outgoing.messages(), IsEmpty());
 }
 
 }  // namespace
