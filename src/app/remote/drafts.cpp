@@ -85,6 +85,9 @@ std::optional<std::pair<RemoteDraft, ReplyDraft>> draft_as_stored(Store& store, 
 
 // The user agreed to the card, so a draft that has been edited since, in the window or by an agent, stays.
 void send_shown_draft(const Services& services, const RemoteDraft& shown) {
+  // Its UID may name another mail now; its draft waits aside until the mail is stored again.
+  if (!is_current(services.store, shown.mail))
+    fail("le serveur a renuméroté la boîte de réception depuis : rien n'est parti, prépare-le à nouveau");
   const auto now = draft_as_stored(services.store, shown.mail);
   if (!now) fail("déjà envoyé, jeté ou traité dans Plivet : rien n'est reparti");
   if (now->first != shown) fail("modifié pendant l'envoi : rien n'est parti, prépare-le à nouveau");

@@ -144,7 +144,9 @@ TEST_F(Remote, ActsOnNoMailWhoseUidHasPassedToAnother) {
   write("prépare la 1");
   // As a fetch by another process leaves it.
   store::save_folder_state(app.store, alice, inbox_folder, {.uid_validity = 7});
-  EXPECT_THAT(write("envoie"), HasSubstr("rien n'est reparti"));
+  EXPECT_THAT(write("envoie"),
+              HasSubstr("Échec : n° 1 : le serveur a renuméroté la boîte de réception depuis : "
+                        "rien n'est parti"));
   for (const char* message : {"range-le", "range la 2"}) {
     EXPECT_THAT(write(message), StartsWith("Plivet · rien n'a bougé.\nÉchec : mail introuvable"));
   }
