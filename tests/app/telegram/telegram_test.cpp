@@ -6,6 +6,7 @@
 #include "app/remote/digest.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/secrets.hpp"
+#include "app/store/triage.hpp"
 #include "app/telegram/linking.hpp"
 #include "app/telegram/polling.hpp"
 #include "support/mail_server.hpp"
@@ -255,6 +256,31 @@ TEST_F(Telegram, KnowsItsLatestMessageWhenAnEarlierOneIsAnsweredLast) {
   ASSERT_EQ(linking.outcome.get(), "mon_robot");
   telegram::send_to_linked_chat(services, "Plivet · rappel");
   EXPECT_EQ(services.state.telegram.last_sent_id, 3);
+}
+
+// Its messages are numbered from 1 again, below those that showed the numbers in the chat before it.
+TEST_F(Telegram, TheNumbersInUseHoldInTheChatOfANewBot) {
+  store_account(app, {.id = alice, .email = alice});
+  auto add_mail = [&](uint32_t uid) {
+    store_mail(
+        app.store, inbox_folder, uid, false,
+        {.account_id = alice, .subject = fmt::format("Mail {}", uid), .date = app.clock.now() + uid * 1h});
+    store::save_triage(app.store, alice, uid, {.category = Category::quote_request}, std::nullopt, {});
+  };
+  add_mail(1);
+  add_mail(2);
+  bot.link();
+  bot.receive({"fais le point"});
+  telegram::start_polling(services);
+  EXPECT_THAT(bot.await_sent(1), HasSubstr("1.  — Mail 2\n2.  — Mail 1"));
+  add_mail(3);
+  bot.receive({"fais le point"});
+  EXPECT_THAT(bot.await_sent(2), HasSubstr("1.  — Mail 3\n2.  — Mail 2\n3.  — Mail 1"));
+
+  ScriptedBot other(app, "456:other");
+  ManualLinking linking(app, other.token());
+  other.receive({linking.start, "range la 1"});
+  EXPECT_EQ(other.await_sent(2), "Plivet · rangé dans « Rangés » : « Mail 3 ».");
 }
 
 TEST_F(Telegram, PollsAgainAfterAPauseAndReportsWhatFailed) {
