@@ -10,6 +10,9 @@ export default defineConfig({
     // The window's content policy refuses fonts and media given as data addresses.
     assetsInlineLimit: 0,
     chunkSizeWarningLimit: 800,
+    // The window's engine fetches a module again for its import even once a preload link has fetched it, so preloading
+    // only doubled each file fetched on demand. A file's own imports are asked for as soon as it has arrived.
+    modulePreload: false,
   },
   test: { environment: 'jsdom', setupFiles: ['src/testing/setup.ts'] },
 });

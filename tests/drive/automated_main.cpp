@@ -1,7 +1,8 @@
 // plivet-automated: the desktop application with a window that WebDriver can drive and a mock microphone.
-// What it would open is reported on standard output instead.
+// What it would open is reported on standard output instead, as is each file that the page fetches.
 
 #include "app/desktop/desktop.hpp"
+#include "base/json.hpp"
 #include "drive/options.hpp"
 #include "drive/reporter.hpp"
 #include "platform/linux/system.hpp"
@@ -19,6 +20,18 @@ void offer_to_driver(WebKitAutomationSession* session, WebKitWebView* view) {
 }
 
 class AutomatedShell final : public platform::GtkShell {
+ public:
+  explicit AutomatedShell(Reporter& reporter) : reporter_(reporter) {}
+
+  void open_window(const platform::WindowSettings& settings, platform::WindowHandlers handlers) override {
+    handlers.serve = [this, serve = std::move(handlers.serve)](std::string_view path) {
+      reporter_.write_line(fmt::format(R"({{"served":{}}})", json::write(path)));
+      return serve(path);
+    };
+    GtkShell::open_window(settings, std::move(handlers));
+  }
+
+ private:
   WebKitWebView* create_view(WebKitWebContext* context) override {
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "is-controlled-by-automation", true, nullptr));
@@ -29,6 +42,8 @@ class AutomatedShell final : public platform::GtkShell {
         [view](WebKitAutomationSession* session) { offer_to_driver(session, view); });
     return view;
   }
+
+  Reporter& reporter_;
 };
 
 void run(int argc, char** argv) {
@@ -36,7 +51,7 @@ void run(int argc, char** argv) {
   Options options(argc, argv);
   SystemClock clock;
   Reporter reporter;
-  AutomatedShell shell;
+  AutomatedShell shell(reporter);
   platform::Platform platform = reporter.intercept_opener(system.with_desktop(shell, shell));
   // Agents are handed the program that ships, since this one serves no MCP.
   platform.folders.executable.replace_filename("plivet");

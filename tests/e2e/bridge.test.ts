@@ -1,7 +1,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
-import { App, test, until, type Page } from './harness';
+import { App, button, openSortedInbox, test, until, type Page } from './harness';
 
 const maker = { update_manifest_url: 'https://maker.test/latest.json' };
 
@@ -41,6 +41,28 @@ test('the embedded page calls commands and hears events', async ({ machine }) =>
     return (await heard())?.length;
   });
   expect(await heard()).toContain(null);
+});
+
+test('the page fetches each of its files once, the reader and the composers included', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.deliver([{ subject: 'Devis' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const app = await openSortedInbox(machine, mail, { services });
+  const { page } = app;
+  // Each has drawn once its file and those it imports have arrived.
+  await page.click(button(/Devis/));
+  await page.click(button('Écrire moi-même'));
+  await page.find({ role: 'textbox', name: 'Ta réponse' });
+  await page.click(button('Nouveau mail'));
+  await page.find({ role: 'dialog', name: 'Nouveau mail' });
+
+  const served = app.served();
+  expect(served.filter((path) => /\/(Reader|ReplyComposer|NewMailDialog)-/.test(path))).toHaveLength(3);
+  expect(served.filter((path, index) => served.indexOf(path) !== index)).toEqual([]);
 });
 
 test('a long answer arrives whole', async ({ machine, services }) => {

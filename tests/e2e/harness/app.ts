@@ -55,6 +55,15 @@ export class App {
 
   /** The addresses and files handed to the default programs so far. */
   opened(): string[] {
-    return this.program.lines.map((line) => JSON.parse(line).open);
+    return this.lines().flatMap((line) => line.open ?? []);
+  }
+
+  /** The paths that the window fetched from the application's own scheme so far, in order. */
+  served(): string[] {
+    return this.lines().flatMap((line) => line.served ?? []);
+  }
+
+  private lines() {
+    return this.program.lines.map((line) => JSON.parse(line) as { open?: string; served?: string });
   }
 }
