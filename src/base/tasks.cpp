@@ -41,4 +41,22 @@ void TaskPool::work(Threads::iterator self) {
   idle_.notify_all();
 }
 
+OneAtATime::Turn OneAtATime::wait(const Deadline& deadline) {
+  const Subscription waker = deadline.on_expiry([this] {
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+  });
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !taken_ || deadline.expired(); });
+  if (deadline.expired()) return nullptr;
+  taken_ = true;
+  return {this, std::mem_fn(&OneAtATime::end_turn)};
+}
+
+void OneAtATime::end_turn() {
+  std::lock_guard lock(mutex_);
+  taken_ = false;
+  changed_.notify_all();
+}
+
 }  // namespace plivet

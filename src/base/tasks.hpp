@@ -5,9 +5,12 @@
 #include <functional>
 #include <limits>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "base/deadline.hpp"
 
 namespace plivet {
 
@@ -34,6 +37,22 @@ class TaskPool {
   std::deque<std::function<void()>> queue_;
   Threads running_;
   Threads finished_;
+};
+
+// Lets one piece of work through at a time, as a mutex would, except that a deadline can end the wait.
+class OneAtATime {
+ public:
+  // Held for as long as any copy of it lives.
+  using Turn = std::shared_ptr<void>;
+  // Waits for the work ahead to end. Answers no turn if `deadline` expires first.
+  [[nodiscard]] Turn wait(const Deadline& deadline);
+
+ private:
+  void end_turn();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool taken_ = false;
 };
 
 // A value that can only be reached under its lock: `cache.lock()->find(key)`.

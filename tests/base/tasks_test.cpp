@@ -55,5 +55,26 @@ TEST(TaskPool, WithOneThreadKeepsOrderAndSurvivesAFailure) {
   EXPECT_TRUE(std::ranges::is_sorted(order));
 }
 
+TEST(OneAtATime, AWaitEndsWithItsDeadlineAndTheNextTurnComesWhenTheLastEnds) {
+  FakeClock clock;
+  Deadline lifetime(clock);
+  OneAtATime line;
+  OneAtATime::Turn first = line.wait(lifetime);
+  ASSERT_TRUE(first);
+
+  const Deadline given_up = lifetime.child();
+  OneAtATime::Turn waited = first;
+  TaskPool pool;
+  pool.spawn([&] { waited = line.wait(given_up); });
+  given_up.cancel();
+  pool.wait_idle();
+  EXPECT_FALSE(waited);
+
+  pool.spawn([&] { waited = line.wait(lifetime); });
+  first.reset();
+  pool.wait_idle();
+  EXPECT_TRUE(waited);
+}
+
 }  // namespace
 }  // namespace plivet::test

@@ -67,16 +67,21 @@ test('a download called off keeps nothing, and the next one fetches the package 
   });
   const answer = (id: number) =>
     until(`answer ${id}`, () => program.lines.find((line) => line.startsWith(`{"id":${id},`)));
+  const calledOff = (id: number) => `{"id":${id},"error":"téléchargement de la mise à jour annulé"}`;
 
-  program.child.stdin.write('{"id":1,"command":"download_update"}\n');
+  // Called off at once, maybe before its thread has begun.
+  program.child.stdin.write('{"id":1,"command":"download_update"}\n{"id":2,"command":"cancel_update_download"}\n');
+  expect(await answer(1)).toBe(calledOff(1));
+
+  program.child.stdin.write('{"id":3,"command":"download_update"}\n');
   await until('the download', () => packageRequests().length === 1);
-  program.child.stdin.write('{"id":2,"command":"cancel_update_download"}\n');
-  expect(await answer(1)).toBe('{"id":1,"error":"téléchargement de la mise à jour annulé"}');
-  program.child.stdin.write('{"id":3,"command":"install_update"}\n');
-  expect(await answer(3)).toBe('{"id":3,"error":"aucune mise à jour prête : vérifie d\'abord les mises à jour"}');
+  program.child.stdin.write('{"id":4,"command":"cancel_update_download"}\n');
+  expect(await answer(3)).toBe(calledOff(3));
+  program.child.stdin.write('{"id":5,"command":"install_update"}\n');
+  expect(await answer(5)).toBe('{"id":5,"error":"aucune mise à jour prête : vérifie d\'abord les mises à jour"}');
 
-  program.child.stdin.end('{"id":4,"command":"download_update"}\n');
-  expect(await answer(4)).toBe('{"id":4,"ok":"99.0.0"}');
+  program.child.stdin.end('{"id":6,"command":"download_update"}\n');
+  expect(await answer(6)).toBe('{"id":6,"ok":"99.0.0"}');
   expect(packageRequests()).toHaveLength(2);
   letGo();
 });

@@ -110,8 +110,9 @@ std::optional<DownloadedUpdate> fetch_update(const Services& services) {
 std::optional<std::string> download_update(const Services& services) {
   PendingUpdate& pending = services.state.pending_update;
   auto download = [&](const Services& stoppable) -> std::optional<std::string> {
-    // A second request waits for the download under way, and takes what it kept.
-    const std::lock_guard one_at_a_time(services.state.update_download);
+    // A second request waits for the download under way, and takes what it kept. A stop ends the wait too.
+    const OneAtATime::Turn turn = services.state.update_download.wait(stoppable.lifetime);
+    if (!turn) return std::nullopt;
     if (auto kept = pending.lock(); *kept) return (*kept)->version;
     try {
       std::optional<DownloadedUpdate> update = fetch_update(stoppable);
@@ -128,7 +129,7 @@ std::optional<std::string> download_update(const Services& services) {
 }
 
 void cancel_update_download(const Services& services) {
-  services.state.update_downloads.stop();
+  services.state.update_downloads.stop(services);
 }
 
 void install_update(const Services& services) {

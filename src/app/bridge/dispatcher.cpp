@@ -20,9 +20,11 @@ void Dispatcher::invoke(std::string_view name, std::string arguments, std::funct
   if (found == commands_.end()) return respond({false, fmt::format("Command {} not found", name)});
 
   const Command& command = found->second;
+  // Numbered as they come: a Sync request may run before the thread of an Async one sent ahead of it begins.
+  const uint64_t request = ++received_;
   TaskPool& workers = command.kind == Sync ? serial_worker_ : async_workers_;
-  workers.spawn([this, &command, arguments = std::move(arguments), respond = std::move(respond)] {
-    respond(run(command, arguments));
+  workers.spawn([this, &command, request, arguments = std::move(arguments), respond = std::move(respond)] {
+    respond(run(command, arguments, request));
   });
 }
 
@@ -31,10 +33,12 @@ void Dispatcher::wait_idle() {
   async_workers_.wait_idle();
 }
 
-Answer Dispatcher::run(const Command& command, std::string_view arguments) const {
+Answer Dispatcher::run(const Command& command, std::string_view arguments, uint64_t request) const {
+  Services asked = services_;
+  asked.request = request;
   try {
     json::Document document = parse_arguments(arguments);
-    return {true, command.run(services_, Arguments(command.name, document.root()))};
+    return {true, command.run(asked, Arguments(command.name, document.root()))};
   } catch (const std::exception& error) {
     return {false, error.what()};
   }

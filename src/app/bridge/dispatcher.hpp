@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 
 #include "app/bridge/command.hpp"
@@ -22,9 +23,10 @@ class Dispatcher {
   void wait_idle();
 
  private:
-  Answer run(const Command& command, std::string_view arguments) const;
+  Answer run(const Command& command, std::string_view arguments, uint64_t request) const;
 
   Services services_;
+  std::atomic<uint64_t> received_ = 0;
   std::map<std::string_view, Command> commands_;
   TaskPool serial_worker_{1};
   TaskPool async_workers_;

@@ -124,7 +124,7 @@ void remove_abandoned_recordings(const Services& services) {
 }
 
 void cancel_transcriptions(const Services& services) {
-  services.state.transcriptions.stop();
+  services.state.transcriptions.stop(services);
 }
 
 std::string transcribe(const Services& services, std::string_view wav,

@@ -9,7 +9,8 @@ namespace plivet::dictation {
 std::string transcribe(const Services& services, std::string_view wav,
                        const std::optional<std::string>& quality);
 
-// Stops the engines at work on a recording: the transcriptions under way fail, and a later one starts afresh.
+// Stops the transcriptions asked for before it, whether their engine has started or not: they fail, and a
+// later one starts afresh.
 void cancel_transcriptions(const Services& services);
 
 // Removes the recordings, and stops the engines, that a Plivet which ended mid-transcription left behind.

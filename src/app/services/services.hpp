@@ -25,6 +25,9 @@ struct Services {
   TaskPool& tasks;
   // Expires when the program ends: every other deadline descends from it.
   Deadline lifetime;
+  // Numbers the page's request that this work answers, in the order the requests came, or 0. A request that
+  // stops work tells by it what was asked for before, though its thread may not have begun.
+  uint64_t request = 0;
 
   // The same services, for work that must stop after `limit`, however deep it goes.
   Services within(Duration limit) const { return with_lifetime(lifetime.within(limit)); }

@@ -30,9 +30,9 @@ struct SharedState {
   std::mutex dictation_installation;
   // The engines at work on a recording, which the user can stop.
   StoppableWork transcriptions;
-  // Held by a download of an update: a page reloaded during one can ask for another, which would fetch the
+  // Taken by a download of an update: a page reloaded during one can ask for another, which would fetch the
   // same package a second time beside it.
-  std::mutex update_download;
+  OneAtATime update_download;
   StoppableWork update_downloads;
   // Marks the scheduled sends that this run claims, so that the next run tells them from its own.
   const std::string run_id = hex_encode(random_bytes(16));

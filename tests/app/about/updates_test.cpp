@@ -11,6 +11,7 @@ namespace plivet::test {
 namespace {
 
 constexpr std::string_view nothing_ready = "aucune mise à jour prête : vérifie d'abord les mises à jour";
+constexpr std::string_view stopped = "téléchargement de la mise à jour annulé";
 constexpr std::string_view unreachable =
     "Impossible de joindre le site de Plivet. Vérifie ta connexion et réessaie.";
 
@@ -45,6 +46,13 @@ class Updates : public ::testing::Test, protected TestApp {
   void release(std::string_view version, std::string_view signature) {
     publish(fmt::format(R"({{"version":"{}","url":"https://maker.test/package","signature":"{}"}})", version,
                         base64_encode(signature)));
+  }
+
+  // The services of the page's request with this number.
+  Services asked(uint64_t request) const {
+    Services numbered = services;
+    numbered.request = request;
+    return numbered;
   }
 
   std::string check_failure() {
@@ -133,13 +141,46 @@ TEST_F(Updates, AStoppedDownloadKeepsNothingAndALaterOneStartsAfresh) {
   wait_until([&] { return !window.events("update-progress").empty(); });
   about::cancel_update_download(services);
   downloading.join();
-  EXPECT_EQ(failure, "téléchargement de la mise à jour annulé");
+  EXPECT_EQ(failure, stopped);
   EXPECT_EQ(install_failure(), nothing_ready);
 
   web.on("/package", {.status = 200, .body = package});
   EXPECT_EQ(about::download_update(services), "99.0.0");
   about::install_update(services);
   EXPECT_TRUE(installer.installed() == std::vector{package});
+}
+
+TEST_F(Updates, AStopReachesTheDownloadsAskedForBeforeItEvenThoseNotYetBegunOrWaiting) {
+  release("99.0.0", sign(package));
+  about::cancel_update_download(asked(2));
+  EXPECT_EQ(failure_of([&] { about::download_update(asked(1)); }), stopped);
+  EXPECT_THAT(web.requests(), IsEmpty());
+
+  // The stop numbered 4 comes after the download numbered 5 has begun, and while the one numbered 3 waits
+  // for it: it ends that wait, and spares the download asked for after it.
+  std::promise<void> go_on;
+  web.on("/package", [&, released = go_on.get_future().share()](const PeerRequest&) {
+    released.wait();
+    return HttpResponse{.status = 200, .body = package};
+  });
+  std::optional<std::string> later;
+  std::thread ahead([&] { later = about::download_update(asked(5)); });
+  wait_until([&] { return web.requests("/package").size() == 1; });
+  std::atomic<bool> waiting = false;
+  std::string waited;
+  std::thread behind([&] {
+    waiting = true;
+    waited = failure_of([&] { about::download_update(asked(3)); });
+  });
+  wait_until([&] { return waiting.load(); });
+  about::cancel_update_download(asked(4));
+  behind.join();
+  EXPECT_EQ(waited, stopped);
+
+  go_on.set_value();
+  ahead.join();
+  EXPECT_EQ(later, "99.0.0");
+  EXPECT_THAT(web.requests("/package"), SizeIs(1));
 }
 
 TEST_F(Updates, WhatTheMakerDidNotSignIsRefused) {
