@@ -78,8 +78,8 @@ export const accounts = {
   ],
   'accounts.unreadable': ['Réglages illisibles', 'Unreadable settings'],
   'accounts.unreadableLead': [
-    "Plivet ne parvient plus à lire les réglages enregistrés de ce compte : il ne le relève plus et n'envoie plus avec. Ajoute-le à nouveau, plus bas ou par l'import : ses réglages sont remplacés, et ses étoiles, choix et brouillons restent. Le retirer les effacerait ; ta boîte reste intacte sur le serveur.",
-    "Plivet can no longer read this account's stored settings, so it neither fetches its mail nor sends with it. Add it again, below or by importing it: its settings are replaced, and its stars, choices and drafts stay. Removing it would erase them; your mailbox stays untouched on the server.",
+    "Plivet ne parvient plus à lire les réglages enregistrés de ce compte : il ne le relève plus et n'envoie plus avec. Ajoute-le à nouveau, plus bas ou par l'import : ses réglages sont remplacés, et tes choix de tri et brouillons de réponse restent. Le retirer les effacerait ; ta boîte reste intacte sur le serveur.",
+    "Plivet can no longer read this account's stored settings, so it neither fetches its mail nor sends with it. Add it again, below or by importing it: its settings are replaced, and your sorting choices and reply drafts stay. Removing it would erase them; your mailbox stays untouched on the server.",
   ],
   'accounts.senderName': ["Nom d'expéditeur", 'Sender name'],
   'accounts.senderNameHint': ['Le nom que voient tes destinataires.', 'The name your recipients see.'],
