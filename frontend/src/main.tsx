@@ -1,6 +1,7 @@
 import { createRoot } from 'react-dom/client';
 // First, so that the screens' style sheets come after the shared ones.
 import { fetchSoonWanted } from './ui';
+import { askOAuthProviders } from './accounts/oauthProviders';
 import { ignoreFailure } from './lib/errors';
 import { afterFirstList, startMailbox } from './mailbox/subscriptions';
 import { AppShell } from './shell/AppShell';
@@ -11,5 +12,9 @@ tameBrowser();
 finishWritingAtQuit();
 // Before the first drawing, so that the native side reads the mail while the page draws.
 startMailbox();
-afterFirstList(() => void fetchSoonWanted().catch(ignoreFailure));
+afterFirstList(() => {
+  void fetchSoonWanted().catch(ignoreFailure);
+  // Known before the accounts screen or the guide shows the sign-in buttons.
+  void askOAuthProviders().catch(ignoreFailure);
+});
 createRoot(document.getElementById('root')!).render(<AppShell />);

@@ -40,3 +40,26 @@ test('the typed address outlives its page, and a sign-in clears it only while it
   expect(added).toHaveBeenLastCalledWith(expect.objectContaining({ email: 'anne@example.org' }));
   expect(addressField()).toHaveProperty('value', '');
 });
+
+test('the sign-in buttons cannot be clicked before the build is known to have them, and are known at once after', async () => {
+  const providers = deferred<string[]>();
+  const host = fakeHost({ oauth_providers: () => providers.promise });
+  const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+  const first = render(<AddAccountCard onAdded={vi.fn()} />);
+  for (const name of ['Continuer avec Google', 'Continuer avec Microsoft']) {
+    expect(button(name).disabled).toBe(true);
+    fireEvent.click(button(name));
+  }
+  expect(screen.queryByText('Avant de continuer avec Google')).toBeNull();
+  expect(host.sent('oauth_connect')).toEqual([]);
+
+  await act(async () => providers.resolve(['microsoft']));
+  expect(button('Continuer avec Google').disabled).toBe(true);
+  expect(button('Continuer avec Microsoft').disabled).toBe(false);
+  screen.getByText('Indisponible dans cette version de Plivet.');
+
+  first.unmount();
+  render(<AddAccountCard onAdded={vi.fn()} />);
+  expect(button('Continuer avec Microsoft').disabled).toBe(false);
+  expect(host.sent('oauth_providers')).toHaveLength(1);
+});

@@ -5,7 +5,8 @@ import { t } from '../i18n';
 import { Banner, Button, Card, Chip, ErrorLine, Field, Form, TextInput, useLatest, useTask } from '../ui';
 import { AccountMark } from './AccountMark';
 import { ServerFields } from './ServerFields';
-import { OAuthButton, SignIn, useOAuthProviders } from './SignIn';
+import { useOAuthProviders } from './oauthProviders';
+import { OAuthButton, SignIn } from './SignIn';
 
 interface Props {
   /** The ids of the accounts that are already there. */

@@ -1,8 +1,9 @@
 import { useState } from 'react';
 import { api, type AccountConfig, type OAuthProvider } from '../bridge';
 import { t } from '../i18n';
-import { askConfirm, BrandLogo, Button, ErrorLine, Field, Form, TextInput, useLoad, useTask } from '../ui';
+import { askConfirm, BrandLogo, Button, ErrorLine, Field, Form, TextInput, useTask } from '../ui';
 import { GOOGLE_LOGO, MICROSOFT_LOGO } from './brands';
+import { useOAuthProviders } from './oauthProviders';
 
 type OnAdded = (account: AccountConfig) => void;
 
@@ -18,8 +19,6 @@ const acceptGoogleNotice = () =>
     ),
   });
 
-export const useOAuthProviders = () => useLoad(api.oauthProviders, []).data;
-
 export function OAuthButton({
   provider,
   loginHint,
@@ -29,7 +28,8 @@ export function OAuthButton({
   loginHint?: string;
   onAdded: OnAdded;
 }) {
-  const missing = useOAuthProviders()?.includes(provider) === false;
+  const providers = useOAuthProviders();
+  const missing = providers?.includes(provider) === false;
   const { busy, error, run } = useTask();
 
   async function signIn() {
@@ -39,7 +39,8 @@ export function OAuthButton({
 
   return (
     <div className="oauth pv-stack">
-      <Button busy={busy} disabled={missing} onClick={signIn}>
+      {/* Not to be clicked before it is known to work: a build without it would only answer with an error. */}
+      <Button busy={busy} disabled={!providers || missing} onClick={signIn}>
         {!busy && <BrandLogo logo={provider === 'google' ? GOOGLE_LOGO : MICROSOFT_LOGO} size={16} />}
         {t(busy ? 'accounts.oauthWaiting' : `accounts.${provider}`)}
       </Button>
