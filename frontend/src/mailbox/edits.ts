@@ -3,13 +3,18 @@
 
 import type { MailRow } from '../bridge';
 import { noteRenewed } from './model/lines';
-import { rowKey } from './model/mail';
+import { newestFirst, placeOf, rowKey } from './model/mail';
 import { useMailbox } from './state';
 
 export type Edit = (rows: MailRow[]) => MailRow[];
 
-const inFlight = new Set<Edit>();
-const runningLoads = new Set<Set<Edit>>();
+/** The inbox's rows, or those of the server folder or search that is open. */
+export type RowList = 'rows' | 'remoteRows';
+const BOTH_LISTS: readonly RowList[] = ['rows', 'remoteRows'];
+
+/** Each edit whose command has not answered yet, with the lists it changes. */
+const inFlight = new Map<Edit, readonly RowList[]>();
+const runningLoads = new Set<{ list: RowList; edits: Set<Edit> }>();
 
 export function changing(targets: MailRow[], change: (row: MailRow) => MailRow): Edit {
   const keys = new Set(targets.map(rowKey));
@@ -33,26 +38,43 @@ export function removing(targets: MailRow[]): Edit {
   return (rows) => rows.filter((row) => !keys.has(rowKey(row)));
 }
 
-export async function withEdit<T>(edit: Edit, command: () => Promise<T>): Promise<T> {
-  useMailbox.setState(({ rows, remoteRows }) => ({ rows: edit(rows), remoteRows: edit(remoteRows) }));
-  for (const edits of [inFlight, ...runningLoads]) edits.add(edit);
+// A mail moved back gets a new uid from the server: a listing read after the move knows it by that one.
+const placedMail = (row: MailRow) => `${placeOf(row)}\n${row.email.message_id}`;
+
+/** Puts the rows back in their place, unless the list already has their mails there by Message-ID. */
+export function restoring(targets: MailRow[]): Edit {
+  const remove = removing(targets);
+  return (rows) => {
+    const others = remove(rows);
+    const present = new Set(others.map(placedMail));
+    const missing = targets.filter((row) => !present.has(placedMail(row)));
+    return missing.length > 0 ? [...others, ...missing].sort(newestFirst) : others;
+  };
+}
+
+export async function withEdit<T>(edit: Edit, command: () => Promise<T>, lists = BOTH_LISTS): Promise<T> {
+  useMailbox.setState((state) => Object.fromEntries(lists.map((list) => [list, edit(state[list])])));
+  inFlight.set(edit, lists);
+  for (const { list, edits } of runningLoads) if (lists.includes(list)) edits.add(edit);
   try {
     return await command();
   } catch (error) {
-    for (const edits of runningLoads) edits.delete(edit);
+    for (const { edits } of runningLoads) edits.delete(edit);
     throw error;
   } finally {
     inFlight.delete(edit);
   }
 }
 
-export async function loadKeepingEdits(load: () => Promise<MailRow[]>): Promise<MailRow[]> {
-  const edits = new Set(inFlight);
-  runningLoads.add(edits);
+/** Loads the rows of one list, with the edits made to that list since the load began applied to them. */
+export async function loadKeepingEdits(list: RowList, load: () => Promise<MailRow[]>): Promise<MailRow[]> {
+  const edits = [...inFlight].filter(([, lists]) => lists.includes(list)).map(([edit]) => edit);
+  const running = { list, edits: new Set(edits) };
+  runningLoads.add(running);
   try {
     const loaded = await load();
-    return [...edits].reduce((rows, edit) => edit(rows), loaded);
+    return [...running.edits].reduce((rows, edit) => edit(rows), loaded);
   } finally {
-    runningLoads.delete(edits);
+    runningLoads.delete(running);
   }
 }

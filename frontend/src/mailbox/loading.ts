@@ -30,7 +30,7 @@ function reloader(read: () => Promise<Partial<MailboxState>>) {
 const reloadRows = reloader(async () => {
   const accounts = selectedAccounts();
   const answered = new Set<string>();
-  const rows = await loadKeepingEdits(async () => {
+  const rows = await loadKeepingEdits('rows', async () => {
     const fresh = await fromEachAccount(accounts, async ({ id }) => {
       const listed = await api.listMessages(id, INBOX_ROWS);
       answered.add(id);

@@ -53,7 +53,7 @@ export async function reloadRemoteView() {
 
   const stored = new Map<string, MailRow[]>();
   if (view.kind !== 'search') {
-    const rows = await loadKeepingEdits(async () => {
+    const rows = await loadKeepingEdits('remoteRows', async () => {
       for (const { id } of accounts) stored.set(id, await cachedRows(view, id));
       return [...stored.values()].flat();
     });
@@ -63,7 +63,7 @@ export async function reloadRemoteView() {
 
   // An account that cannot be reached keeps showing its local copy.
   const answered = new Set<string>();
-  const rows = await loadKeepingEdits(async () => {
+  const rows = await loadKeepingEdits('remoteRows', async () => {
     await fromEachAccount(accounts, async ({ id }) => {
       stored.set(id, await (view.kind === 'search' ? searchHits(view, id) : liveRows(view, id)));
       answered.add(id);

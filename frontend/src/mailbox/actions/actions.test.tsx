@@ -194,6 +194,31 @@ test('trashing opens the next mail, which is then read, and is undone by Message
   expect(host.sent('undo_move')).toEqual([{ accountId: WORK, folder: 'Trash', mails, to: null }]);
 });
 
+// The server gives a mail moved back a new uid, under which a listing read once the undo is done has it.
+test.each([
+  ['lacks the mail', null],
+  ['has it again', 900],
+])('an undone trash shows its mail once through a listing asked for before the undo that %s', async (_, newUid) => {
+  const [kept, trashed] = [toAnswer(), toAnswer()];
+  const answers = [deferred<MailRow[]>(), deferred<MailRow[]>()];
+  let asked = 0;
+  open([kept, trashed], {
+    list_messages: ({ accountId }) => (accountId === WORK ? answers[asked++]!.promise : []),
+  });
+  const listedUids = () => listing().lines.map(({ lead }) => lead.uid);
+  const movedBack = { ...trashed, uid: 901 };
+  await settle(() => trashLines([listing().lines[1]!]));
+  void reloadMail();
+  await click('Annuler');
+  expect(listedUids()).toEqual([kept.uid, trashed.uid]);
+
+  await act(async () => answers[0]!.resolve(newUid ? [kept, { ...trashed, uid: newUid }] : [kept]));
+  expect(listedUids()).toEqual([kept.uid, newUid ?? trashed.uid]);
+  // The listing that the undo asks for once it is done.
+  await act(async () => answers[1]!.resolve([kept, movedBack]));
+  expect(listedUids()).toEqual([kept.uid, movedBack.uid]);
+});
+
 test("marking a folder's group read takes in its subfolders, whose mail its count holds", async () => {
   const filed = (uid: number, folder_id: string) =>
     makeRow({}, { uid, seen: false, folder_id, forced_bucket: 'filed', forced_by: 'mail' });

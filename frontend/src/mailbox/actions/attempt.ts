@@ -1,4 +1,4 @@
-import { withEdit, type Edit } from '../edits';
+import { withEdit, type Edit, type RowList } from '../edits';
 import { showError } from '../failures';
 import { reloadMail } from '../loading';
 import { reloadRemoteView } from '../remoteViews';
@@ -9,9 +9,13 @@ export async function reloadEverything() {
 }
 
 /** Shows the edit at once, then runs the command. A failure is shown, the rows are read again, and the answer is null. */
-export async function attempt<T>(edit: Edit, command: () => Promise<T>): Promise<{ answer: T } | null> {
+export async function attempt<T>(
+  edit: Edit,
+  command: () => Promise<T>,
+  lists?: readonly RowList[],
+): Promise<{ answer: T } | null> {
   try {
-    return { answer: await withEdit(edit, command) };
+    return { answer: await withEdit(edit, command, lists) };
   } catch (error) {
     showError(error);
     void reloadEverything();

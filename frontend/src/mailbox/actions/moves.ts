@@ -1,14 +1,15 @@
 import { api, type BinRole, type FolderRef, type MailRow } from '../../bridge';
 import { t, tCount } from '../../i18n';
 import { groupBy } from '../../lib/collections';
+import { ignoreFailure } from '../../lib/errors';
 import { notify } from '../../ui';
-import { removing } from '../edits';
+import { removing, restoring, type RowList } from '../edits';
 import { reloadReplyDrafts, reloadServerFolders } from '../loading';
 import type { Line } from '../model/lines';
-import { isInboxRow, newestFirst, placeOf, rowKey } from '../model/mail';
+import { isInboxRow, placeOf, rowKey } from '../model/mail';
 import { folderWithRole } from '../model/serverFolders';
 import { receivedRows } from '../model/threads';
-import { isRemote, mailbox, roleOf, useMailbox, type MailboxView } from '../state';
+import { isRemote, mailbox, roleOf, type MailboxView } from '../state';
 import { attempt, reloadEverything } from './attempt';
 import { selectPast } from './navigation';
 import { runPass } from './passes';
@@ -52,20 +53,21 @@ function undoOf(moves: Move[]) {
     .filter(({ rows }) => rows.length > 0);
   if (undoable.length === 0) return undefined;
   const { view } = mailbox();
-  const list = isRemote(view) ? 'remoteRows' : 'rows';
+  const list: RowList = isRemote(view) ? 'remoteRows' : 'rows';
 
   return async () => {
-    const back = undoable.flatMap(({ rows }) => rows);
-    if (mailbox().view === view)
-      useMailbox.setState((state) => ({ [list]: [...removing(back)(state[list]), ...back].sort(newestFirst) }));
-    for (const { rows, target } of undoable) {
+    const lists: RowList[] = mailbox().view === view ? [list] : [];
+    // All the rows come back at once, and stay back through a listing already under way; the server gets one
+    // move after the other.
+    let previous: Promise<unknown> = Promise.resolve();
+    const undone = undoable.map(({ rows, target }) => {
       const { email, folder } = rows[0]!;
       const mails = rows.map((row) => ({ message_id: row.email.message_id!, uid: row.uid }));
-      await attempt(
-        (same) => same,
-        () => api.undoMove(email.account_id, target.path, mails, folder),
-      );
-    }
+      const undo = previous.catch(ignoreFailure).then(() => api.undoMove(email.account_id, target.path, mails, folder));
+      previous = undo;
+      return attempt(restoring(rows), () => undo, lists);
+    });
+    await Promise.all(undone);
     await reloadEverything();
   };
 }
