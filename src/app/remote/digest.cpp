@@ -8,6 +8,7 @@
 #include "app/store/settings.hpp"
 #include "app/store/triage.hpp"
 #include "app/sync/passage.hpp"
+#include "base/handle.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/wording.hpp"
@@ -76,6 +77,8 @@ std::vector<MailRef> assistant_pass(const Services& services) {
   const Instant since = last_pass_start(store).value_or(start);
   const std::vector<AccountConfig> accounts = store::list_accounts(store);
 
+  // Its passages show on the window as they go, and one that fails tells it nothing.
+  const OnExit ended([&] { sync::emit_inbox_updated(services); });
   std::vector<MailRef> found;
   std::vector<std::string> failures;
   for (const AccountConfig& account : accounts) {

@@ -187,4 +187,8 @@ OnProgress emit_sync_progress(const Services& services) {
   return [services](const SyncProgress& progress) { services.emit("sync-progress", progress); };
 }
 
+void emit_inbox_updated(const Services& services, std::size_t announced) {
+  services.emit("inbox-updated", announced);
+}
+
 }  // namespace plivet::sync

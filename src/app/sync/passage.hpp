@@ -31,5 +31,8 @@ bool ai_on_every_sync(Store& store);
 
 // Turns progress into the page's `sync-progress` event.
 OnProgress emit_sync_progress(const Services& services);
+// Has the page reload the mailbox. Sent once passages over every account have ended, however each ended, it
+// also tells the page that none of them is under way: a passage that fails reports no end of its own.
+void emit_inbox_updated(const Services& services, std::size_t announced = 0);
 
 }  // namespace plivet::sync

@@ -40,7 +40,7 @@ class MailCheck {
   }
 
   void announce() const {
-    toast::emit_inbox_updated(services_, notes_.size());
+    sync::emit_inbox_updated(services_, notes_.size());
     if (!settings_.notify_important) return;
     if (notes_.size() > most_separate_notifications) {
       const NewMailNote& first = notes_.front();

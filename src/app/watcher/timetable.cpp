@@ -8,6 +8,7 @@
 #include "app/store/listing.hpp"
 #include "app/store/reminders.hpp"
 #include "app/store/settings.hpp"
+#include "app/sync/passage.hpp"
 #include "app/watcher/mail_check.hpp"
 #include "app/watcher/toast.hpp"
 #include "base/text.hpp"
@@ -46,7 +47,7 @@ class DueReminders {
     for (const Reminder& reminder : store::list_reminders(services_.store)) {
       if (!reminder.sent && reminder.at <= now) best_effort([&] { told |= fire(reminder); });
     }
-    if (told) toast::emit_inbox_updated(services_);
+    if (told) sync::emit_inbox_updated(services_);
   }
 
  private:

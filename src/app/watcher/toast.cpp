@@ -6,6 +6,7 @@
 #include "app/store/folders.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/settings.hpp"
+#include "app/sync/passage.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 
@@ -46,7 +47,7 @@ void file_as_important(const Services& services, const MailRef& mail) {
   const auto folder_id = important_folder_id(services.store);
   if (!folder_id) return;
   best_effort("[notification] Important", [&] { choose_folder(services.store, mail, *folder_id); });
-  emit_inbox_updated(services);
+  sync::emit_inbox_updated(services);
 }
 
 void open_mail(const Services& services, const MailRef& mail) {
@@ -57,7 +58,7 @@ void open_mail(const Services& services, const MailRef& mail) {
 void trash_from_toast(const Services& services, const MailRef& mail) {
   best_effort("[notification] corbeille",
               [&] { filing::move_to_trash(services, mail.account_id, {mail.uid}, inbox_folder); });
-  emit_inbox_updated(services);
+  sync::emit_inbox_updated(services);
 }
 
 using Action = void (*)(const Services&, const MailRef&);
@@ -96,10 +97,6 @@ void show_mail_toast(const Services& services, std::string title, std::string te
   } catch (const std::exception& error) {
     log_line("[notification] {}", error.what());
   }
-}
-
-void emit_inbox_updated(const Services& services, std::size_t announced) {
-  services.emit("inbox-updated", announced);
 }
 
 std::string subject_line(std::string_view subject) {

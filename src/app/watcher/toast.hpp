@@ -10,9 +10,6 @@ namespace plivet::toast {
 void show_mail_toast(const Services& services, std::string title, std::string text,
                      const std::optional<MailRef>& mail);
 
-// Has the page reload the mailbox.
-void emit_inbox_updated(const Services& services, std::size_t announced = 0);
-
 // The subject, or a stand-in for a blank one.
 std::string subject_line(std::string_view subject);
 

@@ -121,5 +121,18 @@ TEST_F(Digest, FailsAndKeepsItsMarkOnlyWhenEveryAccountFails) {
   EXPECT_EQ(store::get_text_setting(app.store, store::keys::last_digest), "2026-03-10 10:00:00");
 }
 
+// The window shows each passage's progress, and one that fails reports no end: the pass says all ended.
+TEST_F(Digest, TellsTheWindowItHasEndedHoweverItsPassagesEnded) {
+  store_account(app, app.server.account(bob));
+  store::write_secret(app.keyring, store::password_entry(bob), "");
+  pass();
+  EXPECT_THAT(app.window.events("sync-progress"), Contains(HasSubstr(bob)));
+  EXPECT_THAT(app.window.events("inbox-updated"), ElementsAre("0"));
+
+  store::write_secret(app.keyring, store::password_entry(alice), "");
+  EXPECT_THROW(pass(), Error);
+  EXPECT_THAT(app.window.events("inbox-updated"), ElementsAre("0", "0"));
+}
+
 }  // namespace
 }  // namespace plivet::test
