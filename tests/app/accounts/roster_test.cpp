@@ -66,43 +66,55 @@ TEST(RemovingAnAccount, IsOfferedForOneWhoseSettingsDoNotReadAndTakesItAway) {
   EXPECT_EQ(app.store.query<int64_t>("SELECT COUNT(*) FROM messages WHERE account_id = ?1", bob).at(0), 0);
 }
 
-TEST(RemovingAnAccount, WinsOverATokenRefreshUnderWay) {
+// Alice's account signed in with Google, whose token endpoint rotates the refresh token.
+struct GoogleAccount {
   TestApp app;
-  unsetenv("PLIVET_GOOGLE_CLIENT_ID");
-  unsetenv("PLIVET_GOOGLE_CLIENT_SECRET");
-  app.maker = {.google_client_id = "gid", .google_client_secret = "g secret"};
   const AccountConfig account{.id = alice, .oauth = OAuthProvider::google};
   const std::string entry = store::refresh_token_entry(alice);
-  auto while_refreshing = [&](std::function<void()> meanwhile) {
-    app.web.on("/oauth2.googleapis.com/token", [meanwhile](const PeerRequest&) {
+
+  GoogleAccount() {
+    unsetenv("PLIVET_GOOGLE_CLIENT_ID");
+    unsetenv("PLIVET_GOOGLE_CLIENT_SECRET");
+    app.maker = {.google_client_id = "gid", .google_client_secret = "g secret"};
+  }
+  void signed_in() {
+    store_account(app, account);
+    store::write_secret(app.keyring, entry, "refresh/1");
+  }
+  // Runs `meanwhile` before the endpoint answers each refresh.
+  void while_refreshing(std::function<void()> meanwhile) {
+    app.web.on("/oauth2.googleapis.com/token", [meanwhile = std::move(meanwhile)](const PeerRequest&) {
       meanwhile();
       return HttpResponse{.status = 200, .body = R"({"access_token":"fresh","refresh_token":"refresh/2"})"};
     });
-  };
-  auto signed_in = [&] {
-    store_account(app, account);
-    store::write_secret(app.keyring, entry, "refresh/1");
-  };
+  }
+};
+
+TEST(RemovingAnAccount, WinsOverATokenRefreshUnderWay) {
+  GoogleAccount google;
+  TestApp& app = google.app;
+  const AccountConfig& account = google.account;
+  const std::string& entry = google.entry;
   auto removed_for_good = [&] {
     EXPECT_EQ(store::read_secret(app.keyring, entry), std::nullopt);
     EXPECT_FALSE(store::account_exists(app.store, alice));
   };
 
   // Removed while the provider answers.
-  signed_in();
-  while_refreshing([&] { accounts::remove_account(app.services, alice); });
+  google.signed_in();
+  google.while_refreshing([&] { accounts::remove_account(app.services, alice); });
   EXPECT_EQ(failure_of([&] { auth::account_credentials(app.services, account); }), "compte introuvable");
   removed_for_good();
 
   // Removed by another process, which took the token away before the refresh stored its new one, and the
   // account only after the refresh had found it.
-  signed_in();
+  google.signed_in();
   Store elsewhere(app.profile.path() / "plivet.db", app.clock);
   Runtime other(elsewhere, app.clock, app.http, app.platform, app.maker);
   Store writer(app.profile.path() / "plivet.db", app.clock);
   std::promise<void> asked;
   std::promise<void> answer;
-  while_refreshing([&asked, answered = answer.get_future().share()] {
+  google.while_refreshing([&asked, answered = answer.get_future().share()] {
     asked.set_value();
     answered.wait();
   });
@@ -122,12 +134,10 @@ TEST(RemovingAnAccount, WinsOverATokenRefreshUnderWay) {
 
 // The token that a refresh read is the only one that it may replace or take away.
 TEST(RemovingAnAccount, LeavesANewSignInItsTokenWhateverARefreshUnderWayFinds) {
-  TestApp app;
-  unsetenv("PLIVET_GOOGLE_CLIENT_ID");
-  unsetenv("PLIVET_GOOGLE_CLIENT_SECRET");
-  app.maker = {.google_client_id = "gid", .google_client_secret = "g secret"};
-  const AccountConfig account{.id = alice, .oauth = OAuthProvider::google};
-  const std::string entry = store::refresh_token_entry(alice);
+  GoogleAccount google;
+  TestApp& app = google.app;
+  const AccountConfig& account = google.account;
+  const std::string& entry = google.entry;
   struct Case {
     std::string name;
     std::function<void()> meanwhile;
@@ -146,12 +156,8 @@ TEST(RemovingAnAccount, LeavesANewSignInItsTokenWhateverARefreshUnderWayFinds) {
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
-    store_account(app, account);
-    store::write_secret(app.keyring, entry, "refresh/1");
-    app.web.on("/oauth2.googleapis.com/token", [&](const PeerRequest&) {
-      one.meanwhile();
-      return HttpResponse{.status = 200, .body = R"({"access_token":"fresh","refresh_token":"refresh/2"})"};
-    });
+    google.signed_in();
+    google.while_refreshing(one.meanwhile);
     std::string outcome;
     try {
       outcome = auth::account_credentials(app.services, account).secret;
