@@ -18,7 +18,11 @@ const { machine, services, stop } = await startDemo();
 console.log('The mail is made up, a scripted stand-in plays the model, and nothing leaves this computer.');
 
 const window = machine.spawn(binary('plivet-automated'), toArguments({ services }), screen);
-window.onLine((line) => console.log(`Plivet would open ${JSON.parse(line).open}`));
+// The window also reports each file that the page fetches: only what it would open concerns the user.
+window.onLine((line) => {
+  const { open } = JSON.parse(line) as { open?: string };
+  if (open !== undefined) console.log(`Plivet would open ${open}`);
+});
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, () => void window.stop());
 
 const code = await window.exited;
