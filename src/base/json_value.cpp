@@ -1,14 +1,102 @@
 #include "base/json_value.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "base/text.hpp"
 
 namespace plivet::json {
 namespace {
 
-std::string dump(const Value& value, int indent) {
+// A number read by `try_read_exact` is held as the bytes of its text in a binary value, which no JSON text
+// makes otherwise.
+Value kept_number(std::string_view text) {
+  return Value::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::string_view text_of_kept(const Value& number) {
+  const Value::binary_t& bytes = number.get_binary();
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+bool holds_kept_number(const Value& value) {
+  if (value.is_binary()) return true;
+  if (!value.is_structured()) return false;
+  for (const Value& element : value) {
+    if (holds_kept_number(element)) return true;
+  }
+  return false;
+}
+
+std::string library_dump(const Value& value, int indent) {
   return value.dump(indent, ' ', false, Value::error_handler_t::replace);
+}
+
+// As the library writes, but with each kept number as it was read.
+void dump_keeping_numbers(std::string& out, const Value& value, int indent, int depth) {
+  const auto new_line = [&](int level) {
+    if (indent >= 0) out.append(1, '\n').append(static_cast<std::size_t>(level * indent), ' ');
+  };
+  if (value.is_binary()) {
+    out += text_of_kept(value);
+  } else if (value.is_structured() && !value.empty()) {
+    out += value.is_object() ? '{' : '[';
+    for (auto element = value.begin(); element != value.end(); ++element) {
+      if (element != value.begin()) out += ',';
+      new_line(depth + 1);
+      if (value.is_object()) out += library_dump(element.key(), -1) + (indent >= 0 ? ": " : ":");
+      dump_keeping_numbers(out, *element, indent, depth + 1);
+    }
+    new_line(depth);
+    out += value.is_object() ? '}' : ']';
+  } else {
+    out += library_dump(value, -1);
+  }
+}
+
+std::string dump(const Value& value, int indent) {
+  if (!holds_kept_number(value)) return library_dump(value, indent);
+  std::string out;
+  dump_keeping_numbers(out, value, indent, 0);
+  return out;
+}
+
+// The numbers of a JSON text as they are written, in their order.
+std::vector<std::string_view> number_texts(std::string_view text) {
+  std::vector<std::string_view> numbers;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) i += text[i] == '\\';
+      ++i;
+    } else if (text[i] == '-' || text::is_ascii_digit(text[i])) {
+      const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", i), text.size());
+      numbers.push_back(text.substr(i, end - i));
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return numbers;
+}
+
+// The library's own reader, bounded as deep as ours. `on_value` sees each value that is not an array or an
+// object as soon as it is read, in the order of the text, and may change it.
+std::optional<Value> parse_bounded(std::string_view text, const std::function<void(Value&)>& on_value) {
+  struct TooDeep {};
+  const auto bounded = [&](int depth, Value::parse_event_t event, Value& parsed) {
+    if (std::cmp_greater(depth, max_depth)) throw TooDeep{};
+    if (event == Value::parse_event_t::value && !parsed.is_structured()) on_value(parsed);
+    return true;
+  };
+  try {
+    Value value = Value::parse(text, bounded, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+  } catch (const TooDeep&) {
+    return std::nullopt;
+  }
 }
 
 const Value* child(const Value& parent, std::string_view step) {
@@ -58,18 +146,17 @@ Value Codec<Value>::read(Node node) {
 
 std::optional<Value> try_read_wide(const std::string& text) {
   if (auto value = best_effort([&] { return json::read<Value>(Document(text).root()); })) return value;
-  struct TooDeep {};
-  const auto bounded = [](int depth, Value::parse_event_t, const Value&) {
-    if (std::cmp_greater(depth, max_depth)) throw TooDeep{};
-    return true;
-  };
-  try {
-    Value value = Value::parse(text, bounded, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-  } catch (const TooDeep&) {
-    return std::nullopt;
-  }
+  return parse_bounded(text, [](Value&) {});
+}
+
+std::optional<Value> try_read_exact(std::string_view text) {
+  // The library would pass over a byte-order mark, which is no JSON.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  const std::vector<std::string_view> numbers = number_texts(text);
+  std::size_t next = 0;
+  return parse_bounded(text, [&](Value& value) {
+    if (value.is_number() && next < numbers.size()) value = kept_number(numbers[next++]);
+  });
 }
 
 std::string pretty(const Value& value) {

@@ -80,6 +80,32 @@ TEST(Json, RefusesBrokenAndBottomlessText) {
   }
 }
 
+TEST(Json, GivesEveryNumberBackAsItWasWrittenWhenAsked) {
+  const json::Value value =
+      json::try_read_exact(R"({"b":[18446744073709551616,-0,1.50,{"c":-1E2}],"a":"1e5 \" 7","e":{},"f":[]})")
+          .value();
+  EXPECT_EQ(json::write(value),
+            R"({"a":"1e5 \" 7","b":[18446744073709551616,-0,1.50,{"c":-1E2}],"e":{},"f":[]})");
+  EXPECT_EQ(json::pretty(value), R"({
+  "a": "1e5 \" 7",
+  "b": [
+    18446744073709551616,
+    -0,
+    1.50,
+    {
+      "c": -1E2
+    }
+  ],
+  "e": {},
+  "f": []
+})");
+
+  for (const std::string& text : {std::string("{} // x"), std::string("\xEF\xBB\xBF{}"), std::string("{} {}"),
+                                  std::string(500, '[') + std::string(500, ']')}) {
+    EXPECT_FALSE(json::try_read_exact(text));
+  }
+}
+
 TEST(Json, FollowsAPointerOrAnswersNull) {
   auto value = json::read<json::Value>(R"({"a":[{"b":"c"}],"f":0.30000000000000004})");
   EXPECT_EQ(json::text_at(value, "/a/0/b"), "c");

@@ -40,7 +40,7 @@ void rewrite(const fs::path& path, std::string_view content) {
 
 std::string json_with_entry(const Agent& agent, const fs::path& path, std::string_view content,
                             std::string_view command) {
-  std::optional<Value> root = text::is_blank(content) ? Value::object() : json::try_read<Value>(content);
+  std::optional<Value> root = text::is_blank(content) ? Value::object() : json::try_read_exact(content);
   if (!root) {
     fail("{} contient des commentaires ou n'est pas du JSON simple : Plivet ne le modifie pas.",
          path.string());
@@ -55,15 +55,18 @@ std::string json_with_entry(const Agent& agent, const fs::path& path, std::strin
 // Nothing when there is no entry to remove: the agent's file keeps its own layout.
 std::optional<std::string> json_without_entry(const Agent& agent, const fs::path& path,
                                               std::string_view content) {
-  std::optional<Value> root = json::try_read<Value>(content);
+  std::optional<Value> root = json::try_read_exact(content);
   if (!root) fail("{} contient des commentaires : retire « plivet » à la main.", path.string());
   const auto servers = root->is_object() ? root->find(agent.json_key) : root->end();
   if (servers == root->end() || !servers->is_object() || !servers->erase("plivet")) return std::nullopt;
   return json::pretty(*root) + '\n';
 }
 
+// Files of several megabytes are common: the exact reader, ten times slower, only reads those that the usual
+// one refuses, such as a file holding a number beyond 64 bits. Nothing read here is written back.
 std::optional<Value> json_entry(const Agent& agent, std::string_view content) {
-  const Value root = json::try_read<Value>(content).value_or(nullptr);
+  std::optional<Value> read = json::try_read<Value>(content);
+  const Value root = (read ? std::move(read) : json::try_read_exact(content)).value_or(nullptr);
   const Value& entry = json::at(root, fmt::format("/{}/plivet", agent.json_key));
   if (entry.is_null()) return std::nullopt;
   return entry;

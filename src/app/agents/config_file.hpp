@@ -3,7 +3,8 @@
 #include "app/agents/catalogue.hpp"
 
 // Plivet's entry in an agent's own file, JSON or TOML. The file is read whole, copied to NAME.bak, then
-// replaced at one stroke. One that Plivet cannot understand is never rewritten.
+// replaced at one stroke. One that Plivet cannot understand is never rewritten, and the numbers of one that
+// it rewrites keep the text they were written with.
 namespace plivet::agents {
 
 void write_entry(const Agent& agent, std::string_view command);

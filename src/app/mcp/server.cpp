@@ -92,6 +92,14 @@ std::optional<std::string> answer(const Services& services, std::optional<Value>
   }
 }
 
+// A peer may match answers to its requests by the id's text, which a number read as a double does not always
+// give back: such an id is read again, as it is written.
+void keep_id_as_written(Value& request, const std::string& line) {
+  const auto id = request.is_object() ? request.find("id") : request.end();
+  if (id == request.end() || !id->is_number_float()) return;
+  if (std::optional<Value> exact = json::try_read_exact(line)) *id = std::move((*exact)["id"]);
+}
+
 }  // namespace
 
 void serve(const Services& services, std::istream& input, std::ostream& output) {
@@ -101,6 +109,7 @@ void serve(const Services& services, std::istream& input, std::ostream& output) 
     if (text::is_blank(line)) continue;
     line.reserve(line.size() + json::reading_room);
     std::optional<Value> request = json::try_read_wide(line);
+    if (request) keep_id_as_written(*request, line);
     line = std::string();
     if (auto answered = answer(services, std::move(request))) output << *answered + '\n' << std::flush;
   }

@@ -61,6 +61,20 @@ TEST_F(Agents, AFileKeepsItsOtherEntriesAndItsModeAndGetsABackup) {
   EXPECT_EQ(read_file(file), before);
 }
 
+TEST_F(Agents, AFileKeepsTheNumbersAsTheUserWroteThem) {
+  const fs::path file = home / ".gemini/settings.json";
+  const std::string numbers = "[\n    18446744073709551616,\n    1.50,\n    3.14159265358979323846\n  ]";
+  put_file(file, R"({"mcpServers": {}, "limits": [18446744073709551616, 1.50, 3.14159265358979323846]})");
+  agent_connect(services, "gemini");
+  EXPECT_TRUE(client("gemini").connected);
+  EXPECT_EQ(read_file(file), "{\n  \"limits\": " + numbers +
+                                 ",\n  \"mcpServers\": {\n    \"plivet\": {\n      \"args\": [\n        "
+                                 "\"--mcp\"\n      ],\n      \"command\": \"" +
+                                 copy + "\"\n    }\n  }\n}\n");
+  agent_disconnect(services, "gemini");
+  EXPECT_EQ(read_file(file), "{\n  \"limits\": " + numbers + ",\n  \"mcpServers\": {}\n}\n");
+}
+
 TEST_F(Agents, AFileThatCannotBeUnderstoodOrSavedIsLeftAlone) {
   const fs::path file = home / ".cursor/mcp.json";
   make_folders(file.string() + ".bak/in the way");

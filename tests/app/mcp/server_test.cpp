@@ -34,13 +34,16 @@ TEST_F(McpServer, AnswersEachRequestOnOneCompactLine) {
       {"nonsense", not_json},
       {"{} {}", not_json},
       {std::string(100'000, '[') + std::string(100'000, ']'), not_json},
-      // Beyond 64 bits, a number is read as JavaScript reads it rather than refused.
+      // Beyond 64 bits, a number is read as JavaScript reads it rather than refused, but an id comes back
+      // as it was written.
       {R"({"id":18446744073709551616,"method":"ping"})",
-       R"({"id":1.8446744073709552e+19,"jsonrpc":"2.0","result":{}})"},
+       R"({"id":18446744073709551616,"jsonrpc":"2.0","result":{}})"},
       {R"({"id":-9223372036854775809,"method":"tools/call","params":{"name":"plivet_get_message",)"
        R"("arguments":{"account_id":"a","uid":18446744073709551616}}})",
-       R"({"id":-9.223372036854776e+18,"jsonrpc":"2.0","result":{"content":[{"text":"Argument « uid » )"
+       R"({"id":-9223372036854775809,"jsonrpc":"2.0","result":{"content":[{"text":"Argument « uid » )"
        R"(invalide : il faut un nombre entier, au moins 1.","type":"text"}],"isError":true}})"},
+      {R"({"id":1.50,"method":"nothing"})",
+       R"({"error":{"code":-32601,"message":"méthode inconnue : nothing"},"id":1.50,"jsonrpc":"2.0"})"},
       {R"({"id":"é","method":"resources/list"})",
        R"({"error":{"code":-32601,"message":"méthode inconnue : resources/list"},"id":"é","jsonrpc":"2.0"})"},
       {R"({"id":1,"method":"prompts/get","params":["configurer_plivet"]})",
