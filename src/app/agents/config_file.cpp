@@ -76,6 +76,14 @@ std::optional<std::string> read_config(const Agent& agent) {
   return best_effort([&] { return read_file(config_path_of(agent)); });
 }
 
+// An entry added at the end of such a file would be read as part of the user's value, and one taken out would
+// take the end of that value with it.
+void refuse_unfinished_toml(const fs::path& path, std::string_view content, std::string_view advice) {
+  if (ends_inside_value(content)) {
+    fail("{} s'arrête au milieu d'un texte ou d'une liste jamais refermés : {}", path.string(), advice);
+  }
+}
+
 }  // namespace
 
 void write_entry(const Agent& agent, std::string_view command) {
@@ -83,6 +91,7 @@ void write_entry(const Agent& agent, std::string_view command) {
   const std::string content = path_exists(path) ? read_file(path) : "";
   if (!uses_toml(agent)) return rewrite(path, json_with_entry(agent, path, content, command));
 
+  refuse_unfinished_toml(path, content, "Plivet ne le modifie pas.");
   const std::optional<std::string> edited =
       text::is_valid_utf8(content) ? toml_with_entry(agent.kind, content, command) : std::nullopt;
   if (!edited) fail("{} : format inattendu.", path.string());
@@ -91,7 +100,11 @@ void write_entry(const Agent& agent, std::string_view command) {
 
 void remove_entry(const Agent& agent) {
   const fs::path path = config_path_of(agent);
-  if (uses_toml(agent)) return rewrite(path, toml_without_entry(agent.kind, read_file(path)) + '\n');
+  if (uses_toml(agent)) {
+    const std::string content = read_file(path);
+    refuse_unfinished_toml(path, content, "retire « plivet » à la main.");
+    return rewrite(path, toml_without_entry(agent.kind, content) + '\n');
+  }
   if (!path_exists(path)) return;
   if (auto edited = json_without_entry(agent, path, read_file(path))) rewrite(path, *edited);
 }

@@ -56,6 +56,9 @@ class ValueTracker {
     return outside;
   }
 
+  // Whether the lines read so far leave a multi-line string or an array open.
+  bool is_inside() const { return open_ != Open::nothing || depth_ > 0; }
+
  private:
   enum class Open { nothing, string, multi_line_string };
 
@@ -163,6 +166,12 @@ std::string read_toml_string(std::string_view written) {
 }
 
 }  // namespace
+
+bool ends_inside_value(std::string_view toml) {
+  ValueTracker values;
+  for (std::string_view line : text::lines(toml)) values.begins_outside(line);
+  return values.is_inside();
+}
 
 std::string toml_entry(Kind kind, std::string_view command) {
   const std::string head = kind == Kind::toml_section

@@ -6,6 +6,10 @@
 // so that the user's comments and layout stay.
 namespace plivet::agents {
 
+// Whether the text leaves a multi-line string or an array open at its end, where whatever followed it would
+// belong to that value.
+bool ends_inside_value(std::string_view toml);
+
 // Without a final line break.
 std::string toml_entry(Kind kind, std::string_view command);
 

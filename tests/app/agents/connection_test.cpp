@@ -94,6 +94,24 @@ TEST_F(Agents, AFileThatCannotBeUnderstoodOrSavedIsLeftAlone) {
               HasSubstr("retire « plivet » à la main."));
 }
 
+// Whatever came after such an end would be part of the user's text or list.
+TEST_F(Agents, ATomlFileThatEndsInsideAValueIsLeftAlone) {
+  const fs::path file = home / ".codex/config.toml";
+  for (const char* content :
+       {"notes = '''\nmine", "prompt = \"\"\"\n[mcp_servers.plivet]\ncommand = 'x'\n", "grid = [\n  1,\n"}) {
+    SCOPED_TRACE(content);
+    put_file(file, content);
+    EXPECT_THAT(
+        failure_of([&] { agent_connect(services, "codex"); }),
+        HasSubstr("config.toml s'arrête au milieu d'un texte ou d'une liste jamais refermés : Plivet ne "
+                  "le modifie pas."));
+    EXPECT_THAT(failure_of([&] { agent_disconnect(services, "codex"); }),
+                HasSubstr("jamais refermés : retire « plivet » à la main."));
+    EXPECT_EQ(read_file(file), content);
+  }
+  EXPECT_FALSE(path_exists(file.string() + ".bak"));
+}
+
 TEST_F(Agents, ClaudeCodeIsAskedThroughItsOwnTool) {
   const fs::path log = profile.path() / "asked";
   put_script(tools / "claude", fmt::format(R"(echo "$*" >> {})", log.string()));
