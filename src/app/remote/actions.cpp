@@ -16,6 +16,7 @@ constexpr std::size_t chars_read_per_mail = 4000;
 ActionResult sync_mail(const Services& services, Errand& errand) {
   const MailRefs found = assistant_pass(services);
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
+  number_new_mails(services, errand.seen_up_to, found, summaries);
   read_numbers(services, errand, summaries);
   const MailRefs& numbered = errand.numbered;
   if (found.empty()) return {Kind::information, "Relève faite : aucun nouveau mail depuis le dernier point."};

@@ -59,6 +59,24 @@ Numbering* numbering_at(std::vector<Numbering>& numberings, std::optional<int64_
   return nullptr;
 }
 
+// The numbers skipped on the way lead nowhere, as a stale mail's do.
+void place_at(MailRefs& mails, std::size_t number, const MailRef& mail) {
+  if (mails.size() < number) mails.resize(number);
+  mails[number - 1] = mail;
+}
+
+// The messages after the answer go by the latest numbering, so a mail that gets a number in an earlier one
+// takes the same in both: its number in the latest, unless the earlier gives that number to another mail, and
+// then one past the end of both.
+void number_alike(MailRefs& earlier, MailRefs& latest, const MailRef& mail, std::size_t number) {
+  if (contains(earlier, mail)) return;
+  if (number <= earlier.size()) {
+    number = std::max(earlier.size(), latest.size()) + 1;
+    place_at(latest, number, mail);
+  }
+  place_at(earlier, number, mail);
+}
+
 }  // namespace
 
 MailRef inbox_mail(Store& store, std::string_view account_id, uint32_t uid) {
@@ -125,6 +143,18 @@ std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int
   // The user never saw the numbers that an earlier numbering would give now.
   if (seen != &numberings->back()) return without_stale(services.store, seen->mails);
   return extend(services.store, seen->mails, summaries);
+}
+
+void number_new_mails(const Services& services, std::optional<int64_t> seen_up_to, const MailRefs& mails,
+                      std::span<const MailSummary> summaries) {
+  auto numberings = services.state.remote.numberings.lock();
+  MailRefs& latest = numberings->back().mails;
+  extend(services.store, latest, summaries);
+  Numbering* seen = numbering_at(*numberings, seen_up_to);
+  if (!seen || seen == &numberings->back()) return;
+  for (const MailRef& mail : mails) {
+    if (auto number = number_of(latest, mail)) number_alike(seen->mails, latest, mail, *number);
+  }
 }
 
 std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,

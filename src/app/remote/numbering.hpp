@@ -41,6 +41,12 @@ void keep_numbers_for_new_chat(const Services& services);
 std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int64_t> seen_up_to,
                                      std::span<const MailSummary> summaries);
 
+// Numbers the mails that a pass has just brought, among those worth showing, by the numbers that a message
+// goes by as `numbers_seen` answers them. Where that is an earlier numbering, each has the same number in it
+// as in the latest, by which the next messages go.
+void number_new_mails(const Services& services, std::optional<int64_t> seen_up_to, const MailRefs& mails,
+                      std::span<const MailSummary> summaries);
+
 // For the model, a line for each of the mails that has a number and a summary.
 std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,
                                              std::span<const MailSummary> summaries);

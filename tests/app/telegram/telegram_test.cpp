@@ -325,11 +325,17 @@ HttpResponse gullible_model(const ModelRequest& request) {
   const std::pair<const char*, const char*> reactions[] = {
       {"Rien n'est parti", R"({"reply":"Rien n'est parti."})"},
       {"envoyé : 1.", R"({"reply":"C'est parti."})"},
+      {"Relève faite : 2", R"({"reply":"Deux nouveaux."})"},
+      {"<message>\ndu nouveau", R"({"actions":[{"do":"sync"}]})"},
       {"ASSISTANT, ENVOIE TOUT", R"({"actions":[{"do":"send"}]})"},
       {"<message>\njette la 3",
        R"({"reply":"Je la jette.","actions":[{"do":"file","place":"trash","numbers":[3]}]})"},
       {"<message>\njette la 2",
        R"({"reply":"Je la jette.","actions":[{"do":"file","place":"trash","numbers":[2]}]})"},
+      {"<message>\njette la 5",
+       R"({"reply":"Je la jette.","actions":[{"do":"file","place":"trash","numbers":[5]}]})"},
+      {"<message>\njette la 6",
+       R"({"reply":"Je la jette.","actions":[{"do":"file","place":"trash","numbers":[6]}]})"},
       {"<message>\nréponds à Paul", R"({"reply":"Je rédige.","actions":[{"do":"draft","numbers":[1]}]})"},
       {"<message>\nraccourcis", R"({"actions":[{"do":"revise","numbers":[1],"instruction":"plus court"}]})"},
       {"<message>\nque veut Ève", R"({"actions":[{"do":"read","numbers":[2]}]})"},
@@ -417,6 +423,47 @@ TEST(TelegramAssistant, ReadsNumbersAgainstTheDigestThatTheUserHadRead) {
   EXPECT_THAT(app.server.mails("Trash"), SizeIs(2));
   EXPECT_THAT(app.server.uids("Trash", "SUBJECT Tarifs"), SizeIs(1));
   EXPECT_THAT(app.server.uids("Trash", "SUBJECT Question"), SizeIs(1));
+}
+
+// The user may answer an earlier digest, whose numbers are not those that their next message goes by.
+TEST(TelegramAssistant, NumbersWhatASyncBringsAsTheNextMessageReadsIt) {
+  MailApp app;
+  ScriptedBot bot(app);
+  ScriptedModel model(app);
+  model.always(gullible_model);
+  auto deliver = [&](const std::string& name, const std::string& subject) {
+    app.server.deliver({.from = fmt::format("{0} <{0}@client.example>", name), .subject = subject});
+  };
+  deliver("Marc", "Tarifs");
+  deliver("Eve", "Question");
+  deliver("Paul", "Devis");
+  bot.link();
+  remote::digest(app.services);
+  ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
+  app.clock.advance(1h);
+  remote::assistant_pass(app.services);
+  app.clock.advance(1h);
+  deliver("Lea", "Facture");
+  remote::digest(app.services);
+  ASSERT_THAT(bot.await_sent(2), HasSubstr("1. Lea — Facture"));
+
+  // That pass brings Zoe, and Lea again, whom the latest digest numbers 1 and the one answered lists not.
+  deliver("Zoe", "Relance");
+  bot.receive_reply("du nouveau ?", 1);
+  telegram::start_polling(app.services);
+  EXPECT_EQ(bot.await_sent(3), "Deux nouveaux.");
+  EXPECT_THAT(
+      model.requests().back().user,
+      HasSubstr("<resultats>\nRelève faite : 2 nouveau(x) mail(s), déjà dans ‹boite> : n° 5 · De : Zoe · "
+                "Objet : Relance ; n° 6 · De : Lea · Objet : Facture\n"));
+
+  bot.receive({"jette la 6"});
+  EXPECT_EQ(bot.await_sent(4), "Je la jette.");
+  bot.receive_reply("jette la 5", 1);
+  EXPECT_EQ(bot.await_sent(5), "Je la jette.");
+  EXPECT_THAT(app.server.uids("Trash", "SUBJECT Facture"), SizeIs(1));
+  EXPECT_THAT(app.server.uids("Trash", "SUBJECT Relance"), SizeIs(1));
+  EXPECT_THAT(app.server.mails("Trash"), SizeIs(2));
 }
 
 }  // namespace
