@@ -6,7 +6,7 @@ import { mailbox, useMailbox } from '../mailbox/state';
 import { fakeHost } from '../testing/fakeHost';
 import { Dialog } from '../ui';
 import { releaseNotes } from './releases';
-import { WhatsNew } from './UpdateWatcher';
+import { WhatsNew } from './WhatsNew';
 
 const escape = (target: Element) => fireEvent.keyDown(target, { key: 'Escape' });
 // The card decides once the key has gone past every listener.
