@@ -20,6 +20,7 @@ import { MailboxSidebar } from '../sidebar/MailboxSidebar';
 import { mailbox, useMailbox } from '../state';
 import { Tiles } from '../Tiles';
 import { emptyBin } from './bins';
+import { moveGroup } from './categories';
 import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule } from './choices';
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
 import { fileOnServer, trashLines } from './moves';
@@ -236,6 +237,19 @@ test("marking a folder's group read takes in its subfolders, whose mail its coun
   await settle(() => markRead.run());
   expect(host.sent('mark_seen_many').flatMap(({ uids }) => uids as number[])).toEqual([1, 2, 3]);
   expect(listing().lines.map(({ unread }) => unread)).toEqual([0, 0, 0]);
+});
+
+test("moving a folder's group among the filed groups stores the order of the folders alone", async () => {
+  const filed = (uid: number, more: Partial<MailRow>) =>
+    makeRow({}, { uid, forced_bucket: 'filed', forced_by: 'mail', ...sortedAs('invoice'), ...more });
+  const host = open([filed(1, { folder_id: 'a' }), filed(2, { folder_id: 'b' }), filed(3, {})]);
+  useMailbox.setState({ folders: [makeFolder('a', 'Clients'), makeFolder('b', 'Fournisseurs')] });
+  openView({ kind: 'bucket', bucket: 'filed' });
+  const head = (key: string) =>
+    listing().items.find((item): item is GroupHead => !isLine(item) && item.group.key === key)!;
+
+  await settle(() => moveGroup('_folder:b', head('_folder:a')));
+  expect(host.sent('set_folder_order')).toEqual([{ ids: ['b', 'a'] }]);
 });
 
 test('trashing a mail that has left the list already selects the one that took its place', async () => {

@@ -8,7 +8,7 @@ import { showError } from '../failures';
 import { setLayout, useLayout } from '../layout';
 import { CategoryDialog, type CategoryForm } from '../list/CategoryDialog';
 import { reloadFolders, reloadMail } from '../loading';
-import { rankOf, type Group, type GroupHead } from '../model/groups';
+import { folderIdOf, rankOf, type Group, type GroupHead } from '../model/groups';
 import type { Line } from '../model/lines';
 import { mailbox, useMailbox } from '../state';
 import { fileInFolder } from './choices';
@@ -90,8 +90,5 @@ export async function moveGroup(key: string, target: GroupHead, targetKey = targ
     ...useLayout.getState().groupOrder.filter((other) => !keys.includes(other)),
   ];
   setLayout('groupOrder', order);
-  const folderIds = order
-    .filter((other) => other.startsWith('_folder:'))
-    .map((other) => other.slice('_folder:'.length));
-  await changeFolders(api.setFolderOrder(folderIds));
+  await changeFolders(api.setFolderOrder(order.flatMap((other) => folderIdOf(other) ?? [])));
 }

@@ -30,12 +30,17 @@ export interface Arrangement {
   created: string[];
 }
 
+const FOLDER_KEY = '_folder:';
+
 function keyOf(topic: GroupTopic): string {
   if (topic.kind === 'category') return topic.category;
-  if (topic.kind === 'folder') return `_folder:${topic.folder.id}`;
+  if (topic.kind === 'folder') return FOLDER_KEY + topic.folder.id;
   if (topic.kind === 'bucket') return `_bucket:${topic.bucket}`;
   return topic.kind === 'untitled' ? '' : `_${topic.kind}`;
 }
+
+/** The local folder that a group of this key shows, if it shows one. */
+export const folderIdOf = (key: string) => (key.startsWith(FOLDER_KEY) ? key.slice(FOLDER_KEY.length) : null);
 
 export function makeGroup(topic: GroupTopic, lines: Line[], children: Group[] = []): Group {
   return {
