@@ -5,6 +5,7 @@ import { t, tCount } from '../i18n';
 import { clearMarked } from '../mailbox/actions/navigation';
 import { allowsReply } from '../mailbox/actions/writing';
 import { showError } from '../mailbox/failures';
+import { focusSelectedLine } from '../mailbox/list/MailLine';
 import { bucketLines, selectedLine, unsortedCount, useDerived } from '../mailbox/listing';
 import { reloadMail, reloadReplyDrafts } from '../mailbox/loading';
 import { bulkActions } from '../mailbox/menus/mailMenu';
@@ -108,8 +109,7 @@ export function ReadingPane() {
   useEffect(() => {
     const closed = replying.current && !reply;
     replying.current = reply !== null;
-    if (closed && document.activeElement === document.body)
-      document.querySelector<HTMLElement>('.line-main[aria-current="true"]')?.focus({ preventScroll: true });
+    if (closed && document.activeElement === document.body) focusSelectedLine();
   }, [reply]);
 
   return (

@@ -104,6 +104,10 @@ function QuickActions({ line }: { line: Line }) {
   );
 }
 
+/** Gives the focus back to the selected line, where the list's keys carry on. */
+export const focusSelectedLine = () =>
+  document.querySelector<HTMLElement>('.line-main[aria-current="true"]')?.focus({ preventScroll: true });
+
 interface Props {
   line: Line;
   selected: boolean;
