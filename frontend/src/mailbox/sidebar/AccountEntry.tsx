@@ -4,8 +4,9 @@ import { AccountMark } from '../../accounts/AccountMark';
 import { api, type AccountConfig } from '../../bridge';
 import { t } from '../../i18n';
 import { dragSource, IconButton, NavItem, openMenu, TextInput, useDropTarget } from '../../ui';
+import { changeAccount, moveAccount } from '../actions/accounts';
 import { selectAccount } from '../actions/navigation';
-import { accountMenu, changeAccount, moveAccount } from '../menus/sidebarMenus';
+import { accountMenu } from '../menus/sidebarMenus';
 import { useMailbox } from '../state';
 
 export function AccountEntry({
