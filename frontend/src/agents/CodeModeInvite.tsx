@@ -27,7 +27,7 @@ export function CodeModeInvite() {
         <>
           <p className="pv-grow pv-hint">{t('codeMode.keep')}</p>
           <Button variant="primary" onClick={close}>
-            {t('update.ok')}
+            {t('common.gotIt')}
           </Button>
         </>
       }

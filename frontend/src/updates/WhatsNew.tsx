@@ -52,7 +52,7 @@ export function WhatsNew() {
       lead={t('update.whatsNew')}
       action={
         <Button variant="primary" onClick={() => setVersion(null)}>
-          {t('update.ok')}
+          {t('common.gotIt')}
         </Button>
       }
     >

@@ -4,6 +4,7 @@ export const shell = {
   'common.cancel': ['Annuler', 'Cancel'],
   'common.close': ['Fermer', 'Close'],
   'common.ok': ['Valider', 'OK'],
+  'common.gotIt': ['Compris', 'Got it'],
   'common.save': ['Enregistrer', 'Save'],
   'common.date': ['Date', 'Date'],
   'common.time': ['Heure', 'Time'],
@@ -55,7 +56,6 @@ export const shell = {
   ],
   'update.done': ['Plivet est passé en version {v}', 'Plivet is now at version {v}'],
   'update.whatsNew': ['Nouveautés', "What's new"],
-  'update.ok': ['Compris', 'Got it'],
   'update.dot': ['Mise à jour disponible', 'Update available'],
 
   'about.lead': [
