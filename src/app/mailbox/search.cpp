@@ -5,6 +5,7 @@
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
+#include "app/mirror/folder_copy.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/listing.hpp"
 #include "base/lists.hpp"
@@ -24,26 +25,53 @@ std::string all_mail_folder(const Services& services, std::string_view account_i
 struct Hits {
   std::vector<ParsedMail> mails;
   imap::Fetch extent;
-  // Sent mail that its folder does not store: the reader opened from the search shows the hit's own copy,
-  // and nothing else would fetch it again.
+  // Sent mail that the label does not keep yet, whole: the reader opened from the search, and a reply to it,
+  // read the hit's own copy.
   std::vector<ParsedMail> whole;
+  // Sent mail that a search of the folder before has kept whole, with the seen flag it has now.
+  std::vector<SeenState> kept;
   uint32_t uid_validity = 0;
 };
+
+// The hits that a search of the folder under the numbering it has now keeps under its label. A label without
+// a numbering was stored by an earlier version, which kept the sent mail found as its preview.
+UidSet kept_under(Store& store, std::string_view account_id, std::string_view label, uint32_t uid_validity) {
+  const std::optional<FolderState> numbered = store::folder_state(store, account_id, label);
+  if (!numbered || !sync::same_numbering(numbered, uid_validity)) return {};
+  return store::local_uids(store, account_id, label);
+}
+
+std::vector<SeenState> fetch_seen(ImapSession& session, const Uids& uids) {
+  return mapped(imap::fetch_mails(session, uids, imap::Fetch::flags), [](const FetchedMail& mail) {
+    return SeenState{mail.uid, mail.seen};
+  });
+}
 
 // In the folder that has just been examined.
 Hits fetch_hits(const Services& services, AccountSession& opened, std::string_view folder,
                 const imap::OpenedFolder& examined, std::string_view query, uint32_t limit) {
+  Store& store = services.store;
   const std::string_view account_id = opened.account.id;
   Uids uids = imap::search_text(opened.session, query, autoconfig::is_gmail(opened.account.imap.host));
   std::ranges::reverse(uids);
   keep_first(uids, limit);
-  std::vector<ParsedMail> whole =
-      fetch_unstored_sent_mail(services, opened.session, account_id, folder, examined.uid_validity, uids);
-  const Uids previews = filtered(uids, [&](uint32_t uid) { return !find_by(whole, &ParsedMail::uid, uid); });
-  const imap::Fetch extent = extent_to_store(services.store, account_id, folder);
-  return {sync::parse_fetched(imap::fetch_mails(opened.session, previews, extent), account_id,
-                              services.clock.now(), parse::parse_listing_message),
-          extent, std::move(whole), examined.uid_validity};
+
+  // The user's own sent mail is kept whole, and fetched whole once.
+  const Uids sent = holds_sent_mail(store, account_id, folder) ? uids : Uids();
+  const UidSet kept_whole = kept_under(store, account_id, search_label(folder), examined.uid_validity);
+  const Uids kept = filtered(sent, [&](uint32_t uid) { return kept_whole.contains(uid); });
+  const Uids unkept = filtered(sent, [&](uint32_t uid) { return !kept_whole.contains(uid); });
+
+  Hits hits{.extent = extent_to_store(store, account_id, folder), .uid_validity = examined.uid_validity};
+  hits.kept = fetch_seen(opened.session, kept);
+  hits.whole =
+      fetch_unstored_sent_mail(services, opened.session, account_id, folder, examined.uid_validity, unkept);
+  const Uids previews = filtered(uids, [&](uint32_t uid) {
+    return !contains(kept, uid) && !find_by(hits.whole, &ParsedMail::uid, uid);
+  });
+  hits.mails = sync::parse_fetched(imap::fetch_mails(opened.session, previews, hits.extent), account_id,
+                                   services.clock.now(), parse::parse_listing_message);
+  return hits;
 }
 
 // Some servers still list a removed folder that has folders below it, but will not open it. It holds nothing
@@ -73,9 +101,13 @@ SearchResult keep_hits(Store& store, std::string_view account_id, const std::str
   return {folder, store.transaction([&] {
             Uids uids = mapped(hits.mails, &ParsedMail::uid);
             append(uids, mapped(hits.whole, &ParsedMail::uid));
+            append(uids, mapped(hits.kept, &SeenState::uid));
             store::drop_vanished(store, account_id, label, uids, 0);
             store_fetched(store, account_id, folder, label, hits.extent, hits.uid_validity, hits.mails);
             store::upsert_messages(store, label, hits.whole);
+            store::update_seen(store, account_id, label, hits.kept);
+            // What the label keeps of sent mail is whole from now on, and holds for this numbering only.
+            store::save_folder_state(store, account_id, label, {.uid_validity = hits.uid_validity});
             std::vector<MailRow> rows =
                 store::find_mail_rows(store, account_id, label, uids, store::Unreadable::left_out);
             std::ranges::sort(rows, std::greater(), &MailRow::uid);

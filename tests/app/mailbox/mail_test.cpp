@@ -279,6 +279,60 @@ TEST(Mailbox, SentMailListedOrFoundBeforeAPassageIsKeptWhole) {
   EXPECT_TRUE(whole(store::find_mail_row(app.store, alice, search_label("Sent"), uid).value()));
 }
 
+// One's own sent mail found by a search reads whole, from the search as in a reply to it. It is fetched whole
+// once for the numbering the folder has, and a copy kept before, which may be cut, is not taken for a whole
+// one.
+TEST(Mailbox, SentMailFoundReadsWholeAndIsFetchedWholeOnce) {
+  std::string letter = "From: alice@example.test\r\nTo: bob@example.test\r\nSubject: Lettre\r\n\r\n";
+  for (int line = 0; line < 2000; ++line) letter += "Une longue lettre.\r\n";
+  letter += "Fin\r\n";
+  const std::string whole_letter = "S: * 1 FETCH (UID 7 FLAGS (\\Seen) BODY[] " + imap_literal(letter) + ")";
+  struct Server {
+    std::string host, folder;
+    FolderRole role;
+    Dialogue search;  // from the folder's opening to the sent mail among the hits
+  };
+  const Server servers[] = {
+      {"imap.example.test",
+       "Sent",
+       FolderRole::sent,
+       {R"(C: UID SEARCH TEXT "lettre")", "S: * SEARCH 7", "S: OK"}},
+  };
+  for (const Server& server : servers) {
+    SCOPED_TRACE(server.host);
+    auto found = [&](int numbering, const Dialogue& fetch) {
+      Dialogue dialogue{R"(C: EXAMINE ")" + server.folder + R"(")",
+                        fmt::format("S: * OK [UIDVALIDITY {}] .", numbering), "S: OK"};
+      append(dialogue, server.search);
+      append(dialogue, fetch);
+      return dialogue;
+    };
+    const Dialogue fetched_whole{"C: UID FETCH 7 (UID FLAGS BODY.PEEK[])", whole_letter, "S: OK"};
+    ImapPeer peer(std::vector<Dialogue>{
+        found(3, fetched_whole),
+        found(3, {"C: UID FETCH 7 (UID FLAGS)", "S: * 1 FETCH (UID 7 FLAGS ())", "S: OK"}),
+        found(4, fetched_whole),
+    });
+    TestApp app;
+    store_account(app, peer.account(server.host));
+    store::save_remote_folders(app.store, alice, {{.path = server.folder, .role = server.role}});
+    test::store_mail(app.store, search_label(server.folder), 7, true,
+                     {.account_id = alice, .subject = "Lettre", .body_text = "Une longue lettre."});
+
+    for (bool seen : {true, false, true}) {
+      const std::vector<MailRow> rows =
+          mailbox::search_server_messages(app.services, alice, server.folder, "lettre", 40).rows;
+      const MailRow* hit = find_by(rows, &MailRow::uid, 7u);
+      ASSERT_TRUE(hit);
+      EXPECT_EQ(hit->seen, seen);
+      EXPECT_THAT(hit->email.body_text, testing::EndsWith("Fin"));
+      EXPECT_THAT(store::load_stored_mail(app.store, alice, server.folder, 7).email.body_text,
+                  testing::EndsWith("Fin"));
+    }
+    peer.await_end();
+  }
+}
+
 TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
   MailApp app;
   for (int count = 0; count < 4; ++count) app.server.deliver({}, "Junk");
