@@ -8,6 +8,7 @@
 #include "app/mirror/folder_copy.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/settings.hpp"
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
 #include "mail/imap/search.hpp"
@@ -33,6 +34,12 @@ struct Hits {
   uint32_t uid_validity = 0;
 };
 
+// On Gmail, where a folder is a label, those of the hits that bear the label of sent mail too.
+Uids sent_on_gmail(AccountSession& opened, const Uids& hits) {
+  if (hits.empty() || !autoconfig::is_gmail(opened.account.imap.host)) return {};
+  return opened.session.uid_search(fmt::format(R"(UID {} X-GM-RAW "in:sent")", imap::uid_set(hits)));
+}
+
 // The hits that a search of the folder under the numbering it has now keeps under its label. A label without
 // a numbering was stored by an earlier version, which kept the sent mail found as its preview.
 UidSet kept_under(Store& store, std::string_view account_id, std::string_view label, uint32_t uid_validity) {
@@ -47,6 +54,49 @@ std::vector<SeenState> fetch_seen(ImapSession& session, const Uids& uids) {
   });
 }
 
+std::vector<ParsedMail> fetch_whole(const Services& services, ImapSession& session,
+                                    std::string_view account_id, const Uids& uids) {
+  return sync::parse_fetched(imap::fetch_mails(session, uids, imap::Fetch::whole), account_id,
+                             services.clock.now());
+}
+
+// The copies that the folder of sent mail stores whole of these mails, which it numbers apart: each is found
+// by its Message-ID, and given the mail's UID.
+std::vector<ParsedMail> stored_as_sent(Store& store, std::string_view account_id,
+                                       std::string_view sent_folder, const std::vector<ParsedMail>& mails) {
+  std::vector<std::string> message_ids;
+  for (const ParsedMail& mail : mails) {
+    if (mail.email.message_id) message_ids.push_back(*mail.email.message_id);
+  }
+  const std::vector<MailRow> stored = store::find_by_message_ids(store, account_id, sent_folder, message_ids);
+  std::vector<ParsedMail> copies;
+  for (const ParsedMail& mail : mails) {
+    auto same = [&](const MailRow& row) { return is_same_mail(row.email, mail.email); };
+    if (const MailRow* copy = find_first(stored, same)) {
+      copies.push_back({mail.uid, mail.seen, copy->email});
+      copies.back().email.id = mail.email.id;
+    }
+  }
+  return copies;
+}
+
+// Sent mail found on Gmail: what its folder of sent mail stores already is taken from there, and the rest is
+// fetched whole.
+std::vector<ParsedMail> whole_sent_mail(const Services& services, ImapSession& session,
+                                        std::string_view account_id, const Uids& uids) {
+  const std::optional<std::string> sent_folder =
+      uids.empty() ? std::nullopt
+                   : store::get_text_setting(services.store, store::keys::sent_folder(account_id));
+  if (!sent_folder) return fetch_whole(services, session, account_id, uids);
+  const std::vector<ParsedMail> headers = sync::parse_fetched(
+      imap::fetch_mails(session, uids, imap::Fetch::headers), account_id, services.clock.now());
+  std::vector<ParsedMail> whole = stored_as_sent(services.store, account_id, *sent_folder, headers);
+  const Uids unstored = filtered(mapped(headers, &ParsedMail::uid),
+                                 [&](uint32_t uid) { return !find_by(whole, &ParsedMail::uid, uid); });
+  append(whole, fetch_whole(services, session, account_id, unstored));
+  return whole;
+}
+
 // In the folder that has just been examined.
 Hits fetch_hits(const Services& services, AccountSession& opened, std::string_view folder,
                 const imap::OpenedFolder& examined, std::string_view query, uint32_t limit) {
@@ -57,15 +107,17 @@ Hits fetch_hits(const Services& services, AccountSession& opened, std::string_vi
   keep_first(uids, limit);
 
   // The user's own sent mail is kept whole, and fetched whole once.
-  const Uids sent = holds_sent_mail(store, account_id, folder) ? uids : Uids();
+  const bool of_sent_mail = holds_sent_mail(store, account_id, folder);
+  const Uids sent = of_sent_mail ? uids : sent_on_gmail(opened, uids);
   const UidSet kept_whole = kept_under(store, account_id, search_label(folder), examined.uid_validity);
   const Uids kept = filtered(sent, [&](uint32_t uid) { return kept_whole.contains(uid); });
   const Uids unkept = filtered(sent, [&](uint32_t uid) { return !kept_whole.contains(uid); });
 
   Hits hits{.extent = extent_to_store(store, account_id, folder), .uid_validity = examined.uid_validity};
   hits.kept = fetch_seen(opened.session, kept);
-  hits.whole =
-      fetch_unstored_sent_mail(services, opened.session, account_id, folder, examined.uid_validity, unkept);
+  hits.whole = of_sent_mail ? fetch_unstored_sent_mail(services, opened.session, account_id, folder,
+                                                       examined.uid_validity, unkept)
+                            : whole_sent_mail(services, opened.session, account_id, unkept);
   const Uids previews = filtered(uids, [&](uint32_t uid) {
     return !contains(kept, uid) && !find_by(hits.whole, &ParsedMail::uid, uid);
   });

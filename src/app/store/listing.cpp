@@ -265,4 +265,16 @@ std::vector<ForwardOf> find_message_id(Store& store, std::string_view account_id
   });
 }
 
+std::vector<MailRow> find_by_message_ids(Store& store, std::string_view account_id, std::string_view folder,
+                                         const std::vector<std::string>& message_ids) {
+  const auto uids = store.query_readable<uint32_t>(R"(
+      SELECT uid FROM messages
+      WHERE account_id = ?1 AND folder = ?2
+        AND CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END
+          IN (SELECT value FROM json_each(?3))
+      ORDER BY date DESC, uid DESC)",
+                                                   account_id, folder, message_ids);
+  return read_rows(store, account_id, folder, uids, Unreadable::left_out);
+}
+
 }  // namespace plivet::store

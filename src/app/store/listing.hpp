@@ -55,4 +55,8 @@ MailRow load_stored_mail(Store& store, std::string_view account_id, std::optiona
 std::vector<ForwardOf> find_message_id(Store& store, std::string_view account_id,
                                        std::string_view message_id);
 
+// Those of the folder's stored mails that bear one of these Message-IDs, as far as they read.
+std::vector<MailRow> find_by_message_ids(Store& store, std::string_view account_id, std::string_view folder,
+                                         const std::vector<std::string>& message_ids);
+
 }  // namespace plivet::store

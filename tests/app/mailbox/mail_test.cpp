@@ -11,6 +11,7 @@
 #include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/remote_folders.hpp"
+#include "app/store/settings.hpp"
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
 #include "support/imap_peer.hpp"
@@ -279,24 +280,35 @@ TEST(Mailbox, SentMailListedOrFoundBeforeAPassageIsKeptWhole) {
   EXPECT_TRUE(whole(store::find_mail_row(app.store, alice, search_label("Sent"), uid).value()));
 }
 
-// One's own sent mail found by a search reads whole, from the search as in a reply to it. It is fetched whole
-// once for the numbering the folder has, and a copy kept before, which may be cut, is not taken for a whole
-// one.
+// One's own sent mail found by a search reads whole, from the search as in a reply to it, in the folder of
+// sent mail and on Gmail, which searches the folder of all mail and says which of its hits were sent. It is
+// fetched whole once for the numbering the folder has, and a copy kept before, which may be cut, is not taken
+// for a whole one.
 TEST(Mailbox, SentMailFoundReadsWholeAndIsFetchedWholeOnce) {
   std::string letter = "From: alice@example.test\r\nTo: bob@example.test\r\nSubject: Lettre\r\n\r\n";
   for (int line = 0; line < 2000; ++line) letter += "Une longue lettre.\r\n";
   letter += "Fin\r\n";
   const std::string whole_letter = "S: * 1 FETCH (UID 7 FLAGS (\\Seen) BODY[] " + imap_literal(letter) + ")";
+  const std::string other = "S: * 2 FETCH (UID 8 FLAGS () BODY[HEADER] " +
+                            imap_literal("From: paul@client.example\r\nSubject: Autre\r\n\r\n") +
+                            " BODY[TEXT]<0> " + imap_literal("Une lettre de Paul.\r\n") + ")";
   struct Server {
     std::string host, folder;
     FolderRole role;
     Dialogue search;  // from the folder's opening to the sent mail among the hits
+    Dialogue others;  // the fetch of the hits that were not sent
   };
   const Server servers[] = {
       {"imap.example.test",
        "Sent",
        FolderRole::sent,
        {R"(C: UID SEARCH TEXT "lettre")", "S: * SEARCH 7", "S: OK"}},
+      {"imap.gmail.com",
+       "[Gmail]/Tous",
+       FolderRole::all,
+       {R"(C: UID SEARCH X-GM-RAW "lettre")", "S: * SEARCH 7 8", "S: OK",
+        R"(C: UID SEARCH UID 7:8 X-GM-RAW "in:sent")", "S: * SEARCH 7", "S: OK"},
+       {"C: UID FETCH 8 (UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)", other, "S: OK"}},
   };
   for (const Server& server : servers) {
     SCOPED_TRACE(server.host);
@@ -305,6 +317,7 @@ TEST(Mailbox, SentMailFoundReadsWholeAndIsFetchedWholeOnce) {
                         fmt::format("S: * OK [UIDVALIDITY {}] .", numbering), "S: OK"};
       append(dialogue, server.search);
       append(dialogue, fetch);
+      append(dialogue, server.others);
       return dialogue;
     };
     const Dialogue fetched_whole{"C: UID FETCH 7 (UID FLAGS BODY.PEEK[])", whole_letter, "S: OK"};
@@ -331,6 +344,34 @@ TEST(Mailbox, SentMailFoundReadsWholeAndIsFetchedWholeOnce) {
     }
     peer.await_end();
   }
+}
+
+// Gmail numbers its folder of sent mail apart from the one that a search opens: what it stores of a sent mail
+// found is found by its Message-ID, and not fetched again.
+TEST(Mailbox, GmailFindsTheSentMailThatItStoresAlready) {
+  const std::string sent = "[Gmail]/Envoy&AOk-s";
+  const std::string header = "From: alice@example.test\r\nMessage-ID: <lettre@example.test>\r\n\r\n";
+  ImapPeer peer({R"(C: EXAMINE "[Gmail]/Tous")", "S: OK", R"(C: UID SEARCH X-GM-RAW "lettre")",
+                 "S: * SEARCH 7", "S: OK", R"(C: UID SEARCH UID 7 X-GM-RAW "in:sent")", "S: * SEARCH 7",
+                 "S: OK", "C: UID FETCH 7 (UID FLAGS BODY.PEEK[HEADER])",
+                 "S: * 1 FETCH (UID 7 FLAGS () BODY[HEADER] " + imap_literal(header) + ")", "S: OK"});
+  TestApp app;
+  store_account(app, peer.account("imap.gmail.com"));
+  store::save_remote_folders(
+      app.store, alice,
+      {{.path = "[Gmail]/Tous", .role = FolderRole::all}, {.path = sent, .role = FolderRole::sent}});
+  store::set_setting(app.store, store::keys::sent_folder(alice), sent);
+  test::store_mail(app.store, sent, 3, true,
+                   {.account_id = alice,
+                    .message_id = "lettre@example.test",
+                    .from = {.email = alice},
+                    .body_text = "Toute la lettre."});
+
+  const MailRow hit =
+      mailbox::search_server_messages(app.services, alice, std::nullopt, "lettre", 40).rows.at(0);
+  EXPECT_EQ(hit.email.body_text, "Toute la lettre.");
+  EXPECT_FALSE(hit.seen);
+  EXPECT_EQ(store::load_stored_mail(app.store, alice, "[Gmail]/Tous", 7).email.body_text, "Toute la lettre.");
 }
 
 TEST(Mailbox, OpeningAFolderForgetsOnlyWhatItSawLeave) {
