@@ -1,9 +1,10 @@
 import { CircleAlert, RefreshCw, Trash2 } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { api, type AccountOverview } from '../bridge';
 import { t, tCount } from '../i18n';
 import { formatShortDate } from '../i18n/format';
 import { DAY, HOUR, MINUTE, parseDate } from '../lib/dates';
+import { errorText } from '../lib/errors';
 import { SignatureFrame } from '../signature/SignatureStrip';
 import { useSignature } from '../signature/useSignature';
 import {
@@ -147,19 +148,40 @@ export function UnreadableAccountCard({ account, onChanged }: Props) {
   );
 }
 
+/**
+ * Whether the account's servers let it in, as the latest check found: a check asked for while another runs, as
+ * after a sign-in, replaces it, since the one under way may have tried a password or token that is gone.
+ */
+function useHealth(id: string) {
+  const [health, setHealth] = useState({ busy: true, error: null as string | null });
+  const latestCheck = useRef(0);
+
+  const check = useCallback(async () => {
+    const request = ++latestCheck.current;
+    setHealth({ busy: true, error: null });
+    let error: string | null = null;
+    try {
+      await api.checkAccount(id);
+    } catch (failure) {
+      error = errorText(failure);
+    }
+    if (request === latestCheck.current) setHealth({ busy: false, error });
+  }, [id]);
+  useEffect(() => void check(), [check]);
+
+  return { ...health, check };
+}
+
 export function AccountCard({ account, onChanged }: Props) {
   const { id, email, oauth } = account;
-  const health = useTask();
+  const health = useHealth(id);
   const removal = useRemoval(id, email, onChanged);
   const [askingPassword, setAskingPassword] = useState(false);
-
-  const check = () => health.run(() => api.checkAccount(id));
-  useEffect(() => void check(), []);
 
   function onSignedIn() {
     setAskingPassword(false);
     onChanged();
-    void check();
+    void health.check();
   }
 
   const facts = [
@@ -183,7 +205,7 @@ export function AccountCard({ account, onChanged }: Props) {
           ) : (
             <DoneChip label={t('accounts.ok')} />
           )}
-          <IconButton icon={RefreshCw} label={t('accounts.recheck')} disabled={health.busy} onClick={check} />
+          <IconButton icon={RefreshCw} label={t('accounts.recheck')} disabled={health.busy} onClick={health.check} />
           <IconButton icon={Trash2} label={t('accounts.remove')} onClick={removal.remove} />
         </>
       }

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { expect, test } from 'vitest';
 import type { AccountOverview } from '../bridge';
 import { testAccount } from '../testing/accounts';
-import { fakeHost } from '../testing/fakeHost';
+import { deferred, fakeHost } from '../testing/fakeHost';
 import { Questions } from '../ui';
 import { AccountsScreen } from './AccountsScreen';
 
@@ -45,6 +45,37 @@ test('the sender name shown follows the stored one, except while the user writes
   fireEvent.blur(field);
   expect(host.sent('set_sender_name')).toEqual([{ accountId: email, name: 'Zoé' }]);
 });
+
+test.each(['after', 'before'])(
+  'the card of an account signed in again while a check ran shows what the check after the sign-in found, answered %s it',
+  async (order) => {
+    const email = 'zoe@outlook.example';
+    const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
+    const checks = [deferred<null>(), deferred<null>(), deferred<null>()];
+    const signIn = deferred<AccountOverview>();
+    let asked = 0;
+    fakeHost({
+      accounts_overview: () => [account],
+      oauth_providers: () => ['microsoft'],
+      check_account: () => checks[asked++]!.promise,
+      oauth_connect: () => signIn.promise,
+    });
+    render(<AccountsScreen />);
+    const card = await screen.findByRole('region', { name: email });
+    await act(async () => checks[0]!.reject('jeton refusé : reconnecte ce compte'));
+    fireEvent.click(await within(card).findByRole('button', { name: 'Continuer avec Microsoft' }));
+    fireEvent.click(within(card).getByLabelText('Vérifier la connexion'));
+
+    await act(async () => signIn.resolve(account));
+    // The check asked for before the sign-in ended tried the token that it replaced.
+    const staleAnswer = () => act(async () => checks[1]!.reject('jeton refusé : reconnecte ce compte'));
+    if (order === 'before') await staleAnswer();
+    await act(async () => checks[2]!.resolve(null));
+    if (order === 'after') await staleAnswer();
+    within(card).getByText('Connecté');
+    expect(within(card).queryByText(/reconnecte ce compte/)).toBeNull();
+  },
+);
 
 test('an account whose settings do not read is shown with why, beside the others, and can be removed', async () => {
   const readable: AccountOverview = { ...testAccount('zoe@example.org'), messages: 3, last_sync: null };

@@ -34,9 +34,10 @@ export function fakeHost(answers: Answers = {}) {
   };
 }
 
-/** An answer that the test gives when it chooses to. */
+/** An answer, or a failure, that the test gives when it chooses to. */
 export function deferred<T>() {
   let resolve!: (value: T) => void;
-  const promise = new Promise<T>((settle) => (resolve = settle));
-  return { promise, resolve };
+  let reject!: (failure: unknown) => void;
+  const promise = new Promise<T>((settle, fail) => ((resolve = settle), (reject = fail)));
+  return { promise, resolve, reject };
 }
