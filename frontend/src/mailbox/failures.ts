@@ -7,18 +7,35 @@ const SEPARATOR = ' · ';
 
 const needsSignIn = (text: string) => text.includes('reconnecte ce compte');
 
+// Checks and withdrawals are numbered in one count. A check that answers after a sign-in, or after a pass that
+// reached the account, tried a token that is gone or was wrong about it, and offers no reconnection.
+let moment = 0;
+let allWithdrawnAt = 0;
+const withdrawnAt = new Map<string, number>();
+const withdrawnSince = (id: string, asked: number) => Math.max(allWithdrawnAt, withdrawnAt.get(id) ?? 0) > asked;
+
 function offerReconnection({ id }: AccountConfig) {
   useMailbox.setState(({ expiredIds }) => ({ expiredIds: [...new Set([...expiredIds, id])] }));
 }
 
 export function withdrawReconnection({ id }: AccountConfig) {
+  withdrawnAt.set(id, ++moment);
   useMailbox.setState(({ expiredIds }) => ({ expiredIds: expiredIds.filter((other) => other !== id) }));
 }
 
+/** Withdraws them all: the accounts were read again, which follows a sign-in on another screen. */
+export function withdrawReconnections() {
+  allWithdrawnAt = ++moment;
+  useMailbox.setState({ expiredIds: [] });
+}
+
 function findExpiredAccounts() {
+  const asked = ++moment;
   for (const account of mailbox().accounts ?? []) {
-    if (account.oauth)
-      api.checkAccount(account.id).catch((error) => needsSignIn(errorText(error)) && offerReconnection(account));
+    if (!account.oauth) continue;
+    api.checkAccount(account.id).catch((error) => {
+      if (needsSignIn(errorText(error)) && !withdrawnSince(account.id, asked)) offerReconnection(account);
+    });
   }
 }
 

@@ -4,6 +4,7 @@ import type { AccountConfig, MailRow, RemoteFolder, SyncProgress } from '../../b
 import { HOME, makeFolder, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
 import { deferred, fakeHost } from '../../testing/fakeHost';
 import { Questions, Toasts } from '../../ui';
+import { showError } from '../failures';
 import { EmptyList } from '../list/EmptyList';
 import { ListHeader } from '../list/ListHeader';
 import { MailLine } from '../list/MailLine';
@@ -24,8 +25,8 @@ import { moveGroup } from './categories';
 import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule } from './choices';
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
 import { fileOnServer, trashLines } from './moves';
-import { markUpTo, openLine, openView, searchServer, selectLine, toggleMarked } from './navigation';
-import { followProgress, runPass } from './passes';
+import { markUpTo, openLine, openView, reloadAccounts, searchServer, selectLine, toggleMarked } from './navigation';
+import { followProgress, reconnect, runPass } from './passes';
 
 const accounts = [WORK, HOME].map((id) => ({ id, email: id, oauth: id === HOME ? 'google' : null }) as AccountConfig);
 const toAnswer = (row: Partial<MailRow> = {}) => makeRow({}, { ...sortedAs('meeting'), ...row });
@@ -340,15 +341,38 @@ test('a mail opened in the unread view stays listed until the view changes', asy
   expect(listing().lines).toEqual([]);
 });
 
+const report = { fetched: 4, by_rules: 1, by_ai: 3, skipped: 0, newly_answered: 0, errors: [], ai_unavailable: null };
+
 test.each([
   ['délai dépassé', { error: `${HOME} : délai dépassé`, expiredIds: [] }],
   ['jeton refusé : reconnecte ce compte', { error: null, expiredIds: [HOME] }],
 ])('a pass reports on one account when the other fails with "%s"', async (failure, outcome) => {
-  const report = { fetched: 4, by_rules: 1, by_ai: 3, skipped: 0, newly_answered: 0, errors: [], ai_unavailable: null };
   open([], { fetch_account: ({ accountId }) => (accountId === WORK ? report : Promise.reject(failure)) });
   await settle(() => runPass('check'));
   expect(mailbox()).toMatchObject({ report, pass: null, ...outcome });
 });
+
+test.each([
+  ['nothing else', () => undefined, [HOME]],
+  ['a sign-in here', () => reconnect(accounts[1]!), []],
+  ['a sign-in on the accounts screen', reloadAccounts, []],
+])(
+  'a check of expired sign-ins offers to sign in again unless a sign-in came before its answer: after %s',
+  async (_, signIn, expired) => {
+    const check = deferred<null>();
+    const host = open([], {
+      check_account: () => check.promise,
+      list_accounts: () => accounts,
+      fetch_account: () => report,
+    });
+    await settle(() => showError(`${HOME} : jeton refusé : reconnecte ce compte`));
+    expect(host.sent('check_account')).toEqual([{ accountId: HOME }]);
+
+    await settle(signIn);
+    await settle(() => check.reject('jeton refusé : reconnecte ce compte'));
+    expect(mailbox().expiredIds).toEqual(expired);
+  },
+);
 
 test('an inbox still empty after a pass says it is up to date, and offers no first pass again', async () => {
   const nothing = {

@@ -1,7 +1,7 @@
 import { api, type MailRow } from '../../bridge';
 import type { ReplyMode } from '../../compose/useReply';
 import { toggled } from '../../lib/collections';
-import { showError } from '../failures';
+import { showError, withdrawReconnections } from '../failures';
 import { setLayout, useLayout } from '../layout';
 import { lineOf, listedMarks, listing, selectedLine } from '../listing';
 import { learnFiling, reloadMail } from '../loading';
@@ -46,7 +46,8 @@ export async function reloadAccounts() {
     const { accountId } = mailbox();
     const fallback = accounts.length === 1 ? accounts[0]!.id : ALL_ACCOUNTS;
     const stillThere = accountId === fallback || accounts.some(({ id }) => id === accountId);
-    useMailbox.setState({ accounts, accountColors, expiredIds: [] });
+    useMailbox.setState({ accounts, accountColors });
+    withdrawReconnections();
     await (stillThere ? reloadMail() : selectAccount(fallback));
     learnFiling();
   } catch (error) {
