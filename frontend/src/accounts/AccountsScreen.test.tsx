@@ -51,26 +51,25 @@ test.each(['after', 'before'])(
   async (order) => {
     const email = 'zoe@outlook.example';
     const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
-    const checks = [deferred<null>(), deferred<null>(), deferred<null>()];
-    const signIn = deferred<AccountOverview>();
-    let asked = 0;
+    const expired = 'jeton refusé : reconnecte ce compte';
+    const [recheck, checkAfterSignIn, signIn] = [deferred<null>(), deferred<null>(), deferred<AccountOverview>()];
+    const checks = [() => Promise.reject(expired), () => recheck.promise, () => checkAfterSignIn.promise];
     fakeHost({
       accounts_overview: () => [account],
       oauth_providers: () => ['microsoft'],
-      check_account: () => checks[asked++]!.promise,
+      check_account: () => checks.shift()!(),
       oauth_connect: () => signIn.promise,
     });
     render(<AccountsScreen />);
     const card = await screen.findByRole('region', { name: email });
-    await act(async () => checks[0]!.reject('jeton refusé : reconnecte ce compte'));
     fireEvent.click(await within(card).findByRole('button', { name: 'Continuer avec Microsoft' }));
     fireEvent.click(within(card).getByLabelText('Vérifier la connexion'));
 
     await act(async () => signIn.resolve(account));
     // The check asked for before the sign-in ended tried the token that it replaced.
-    const staleAnswer = () => act(async () => checks[1]!.reject('jeton refusé : reconnecte ce compte'));
+    const staleAnswer = () => act(async () => recheck.reject(expired));
     if (order === 'before') await staleAnswer();
-    await act(async () => checks[2]!.resolve(null));
+    await act(async () => checkAfterSignIn.resolve(null));
     if (order === 'after') await staleAnswer();
     within(card).getByText('Connecté');
     expect(within(card).queryByText(/reconnecte ce compte/)).toBeNull();
@@ -101,7 +100,8 @@ test('an account whose settings do not read is shown with why, beside the others
   within(card).getByText('missing field `id`');
   within(card).getByText(/12 mails/);
   expect(within(card).queryByLabelText('Vérifier la connexion')).toBeNull();
-  screen.getByRole('region', { name: 'zoe@example.org' });
+  // The other card checks its account once it has drawn.
+  await within(screen.getByRole('region', { name: 'zoe@example.org' })).findByText('Connecté');
   expect(host.sent('check_account')).toEqual([{ accountId: 'zoe@example.org' }]);
 
   fireEvent.click(within(card).getByRole('button', { name: 'Retirer le compte' }));
