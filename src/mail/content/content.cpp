@@ -34,7 +34,7 @@ bool is_dangerous_attachment(std::string_view file_name) {
 }
 
 std::string part_mime_type(const mime::Part& part) {
-  return part.declared_type().value_or("application/octet-stream");
+  return part.declared_type().value_or("text/plain");
 }
 
 std::string normalize_content_id(std::string_view content_id) {

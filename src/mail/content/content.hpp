@@ -15,7 +15,7 @@ inline constexpr std::size_t max_inline_image_bytes = std::size_t{4} << 20;
 // Whether opening a file of this name would run it.
 bool is_dangerous_attachment(std::string_view file_name);
 
-// "application/octet-stream" for a part that declares no type.
+// A part that declares no type is plain text.
 std::string part_mime_type(const mime::Part& part);
 
 // The key under which a Content-ID and a cid: address meet.

@@ -16,7 +16,7 @@ constexpr std::string_view never_listed_types[] = {"text/x-amp-html", "applicati
                                                    "application/x-pkcs7-signature"};
 
 bool is_listed_attachment(const mime::Part& part, const content::CidReferences& references) {
-  const std::string type = part_mime_type(part);
+  const std::string type = content::part_mime_type(part);
   if (contains(never_listed_types, type)) return false;
   const std::optional<std::string> content_id = part.content_id();
   if (!content_id) return true;
@@ -44,7 +44,7 @@ std::vector<mime::Part> listed_parts(const mime::Message& message) {
 std::string name_of(const mime::Part& part) {
   std::string name = clean_file_name(part.file_name().value_or(""));
   if (!name.empty()) return name;
-  if (part.kind() != mime::Part::Kind::message) return file_name_for_type(part_mime_type(part));
+  if (part.kind() != mime::Part::Kind::message) return file_name_for_type(content::part_mime_type(part));
   name = clean_file_name(part.embedded_subject().value_or(""));
   return (name.empty() ? "message" : name) + ".eml";
 }
@@ -67,7 +67,7 @@ std::vector<Attachment> list_attachments(const mime::Message& message) {
       append(attachments, std::move(*files));
     } else {
       attachments.push_back({.name = name_of(part),
-                             .mime = part_mime_type(part),
+                             .mime = content::part_mime_type(part),
                              .data = part.content(),
                              .charset = part.type_parameter("charset")});
     }
@@ -91,10 +91,6 @@ bool has_attachments(const mime::Message& message) {
     const auto files = wrapped_files(part);
     return !files || !files->empty();
   });
-}
-
-std::string part_mime_type(const mime::Part& part) {
-  return part.declared_type().value_or("text/plain");
 }
 
 }  // namespace plivet::parse

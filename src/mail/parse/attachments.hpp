@@ -42,7 +42,4 @@ std::vector<AttachmentInfo> describe_attachments(const std::vector<Attachment>& 
 // Whether list_attachments would find any.
 bool has_attachments(const mime::Message& message);
 
-// "text/plain" for a part that declares no type.
-std::string part_mime_type(const mime::Part& part);
-
 }  // namespace plivet::parse

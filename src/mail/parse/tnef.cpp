@@ -1,6 +1,7 @@
 #include "mail/parse/tnef.hpp"
 
 #include "base/text.hpp"
+#include "mail/content/content.hpp"
 #include "mail/mime/charsets.hpp"
 #include "mail/parse/file_names.hpp"
 
@@ -139,7 +140,7 @@ Attachment to_attachment(const Entry& entry, std::string_view data) {
 }  // namespace
 
 bool is_tnef(const mime::Part& part) {
-  const std::string type = part_mime_type(part);
+  const std::string type = content::part_mime_type(part);
   return type == "application/vnd.ms-tnef" || type == "application/ms-tnef" ||
          text::equals_ignore_ascii_case(part.file_name().value_or(""), "winmail.dat");
 }
