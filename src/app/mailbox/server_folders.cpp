@@ -174,7 +174,7 @@ RemoteFolders rename_remote_folder(const Services& services, std::string_view ac
   AccountSession opened = open_account_session(services, account_id);
   opened.session.rename(path, new_path);
   try {
-    store::rename_folder(services.store, account_id, path, new_path, folder->delimiter.value_or(""));
+    store::follow_renamed_folder(services.store, account_id, path, new_path, folder->delimiter.value_or(""));
   } catch (...) {
     // What is kept here of the folder's mail would stay under a path that no longer exists.
     best_effort("[dossiers] retour à l'ancien nom", [&] { opened.session.rename(new_path, path); });
@@ -201,7 +201,7 @@ RemoteFolders delete_remote_folder(const Services& services, std::string_view ac
   if (!autoconfig::is_gmail(opened.account.imap.host)) require_empty(opened.session, path);
   best_effort([&] { opened.session.unsubscribe(path); });
   opened.session.remove(path);
-  store::delete_folder(services.store, account_id, path);
+  store::drop_deleted_folder(services.store, account_id, path);
   return list_and_cache(services, opened);
 }
 

@@ -446,8 +446,8 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
   });
 }
 
-void rename_folder(Store& store, std::string_view account_id, std::string_view from, std::string_view to,
-                   std::string_view delimiter) {
+void follow_renamed_folder(Store& store, std::string_view account_id, std::string_view from,
+                           std::string_view to, std::string_view delimiter) {
   constexpr std::string_view reply_place = "CASE WHEN json_valid(job) THEN json_extract(job, '$.folder') END";
   constexpr std::string_view forward_place =
       "CASE WHEN json_valid(job) THEN json_extract(job, '$.forward[0]') END";
@@ -481,7 +481,7 @@ void rename_folder(Store& store, std::string_view account_id, std::string_view f
   });
 }
 
-void delete_folder(Store& store, std::string_view account_id, std::string_view folder) {
+void drop_deleted_folder(Store& store, std::string_view account_id, std::string_view folder) {
   store.transaction([&] {
     for (const std::string& place : {std::string(folder), set_aside_label(folder)}) {
       delete_local_rows(store, account_id, place);

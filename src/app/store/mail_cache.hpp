@@ -104,11 +104,11 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
 // For a folder that the server has renamed, with its subfolders under `delimiter`: their mails, what is known
 // of them, the replies and forwards scheduled for them, the records of a bin among them and the filing hints
 // that name them follow them to their new paths. All or none.
-void rename_folder(Store& store, std::string_view account_id, std::string_view from, std::string_view to,
-                   std::string_view delimiter);
+void follow_renamed_folder(Store& store, std::string_view account_id, std::string_view from,
+                           std::string_view to, std::string_view delimiter);
 // For a folder deleted from the server, which leaves its subfolders be: deletes its mails and what is known
 // of them. All or none.
-void delete_folder(Store& store, std::string_view account_id, std::string_view folder);
+void drop_deleted_folder(Store& store, std::string_view account_id, std::string_view folder);
 
 // Whether a place is where `forget_folder` set a mail aside, which is no folder of the server's.
 bool is_set_aside(std::string_view folder);
