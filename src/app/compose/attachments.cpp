@@ -9,34 +9,6 @@
 namespace plivet::compose {
 namespace {
 
-struct MediaType {
-  std::string_view extension;
-  std::string_view name;
-};
-
-constexpr MediaType media_types[] = {
-    {"pdf", "application/pdf"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},
-    {"webp", "image/webp"},
-    {"txt", "text/plain"},
-    {"csv", "text/csv"},
-    {"htm", "text/html"},
-    {"html", "text/html"},
-    {"zip", "application/zip"},
-    {"doc", "application/msword"},
-    {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-    {"xls", "application/vnd.ms-excel"},
-    {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-    {"ppt", "application/vnd.ms-powerpoint"},
-    {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
-    {"ics", "text/calendar"},
-    {"mp3", "audio/mpeg"},
-    {"mp4", "video/mp4"},
-};
-
 Attachment load_file(const std::string& given, std::size_t counted) {
   const fs::path path(text::trim(given));
   std::error_code error;
@@ -51,7 +23,7 @@ Attachment load_file(const std::string& given, std::size_t counted) {
   check_attachment_total(counted + with_context(unreadable, [&] { return fs::file_size(path); }));
   const std::string name = attachment_name(given);
   std::string bytes = with_context(unreadable, [&] { return read_file(path); });
-  return {.name = name, .mime = mime_for_extension(name), .data = std::move(bytes)};
+  return {.name = name, .mime = std::string(parse::type_for_file_name(name)), .data = std::move(bytes)};
 }
 
 }  // namespace
@@ -80,7 +52,9 @@ std::vector<Attachment> decode_file_ins(const std::vector<FileIn>& files, std::s
     if (!bytes) fail("Pièce jointe illisible : {}", file.name);
     counted += bytes->size();
     check_attachment_total(counted);
-    return Attachment{.name = file.name, .mime = mime_for_extension(file.name), .data = std::move(*bytes)};
+    return Attachment{.name = file.name,
+                      .mime = std::string(parse::type_for_file_name(file.name)),
+                      .data = std::move(*bytes)};
   });
 }
 
@@ -92,13 +66,6 @@ std::string attachment_name(std::string_view path) {
   std::erase(components, ".");
   return std::string(components.empty() || components.back() == ".." ? parse::default_file_name
                                                                      : components.back());
-}
-
-std::string mime_for_extension(std::string_view file_name) {
-  auto halves = text::split_last(file_name, ".");
-  const MediaType* known =
-      halves ? find_by(media_types, &MediaType::extension, text::lower(halves->second)) : nullptr;
-  return std::string(known ? known->name : "application/octet-stream");
 }
 
 }  // namespace plivet::compose

@@ -19,6 +19,5 @@ std::vector<Attachment> decode_file_ins(const std::vector<FileIn>& files, std::s
 
 // The last component of a path, whichever system wrote it.
 std::string attachment_name(std::string_view path);
-std::string mime_for_extension(std::string_view file_name);
 
 }  // namespace plivet::compose

@@ -19,6 +19,7 @@ constexpr AttachmentType attachment_types[] = {
     {"jpeg", "image/jpeg"},
     {"png", "image/png"},
     {"gif", "image/gif"},
+    {"webp", "image/webp"},
     {"ics", "text/calendar"},
     {"txt", "text/plain"},
     {"html", "text/html"},
@@ -30,6 +31,10 @@ constexpr AttachmentType attachment_types[] = {
     {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
     {"xls", "application/vnd.ms-excel"},
     {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+    {"ppt", "application/vnd.ms-powerpoint"},
+    {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+    {"mp3", "audio/mpeg"},
+    {"mp4", "video/mp4"},
     {"ics", "application/ics"},
 };
 

@@ -2,6 +2,7 @@
 #include "app/compose/outgoing.hpp"
 #include "app/compose/recipients.hpp"
 #include "base/lists.hpp"
+#include "mail/parse/file_names.hpp"
 #include "support/expect.hpp"
 #include "support/files.hpp"
 
@@ -46,8 +47,8 @@ TEST(Attachments, TakeTheirNameAndTypeFromThePath) {
                                                        {"/tmp/..", "piece-jointe"},
                                                        {"/", "piece-jointe"}};
   for (auto [path, name] : names) EXPECT_EQ(attachment_name(path), name);
-  EXPECT_EQ(mime_for_extension("Photo.JPEG"), "image/jpeg");
-  EXPECT_EQ(mime_for_extension("pdf"), "application/octet-stream");
+  EXPECT_EQ(parse::type_for_file_name("Photo.JPEG"), "image/jpeg");
+  EXPECT_EQ(parse::type_for_file_name("pdf"), "application/octet-stream");
 }
 
 TEST(CheckCompose, CountsPathsAndFilesTogetherAgainstTheLimit) {
