@@ -58,6 +58,15 @@ std::string capitalized(std::string_view word) {
   return text::upper(initial).append(word.substr(initial.size()));
 }
 
+ReplyContext reply_context(Store& store, const std::string& account_id, const MailRow& mail) {
+  const std::string sender = text::lower(mail.email.from.email);
+  return {
+      .past_replies = store::past_replies(store, sender, mail.category(), past_replies_of_each_kind),
+      .earlier_mails = earlier_mails(store, account_id, mail, sender),
+      .style = style_for(store::load_writing_settings(store), mail.category()),
+  };
+}
+
 }  // namespace
 
 std::string draft_reply(const Services& services, const std::string& account_id, uint32_t uid,
@@ -75,15 +84,6 @@ std::string draft_reply_with(Store& store, const Provider& provider, const Accou
                              const MailRow& mail, const std::optional<std::string>& instruction) {
   return ai::reply::generate_reply(provider, sender_display_name(account), mail.email,
                                    reply_context(store, account.id, mail), mail.category(), instruction);
-}
-
-ReplyContext reply_context(Store& store, const std::string& account_id, const MailRow& mail) {
-  const std::string sender = text::lower(mail.email.from.email);
-  return {
-      .past_replies = store::past_replies(store, sender, mail.category(), past_replies_of_each_kind),
-      .earlier_mails = earlier_mails(store, account_id, mail, sender),
-      .style = style_for(store::load_writing_settings(store), mail.category()),
-  };
 }
 
 std::string sender_display_name(const AccountConfig& account) {

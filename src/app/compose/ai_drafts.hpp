@@ -17,8 +17,6 @@ std::string draft_reply(const Services& services, const std::string& account_id,
 std::string draft_reply_with(Store& store, const Provider& provider, const AccountConfig& account,
                              const MailRow& mail, const std::optional<std::string>& instruction);
 
-ReplyContext reply_context(Store& store, const std::string& account_id, const MailRow& mail);
-
 // The account's label if it is a name, else words made from its address. May be empty.
 std::string sender_display_name(const AccountConfig& account);
 

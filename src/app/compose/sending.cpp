@@ -46,6 +46,11 @@ void after_send(const Services& services, const std::string& account_id, const s
   emit_mail_filed(services, account_id);
 }
 
+// Only sends. Answers the message as it was built.
+smtp::Message send_composed(const Services& services, OutgoingMail mail) {
+  return send_prepared(services, prepare_outgoing(services, std::move(mail)));
+}
+
 }  // namespace
 
 std::string compose_send(const Services& services, Compose mail) {
@@ -68,10 +73,6 @@ void send_mail_with_copy(const Services& services, OutgoingMail mail) {
   const std::string account_id = mail.account_id;
   smtp::Message message = send_composed(services, std::move(mail));
   copy_to_sent(services, account_id, message.storage_form, message.message_id);
-}
-
-smtp::Message send_composed(const Services& services, OutgoingMail mail) {
-  return send_prepared(services, prepare_outgoing(services, std::move(mail)));
 }
 
 smtp::Message send_prepared(const Services& services, const PreparedMail& prepared) {

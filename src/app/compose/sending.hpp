@@ -13,7 +13,6 @@ std::string compose_send(const Services& services, Compose mail);
 void send_mail_with_copy(const Services& services, OutgoingMail mail);
 
 // Only sends. Answers the message as it was built.
-smtp::Message send_composed(const Services& services, OutgoingMail mail);
 smtp::Message send_prepared(const Services& services, const PreparedMail& prepared);
 
 // Puts the mail in the Sent folder unless the server did so itself, then reads that folder back.
