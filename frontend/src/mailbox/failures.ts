@@ -7,14 +7,16 @@ const SEPARATOR = ' · ';
 
 const needsSignIn = (text: string) => text.includes('reconnecte ce compte');
 
-// Checks and withdrawals are numbered in one count. A check that answers after a sign-in, or after a pass that
-// reached the account, tried a token that is gone or was wrong about it, and offers no reconnection.
+// Each time an account is asked and each withdrawal take a number from one count. A check or pass that fails after a
+// sign-in, or after a pass that reached the account, tried a token that is gone or was wrong about it, and offers no
+// reconnection.
 let moment = 0;
 let allWithdrawnAt = 0;
 const withdrawnAt = new Map<string, number>();
 const withdrawnSince = (id: string, asked: number) => Math.max(allWithdrawnAt, withdrawnAt.get(id) ?? 0) > asked;
 
-function offerReconnection({ id }: AccountConfig) {
+function offerReconnection({ id }: AccountConfig, asked: number) {
+  if (withdrawnSince(id, asked)) return;
   useMailbox.setState(({ expiredIds }) => ({ expiredIds: [...new Set([...expiredIds, id])] }));
 }
 
@@ -33,9 +35,7 @@ function findExpiredAccounts() {
   const asked = ++moment;
   for (const account of mailbox().accounts ?? []) {
     if (!account.oauth) continue;
-    api.checkAccount(account.id).catch((error) => {
-      if (needsSignIn(errorText(error)) && !withdrawnSince(account.id, asked)) offerReconnection(account);
-    });
+    api.checkAccount(account.id).catch((error) => needsSignIn(errorText(error)) && offerReconnection(account, asked));
   }
 }
 
@@ -55,10 +55,16 @@ export function showError(error: unknown) {
 /** Gathers the failures of something done for several accounts, so that one of them does not stop the others. */
 export function failureLog(accounts: AccountConfig[]) {
   const texts: string[] = [];
+  const asked = new Map<string, number>();
+  const made = ++moment;
   return {
+    /** Notes that the account is asked now, where the accounts are asked in turn rather than all at once. */
+    asking({ id }: AccountConfig) {
+      asked.set(id, ++moment);
+    },
     add(account: AccountConfig, error: unknown) {
       const text = errorText(error);
-      if (account.oauth && needsSignIn(text)) offerReconnection(account);
+      if (account.oauth && needsSignIn(text)) offerReconnection(account, asked.get(account.id) ?? made);
       else texts.push(accounts.length > 1 ? `${account.email} : ${text}` : text);
     },
     show: () => showError(texts.join(SEPARATOR)),

@@ -374,6 +374,31 @@ test.each([
   },
 );
 
+// The pass asks the work account, then the home one; the home one's token is refused.
+test.each([
+  ['no sign-in', () => undefined, HOME, [HOME]],
+  ['a sign-in here while it was asked', () => reconnect(accounts[1]!), HOME, []],
+  ['a sign-in on the accounts screen while it was asked', reloadAccounts, HOME, []],
+  ['a sign-in before the pass reached it', () => reconnect(accounts[1]!), WORK, [HOME]],
+])(
+  'a pass that finds a token refused offers to sign in again unless a sign-in came while it asked that account: %s',
+  async (_, signIn, during, expired) => {
+    const fetches: Record<string, ReturnType<typeof deferred>> = { [WORK]: deferred(), [HOME]: deferred() };
+    const host = open([], {
+      fetch_account: ({ accountId }) => fetches[accountId as string]!.promise,
+      list_accounts: () => accounts,
+    });
+    await settle(() => void runPass('check'));
+    if (during === HOME) await settle(() => fetches[WORK]!.resolve(report));
+    await settle(signIn);
+    if (during === WORK) await settle(() => fetches[WORK]!.resolve(report));
+    await settle(() => fetches[HOME]!.reject('jeton refusé : reconnecte ce compte'));
+    expect(mailbox()).toMatchObject({ pass: null, expiredIds: expired });
+    // One pass runs at a time: the sign-in's own pass did not start.
+    expect(host.sent('fetch_account').map(({ accountId }) => accountId)).toEqual([WORK, HOME]);
+  },
+);
+
 test('an inbox still empty after a pass says it is up to date, and offers no first pass again', async () => {
   const nothing = {
     fetched: 0,

@@ -38,6 +38,7 @@ export async function runPass(kind: keyof typeof PASSES, accounts = selectedAcco
   for (const account of accounts) {
     const progress = { account_id: account.id, stage: 'connect', done: 0, total: 0 } as const;
     useMailbox.setState({ pass: { startedAt, progress }, report: null, error: null });
+    failures.asking(account);
     try {
       reports.push(await PASSES[kind](account.id, useShell.getState().providerId, passLimit()));
       withdrawReconnection(account);
