@@ -177,10 +177,19 @@ export function AccountCard({ account, onChanged }: Props) {
   const health = useHealth(id);
   const removal = useRemoval(id, email, onChanged);
   const [askingPassword, setAskingPassword] = useState(false);
+  // The sign-in belongs to the card, not to the banner above it: a check beside it hides the banner, and must take
+  // neither the sign-in under way nor its failure with it.
+  const signIn = useTask();
+  const offersSignIn = health.error !== null || signIn.busy || signIn.error !== null;
 
   function onSignedIn() {
     setAskingPassword(false);
     onChanged();
+    void health.check();
+  }
+
+  function recheck() {
+    signIn.setError(null);
     void health.check();
   }
 
@@ -205,29 +214,31 @@ export function AccountCard({ account, onChanged }: Props) {
           ) : (
             <DoneChip label={t('accounts.ok')} />
           )}
-          <IconButton icon={RefreshCw} label={t('accounts.recheck')} disabled={health.busy} onClick={health.check} />
+          <IconButton icon={RefreshCw} label={t('accounts.recheck')} disabled={health.busy} onClick={recheck} />
           <IconButton icon={Trash2} label={t('accounts.remove')} onClick={removal.remove} />
         </>
       }
     >
       <ErrorLine error={removal.error} />
       {health.error && (
+        <Banner
+          tone="error"
+          actions={
+            !oauth &&
+            !askingPassword && (
+              <Button small onClick={() => setAskingPassword(true)}>
+                {t('accounts.updatePassword')}
+              </Button>
+            )
+          }
+        >
+          {health.error}
+        </Banner>
+      )}
+      {offersSignIn && (
         <>
-          <Banner
-            tone="error"
-            actions={
-              !oauth &&
-              !askingPassword && (
-                <Button small onClick={() => setAskingPassword(true)}>
-                  {t('accounts.updatePassword')}
-                </Button>
-              )
-            }
-          >
-            {health.error}
-          </Banner>
-          {oauth && <OAuthButton provider={oauth} loginHint={email} onAdded={onSignedIn} />}
-          {askingPassword && <PasswordForm autoFocus account={account} onAdded={onSignedIn} />}
+          {oauth && <OAuthButton provider={oauth} loginHint={email} onAdded={onSignedIn} task={signIn} />}
+          {askingPassword && <PasswordForm autoFocus account={account} onAdded={onSignedIn} task={signIn} />}
         </>
       )}
       <div className="account-identity">

@@ -6,6 +6,8 @@ import { deferred, fakeHost } from '../testing/fakeHost';
 import { Questions } from '../ui';
 import { AccountsScreen } from './AccountsScreen';
 
+type Deferred = ReturnType<typeof deferred<null>>;
+
 test('the account cards follow each update of the inbox, and only those', async () => {
   const email = 'zoe@example.org';
   const account: AccountOverview = { ...testAccount(email), messages: 0, last_sync: null };
@@ -75,6 +77,32 @@ test.each(['after', 'before'])(
     expect(within(card).queryByText(/reconnecte ce compte/)).toBeNull();
   },
 );
+
+test.each([
+  ['still under way', () => undefined],
+  ['failed', (recheck: Deferred) => recheck.reject('délai dépassé')],
+  ['found the account working', (recheck: Deferred) => recheck.resolve(null)],
+])('the card shows why a sign-in failed while the check beside it %s', async (_, answer) => {
+  const email = 'zoe@outlook.example';
+  const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
+  const [recheck, signIn] = [deferred<null>(), deferred<AccountOverview>()];
+  const checks = [() => Promise.reject('jeton refusé : reconnecte ce compte'), () => recheck.promise];
+  fakeHost({
+    accounts_overview: () => [account],
+    oauth_providers: () => ['microsoft'],
+    check_account: () => checks.shift()!(),
+    oauth_connect: () => signIn.promise,
+  });
+  render(<AccountsScreen />);
+  const card = await screen.findByRole('region', { name: email });
+  fireEvent.click(await within(card).findByRole('button', { name: 'Continuer avec Microsoft' }));
+  fireEvent.click(within(card).getByLabelText('Vérifier la connexion'));
+
+  await act(async () => answer(recheck));
+  await act(async () => signIn.reject('la fenêtre du navigateur a été fermée'));
+  within(card).getByText('la fenêtre du navigateur a été fermée');
+  within(card).getByRole('button', { name: 'Continuer avec Microsoft' });
+});
 
 test('an account whose settings do not read is shown with why, beside the others, and can be removed', async () => {
   const readable: AccountOverview = { ...testAccount('zoe@example.org'), messages: 3, last_sync: null };

@@ -6,6 +6,8 @@ import { GOOGLE_LOGO, MICROSOFT_LOGO } from './brands';
 import { useOAuthProviders } from './oauthProviders';
 
 type OnAdded = (account: AccountConfig) => void;
+/** Where a sign-in runs, for a caller that must know of it beyond the life of the button or form. */
+type SignInTask = ReturnType<typeof useTask>;
 
 const acceptGoogleNotice = () =>
   askConfirm({
@@ -23,14 +25,17 @@ export function OAuthButton({
   provider,
   loginHint,
   onAdded,
+  task,
 }: {
   provider: OAuthProvider;
   loginHint?: string;
   onAdded: OnAdded;
+  task?: SignInTask;
 }) {
   const providers = useOAuthProviders();
   const missing = providers?.includes(provider) === false;
-  const { busy, error, run } = useTask();
+  const ownTask = useTask();
+  const { busy, error, run } = task ?? ownTask;
 
   async function signIn() {
     if (provider === 'google' && !(await acceptGoogleNotice())) return;
@@ -54,13 +59,16 @@ export function PasswordForm({
   account,
   autoFocus,
   onAdded,
+  task,
 }: {
   account: AccountConfig;
   autoFocus?: boolean;
   onAdded: OnAdded;
+  task?: SignInTask;
 }) {
   const [password, setPassword] = useState('');
-  const { busy, error, run } = useTask();
+  const ownTask = useTask();
+  const { busy, error, run } = task ?? ownTask;
 
   const connect = () =>
     run(async () => {
