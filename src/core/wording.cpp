@@ -6,6 +6,8 @@
 namespace plivet::assistant {
 namespace {
 
+// Twelve lines this wide, with the counts around them, still make one Telegram message, by whose id the
+// user's numbers are read.
 constexpr std::size_t subject_chars = 90;
 constexpr std::size_t sender_chars = 60;
 constexpr std::size_t shown_filed_mails = 15;

@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "core/command_words.hpp"
 #include "core/wording.hpp"
 #include "support/expect.hpp"
@@ -99,6 +100,31 @@ TEST(Digest, NamesASenderByWhatItCannotForge) {
   EXPECT_THAT(digest, AllOf(HasSubstr("\n1. evil@x.example — Virement\n"), Not(HasSubstr("boss")),
                             HasSubstr("\n2. " + std::string(60, 'n') + "… — Virement\n")));
   EXPECT_LT(assistant::importance_words(summaries, {"a|4", "a|5"}).size(), 500u);
+}
+
+// The user's numbers are read against the id of the message that showed them, so a digest never goes out in
+// two pieces, however wide its mails' senders and subjects: texts are cut at 4000 of the UTF-16 units that
+// Telegram counts.
+TEST(Digest, FitsInOneTelegramMessage) {
+  constexpr std::size_t units_per_message = 4000;
+  std::string wide;
+  for (int made = 0; made < 200; ++made) wide += "😀";
+  std::vector<MailSummary> mails;
+  for (int made = 0; made < 12; ++made) {
+    MailSummary one =
+        mail(fmt::format("a|{}", made), made < 11 ? Bucket::answer : Bucket::check, Importance::critical);
+    one.sender = one.subject = wide;
+    mails.push_back(std::move(one));
+  }
+  std::vector<MailSummary> all = mails;
+  // Many to count, none listed before the wide ones.
+  const Bucket others[] = {Bucket::check, Bucket::filed, Bucket::spam};
+  for (int made = 0; made < 30'000; ++made) all.push_back(mail("b", others[made % 3]));
+
+  EXPECT_LE(text::utf16_length(assistant::new_mail_text("Plivet · passage de 08:00", mails, all)),
+            units_per_message);
+  EXPECT_LE(text::utf16_length(assistant::digest_text("Plivet · le point maintenant", all).value()),
+            units_per_message);
 }
 
 TEST(Digest, AMailKeepsTheNumberThatTheUserWasShown) {
