@@ -48,24 +48,38 @@ test('the sender name shown follows the stored one, except while the user writes
   expect(host.sent('set_sender_name')).toEqual([{ accountId: email, name: 'Zoé' }]);
 });
 
+const expired = 'jeton refusé : reconnecte ce compte';
+
+/**
+ * A Microsoft account whose token its first check finds expired: the user starts signing in again, then asks for a
+ * check while the browser is open. The checks after the first answer with `later`, in turn.
+ */
+async function signInWhileChecking(later: (() => Promise<null>)[]) {
+  const email = 'zoe@outlook.example';
+  const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
+  const signIn = deferred<AccountOverview>();
+  const checks = [() => Promise.reject(expired), ...later];
+  fakeHost({
+    accounts_overview: () => [account],
+    oauth_providers: () => ['microsoft'],
+    check_account: () => checks.shift()!(),
+    oauth_connect: () => signIn.promise,
+  });
+  render(<AccountsScreen />);
+  const card = await screen.findByRole('region', { name: email });
+  fireEvent.click(await within(card).findByRole('button', { name: 'Continuer avec Microsoft' }));
+  fireEvent.click(within(card).getByLabelText('Vérifier la connexion'));
+  return { account, card, signIn };
+}
+
 test.each(['after', 'before'])(
   'the card of an account signed in again while a check ran shows what the check after the sign-in found, answered %s it',
   async (order) => {
-    const email = 'zoe@outlook.example';
-    const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
-    const expired = 'jeton refusé : reconnecte ce compte';
-    const [recheck, checkAfterSignIn, signIn] = [deferred<null>(), deferred<null>(), deferred<AccountOverview>()];
-    const checks = [() => Promise.reject(expired), () => recheck.promise, () => checkAfterSignIn.promise];
-    fakeHost({
-      accounts_overview: () => [account],
-      oauth_providers: () => ['microsoft'],
-      check_account: () => checks.shift()!(),
-      oauth_connect: () => signIn.promise,
-    });
-    render(<AccountsScreen />);
-    const card = await screen.findByRole('region', { name: email });
-    fireEvent.click(await within(card).findByRole('button', { name: 'Continuer avec Microsoft' }));
-    fireEvent.click(within(card).getByLabelText('Vérifier la connexion'));
+    const [recheck, checkAfterSignIn] = [deferred<null>(), deferred<null>()];
+    const { account, card, signIn } = await signInWhileChecking([
+      () => recheck.promise,
+      () => checkAfterSignIn.promise,
+    ]);
 
     await act(async () => signIn.resolve(account));
     // The check asked for before the sign-in ended tried the token that it replaced.
@@ -83,20 +97,8 @@ test.each([
   ['failed', (recheck: Deferred) => recheck.reject('délai dépassé')],
   ['found the account working', (recheck: Deferred) => recheck.resolve(null)],
 ])('the card shows why a sign-in failed while the check beside it %s', async (_, answer) => {
-  const email = 'zoe@outlook.example';
-  const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
-  const [recheck, signIn] = [deferred<null>(), deferred<AccountOverview>()];
-  const checks = [() => Promise.reject('jeton refusé : reconnecte ce compte'), () => recheck.promise];
-  fakeHost({
-    accounts_overview: () => [account],
-    oauth_providers: () => ['microsoft'],
-    check_account: () => checks.shift()!(),
-    oauth_connect: () => signIn.promise,
-  });
-  render(<AccountsScreen />);
-  const card = await screen.findByRole('region', { name: email });
-  fireEvent.click(await within(card).findByRole('button', { name: 'Continuer avec Microsoft' }));
-  fireEvent.click(within(card).getByLabelText('Vérifier la connexion'));
+  const recheck = deferred<null>();
+  const { card, signIn } = await signInWhileChecking([() => recheck.promise]);
 
   await act(async () => answer(recheck));
   await act(async () => signIn.reject('la fenêtre du navigateur a été fermée'));
