@@ -29,6 +29,8 @@ struct ScriptedBot::State {
   std::vector<int64_t> sent_to_owner;  // the ids
   std::vector<std::string> fetched;
   std::string refusal;
+  bool loses_answer = false;
+  std::optional<std::string> instead_of_answer;
   int confirmations_to_refuse = 0;
   bool closed = false;
 
@@ -72,7 +74,7 @@ struct ScriptedBot::State {
   }
 
   HttpResponse send_message(const json::Value& request) {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (!refusal.empty()) return refused(refusal);
     const auto text = request["text"].get<std::string>();
     // Telegram trims the text, then counts it in UTF-16 units.
@@ -85,7 +87,13 @@ struct ScriptedBot::State {
     if (address != std::string::npos && json::at(request, "/link_preview_options/is_disabled") != true) {
       fetched.push_back(text.substr(text.rfind(' ', address) + 1));
     }
-    return accepted({{"message_id", ++last_message_id}});
+    ++last_message_id;
+    if (std::exchange(loses_answer, false)) {
+      if (instead_of_answer) return {.status = 200, .body = *instead_of_answer};
+      changed.wait(lock, [&] { return closed; });
+      return refused("Bad Gateway");
+    }
+    return accepted({{"message_id", last_message_id}});
   }
 };
 
@@ -148,6 +156,12 @@ std::vector<std::string> ScriptedBot::fetched() const {
 void ScriptedBot::refuse_messages(std::string description) {
   std::lock_guard lock(state_->mutex);
   state_->refusal = std::move(description);
+}
+
+void ScriptedBot::lose_next_answer(std::optional<std::string> instead) {
+  std::lock_guard lock(state_->mutex);
+  state_->loses_answer = true;
+  state_->instead_of_answer = std::move(instead);
 }
 
 void ScriptedBot::refuse_confirmations(int count) {

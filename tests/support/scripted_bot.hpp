@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,11 @@ class ScriptedBot {
   // Waits until it has written this many texts to the owner, and answers the last of them.
   std::string await_sent(std::size_t count) const;
 
-  // From now on every message is refused with this description; none ends the refusal.
+  // From now on every message is refused with this description, until an empty one ends the refusal.
   void refuse_messages(std::string description);
+  // The next message reaches the chat, but Telegram's answer to it is lost: these bytes come instead, or none
+  // at all for as long as the bot lives.
+  void lose_next_answer(std::optional<std::string> instead);
   // The next requests that only confirm the updates read so far are refused, and confirm nothing.
   void refuse_confirmations(int count);
 

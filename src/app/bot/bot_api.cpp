@@ -42,26 +42,37 @@ std::string without_token(std::string_view sentence, std::string_view token) {
   return token.empty() ? std::string(sentence) : text::replace_all(sentence, token, "…");
 }
 
-template <class T>
+template <class T, class Failure = Error>
 T read_or_fail(std::string_view answer, std::string_view token) {
   try {
     return json::read<T>(answer);
   } catch (const json::ReadError& error) {
-    fail("réponse de Telegram illisible : {}", without_token(error.what(), token));
+    throw Failure(fmt::format("réponse de Telegram illisible : {}", without_token(error.what(), token)));
   }
 }
 
-Reply post(const Services& services, std::string_view token, std::string_view method, Payload payload,
-           Duration limit) {
-  const auto response = best_effort([&] {
+HttpResponse exchange(const Services& services, std::string_view token, std::string_view method,
+                      Payload payload, Duration limit) {
+  constexpr const char* no_answer = "Telegram ne répond pas : vérifie ta connexion.";
+  try {
     return services.http.send({.method = "POST",
                                .url = fmt::format("{}/bot{}/{}", addresses::telegram_api, token, method),
                                .headers = {{"Content-Type", payload.content_type}},
                                .body = std::move(payload.bytes)},
                               services.lifetime.within(limit));
-  });
-  if (!response) fail("Telegram ne répond pas : vérifie ta connexion.");
-  auto reply = read_or_fail<Reply>(response->body, token);
+  } catch (const HttpError& error) {
+    // Only a connection that never opened is sure to have carried nothing.
+    if (error.kind == HttpError::Kind::connect) throw Error(no_answer);
+    throw Unanswered(no_answer);
+  } catch (const std::exception&) {
+    throw Unanswered(no_answer);
+  }
+}
+
+Reply post(const Services& services, std::string_view token, std::string_view method, Payload payload,
+           Duration limit) {
+  const HttpResponse response = exchange(services, token, method, std::move(payload), limit);
+  auto reply = read_or_fail<Reply, Unanswered>(response.body, token);
   if (reply.description) reply.description = without_token(*reply.description, token);
   return reply;
 }
@@ -82,7 +93,9 @@ Reply post(const Services& services, std::string_view token, std::string_view me
 json::Raw call(const Services& services, std::string_view token, std::string_view method,
                const json::Value& body, Duration limit = call_limit) {
   Reply reply = post(services, token, method, {"application/json", json::write(body)}, limit);
-  if (!reply.ok || !reply.result) fail_as_refused(reply.description);
+  if (!reply.ok) fail_as_refused(reply.description);
+  // Telegram says that it did what it was asked, and not what came of it.
+  if (!reply.result) throw Unanswered("réponse de Telegram illisible : résultat absent");
   return std::move(*reply.result);
 }
 

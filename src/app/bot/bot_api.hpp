@@ -5,6 +5,14 @@
 // The Telegram Bot API. The token is part of every address, and of no failure's text. Nothing is retried.
 namespace plivet::telegram {
 
+// Telegram may have done what it was asked, though its answer was lost on the way: it never came, the
+// connection dropped, or it does not read. A message may then be on the user's screen. Any other failure is
+// Telegram's refusal, or a connection that never opened: that request did nothing.
+class Unanswered : public Error {
+ public:
+  using Error::Error;
+};
+
 struct Chat {
   int64_t id = 0;
 

@@ -116,11 +116,19 @@ std::string send_replies(const Services& services, const AssistantAction& action
 }
 
 // Numbers given against a numbering that can no longer be told would name mails at random.
-std::optional<ActionResult> numbers_unknown(const Errand& errand, const AssistantAction& action) {
+std::optional<ActionResult> numbers_unknown(const Services& services, const Errand& errand,
+                                            const AssistantAction& action) {
   // Drafts go by the numbers of their cards.
   const bool names_mails = action.verb == AssistantVerb::read || action.verb == AssistantVerb::draft ||
                            action.verb == AssistantVerb::file;
   if (errand.numbers_known || !names_mails || !action.numbers || action.numbers->empty()) return std::nullopt;
+  if (numbering_unconfirmed(services)) {
+    return ActionResult{
+        Kind::outcome,
+        "Je ne sais pas s'il avait ton dernier point sous les yeux : Telegram n'a pas confirmé "
+        "son envoi. Dis-lui que rien n'a bougé, et que ses numéros reprendront au prochain "
+        "point."};
+  }
   return ActionResult{
       Kind::outcome,
       "Je ne sais plus quels mails ses numéros désignaient : un nouveau point est parti depuis "
@@ -151,7 +159,7 @@ void read_numbers(const Services& services, Errand& errand, std::span<const Mail
 
 ActionResult carry_out(const Services& services, const AssistantAction& action, Errand& errand) {
   try {
-    if (auto unknown = numbers_unknown(errand, action)) return *unknown;
+    if (auto unknown = numbers_unknown(services, errand, action)) return *unknown;
     switch (action.verb) {
       case AssistantVerb::sync:
         return sync_mail(services, errand);

@@ -109,9 +109,7 @@ std::optional<std::string> digest(const Services& services) {
   if (listed.empty()) return std::nullopt;
 
   std::string text = assistant::new_mail_text(signed_text("passage de {}", time), fresh, all);
-  const auto sent = send_to_chat(services, text);
-  // Only now: until the user has the new numbers, they go by the old ones.
-  restart_numbering(services, listed, all, sent);
+  send_new_numbering(services, text, listed, all);
   if (listed.size() == 1) {
     *services.state.remote.last_mentioned.lock() = {mail_of(services.store, *listed.front())};
   }

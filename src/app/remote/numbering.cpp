@@ -1,5 +1,7 @@
 #include "app/remote/numbering.hpp"
 
+#include "app/bot/bot_api.hpp"
+#include "app/remote/chat.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
@@ -42,6 +44,20 @@ MailRefs without_stale(Store& store, MailRefs mails) {
     if (!is_current(store, mail)) mail.uid = 0;
   }
   return mails;
+}
+
+// What `send_to_chat` answers for a message whose id Telegram did not give.
+constexpr int64_t unknown_message = 0;
+
+// `shown_in` is what `send_to_chat` answered for the message that showed the mails.
+void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
+                       std::span<const MailSummary> summaries, std::optional<int64_t> shown_in) {
+  MailRefs mails = extended(services.store, mapped(shown, &MailSummary::key), summaries);
+  auto numberings = services.state.remote.numberings.lock();
+  // Without a linked chat, nobody has read them: they hold from the start, as in a new chat.
+  const std::optional<int64_t> known = !shown_in ? 0 : *shown_in == unknown_message ? std::nullopt : shown_in;
+  numberings->push_back({known, std::move(mails)});
+  if (numberings->size() > numberings_kept) numberings->erase(numberings->begin());
 }
 
 MailRefs extend(Store& store, MailRefs& mails, std::span<const MailSummary> summaries) {
@@ -120,14 +136,21 @@ MailRefs remember_shown_mails(const Services& services, std::span<const MailSumm
   return extend(services.store, numberings->back().mails, summaries);
 }
 
-void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
-                       std::span<const MailSummary> summaries, std::optional<int64_t> shown_in) {
-  MailRefs mails = extended(services.store, mapped(shown, &MailSummary::key), summaries);
-  auto numberings = services.state.remote.numberings.lock();
-  // Without a linked chat, nobody has read them: they hold from the start, as in a new chat.
-  const std::optional<int64_t> known = !shown_in ? 0 : *shown_in == 0 ? std::nullopt : shown_in;
-  numberings->push_back({known, std::move(mails)});
-  if (numberings->size() > numberings_kept) numberings->erase(numberings->begin());
+void send_new_numbering(const Services& services, std::string_view text,
+                        const std::vector<const MailSummary*>& shown,
+                        std::span<const MailSummary> summaries) {
+  std::optional<int64_t> sent;
+  try {
+    sent = send_to_chat(services, text);
+  } catch (const telegram::Unanswered&) {
+    restart_numbering(services, shown, summaries, unknown_message);
+    throw;
+  }
+  restart_numbering(services, shown, summaries, sent);
+}
+
+bool numbering_unconfirmed(const Services& services) {
+  return !services.state.remote.numberings.lock()->back().shown_in;
 }
 
 void keep_numbers_for_new_chat(const Services& services) {

@@ -27,10 +27,15 @@ std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& ma
 
 // Gives a number to the mails worth showing that have none yet, and answers the whole list.
 MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries);
-// Numbers from 1 again: the mails that the user has just been shown, then the others. `shown_in` is what
-// `send_to_chat` answered for the message that showed them.
-void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
-                       std::span<const MailSummary> summaries, std::optional<int64_t> shown_in);
+// Sends a text that shows mails numbered from 1, then numbers from 1 again: the mails shown, then the others.
+// Until the text is in the chat, the user goes by the old numbers. Where Telegram refused it, they still do;
+// where its answer was lost, the text may be on the user's screen or not, so the new numbers hold with no
+// message to read them by, and none is read until a text shows numbers again. Fails as `send_to_chat` does.
+void send_new_numbering(const Services& services, std::string_view text,
+                        const std::vector<const MailSummary*>& shown, std::span<const MailSummary> summaries);
+// Whether Telegram did not tell which message showed the numbers in use: no message can be told to have been
+// written with them in view.
+bool numbering_unconfirmed(const Services& services);
 // A chat of another bot counts its messages apart: the numbers in use hold there from its start.
 void keep_numbers_for_new_chat(const Services& services);
 

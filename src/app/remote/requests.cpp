@@ -15,10 +15,10 @@ using Kind = RemoteIntent::Kind;
 
 void send_overview(const Services& services) {
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
-  const auto sent =
-      send_to_chat(services, assistant::digest_text(signed_text("le point maintenant"), summaries)
-                                 .value_or(signed_text("ta boîte est vide.")));
-  restart_numbering(services, {}, summaries, sent);
+  send_new_numbering(services,
+                     assistant::digest_text(signed_text("le point maintenant"), summaries)
+                         .value_or(signed_text("ta boîte est vide.")),
+                     {}, summaries);
 }
 
 void sort_now(const Services& services) {
@@ -28,7 +28,12 @@ void sort_now(const Services& services) {
 }
 
 // Numbers given against a numbering that can no longer be told would name mails at random.
-std::string numbers_unknown() {
+std::string numbers_unknown(const Services& services) {
+  if (numbering_unconfirmed(services)) {
+    return signed_text(
+        "je ne sais pas si tu avais mon dernier point sous les yeux : Telegram ne me l'a pas confirmé. "
+        "Écris « fais le point », puis redonne-moi tes numéros d'après ce nouveau point.");
+  }
   return signed_text(
       "je ne sais plus quels mails tes numéros désignaient : un nouveau point est parti depuis ton message. "
       "Redonne-les-moi d'après le dernier point.");
@@ -37,7 +42,7 @@ std::string numbers_unknown() {
 std::string prepare_replies(const Services& services, const RemoteIntent& intent,
                             std::optional<int64_t> seen_up_to) {
   const auto numbered = numbers_seen(services, seen_up_to, inbox_summaries(services.store));
-  if (!numbered && intent.numbers) return numbers_unknown();
+  if (!numbered && intent.numbers) return numbers_unknown(services);
   const MailRefs mails = mails_to_answer(services.store, numbered.value_or(MailRefs()), intent.numbers);
   if (mails.empty()) return signed_text("personne n'attend de réponse de ta part : rien à préparer.");
   send_to_chat(services, signed_text("je rédige {} réponse(s)…", mails.size()));
@@ -80,7 +85,7 @@ std::string file_mails(const Services& services, std::string_view message, const
                        std::optional<int64_t> seen_up_to) {
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
   const auto seen = numbers_seen(services, seen_up_to, summaries);
-  if (!seen && intent.numbers) return numbers_unknown();
+  if (!seen && intent.numbers) return numbers_unknown(services);
   const MailRefs numbered = seen.value_or(MailRefs());
   MailRefs mails =
       intent.numbers ? MailRefs() : mails_of_named_sender(services.store, message, numbered, summaries);

@@ -169,6 +169,23 @@ TEST_F(Remote, MovesNothingByTheNumbersOfAPointThatItNoLongerKnows) {
   EXPECT_THAT(write("range la 3", true, 5), StartsWith("Plivet · rangé dans « Rangés » : "));
 }
 
+// Telegram took the point, but its answer was lost: the user may be reading it, or the numbers before it.
+TEST_F(Remote, MovesNothingByTheNumbersOfAPointThatTelegramDidNotConfirm) {
+  write("fais le point");
+  bot.lose_next_answer("<html>Bad Gateway</html>");
+  EXPECT_THAT(failure_of([&] { write("fais le point"); }), StartsWith("réponse de Telegram illisible"));
+  model_does(R"({"do":"file","place":"filed","numbers":[1]})", "Je la range.");
+  EXPECT_THAT(write("range la 1"), HasSubstr("\nJe ne sais pas s'il avait ton dernier point sous les yeux : "
+                                             "Telegram n'a pas confirmé son envoi."));
+  EXPECT_EQ(write("range la 1"),
+            "Plivet · je ne sais pas si tu avais mon dernier point sous les yeux : Telegram ne me l'a pas "
+            "confirmé. Écris « fais le point », puis redonne-moi tes numéros d'après ce nouveau point.");
+  for (uint32_t uid : {1, 2, 3}) EXPECT_EQ(choice(uid), Choice());
+
+  write("fais le point");
+  EXPECT_EQ(write("range la 1"), "Plivet · rangé dans « Rangés » : « Devis ».");
+}
+
 TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
   write("prépare les réponses");
   for (const char* message :

@@ -79,7 +79,7 @@ TEST_F(Telegram, CutsLongTextsAndWordsFailuresWithoutTheToken) {
       {R"({"ok":false,"description":"Unauthorized"})", "Ce jeton est refusé"},
       {R"({"ok":false,"description":"no route to /bot123:secret/getMe"})",
        "Telegram : no route to /bot…/getMe"},
-      {R"({"ok":true,"result":null})", "Telegram a refusé la demande."},
+      {R"({"ok":true,"result":null})", "réponse de Telegram illisible : résultat absent"},
       {R"("/bot123:secret")", "réponse de Telegram illisible : "},
   };
   for (const auto& [body, sentence] : answers) {
@@ -423,6 +423,66 @@ TEST(TelegramAssistant, ReadsNumbersAgainstTheDigestThatTheUserHadRead) {
   EXPECT_THAT(app.server.mails("Trash"), SizeIs(2));
   EXPECT_THAT(app.server.uids("Trash", "SUBJECT Tarifs"), SizeIs(1));
   EXPECT_THAT(app.server.uids("Trash", "SUBJECT Question"), SizeIs(1));
+}
+
+// Telegram may have shown a digest whose answer was lost, and then the user may go by its numbers or by those
+// before it: no number is read until the next digest. A digest that Telegram refused was never shown.
+TEST(TelegramAssistant, ReadsNoNumberAfterADigestThatMayHaveBeenShown) {
+  enum class Loss { unreadable_answer, no_answer, refusal };
+  for (const Loss loss : {Loss::unreadable_answer, Loss::no_answer, Loss::refusal}) {
+    SCOPED_TRACE(static_cast<int>(loss));
+    MailApp app;
+    ScriptedBot bot(app);
+    ScriptedModel model(app);
+    // It sorts, and is not there to talk: the user's own words say what to do.
+    model.always([](const ModelRequest& request) {
+      return request.mails().empty() ? HttpResponse{.status = 500}
+                                     : ScriptedModel::sorts({{"", "quote_request"}})(request);
+    });
+    auto deliver = [&](const std::string& name, const std::string& subject) {
+      app.server.deliver({.from = fmt::format("{0} <{0}@client.example>", name), .subject = subject});
+    };
+    deliver("Marc", "Tarifs");
+    deliver("Eve", "Question");
+    deliver("Paul", "Devis");
+    bot.link();
+    remote::digest(app.services);
+    ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
+    app.clock.advance(1h);
+    remote::assistant_pass(app.services);
+    app.clock.advance(1h);
+    deliver("Lea", "Facture");
+    deliver("Noe", "Contrat");
+    deliver("Zoe", "Relance");
+
+    if (loss == Loss::unreadable_answer) bot.lose_next_answer("<html>Bad Gateway</html>");
+    if (loss == Loss::no_answer) bot.lose_next_answer(std::nullopt);
+    if (loss == Loss::refusal) bot.refuse_messages("Forbidden: bot was blocked by the user");
+    auto digest =
+        std::async(std::launch::async, [&] { return failure_of([&] { remote::digest(app.services); }); });
+    // The passage before it waits as long on the mail server.
+    if (loss == Loss::no_answer) bot.await_sent(2);
+    const std::string failure = loss == Loss::no_answer ? app.clock.run_out_for(20s, digest) : digest.get();
+    bot.refuse_messages("");
+    const std::size_t shown = loss == Loss::refusal ? 1 : 2;
+    ASSERT_THAT(bot.sent(), SizeIs(shown));
+    EXPECT_THAT(bot.sent().back(), HasSubstr(loss == Loss::refusal ? "3. Marc" : "3. Lea — Facture"));
+    EXPECT_THAT(failure, StartsWith(loss == Loss::unreadable_answer ? "réponse de Telegram illisible"
+                                    : loss == Loss::no_answer       ? "Telegram ne répond pas"
+                                                                    : "Telegram : la conversation"));
+
+    bot.receive({"jette la 3"});
+    telegram::start_polling(app.services);
+    const std::string answer = bot.await_sent(shown + 1);
+    if (loss == Loss::refusal) {
+      EXPECT_THAT(app.server.uids("Trash", "SUBJECT Tarifs"), SizeIs(1));
+      continue;
+    }
+    EXPECT_EQ(answer,
+              "Plivet · je ne sais pas si tu avais mon dernier point sous les yeux : Telegram ne me l'a pas "
+              "confirmé. Écris « fais le point », puis redonne-moi tes numéros d'après ce nouveau point.");
+    EXPECT_THAT(app.server.mails("Trash"), IsEmpty());
+  }
 }
 
 // The user may answer an earlier digest, whose numbers are not those that their next message goes by.
