@@ -389,30 +389,41 @@ TEST(TelegramAssistant, GoesFromLinkingToASentReply) {
   EXPECT_THAT(app.server.mails("Sent"), SizeIs(1));
 }
 
+void deliver(MailApp& app, const std::string& name, const std::string& subject) {
+  app.server.deliver({.from = fmt::format("{0} <{0}@client.example>", name), .subject = subject});
+}
+
+// Marc, Eve and Paul have written, and the bot's first digest numbers them, the newest first.
+void digest_three_mails(MailApp& app, ScriptedBot& bot) {
+  deliver(app, "Marc", "Tarifs");
+  deliver(app, "Eve", "Question");
+  deliver(app, "Paul", "Devis");
+  bot.link();
+  remote::digest(app.services);
+  ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
+}
+
+// What a pass fetches is as new as its mark: the next one is done with it, and mail delivered after this is
+// new.
+void pass_an_hour_later(MailApp& app) {
+  app.clock.advance(1h);
+  remote::assistant_pass(app.services);
+  app.clock.advance(1h);
+}
+
 // A digest numbers the mails from 1 again, and may go out while the user writes about the one before.
 TEST(TelegramAssistant, ReadsNumbersAgainstTheDigestThatTheUserHadRead) {
   MailApp app;
   ScriptedBot bot(app);
   ScriptedModel model(app);
   model.always(gullible_model);
-  auto deliver = [&](const std::string& name, const std::string& subject) {
-    app.server.deliver({.from = fmt::format("{0} <{0}@client.example>", name), .subject = subject});
-  };
-  deliver("Marc", "Tarifs");
-  deliver("Eve", "Question");
-  deliver("Paul", "Devis");
-  bot.link();
-  remote::digest(app.services);
-  ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
+  digest_three_mails(app, bot);
 
   bot.receive({"jette la 3"});
-  // What a pass fetches is as new as its mark: the next one is done with it.
-  app.clock.advance(1h);
-  remote::assistant_pass(app.services);
-  app.clock.advance(1h);
-  deliver("Lea", "Facture");
-  deliver("Noe", "Contrat");
-  deliver("Zoe", "Relance");
+  pass_an_hour_later(app);
+  deliver(app, "Lea", "Facture");
+  deliver(app, "Noe", "Contrat");
+  deliver(app, "Zoe", "Relance");
   remote::digest(app.services);
   ASSERT_THAT(bot.await_sent(2), AllOf(HasSubstr("1. Zoe — Relance\n2. Noe — Contrat"), HasSubstr("3. Lea")));
   bot.receive_reply("jette la 2", 1);
@@ -439,21 +450,11 @@ TEST(TelegramAssistant, ReadsNoNumberAfterADigestThatMayHaveBeenShown) {
       return request.mails().empty() ? HttpResponse{.status = 500}
                                      : ScriptedModel::sorts({{"", "quote_request"}})(request);
     });
-    auto deliver = [&](const std::string& name, const std::string& subject) {
-      app.server.deliver({.from = fmt::format("{0} <{0}@client.example>", name), .subject = subject});
-    };
-    deliver("Marc", "Tarifs");
-    deliver("Eve", "Question");
-    deliver("Paul", "Devis");
-    bot.link();
-    remote::digest(app.services);
-    ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
-    app.clock.advance(1h);
-    remote::assistant_pass(app.services);
-    app.clock.advance(1h);
-    deliver("Lea", "Facture");
-    deliver("Noe", "Contrat");
-    deliver("Zoe", "Relance");
+    digest_three_mails(app, bot);
+    pass_an_hour_later(app);
+    deliver(app, "Lea", "Facture");
+    deliver(app, "Noe", "Contrat");
+    deliver(app, "Zoe", "Relance");
 
     if (loss == Loss::unreadable_answer) bot.lose_next_answer("<html>Bad Gateway</html>");
     if (loss == Loss::no_answer) bot.lose_next_answer(std::nullopt);
@@ -491,24 +492,14 @@ TEST(TelegramAssistant, NumbersWhatASyncBringsAsTheNextMessageReadsIt) {
   ScriptedBot bot(app);
   ScriptedModel model(app);
   model.always(gullible_model);
-  auto deliver = [&](const std::string& name, const std::string& subject) {
-    app.server.deliver({.from = fmt::format("{0} <{0}@client.example>", name), .subject = subject});
-  };
-  deliver("Marc", "Tarifs");
-  deliver("Eve", "Question");
-  deliver("Paul", "Devis");
-  bot.link();
-  remote::digest(app.services);
-  ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
-  app.clock.advance(1h);
-  remote::assistant_pass(app.services);
-  app.clock.advance(1h);
-  deliver("Lea", "Facture");
+  digest_three_mails(app, bot);
+  pass_an_hour_later(app);
+  deliver(app, "Lea", "Facture");
   remote::digest(app.services);
   ASSERT_THAT(bot.await_sent(2), HasSubstr("1. Lea — Facture"));
 
   // That pass brings Zoe, and Lea again, whom the latest digest numbers 1 and the one answered lists not.
-  deliver("Zoe", "Relance");
+  deliver(app, "Zoe", "Relance");
   bot.receive_reply("du nouveau ?", 1);
   telegram::start_polling(app.services);
   EXPECT_EQ(bot.await_sent(3), "Deux nouveaux.");
