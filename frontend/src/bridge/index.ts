@@ -46,7 +46,10 @@ export const api = {
   appVersion: () => host().invoke('shell:version') as Promise<string>,
   setTitle: (title: string) => host().invoke('shell:set_title', { title }),
   listeningForQuit: () => host().invoke('shell:listening_for_quit'),
-  /** `unsent`: a mail that the user had sent could not leave, and the quit is called off. */
+  /**
+   * `unsent`: a mail that the user had sent could not leave, or what is being written could not be kept, and the
+   * quit is called off.
+   */
   readyToQuit: (quit: number, unsent: boolean) => host().invoke('shell:ready_to_quit', { quit, unsent }),
   onScheduledChanged: (handler: () => void) => listen('scheduled-changed', handler),
   onTelegramBot: (handler: (userName: string) => void) => listen('telegram-bot', handler),

@@ -102,15 +102,24 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
 
   // Set once the mail has left, gone to Drafts or been thrown away.
   const settled = useRef(false);
+  // Whether the send or the keeping in Drafts under way gets there, which a quit waits to hear.
+  const finishing = useRef<Promise<boolean> | null>(null);
 
   /** Runs a command that answers a notice, and closes the dialog once it has worked. */
   function finish(kind: typeof doing, command: () => Promise<string>) {
     setDoing(kind);
-    return run(async () => {
-      notify(await command());
-      settled.current = true;
-      onClose();
-      announce('plivet:mailbox-changed');
+    return run(() => {
+      const work = command().then((notice) => {
+        notify(notice);
+        settled.current = true;
+        onClose();
+        announce('plivet:mailbox-changed');
+      });
+      finishing.current = work.then(
+        () => true,
+        () => false,
+      );
+      return work.finally(() => (finishing.current = null));
     });
   }
 
@@ -164,9 +173,14 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
     }
   }
 
-  // A mail the user already sent, kept or threw away has nothing left to keep. One on its way, which cannot be
-  // stored twice, calls the quit off: the user sees how it ended.
-  useListed(openMails, async () => settled.current || !edited() || saveDraft());
+  /**
+   * A mail the user already sent, kept or threw away has nothing left to keep. One on its way, or on its way to
+   * Drafts, is waited for: if it did not get there, the quit is called off and the dialog says why.
+   */
+  async function keepAtQuit() {
+    return finishing.current ?? (settled.current || !edited() || saveDraft());
+  }
+  useListed(openMails, keepAtQuit);
 
   const change = (part: Partial<Compose>) => setMail((current) => ({ ...current, ...part }));
   return {

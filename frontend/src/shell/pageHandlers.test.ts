@@ -82,6 +82,38 @@ test('a quit keeps a new mail being written in Drafts, and is called off when it
   untouched.unmount();
 });
 
+test.for([
+  ['its keeping in Drafts', 'saved', 'compose_draft', false],
+  ['its keeping in Drafts', 'failed', 'compose_draft', true],
+  ['its send', 'left', 'compose_send', false],
+  ['its send', 'failed', 'compose_send', true],
+] as const)('a quit while a new mail waits on %s is answered once that has %s', async ([, , command, unsent]) => {
+  vi.useFakeTimers();
+  const answer = deferred<string>();
+  const host = fakeHost({ [command]: () => answer.promise });
+  onTestFinished(finishWritingAtQuit());
+  const closed = vi.fn();
+  const mail = renderHook(() => useNewMail('alice', undefined, closed));
+  act(() => mail.result.current.change({ to: 'bob@example.org', subject: 'Jeudi', body: 'Bonjour' }));
+  if (command === 'compose_draft') act(() => void mail.result.current.saveDraft());
+  else {
+    act(() => mail.result.current.send());
+    for (let second = 0; second < 5; second++) await act(() => vi.advanceTimersByTimeAsync(1000));
+  }
+  expect(host.sent(command)).toHaveLength(1);
+
+  host.emit('quitting', 9);
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  expect(host.sent('shell:ready_to_quit')).toEqual([]);
+  if (unsent) answer.reject('serveur injoignable');
+  else answer.resolve('Brouillons');
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  expect(host.sent('shell:ready_to_quit')).toEqual([{ quit: 9, unsent }]);
+  expect(host.sent(command)).toHaveLength(1);
+  expect(closed).toHaveBeenCalledTimes(unsent ? 0 : 1);
+  expect(mail.result.current.error).toBe(unsent ? 'serveur injoignable' : null);
+});
+
 test('a quit stores a reply as it stands, without waiting for the user to pause', async () => {
   vi.useFakeTimers();
   const host = fakeHost();
