@@ -6,6 +6,7 @@ import {
   App,
   binary,
   bob,
+  button,
   Key,
   listedSubjects,
   openSortedInbox,
@@ -157,6 +158,27 @@ test.for(quits)(
     expect(mail.stored('Drafts')).toHaveLength(1);
   },
 );
+
+test('a reply to a mail outside the inbox being written when Plivet is quit is kept in Drafts', async ({
+  machine,
+  mail,
+}) => {
+  await machine.startTray();
+  await mail.deliver([{ subject: 'Devis', folder: 'Archiv&AOk-' }]);
+  const { program, page } = await App.openSignedIn(machine, mail);
+  await page.click(button('Archives'));
+  await page.click(button(/Devis/));
+  await page.click(button('Écrire moi-même'));
+  await (await page.find({ role: 'textbox', name: 'Ta réponse' })).type('Merci, jeudi me va');
+
+  await chooseInTray(machine, 'Quitter Plivet');
+  expect(await program.exited).toBe(0);
+  const [draft, ...others] = mail.stored('Drafts');
+  expect(others).toEqual([]);
+  expect(draft).toMatch(/^To: .*bob@example\.test/m);
+  expect(draft).toMatch(/^Subject: Re: Devis/m);
+  expect(draft).toContain('Merci, jeudi me va');
+});
 
 /** The live processes that draw the page. WebKit starts them in Plivet's process group. */
 async function pageProcesses(machine: Machine, plivet: Program) {

@@ -1,5 +1,6 @@
 import { api, type MailRow } from '../bridge';
-import { ignoreFailure } from '../lib/errors';
+import { t } from '../i18n';
+import { errorText, ignoreFailure } from '../lib/errors';
 import { isInboxRow, rowKey } from '../mailbox/model/mail';
 import type { Attachment } from './attachments';
 import { unsignedDraft } from './signedDraft';
@@ -71,18 +72,74 @@ function storedDraft(accountId: string, uid: number): DraftKeeper {
   };
 }
 
-const heldReplies = new Map<string, ReplyText>();
+interface HeldReply {
+  row: MailRow;
+  text: ReplyText;
+  /** Told why the reply could not be kept in Drafts at quit. */
+  onKeepFailure(failure: unknown): void;
+  /**
+   * The text last kept in Drafts, or that the user was told could not be. A quit asked again goes ahead without
+   * keeping it anew: the answered mail may have gone from every list, leaving no way to throw the reply away.
+   */
+  settled?: string;
+}
 
-/** The store keeps drafts for the inbox only. A reply to any other mail is held until the window closes. */
-const heldDraft = (key: string): DraftKeeper => ({
-  restore: async () => (heldReplies.get(key)?.body ? { text: heldReplies.get(key)!, hasFiles: false } : null),
-  async save(text) {
-    heldReplies.set(key, text);
+const heldReplies = new Map<string, HeldReply>();
+
+/**
+ * The store keeps drafts for the inbox only. A reply to any other mail is held by the page, and goes to Drafts
+ * when Plivet quits.
+ */
+const heldDraft = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']): DraftKeeper => {
+  const key = rowKey(row);
+  return {
+    restore: async () =>
+      heldReplies.get(key)?.text.body ? { text: heldReplies.get(key)!.text, hasFiles: false } : null,
+    async save(text) {
+      heldReplies.set(key, { ...heldReplies.get(key), row, text, onKeepFailure });
+      return false;
+    },
+    keepFiles: async () => null,
+    discard: async () => heldReplies.delete(key),
+  };
+};
+
+/** Keeps a held reply in the account's Drafts, to whom and under the subject with which it would leave. */
+async function keepInDrafts(held: HeldReply) {
+  const { row, text } = held;
+  const written = JSON.stringify(text);
+  if (!text.body.trim() || held.settled === written) return true;
+  held.settled = written;
+  const { email, folder, uid } = row;
+  try {
+    const { to, subject } = await api.replyPreview(email.account_id, uid, folder);
+    await api.composeDraft({
+      account_id: email.account_id,
+      to,
+      cc: text.cc.join(', '),
+      bcc: text.bcc.join(', '),
+      subject,
+      body: text.body,
+      files: [],
+      paths: [],
+      forward: null,
+      draft: null,
+      signature: null,
+      urgent: false,
+    });
+    return true;
+  } catch (failure) {
+    held.onKeepFailure(t('reply.notKept', { subject: email.subject, error: errorText(failure) }));
     return false;
-  },
-  keepFiles: async () => null,
-  discard: async () => heldReplies.delete(key),
-});
+  }
+}
 
-export const draftKeeper = (row: MailRow) =>
-  isInboxRow(row) ? storedDraft(row.email.account_id, row.uid) : heldDraft(rowKey(row));
+/** Keeps in Drafts each reply that only the page holds. Answers whether all were kept. */
+export async function keepHeldReplies() {
+  const kept = await Promise.all([...heldReplies.values()].map(keepInDrafts));
+  return kept.every(Boolean);
+}
+
+/** `onKeepFailure` hears why a reply that the store cannot hold was not kept at quit. */
+export const draftKeeper = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']) =>
+  isInboxRow(row) ? storedDraft(row.email.account_id, row.uid) : heldDraft(row, onKeepFailure);

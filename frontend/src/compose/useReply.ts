@@ -6,7 +6,7 @@ import { rowKey } from '../mailbox/model/mail';
 import { useShell } from '../shell/state';
 import { useDebounced, useLatest, useListed, useLoad, useOnUnmount, useTask } from '../ui';
 import { toFilesIn, useAttachments, type Attachment } from './attachments';
-import { draftKeeper, EMPTY_REPLY, type ReplyText } from './draftKeeper';
+import { draftKeeper, EMPTY_REPLY, keepHeldReplies, type ReplyText } from './draftKeeper';
 import { useUndoSend } from './useUndoSend';
 
 const AUTOSAVE_MS = 1000;
@@ -25,16 +25,28 @@ export interface ReplyEvents {
 // A draft stays stored until its send is over: a composer opened meanwhile would offer to send it a second time.
 const sendsInFlight = new Map<string, Promise<unknown>>();
 
-/** Each open composer's way to store its text at once, rather than when the user pauses. */
-const openReplies = new Set<() => Promise<unknown>>();
+/** Each open composer's way to store its text at once, rather than when the user pauses; answers whether it was. */
+const openReplies = new Set<() => Promise<boolean>>();
 
 /** Stores what each open reply holds, as a quit would otherwise lose what was typed since the last pause. */
-export const saveRepliesNow = () => Promise.allSettled([...openReplies].map((saveNow) => saveNow()));
+export async function saveRepliesNow() {
+  const saved = await Promise.all([...openReplies].map((saveNow) => saveNow()));
+  return saved.every(Boolean);
+}
+
+/**
+ * Puts in Drafts, as the process ends, the replies that the store cannot hold, once those on their way have left
+ * or failed. Answers whether all were kept.
+ */
+export async function keepHeldRepliesNow() {
+  await Promise.allSettled(sendsInFlight.values());
+  return keepHeldReplies();
+}
 
 export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const { uid, folder } = row;
   const accountId = row.email.account_id;
-  const [keeper] = useState(() => draftKeeper(row));
+  const [keeper] = useState(() => draftKeeper(row, (failure) => latestFail.current(failure)));
   const [text, setText] = useState(EMPTY_REPLY);
   const [ready, setReady] = useState(false);
   const [replyAll, setReplyAll] = useState(false);
@@ -55,10 +67,18 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
 
   const fail = (failure: unknown) =>
     life.current.closed ? events.onLateFailure(failure) : setError(errorText(failure));
+  const latestFail = useLatest(fail);
 
+  /** Answers whether what was written is safe. */
   async function save() {
-    if (!life.current.edited || life.current.settled) return;
-    await keeper.save(latestText.current).then((changed) => changed && events.onDraftChanged(), fail);
+    if (!life.current.edited || life.current.settled) return true;
+    try {
+      if (await keeper.save(latestText.current)) events.onDraftChanged();
+      return true;
+    } catch (failure) {
+      fail(failure);
+      return false;
+    }
   }
 
   function draft(brief: string) {

@@ -114,9 +114,10 @@ test.for([
   expect(mail.result.current.error).toBe(unsent ? 'serveur injoignable' : null);
 });
 
-test('a quit stores a reply as it stands, without waiting for the user to pause', async () => {
+test('a quit stores a reply as it stands, without waiting for a pause, and is called off when it cannot', async () => {
   vi.useFakeTimers();
-  const host = fakeHost();
+  let store = async () => null;
+  const host = fakeHost({ save_reply_draft: () => store() });
   onTestFinished(finishWritingAtQuit());
   const events = { onClose: vi.fn(), onSent: vi.fn(), onDraftChanged: vi.fn(), onLateFailure: vi.fn() };
   const reply = renderHook(() => useReply(makeRow(), 'manual', events));
@@ -127,4 +128,66 @@ test('a quit stores a reply as it stands, without waiting for the user to pause'
   await act(() => vi.advanceTimersByTimeAsync(0));
   expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Merci, à jeudi' }]);
   expect(host.commands().slice(-2)).toEqual(['save_reply_draft', 'shell:ready_to_quit']);
+  expect(host.sent('shell:ready_to_quit')).toEqual([{ quit: 5, unsent: false }]);
+
+  store = () => Promise.reject('base verrouillée');
+  act(() => reply.result.current.change({ body: 'Merci, à vendredi' }));
+  host.emit('quitting', 6);
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  expect(host.sent('shell:ready_to_quit').at(-1)).toEqual({ quit: 6, unsent: true });
+  expect(reply.result.current.error).toBe('base verrouillée');
+});
+
+test('a quit keeps in Drafts the replies to mail outside the inbox, and is called off when it cannot', async () => {
+  vi.useFakeTimers();
+  let store = async () => 'Brouillons';
+  const host = fakeHost({
+    reply_preview: ({ uid }) => ({ to: `sender${uid}@example.org`, subject: `Re: mail ${uid}`, others: [] }),
+    compose_draft: () => store(),
+  });
+  onTestFinished(finishWritingAtQuit());
+  const quit = async (id: number) => {
+    host.emit('quitting', id);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    return host.sent('shell:ready_to_quit').at(-1);
+  };
+  const events = { onClose: vi.fn(), onSent: vi.fn(), onDraftChanged: vi.fn(), onLateFailure: vi.fn() };
+  const write = async (uid: number, text: { body: string; cc?: string[] }) => {
+    const reply = renderHook(() =>
+      useReply(makeRow({ subject: 'Devis' }, { uid, folder: 'Archives' }), 'manual', events),
+    );
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    act(() => reply.result.current.change(text));
+    return reply;
+  };
+  (await write(31, { body: 'Fermé avant' })).unmount();
+  const open = await write(32, { body: 'Encore ouvert', cc: ['carol@example.org'] });
+
+  expect(await quit(6)).toEqual({ quit: 6, unsent: false });
+  expect(host.sent('compose_draft')).toEqual(
+    expect.arrayContaining([
+      { mail: expect.objectContaining({ to: 'sender31@example.org', subject: 'Re: mail 31', body: 'Fermé avant' }) },
+      {
+        mail: expect.objectContaining({
+          to: 'sender32@example.org',
+          cc: 'carol@example.org',
+          subject: 'Re: mail 32',
+          body: 'Encore ouvert',
+        }),
+      },
+    ]),
+  );
+  expect(await quit(7)).toEqual({ quit: 7, unsent: false });
+  expect(host.sent('compose_draft')).toHaveLength(2);
+
+  // Told once why it was not kept, the user may quit without it.
+  act(() => open.result.current.change({ body: 'Encore ouvert, et changé' }));
+  store = () => Promise.reject('Brouillons introuvable');
+  expect(await quit(8)).toEqual({ quit: 8, unsent: true });
+  expect(open.result.current.error).toBe(
+    "Ta réponse à « Devis » n'a pas pu être gardée dans les brouillons : Brouillons introuvable",
+  );
+  expect(await quit(9)).toEqual({ quit: 9, unsent: false });
+  expect(host.sent('compose_draft')).toHaveLength(3);
+  expect(host.sent('save_reply_draft')).toEqual([]);
 });

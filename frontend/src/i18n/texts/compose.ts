@@ -25,6 +25,10 @@ export const compose = {
   'reply.send': ['Envoyer', 'Send'],
   'reply.sending': ['Envoi…', 'Sending…'],
   'reply.sent': ['Réponse envoyée à {to}.', 'Reply sent to {to}.'],
+  'reply.notKept': [
+    "Ta réponse à « {subject} » n'a pas pu être gardée dans les brouillons : {error}",
+    'Your reply to “{subject}” could not be kept in Drafts: {error}',
+  ],
 
   'drafts.ready': ['Réponses prêtes', 'Ready replies'],
   'drafts.readyHint': [
