@@ -3,6 +3,7 @@ import { t } from '../i18n';
 import { errorText, ignoreFailure } from '../lib/errors';
 import { isInboxRow, rowKey } from '../mailbox/model/mail';
 import type { Attachment } from './attachments';
+import { blankMail } from './newMail';
 import { unsignedDraft } from './signedDraft';
 
 export interface ReplyText {
@@ -114,18 +115,12 @@ async function keepInDrafts(held: HeldReply) {
   try {
     const { to, subject } = await api.replyPreview(email.account_id, uid, folder);
     await api.composeDraft({
-      account_id: email.account_id,
+      ...blankMail(email.account_id),
       to,
       cc: text.cc.join(', '),
       bcc: text.bcc.join(', '),
       subject,
       body: text.body,
-      files: [],
-      paths: [],
-      forward: null,
-      draft: null,
-      signature: null,
-      urgent: false,
     });
     return true;
   } catch (failure) {

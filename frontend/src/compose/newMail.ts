@@ -24,21 +24,24 @@ const isUrgent = (headers: EmailMessage['headers']) =>
     return header === 'importance' && value.toLowerCase() === 'high';
   });
 
+/** A mail with nothing in it yet, signed as the account's setting says. */
+export const blankMail = (accountId: string): Compose => ({
+  account_id: accountId,
+  to: '',
+  cc: '',
+  bcc: '',
+  subject: '',
+  body: '',
+  files: [],
+  paths: [],
+  forward: null,
+  draft: null,
+  signature: null,
+  urgent: false,
+});
+
 function initialMail(accountId: string, origin?: MailOrigin): Compose {
-  const blank = {
-    account_id: accountId,
-    to: '',
-    cc: '',
-    bcc: '',
-    subject: '',
-    body: '',
-    files: [],
-    paths: [],
-    forward: null,
-    draft: null,
-    signature: null,
-    urgent: false,
-  };
+  const blank = blankMail(accountId);
   if (!origin) return blank;
   const { email, folder = INBOX, uid } = origin.row;
   if (origin.kind === 'forward') return { ...blank, subject: `Fwd: ${email.subject}`, forward: { folder, uid } };
