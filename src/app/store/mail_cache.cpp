@@ -491,6 +491,9 @@ void drop_deleted_folder(Store& store, std::string_view account_id, std::string_
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?2", table), account_id,
                     folder);
     }
+    // The numbering that the search's copies were kept under, which went with them.
+    store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id,
+                  search_label(folder));
   });
 }
 
