@@ -23,6 +23,8 @@ window.onLine((line) => {
   const { open } = JSON.parse(line) as { open?: string };
   if (open !== undefined) console.log(`Plivet would open ${open}`);
 });
+// The server that runs this script ends the process at a SIGTERM, before the profile and its bus are removed.
+process.removeAllListeners('SIGTERM');
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, () => void window.stop());
 
 const code = await window.exited;
