@@ -54,12 +54,6 @@ std::vector<SeenState> fetch_seen(ImapSession& session, const Uids& uids) {
   });
 }
 
-std::vector<ParsedMail> fetch_whole(const Services& services, ImapSession& session,
-                                    std::string_view account_id, const Uids& uids) {
-  return sync::parse_fetched(imap::fetch_mails(session, uids, imap::Fetch::whole), account_id,
-                             services.clock.now());
-}
-
 // The copies that the folder of sent mail stores whole of these mails, which it numbers apart: each is found
 // by its Message-ID, and given the mail's UID.
 std::vector<ParsedMail> stored_as_sent(Store& store, std::string_view account_id,

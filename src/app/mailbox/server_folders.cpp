@@ -100,6 +100,12 @@ bool holds_sent_mail(Store& store, std::string_view account_id, std::string_view
   return role_of(store, account_id, path) == FolderRole::sent;
 }
 
+std::vector<ParsedMail> fetch_whole(const Services& services, ImapSession& session,
+                                    std::string_view account_id, const Uids& uids) {
+  return sync::parse_fetched(imap::fetch_mails(session, uids, imap::Fetch::whole), account_id,
+                             services.clock.now());
+}
+
 std::vector<ParsedMail> fetch_unstored_sent_mail(const Services& services, ImapSession& session,
                                                  std::string_view account_id, std::string_view path,
                                                  uint32_t uid_validity, const Uids& uids) {
@@ -111,8 +117,7 @@ std::vector<ParsedMail> fetch_unstored_sent_mail(const Services& services, ImapS
                             : UidSet();
   const Uids missing = filtered(uids, [&](uint32_t uid) { return !stored.contains(uid); });
   if (missing.empty()) return {};
-  return sync::parse_fetched(imap::fetch_mails(session, missing, imap::Fetch::whole), account_id,
-                             services.clock.now());
+  return fetch_whole(services, session, account_id, missing);
 }
 
 void store_fetched(Store& store, std::string_view account_id, std::string_view folder, std::string_view label,

@@ -21,6 +21,9 @@ imap::Fetch extent_to_store(Store& store, std::string_view account_id, std::stri
 // Sent mail is read in the conversations: a passage keeps it whole, and never fetches again a sent mail that
 // is stored, so none may be stored cut.
 bool holds_sent_mail(Store& store, std::string_view account_id, std::string_view path);
+// These mails of the folder selected by `session`, fetched and parsed whole.
+std::vector<ParsedMail> fetch_whole(const Services& services, ImapSession& session,
+                                    std::string_view account_id, const Uids& uids);
 // Those of `uids`, listed or found in the folder of sent mail selected by `session`, which the server numbers
 // by `uid_validity`, that the folder does not store yet, fetched whole. Nothing for a folder of other mail.
 std::vector<ParsedMail> fetch_unstored_sent_mail(const Services& services, ImapSession& session,
