@@ -82,8 +82,8 @@ void place_at(MailRefs& mails, std::size_t number, const MailRef& mail) {
 }
 
 // The messages after the answer go by the latest numbering, so a mail that gets a number in an earlier one
-// takes the same in both: its number in the latest, unless the earlier gives that number to another mail, and
-// then one past the end of both.
+// takes the same in both: its number in the latest, unless the earlier already reaches that number (a mail of
+// its own, or one it skipped), and then one past the end of both.
 void number_alike(MailRefs& earlier, MailRefs& latest, const MailRef& mail, std::size_t number) {
   if (contains(earlier, mail)) return;
   if (number <= earlier.size()) {
