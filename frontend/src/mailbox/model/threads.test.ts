@@ -8,15 +8,15 @@ import { groupThreads } from './threads';
 const anna = { name: null, email: 'anna@example.org' };
 const dated = (day: number) => new Date(day * DAY).toISOString();
 
-type Mail = [day: number, subject: string, more?: Partial<EmailMessage> & { mine?: boolean }];
+type Mail = [day: number, subject: string, more?: Partial<EmailMessage> & { mine?: boolean; uid?: number }];
 const mine = { mine: true };
 
-/** Each conversation as the positions of its mails in the case. */
+/** Each conversation as the uids of its mails, by default their positions in the case. */
 function conversations(mails: Mail[]) {
-  const rows = mails.map(([day, subject, { mine, ...more } = {}], uid) =>
+  const rows = mails.map(([day, subject, { mine, uid, ...more } = {}], position) =>
     makeRow(
       { subject, date: dated(day), ...(mine ? { to: [anna] } : { from: anna }), ...more },
-      { uid, from_me: !!mine },
+      { uid: uid ?? position, from_me: !!mine },
     ),
   );
   const threads = groupThreads(
@@ -58,6 +58,14 @@ test.each<[string, Mail[], string]>([
       [2, 'TR : Ré[2]: facture  2024-118'],
     ],
     '01',
+  ],
+  [
+    'a reply within the same second, listed newest first',
+    [
+      [1, 'Re: Devis', { in_reply_to: 'x', uid: 8 }],
+      [1, 'Devis', { message_id: 'x', uid: 7 }],
+    ],
+    '78',
   ],
   [
     'two plain mails of one subject',

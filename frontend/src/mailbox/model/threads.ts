@@ -142,7 +142,8 @@ function findThreads(rows: MailRow[], receivedCount: number): Thread[] {
       time: timeOf(row),
       parent: null,
     }))
-    .sort((a, b) => a.time - b.time);
+    // Dates count whole seconds: within one, a server numbers its mails in the order they arrived.
+    .sort((a, b) => a.time - b.time || Number(a.mine) - Number(b.mine) || a.row.uid - b.row.uid);
   for (const ofAccount of groupBy(members, ({ row }) => row.email.account_id).values()) linkAccount(ofAccount);
 
   return [...groupBy(members, rootOf).values()]
