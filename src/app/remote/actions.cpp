@@ -122,17 +122,15 @@ std::optional<ActionResult> numbers_unknown(const Services& services, const Erra
   const bool names_mails = action.verb == AssistantVerb::read || action.verb == AssistantVerb::draft ||
                            action.verb == AssistantVerb::file;
   if (errand.numbers_known || !names_mails || !action.numbers || action.numbers->empty()) return std::nullopt;
-  if (numbering_unconfirmed(services)) {
-    return ActionResult{
-        Kind::outcome,
-        "Je ne sais pas s'il avait ton dernier point sous les yeux : Telegram n'a pas confirmé "
-        "son envoi. Dis-lui que rien n'a bougé, et que ses numéros reprendront au prochain "
-        "point."};
+  if (why_numbers_unknown(services, errand.seen_up_to) == UnknownNumbers::unconfirmed) {
+    return ActionResult{Kind::outcome,
+                        "Je ne sais pas s'il avait ton dernier point sous les yeux : Telegram ne l'a pas "
+                        "confirmé. Dis-lui que rien n'a bougé, et que ses numéros reprendront au prochain "
+                        "point."};
   }
-  return ActionResult{
-      Kind::outcome,
-      "Je ne sais plus quels mails ses numéros désignaient : un nouveau point est parti depuis "
-      "son message. Demande-lui de les redonner d'après le dernier point."};
+  return ActionResult{Kind::outcome,
+                      "Je ne sais plus quels mails ses numéros désignaient : ils viennent d'un point plus "
+                      "ancien que le dernier. Demande-lui de les redonner d'après le dernier point."};
 }
 
 ActionResult file_mails(const Services& services, const AssistantAction& action, const MailRefs& numbered) {

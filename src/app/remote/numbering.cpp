@@ -149,8 +149,9 @@ void send_new_numbering(const Services& services, std::string_view text,
   restart_numbering(services, shown, summaries, sent);
 }
 
-bool numbering_unconfirmed(const Services& services) {
-  return !services.state.remote.numberings.lock()->back().shown_in;
+UnknownNumbers why_numbers_unknown(const Services& services, std::optional<int64_t> seen_up_to) {
+  const bool latest_placed = services.state.remote.numberings.lock()->back().shown_in.has_value();
+  return latest_placed && seen_up_to ? UnknownNumbers::earlier : UnknownNumbers::unconfirmed;
 }
 
 void keep_numbers_for_new_chat(const Services& services) {

@@ -33,9 +33,16 @@ MailRefs remember_shown_mails(const Services& services, std::span<const MailSumm
 // message to read them by, and none is read until a text shows numbers again. Fails as `send_to_chat` does.
 void send_new_numbering(const Services& services, std::string_view text,
                         const std::vector<const MailSummary*>& shown, std::span<const MailSummary> summaries);
-// Whether Telegram did not tell which message showed the numbers in use: no message can be told to have been
-// written with them in view.
-bool numbering_unconfirmed(const Services& services);
+// Why `numbers_seen` could not tell the numbers by which a message, the chat read up to `seen_up_to`, means
+// mails.
+enum class UnknownNumbers {
+  // Telegram did not tell which message showed the numbers in use, or which one the user had read: no
+  // message can be told to have been written with them in view.
+  unconfirmed,
+  // The message goes by an earlier numbering, of which nothing tells which one it is.
+  earlier,
+};
+UnknownNumbers why_numbers_unknown(const Services& services, std::optional<int64_t> seen_up_to);
 // A chat of another bot counts its messages apart: the numbers in use hold there from its start.
 void keep_numbers_for_new_chat(const Services& services);
 

@@ -27,22 +27,23 @@ void sort_now(const Services& services) {
   send_to_chat(services, signed_text("rien de nouveau à traiter depuis le dernier passage."));
 }
 
-// Numbers given against a numbering that can no longer be told would name mails at random.
-std::string numbers_unknown(const Services& services) {
-  if (numbering_unconfirmed(services)) {
+// Numbers given against a numbering that can no longer be told would name mails at random. A message that
+// answers one of Plivet's may have been written after the points that came since that one.
+std::string numbers_unknown(const Services& services, std::optional<int64_t> seen_up_to) {
+  if (why_numbers_unknown(services, seen_up_to) == UnknownNumbers::unconfirmed) {
     return signed_text(
         "je ne sais pas si tu avais mon dernier point sous les yeux : Telegram ne me l'a pas confirmé. "
         "Écris « fais le point », puis redonne-moi tes numéros d'après ce nouveau point.");
   }
   return signed_text(
-      "je ne sais plus quels mails tes numéros désignaient : un nouveau point est parti depuis ton message. "
-      "Redonne-les-moi d'après le dernier point.");
+      "je ne sais plus quels mails tes numéros désignaient : ils viennent d'un point plus ancien que le "
+      "dernier. Redonne-les-moi d'après le dernier point.");
 }
 
 std::string prepare_replies(const Services& services, const RemoteIntent& intent,
                             std::optional<int64_t> seen_up_to) {
   const auto numbered = numbers_seen(services, seen_up_to, inbox_summaries(services.store));
-  if (!numbered && intent.numbers) return numbers_unknown(services);
+  if (!numbered && intent.numbers) return numbers_unknown(services, seen_up_to);
   const MailRefs mails = mails_to_answer(services.store, numbered.value_or(MailRefs()), intent.numbers);
   if (mails.empty()) return signed_text("personne n'attend de réponse de ta part : rien à préparer.");
   send_to_chat(services, signed_text("je rédige {} réponse(s)…", mails.size()));
@@ -85,7 +86,7 @@ std::string file_mails(const Services& services, std::string_view message, const
                        std::optional<int64_t> seen_up_to) {
   const std::vector<MailSummary> summaries = inbox_summaries(services.store);
   const auto seen = numbers_seen(services, seen_up_to, summaries);
-  if (!seen && intent.numbers) return numbers_unknown(services);
+  if (!seen && intent.numbers) return numbers_unknown(services, seen_up_to);
   const MailRefs numbered = seen.value_or(MailRefs());
   MailRefs mails =
       intent.numbers ? MailRefs() : mails_of_named_sender(services.store, message, numbered, summaries);

@@ -157,13 +157,12 @@ TEST_F(Remote, MovesNothingByTheNumbersOfAPointThatItNoLongerKnows) {
   for (int point = 0; point < 5; ++point) write("fais le point");
   // Written before the first of them reached the chat.
   model_does(R"({"do":"file","place":"filed","numbers":[3]})", "Je la range.");
-  EXPECT_THAT(
-      write("range la 3", true, 0),
-      HasSubstr("\nJe ne sais plus quels mails ses numéros désignaient : un nouveau point est parti"));
-  EXPECT_EQ(
-      write("range la 3", true, 0),
-      "Plivet · je ne sais plus quels mails tes numéros désignaient : un nouveau point est parti depuis "
-      "ton message. Redonne-les-moi d'après le dernier point.");
+  EXPECT_THAT(write("range la 3", true, 0),
+              HasSubstr("\nJe ne sais plus quels mails ses numéros désignaient : ils viennent d'un point "
+                        "plus ancien que le dernier."));
+  EXPECT_EQ(write("range la 3", true, 0),
+            "Plivet · je ne sais plus quels mails tes numéros désignaient : ils viennent d'un point plus "
+            "ancien que le dernier. Redonne-les-moi d'après le dernier point.");
   for (uint32_t uid : {1, 2, 3}) EXPECT_EQ(choice(uid), Choice());
 
   EXPECT_THAT(write("range la 3", true, 5), StartsWith("Plivet · rangé dans « Rangés » : "));
@@ -176,7 +175,7 @@ TEST_F(Remote, MovesNothingByTheNumbersOfAPointThatTelegramDidNotConfirm) {
   EXPECT_THAT(failure_of([&] { write("fais le point"); }), StartsWith("réponse de Telegram illisible"));
   model_does(R"({"do":"file","place":"filed","numbers":[1]})", "Je la range.");
   EXPECT_THAT(write("range la 1"), HasSubstr("\nJe ne sais pas s'il avait ton dernier point sous les yeux : "
-                                             "Telegram n'a pas confirmé son envoi."));
+                                             "Telegram ne l'a pas confirmé."));
   EXPECT_EQ(write("range la 1"),
             "Plivet · je ne sais pas si tu avais mon dernier point sous les yeux : Telegram ne me l'a pas "
             "confirmé. Écris « fais le point », puis redonne-moi tes numéros d'après ce nouveau point.");
@@ -184,6 +183,22 @@ TEST_F(Remote, MovesNothingByTheNumbersOfAPointThatTelegramDidNotConfirm) {
 
   write("fais le point");
   EXPECT_EQ(write("range la 1"), "Plivet · rangé dans « Rangés » : « Devis ».");
+}
+
+// Telegram took the point without saying which message it made, and the user answers it after a later one.
+TEST_F(Remote, SaysThatNumbersComeFromAnEarlierPointWhereTheyCannotBeTold) {
+  write("fais le point");
+  bot.lose_next_answer(R"({"ok":true,"result":true})");
+  write("fais le point");
+  write("fais le point");
+  model_does(R"({"do":"file","place":"filed","numbers":[3]})", "Je la range.");
+  EXPECT_THAT(write("range la 3", true, 2),
+              HasSubstr("\nJe ne sais plus quels mails ses numéros désignaient : ils viennent d'un point "
+                        "plus ancien que le dernier."));
+  EXPECT_EQ(write("range la 3", true, 2),
+            "Plivet · je ne sais plus quels mails tes numéros désignaient : ils viennent d'un point plus "
+            "ancien que le dernier. Redonne-les-moi d'après le dernier point.");
+  for (uint32_t uid : {1, 2, 3}) EXPECT_EQ(choice(uid), Choice());
 }
 
 TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
