@@ -60,6 +60,10 @@ class Exchange {
   void converse() {
     for (int call = 1;; ++call) {
       refresh_context();
+      // The model would write its point without a number, and the user's numbers would stay unknown until
+      // the next digest: the point that numbers the mails again answers instead, as without the model.
+      if (call == 1 && !errand_.numbers_known && errand_.consent.intent.kind == RemoteIntent::Kind::digest)
+        return send_overview(services_);
       std::optional<AssistantAnswer> answer = ask_model();
       if (!answer && call == 1) {
         return answer_without_model(services_, context_.message, model_error_, errand_.consent,

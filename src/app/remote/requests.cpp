@@ -13,14 +13,6 @@ namespace {
 
 using Kind = RemoteIntent::Kind;
 
-void send_overview(const Services& services) {
-  const std::vector<MailSummary> summaries = inbox_summaries(services.store);
-  send_new_numbering(services,
-                     assistant::digest_text(signed_text("le point maintenant"), summaries)
-                         .value_or(signed_text("ta boîte est vide.")),
-                     {}, summaries);
-}
-
 void sort_now(const Services& services) {
   // A digest goes to the chat by itself.
   if (digest(services)) return;
@@ -110,6 +102,14 @@ std::string simple_requests_text(std::string_view error) {
 }
 
 }  // namespace
+
+void send_overview(const Services& services) {
+  const std::vector<MailSummary> summaries = inbox_summaries(services.store);
+  send_new_numbering(services,
+                     assistant::digest_text(signed_text("le point maintenant"), summaries)
+                         .value_or(signed_text("ta boîte est vide.")),
+                     {}, summaries);
+}
 
 void answer_without_model(const Services& services, std::string_view message, std::string_view error,
                           const Consent& consent, std::optional<int64_t> seen_up_to) {

@@ -13,6 +13,9 @@ inline constexpr std::string_view help_text =
     "Quand des réponses sont prêtes, dis « envoie la 1 », « modifie la 2 : plus court » ou « annule ». Rien "
     "ne part sans ton « envoie ».";
 
+// A point of the whole inbox, which numbers its mails from 1 again.
+void send_overview(const Services& services);
+
 // Carries out what the keywords ask for and answers in the chat. `error` says why the model cannot.
 // `seen_up_to` is as `Written` has it.
 void answer_without_model(const Services& services, std::string_view message, std::string_view error,

@@ -201,6 +201,25 @@ TEST_F(Remote, SaysThatNumbersComeFromAnEarlierPointWhereTheyCannotBeTold) {
   for (uint32_t uid : {1, 2, 3}) EXPECT_EQ(choice(uid), Choice());
 }
 
+// With no numbers to show, the model would tell of the mails by none, and numbers would stay unknown.
+TEST_F(Remote, AnswersAPointAskedAfterOneThatTelegramDidNotConfirmWithNewNumbers) {
+  write("fais le point");
+  bot.lose_next_answer("<html>Bad Gateway</html>");
+  failure_of([&] { write("fais le point"); });
+  model.always([](const ModelRequest& request) {
+    if (!request.system.starts_with("Tu es Plivet")) return ScriptedModel::says("Texte du modèle");
+    return ScriptedModel::says(
+        text::contains(request.user, "<message>\nrange la 3")
+            ? R"({"reply":"Je la range.","actions":[{"do":"file","place":"filed","numbers":[3]}]})"
+            : R"({"reply":"Trois mails attendent ta réponse."})");
+  });
+  EXPECT_THAT(write("fais le point"), StartsWith("Plivet · le point maintenant\n3 mails : 3 à répondre."));
+  EXPECT_EQ(write("range la 3"), "Je la range.");
+  EXPECT_EQ(choice(3).bucket, Bucket::filed);
+  // Numbers that the model can show are its own to tell of.
+  EXPECT_EQ(write("fais le point"), "Trois mails attendent ta réponse.");
+}
+
 TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
   write("prépare les réponses");
   for (const char* message :
