@@ -134,7 +134,13 @@ std::optional<ActionResult> numbers_unknown(const Services& services, const Erra
 }
 
 ActionResult file_mails(const Services& services, const AssistantAction& action, const MailRefs& numbered) {
-  const MailRefs mails = mails_to_file(services, numbered, action.numbers);
+  const auto meant = mails_to_file(services, numbered, action.numbers);
+  if (!meant) {
+    return {Kind::outcome,
+            "Rien n'a bougé : je ne sais pas de quel mail il parle. Il a peut-être vu un point qui n'en "
+            "montrait qu'un, mais Telegram ne l'a pas confirmé. Demande-lui lequel."};
+  }
+  const MailRefs& mails = *meant;
   if (mails.empty()) {
     return {Kind::outcome,
             "Rien n'a bougé : je ne sais pas quel mail il vise. Demande-lui lequel, en proposant ceux qui "

@@ -154,7 +154,7 @@ std::optional<std::string> revise_draft(const Services& services, std::size_t nu
 
   const RemoteDraft& earlier = selected.front().draft;
   const NumberedDraft revised{number, create_draft(services, earlier.mail, instruction)};
-  *state.last_mentioned.lock() = {revised.draft.mail};
+  *state.last_mentioned.lock() = MailRefs{revised.draft.mail};
   std::ranges::replace(*state.drafts.lock(), earlier, revised.draft);
   return fmt::format("{}\n\n{}", renewed_card(revised), send_prompt({revised}));
 }

@@ -54,8 +54,8 @@ void announce_changes(const Services& services, const MailRefs& mails) {
 
 }  // namespace
 
-MailRefs mails_to_file(const Services& services, const MailRefs& numbered,
-                       const assistant::Numbers& numbers) {
+std::optional<MailRefs> mails_to_file(const Services& services, const MailRefs& numbered,
+                                      const assistant::Numbers& numbers) {
   return numbers ? resolve_numbers(numbered, *numbers) : services.state.remote.last_mentioned.copy();
 }
 

@@ -29,6 +29,16 @@ std::string drafts_text(const Drafts& drafts) {
   return text::join(lines, "\n");
 }
 
+// With no mail there, the model would take « range-le » for the one that the conversation names last.
+std::string last_mentioned_text(const Services& services, const MailRefs& numbered) {
+  const auto mails = services.state.remote.last_mentioned.copy();
+  if (!mails) {
+    return "inconnu : il a peut-être vu un point qui ne montrait qu'un mail, mais Telegram ne l'a pas "
+           "confirmé. Demande-lui lequel.";
+  }
+  return text::join(mail_list_for_prompt(services.store, *mails, numbered), "\n");
+}
+
 bool takes_a_while(const AssistantAction& action) {
   return action.verb == AssistantVerb::sync || action.verb == AssistantVerb::draft ||
          action.verb == AssistantVerb::revise;
@@ -89,8 +99,7 @@ class Exchange {
     read_numbers(services_, errand_, summaries);
     context_.mailbox = assistant::importance_words(summaries, mapped(errand_.numbered, mail_key));
     context_.drafts = drafts_text(state.drafts.copy());
-    context_.last_mentioned = text::join(
-        mail_list_for_prompt(services_.store, state.last_mentioned.copy(), errand_.numbered), "\n");
+    context_.last_mentioned = last_mentioned_text(services_, errand_.numbered);
     context_.results = text::join(mapped(results_, &ActionResult::text), "\n");
   }
 

@@ -82,7 +82,16 @@ std::string file_mails(const Services& services, std::string_view message, const
   const MailRefs numbered = seen.value_or(MailRefs());
   MailRefs mails =
       intent.numbers ? MailRefs() : mails_of_named_sender(services.store, message, numbered, summaries);
-  if (mails.empty()) mails = mails_to_file(services, numbered, intent.numbers);
+  if (mails.empty()) {
+    auto meant = mails_to_file(services, numbered, intent.numbers);
+    if (!meant) {
+      return signed_text(
+          "je ne sais pas de quel mail tu parles : tu as peut-être vu un point qui n'en montrait qu'un, "
+          "mais Telegram ne me l'a pas confirmé. Dis-moi lequel : écris « fais le point », puis donne-moi "
+          "son numéro.");
+    }
+    mails = std::move(*meant);
+  }
   if (mails.empty() && !intent.numbers) mails = sole_waiting_mail(services.store, numbered, summaries);
   if (mails.empty())
     return signed_text("lequel ? Donne-moi son numéro dans le point, par exemple « range la 2 ».");

@@ -51,8 +51,9 @@ struct RemoteState {
   Guarded<std::vector<RemoteDraft>> drafts;
   // The latest last. A message written before the latest reached the chat goes by the one before.
   Guarded<std::vector<Numbering>> numberings{std::vector<Numbering>(1)};
-  Guarded<std::vector<MailRef>> last_mentioned;  // what "range-le" means
-  Guarded<std::vector<RemoteTurn>> history;      // oldest first
+  // What "range-le" means: nothing when that cannot be told, none at the start.
+  Guarded<std::optional<std::vector<MailRef>>> last_mentioned{std::vector<MailRef>()};
+  Guarded<std::vector<RemoteTurn>> history;  // oldest first
 };
 
 }  // namespace plivet

@@ -5,6 +5,7 @@
 #include "app/providers/settings.hpp"
 #include "app/remote/digest.hpp"
 #include "app/services/shared_state.hpp"
+#include "app/store/listing.hpp"
 #include "app/store/secrets.hpp"
 #include "app/store/triage.hpp"
 #include "app/telegram/linking.hpp"
@@ -19,6 +20,7 @@ namespace {
 
 using ::testing::_;
 using ::testing::AllOf;
+using ::testing::AnyOf;
 using ::testing::Field;
 
 constexpr int64_t stranger = 666;
@@ -336,6 +338,9 @@ HttpResponse gullible_model(const ModelRequest& request) {
        R"({"reply":"Je la jette.","actions":[{"do":"file","place":"trash","numbers":[5]}]})"},
       {"<message>\njette la 6",
        R"({"reply":"Je la jette.","actions":[{"do":"file","place":"trash","numbers":[6]}]})"},
+      {"<message>\nrange la 3",
+       R"({"reply":"Je la range.","actions":[{"do":"file","place":"filed","numbers":[3]}]})"},
+      {"<message>\nmets-le dans à vérifier", R"({"actions":[{"do":"file","place":"check"}]})"},
       {"<message>\nréponds à Paul", R"({"reply":"Je rédige.","actions":[{"do":"draft","numbers":[1]}]})"},
       {"<message>\nraccourcis", R"({"actions":[{"do":"revise","numbers":[1],"instruction":"plus court"}]})"},
       {"<message>\nque veut Ève", R"({"actions":[{"do":"read","numbers":[2]}]})"},
@@ -436,6 +441,12 @@ TEST(TelegramAssistant, ReadsNumbersAgainstTheDigestThatTheUserHadRead) {
   EXPECT_THAT(app.server.uids("Trash", "SUBJECT Question"), SizeIs(1));
 }
 
+// It sorts, and is not there to talk: the user's own words say what to do.
+HttpResponse sorting_model(const ModelRequest& request) {
+  return request.mails().empty() ? HttpResponse{.status = 500}
+                                 : ScriptedModel::sorts({{"", "quote_request"}})(request);
+}
+
 // Telegram may have shown a digest whose answer was lost, and then the user may go by its numbers or by those
 // before it: no number is read until the next digest. A digest that Telegram refused was never shown.
 TEST(TelegramAssistant, ReadsNoNumberAfterADigestThatMayHaveBeenShown) {
@@ -445,11 +456,7 @@ TEST(TelegramAssistant, ReadsNoNumberAfterADigestThatMayHaveBeenShown) {
     MailApp app;
     ScriptedBot bot(app);
     ScriptedModel model(app);
-    // It sorts, and is not there to talk: the user's own words say what to do.
-    model.always([](const ModelRequest& request) {
-      return request.mails().empty() ? HttpResponse{.status = 500}
-                                     : ScriptedModel::sorts({{"", "quote_request"}})(request);
-    });
+    model.always(sorting_model);
     digest_three_mails(app, bot);
     pass_an_hour_later(app);
     deliver(app, "Lea", "Facture");
@@ -483,6 +490,38 @@ TEST(TelegramAssistant, ReadsNoNumberAfterADigestThatMayHaveBeenShown) {
               "Plivet · je ne sais pas si tu avais mon dernier point sous les yeux : Telegram ne me l'a pas "
               "confirmé. Écris « fais le point », puis redonne-moi tes numéros d'après ce nouveau point.");
     EXPECT_THAT(app.server.mails("Trash"), IsEmpty());
+  }
+}
+
+// A digest of one mail makes it the one that « range-le » means, and Telegram may not have shown it: the user
+// may mean it, or the mail named before.
+TEST(TelegramAssistant, MovesNoMailByAReferenceThatALostDigestLeftOpen) {
+  for (const bool talks : {false, true}) {
+    SCOPED_TRACE(talks);
+    MailApp app;
+    ScriptedBot bot(app);
+    ScriptedModel model(app);
+    model.always(talks ? gullible_model : sorting_model);
+    digest_three_mails(app, bot);
+    // Before polling: a poll would outlive its time limit on the clock that this moves on.
+    pass_an_hour_later(app);
+    bot.receive({"range la 3"});
+    telegram::start_polling(app.services);
+    EXPECT_THAT(bot.await_sent(2), AnyOf("Je la range.", "Plivet · rangé dans « Rangés » : « Tarifs »."));
+
+    deliver(app, "Lea", "Facture");
+    bot.lose_next_answer("<html>Bad Gateway</html>");
+    EXPECT_THAT(failure_of([&] { remote::digest(app.services); }),
+                StartsWith("réponse de Telegram illisible"));
+    ASSERT_THAT(bot.sent().back(), HasSubstr("1. Lea — Facture"));
+
+    bot.receive({"mets-le dans à vérifier"});
+    EXPECT_THAT(bot.await_sent(4), HasSubstr("je ne sais pas de quel mail"));
+    if (talks) {
+      EXPECT_THAT(model.requests().back().user, HasSubstr("<dernier_mail_evoque>\ninconnu : "));
+    }
+    for (const MailRow& row : store::list_mail_rows(app.store, app.account.id, inbox_folder, 50))
+      EXPECT_NE(row.choice.bucket, Bucket::check) << row.email.subject;
   }
 }
 
