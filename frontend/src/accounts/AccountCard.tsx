@@ -1,6 +1,6 @@
 import { CircleAlert, RefreshCw, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { api, type AccountOverview } from '../bridge';
+import { api, type AccountConfig, type AccountOverview } from '../bridge';
 import { t, tCount } from '../i18n';
 import { formatShortDate } from '../i18n/format';
 import { DAY, HOUR, MINUTE, parseDate } from '../lib/dates';
@@ -37,7 +37,8 @@ function lastSyncText(stamp: string | null) {
 
 interface Props {
   account: AccountOverview;
-  onChanged: () => void;
+  /** Told of the account signed in, when the change is a sign-in. */
+  onChanged: (signedIn?: AccountConfig) => void;
 }
 
 function SenderNameField({ account, onChanged }: Props) {
@@ -182,9 +183,9 @@ export function AccountCard({ account, onChanged }: Props) {
   const signIn = useTask();
   const offersSignIn = health.error !== null || signIn.busy || signIn.error !== null;
 
-  function onSignedIn() {
+  function onSignedIn(signedIn: AccountConfig) {
     setAskingPassword(false);
-    onChanged();
+    onChanged(signedIn);
     void health.check();
   }
 

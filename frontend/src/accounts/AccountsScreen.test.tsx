@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { expect, test } from 'vitest';
+import { expect, onTestFinished, test } from 'vitest';
 import type { AccountOverview } from '../bridge';
+import { onPageEvent } from '../lib/pageEvents';
 import { testAccount } from '../testing/accounts';
 import { deferred, fakeHost } from '../testing/fakeHost';
 import { Questions } from '../ui';
@@ -104,6 +105,28 @@ test.each([
   await act(async () => signIn.reject('la fenêtre du navigateur a été fermée'));
   within(card).getByText('la fenêtre du navigateur a été fermée');
   within(card).getByRole('button', { name: 'Continuer avec Microsoft' });
+});
+
+test('the other screens are told which account a sign-in reached, and of no account after another change', async () => {
+  const email = 'zoe@outlook.example';
+  const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
+  fakeHost({
+    accounts_overview: () => [account],
+    oauth_providers: () => ['microsoft'],
+    check_account: () => Promise.reject(expired),
+    oauth_connect: () => account,
+  });
+  const told: (string | undefined)[] = [];
+  onTestFinished(onPageEvent('plivet:accounts-changed', (signedIn) => told.push(signedIn)));
+  render(<AccountsScreen />);
+  const card = await screen.findByRole('region', { name: email });
+
+  fireEvent.click(await within(card).findByRole('button', { name: 'Continuer avec Microsoft' }));
+  await waitFor(() => expect(told).toEqual([email]));
+  const name = within(card).getByLabelText("Nom d'expéditeur");
+  fireEvent.change(name, { target: { value: 'Zoé' } });
+  fireEvent.blur(name);
+  await waitFor(() => expect(told).toEqual([email, undefined]));
 });
 
 test('an account whose settings do not read is shown with why, beside the others, and can be removed', async () => {

@@ -38,14 +38,15 @@ export function AccountsScreen() {
     return () => stops.forEach((stop) => stop());
   }, [reload]);
 
-  function onChanged() {
+  function onChanged(signedIn?: AccountConfig) {
     void reload();
-    announce('plivet:accounts-changed');
+    announce('plivet:accounts-changed', signedIn?.id);
   }
 
-  function onAdded({ email }: AccountConfig) {
-    notify(t('accounts.added', { email }));
-    onChanged();
+  // Adding an account that is there already signs it in again.
+  function onAdded(account: AccountConfig) {
+    notify(t('accounts.added', { email: account.email }));
+    onChanged(account);
   }
 
   return (

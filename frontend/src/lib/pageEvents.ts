@@ -10,7 +10,8 @@ export interface AssistantTarget {
 
 interface PageEvents {
   'plivet:mailbox-changed': [];
-  'plivet:accounts-changed': [];
+  /** With the account just signed in, when the change is a sign-in. */
+  'plivet:accounts-changed': [signedIn?: string];
   'plivet:ask-assistant': [target: AssistantTarget];
 }
 
@@ -21,7 +22,8 @@ export function announce<Name extends keyof PageEvents>(name: Name, ...[detail]:
 
 /** Subscribes until the returned function is called. */
 export function onPageEvent<Name extends keyof PageEvents>(name: Name, handler: (detail: PageEvents[Name][0]) => void) {
-  const listener = (event: Event) => handler((event as CustomEvent).detail);
+  // An event announced without a detail carries null.
+  const listener = (event: Event) => handler((event as CustomEvent).detail ?? undefined);
   window.addEventListener(name, listener);
   return () => window.removeEventListener(name, listener);
 }

@@ -11,24 +11,17 @@ const needsSignIn = (text: string) => text.includes('reconnecte ce compte');
 // sign-in, or after a pass that reached the account, tried a token that is gone or was wrong about it, and offers no
 // reconnection.
 let moment = 0;
-let allWithdrawnAt = 0;
 const withdrawnAt = new Map<string, number>();
-const withdrawnSince = (id: string, asked: number) => Math.max(allWithdrawnAt, withdrawnAt.get(id) ?? 0) > asked;
+const withdrawnSince = (id: string, asked: number) => (withdrawnAt.get(id) ?? 0) > asked;
 
 function offerReconnection({ id }: AccountConfig, asked: number) {
   if (withdrawnSince(id, asked)) return;
   useMailbox.setState(({ expiredIds }) => ({ expiredIds: [...new Set([...expiredIds, id])] }));
 }
 
-export function withdrawReconnection({ id }: AccountConfig) {
+export function withdrawReconnection({ id }: Pick<AccountConfig, 'id'>) {
   withdrawnAt.set(id, ++moment);
   useMailbox.setState(({ expiredIds }) => ({ expiredIds: expiredIds.filter((other) => other !== id) }));
-}
-
-/** Withdraws them all: the accounts were read again, which follows a sign-in on another screen. */
-export function withdrawReconnections() {
-  allWithdrawnAt = ++moment;
-  useMailbox.setState({ expiredIds: [] });
 }
 
 function findExpiredAccounts() {

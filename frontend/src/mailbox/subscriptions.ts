@@ -38,7 +38,7 @@ export function startMailbox() {
   keepMarksInSight();
   keepSelectedPlace();
   // Removing an account gives up its scheduled sends.
-  onPageEvent('plivet:accounts-changed', () => Promise.all([reloadAccounts(), reloadScheduled()]));
+  onPageEvent('plivet:accounts-changed', (signedIn) => Promise.all([reloadAccounts(signedIn), reloadScheduled()]));
   onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()]));
   listen('inbox-updated', () => {
     // Sent once a check of every account has ended, however each passage ended.

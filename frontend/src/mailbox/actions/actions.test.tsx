@@ -355,7 +355,9 @@ test.each([
 test.each([
   ['nothing else', () => undefined, [HOME]],
   ['a sign-in here', () => reconnect(accounts[1]!), []],
-  ['a sign-in on the accounts screen', reloadAccounts, []],
+  ['a sign-in on the accounts screen', () => reloadAccounts(HOME), []],
+  ['another change on the accounts screen', () => reloadAccounts(), [HOME]],
+  ['a sign-in of the other account on the accounts screen', () => reloadAccounts(WORK), [HOME]],
 ])(
   'a check of expired sign-ins offers to sign in again unless a sign-in came before its answer: after %s',
   async (_, signIn, expired) => {
@@ -378,7 +380,8 @@ test.each([
 test.each([
   ['no sign-in', () => undefined, HOME, [HOME]],
   ['a sign-in here while it was asked', () => reconnect(accounts[1]!), HOME, []],
-  ['a sign-in on the accounts screen while it was asked', reloadAccounts, HOME, []],
+  ['a sign-in on the accounts screen while it was asked', () => reloadAccounts(HOME), HOME, []],
+  ['another change on the accounts screen while it was asked', () => reloadAccounts(), HOME, [HOME]],
   ['a sign-in before the pass reached it', () => reconnect(accounts[1]!), WORK, [HOME]],
 ])(
   'a pass that finds a token refused offers to sign in again unless a sign-in came while it asked that account: %s',

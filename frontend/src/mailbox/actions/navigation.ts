@@ -1,7 +1,7 @@
 import { api, type MailRow } from '../../bridge';
 import type { ReplyMode } from '../../compose/useReply';
 import { toggled } from '../../lib/collections';
-import { showError, withdrawReconnections } from '../failures';
+import { showError, withdrawReconnection } from '../failures';
 import { setLayout, useLayout } from '../layout';
 import { lineOf, listedMarks, listing, selectedLine } from '../listing';
 import { learnFiling, reloadMail } from '../loading';
@@ -40,14 +40,15 @@ export function selectAccount(accountId: string) {
   return reloadMail();
 }
 
-export async function reloadAccounts() {
+/** Reads the accounts again after a change, which may be the sign-in of `signedIn` on another screen. */
+export async function reloadAccounts(signedIn?: string) {
+  if (signedIn) withdrawReconnection({ id: signedIn });
   try {
     const [accounts, accountColors] = await Promise.all([api.listAccounts(), api.accountColors()]);
     const { accountId } = mailbox();
     const fallback = accounts.length === 1 ? accounts[0]!.id : ALL_ACCOUNTS;
     const stillThere = accountId === fallback || accounts.some(({ id }) => id === accountId);
     useMailbox.setState({ accounts, accountColors });
-    withdrawReconnections();
     await (stillThere ? reloadMail() : selectAccount(fallback));
     learnFiling();
   } catch (error) {
