@@ -40,12 +40,14 @@ Uids sent_on_gmail(AccountSession& opened, const Uids& hits) {
   return opened.session.uid_search(fmt::format(R"(UID {} X-GM-RAW "in:sent")", imap::uid_set(hits)));
 }
 
-// The hits that a search of the folder under the numbering it has now keeps under its label. A label without
-// a numbering was stored by an earlier version, which kept the sent mail found as its preview.
+// The hits that a search of the folder under the numbering it has now keeps whole under its label. A label
+// without a numbering was stored by an earlier version, which kept the sent mail found as its preview. A hit
+// kept as a preview may have become sent mail since: Gmail may have given it the label of sent mail, or the
+// folder may have come to be known as the one of sent mail.
 UidSet kept_under(Store& store, std::string_view account_id, std::string_view label, uint32_t uid_validity) {
   const std::optional<FolderState> numbered = store::folder_state(store, account_id, label);
   if (!numbered || !sync::same_numbering(numbered, uid_validity)) return {};
-  return store::local_uids(store, account_id, label);
+  return store::whole_hits(store, account_id, label);
 }
 
 std::vector<SeenState> fetch_seen(ImapSession& session, const Uids& uids) {
@@ -153,6 +155,9 @@ SearchResult keep_hits(Store& store, std::string_view account_id, const std::str
             store::upsert_messages(store, label, hits.whole);
             store::update_seen(store, account_id, label, hits.kept);
             // What the label keeps of sent mail is whole from now on, and holds for this numbering only.
+            Uids whole = mapped(hits.whole, &ParsedMail::uid);
+            append(whole, mapped(hits.kept, &SeenState::uid));
+            store::save_whole_hits(store, account_id, label, whole);
             store::save_folder_state(store, account_id, label, {.uid_validity = hits.uid_validity});
             std::vector<MailRow> rows =
                 store::find_mail_rows(store, account_id, label, uids, store::Unreadable::left_out);

@@ -129,7 +129,8 @@ void delete_account(Store& store, std::string_view account_id) {
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", table), account_id);
     }
     // Done for an account added again, they would act on the mail of its new numbering, or of a new server.
-    for (const std::string& key : {keys::undo_pending(account_id), keys::ai_owed(account_id)}) {
+    for (const std::string& key :
+         {keys::undo_pending(account_id), keys::ai_owed(account_id), keys::whole_hits(account_id)}) {
       delete_setting(store, key);
     }
     give_up_account_sends(store, account_id);

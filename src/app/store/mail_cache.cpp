@@ -1,5 +1,7 @@
 #include "app/store/mail_cache.hpp"
 
+#include <map>
+
 #include "app/store/accounts.hpp"
 #include "app/store/settings.hpp"
 #include "base/clock.hpp"
@@ -160,6 +162,46 @@ void rename_in_hints(Store& store, std::string_view account_id, std::string_view
                 keys::folder_hints(account_id), from, to, delimiter);
 }
 
+// By search label, the hits that it stores whole.
+using WholeHits = std::map<std::string, std::vector<uint32_t>, std::less<>>;
+
+void erase_label(WholeHits& whole, std::string_view label) {
+  if (auto found = whole.find(label); found != whole.end()) whole.erase(found);
+}
+
+// Writes only what changed, so that a search that keeps nothing whole leaves no setting behind.
+template <class Change>
+void change_whole_hits(Store& store, std::string_view account_id, Change change) {
+  const std::string key = keys::whole_hits(account_id);
+  store.transaction([&] {
+    const std::optional<WholeHits> stored = read_setting<WholeHits>(store, key);
+    WholeHits whole = stored.value_or(WholeHits());
+    change(whole);
+    if (whole == stored.value_or(WholeHits())) return;
+    if (whole.empty()) {
+      delete_setting(store, key);
+    } else {
+      set_setting(store, key, whole);
+    }
+  });
+}
+
+// The hits that the searches of a renamed folder, and of the folders under it, store whole follow them.
+void rename_whole_hits(Store& store, std::string_view account_id, std::string_view from, std::string_view to,
+                       std::string_view delimiter) {
+  const std::string label = search_label(from);
+  const std::string below = label + std::string(delimiter);
+  change_whole_hits(store, account_id, [&](WholeHits& whole) {
+    WholeHits renamed;
+    for (auto& [searched, uids] : whole) {
+      const bool under = searched == label || (!delimiter.empty() && searched.starts_with(below));
+      renamed.insert_or_assign(under ? search_label(to) + searched.substr(label.size()) : searched,
+                               std::move(uids));
+    }
+    whole = std::move(renamed);
+  });
+}
+
 // The folder's mails and the search hits found in it.
 void delete_stored_copies(Store& store, std::string_view account_id, std::string_view folder) {
   for (const std::string& copies : {std::string(folder), search_label(folder)}) {
@@ -266,6 +308,29 @@ UidSet local_uids(Store& store, std::string_view account_id, std::string_view fo
   auto uids = store.query_readable<uint32_t>("SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2",
                                              account_id, folder);
   return {uids.begin(), uids.end()};
+}
+
+UidSet whole_hits(Store& store, std::string_view account_id, std::string_view label) {
+  const WholeHits whole = get_setting<WholeHits>(store, keys::whole_hits(account_id)).value_or(WholeHits());
+  const auto found = whole.find(label);
+  if (found == whole.end()) return {};
+  const UidSet stored = local_uids(store, account_id, label);
+  UidSet kept;
+  for (uint32_t uid : found->second) {
+    if (stored.contains(uid)) kept.insert(uid);
+  }
+  return kept;
+}
+
+void save_whole_hits(Store& store, std::string_view account_id, std::string_view label,
+                     const std::vector<uint32_t>& uids) {
+  change_whole_hits(store, account_id, [&](WholeHits& whole) {
+    if (uids.empty()) {
+      erase_label(whole, label);
+    } else {
+      whole.insert_or_assign(std::string(label), uids);
+    }
+  });
 }
 
 std::optional<uint32_t> oldest_unseen_uid(Store& store, std::string_view account_id,
@@ -478,6 +543,7 @@ void follow_renamed_folder(Store& store, std::string_view account_id, std::strin
     // A bin may lie under the folder, and a hint may send mail there.
     rename_places(store, "binned_mails", "bin", "bin = " + renamed("bin"), account_id, from, to, delimiter);
     rename_in_hints(store, account_id, from, to, delimiter);
+    rename_whole_hits(store, account_id, from, to, delimiter);
   });
 }
 
@@ -491,9 +557,10 @@ void drop_deleted_folder(Store& store, std::string_view account_id, std::string_
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?2", table), account_id,
                     folder);
     }
-    // The numbering that the search's copies were kept under, which went with them.
+    // The numbering that the search's copies were kept under, and which of them were whole, went with them.
     store.execute("DELETE FROM folder_state WHERE account_id = ?1 AND folder = ?2", account_id,
                   search_label(folder));
+    save_whole_hits(store, account_id, search_label(folder), {});
   });
 }
 

@@ -51,6 +51,11 @@ void upsert_previews(Store& store, std::string_view folder, const std::vector<Pa
                      std::optional<std::string_view> found_in = std::nullopt);
 
 UidSet local_uids(Store& store, std::string_view account_id, std::string_view folder);
+// Those of the hits stored under a search label that the last search of its folder stored whole. A hit stored
+// as a preview, which was not sent mail then, may be sent mail since.
+UidSet whole_hits(Store& store, std::string_view account_id, std::string_view label);
+void save_whole_hits(Store& store, std::string_view account_id, std::string_view label,
+                     const std::vector<uint32_t>& uids);
 std::optional<uint32_t> oldest_unseen_uid(Store& store, std::string_view account_id, std::string_view folder);
 
 // Those of the server's seen marks that differ from the stored ones. A synchronisation reads them before it

@@ -36,6 +36,7 @@ inline constexpr PerAccount folder_hints{"folder_hints."};  // Hints
 inline constexpr PerAccount gmail_unskip{"gmail.unskip."};  // UID validity and highest UID examined
 inline constexpr PerAccount labels_done{"labels.done."};    // the value of labels_recheck last handled
 inline constexpr PerAccount links_read{"links.read."};      // Unix seconds
+inline constexpr PerAccount whole_hits{"search.whole."};    // map from search label to the UIDs kept whole
 inline constexpr PerAccount sent_folder{"sent_folder."};    // server path
 inline constexpr PerAccount plain_signature{"signature."};  // text
 inline constexpr PerAccount signature{"signature_v2."};     // SignatureSettings

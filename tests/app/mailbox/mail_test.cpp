@@ -346,6 +346,61 @@ TEST(Mailbox, SentMailFoundReadsWholeAndIsFetchedWholeOnce) {
   }
 }
 
+// A hit kept as a preview while it was not sent mail reads whole once it is: on Gmail once it bears the label
+// of sent mail, elsewhere once its folder is known as the one of sent mail. It is fetched whole once.
+TEST(Mailbox, AHitKeptAsAPreviewIsFetchedWholeOnceItIsSentMail) {
+  std::string text;
+  for (int line = 0; line < 2000; ++line) text += "Une longue lettre.\r\n";
+  const std::string header = "From: alice@example.test\r\nSubject: Lettre\r\n\r\n";
+  const std::string preview = "S: * 1 FETCH (UID 7 FLAGS () BODY[HEADER] " + imap_literal(header) +
+                              " BODY[TEXT]<0> " + imap_literal(text.substr(0, 16384)) + ")";
+  const std::string whole =
+      "S: * 1 FETCH (UID 7 FLAGS () BODY[] " + imap_literal(header + text + "Fin\r\n") + ")";
+  struct Server {
+    std::string host, folder;
+    Dialogue search;          // the hit found
+    Dialogue sent, not_sent;  // what the server says of it being sent mail, if anything
+  };
+  const Server servers[] = {
+      {"imap.example.test", "Envoy&AOk-s", {R"(C: UID SEARCH TEXT "lettre")", "S: * SEARCH 7", "S: OK"}},
+      {"imap.gmail.com",
+       "[Gmail]/Tous",
+       {R"(C: UID SEARCH X-GM-RAW "lettre")", "S: * SEARCH 7", "S: OK"},
+       {R"(C: UID SEARCH UID 7 X-GM-RAW "in:sent")", "S: * SEARCH 7", "S: OK"},
+       {R"(C: UID SEARCH UID 7 X-GM-RAW "in:sent")", "S: * SEARCH", "S: OK"}},
+  };
+  for (const Server& server : servers) {
+    SCOPED_TRACE(server.host);
+    auto found = [&](const Dialogue& sent, const Dialogue& fetch) {
+      Dialogue dialogue{R"(C: EXAMINE ")" + server.folder + R"(")", "S: * OK [UIDVALIDITY 3] .", "S: OK"};
+      for (const Dialogue& part : {server.search, sent, fetch}) append(dialogue, part);
+      return dialogue;
+    };
+    ImapPeer peer(std::vector<Dialogue>{
+        found(server.not_sent,
+              {"C: UID FETCH 7 (UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)", preview, "S: OK"}),
+        found(server.sent, {"C: UID FETCH 7 (UID FLAGS BODY.PEEK[])", whole, "S: OK"}),
+        found(server.sent, {"C: UID FETCH 7 (UID FLAGS)", "S: * 1 FETCH (UID 7 FLAGS ())", "S: OK"}),
+    });
+    TestApp app;
+    store_account(app, peer.account(server.host));
+    const bool gmail = server.host == "imap.gmail.com";
+    store::save_remote_folders(
+        app.store, alice,
+        {{.path = server.folder, .role = gmail ? FolderRole::all : std::optional<FolderRole>()}});
+    auto search = [&] {
+      return mailbox::search_server_messages(app.services, alice, server.folder, "lettre", 40).rows.at(0);
+    };
+
+    EXPECT_THAT(search().email.body_text, Not(HasSubstr("Fin")));
+    // The server has since marked the folder as the one of sent mail.
+    if (!gmail)
+      store::save_remote_folders(app.store, alice, {{.path = server.folder, .role = FolderRole::sent}});
+    for (int time = 0; time < 2; ++time) EXPECT_THAT(search().email.body_text, testing::EndsWith("Fin"));
+    peer.await_end();
+  }
+}
+
 // Gmail numbers its folder of sent mail apart from the one that a search opens: what it stores of a sent mail
 // found is found by its Message-ID, and not fetched again.
 TEST(Mailbox, GmailFindsTheSentMailThatItStoresAlready) {

@@ -94,6 +94,9 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
                     alice);
   store::set_setting_json(app.store, store::keys::folder_hints(alice),
                           R"({"by_sender":{"a@x":"A/B","b@x":"AB","c@x":"A"}})");
+  // Which of their search hits are stored whole.
+  store::set_setting_json(app.store, store::keys::whole_hits(alice),
+                          R"({"recherche:A":[1],"recherche:A/B":[2],"recherche:AB":[3]})");
   auto stored_in = [&](std::string_view table) {
     return app.store.query<std::string>(
         fmt::format(
@@ -114,6 +117,8 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
               ElementsAre("C/Corbeille", "AB"));
   EXPECT_EQ(store::setting_json(app.store, store::keys::folder_hints(alice)),
             R"({"by_sender":{"a@x":"C/B","b@x":"AB","c@x":"C"}})");
+  EXPECT_EQ(store::setting_json(app.store, store::keys::whole_hits(alice)),
+            R"({"recherche:AB":[3],"recherche:C":[1],"recherche:C/B":[2]})");
   // The server kept the numbering, so the mail is still the starred one.
   mailbox::open_server_folder(app.services, alice, "C/B", 50);
   EXPECT_TRUE(store::find_mail_row(app.store, alice, "C/B", 1)->starred);
@@ -123,6 +128,8 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
   for (const char* table : {"messages", "stars", "folder_state"}) {
     EXPECT_THAT(stored_in(table), ElementsAre("AB", "C")) << table;
   }
+  EXPECT_EQ(store::setting_json(app.store, store::keys::whole_hits(alice)),
+            R"({"recherche:AB":[3],"recherche:C":[1]})");
 }
 
 TEST(ServerFolders, ARenameThatCannotBeStoredIsTakenBackOnTheServer) {
