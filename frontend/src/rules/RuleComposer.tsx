@@ -64,14 +64,21 @@ export function RuleComposer({ mail, onCreated }: { mail?: MailRow; onCreated?: 
   const providerId = useShell((shell) => shell.providerId);
   const [sentence, setSentence] = useState('');
   const [draft, setDraft] = useState<PresetDraft | null>(null);
+  const [returned, setReturned] = useState(false);
   const { busy, error, run } = useTask();
+
+  // The buttons of the proposal go with it: the focus comes back to the sentence, rather than to the page.
+  function backToSentence() {
+    setDraft(null);
+    setReturned(true);
+  }
 
   const suggest = () =>
     run(async () => setDraft(await api.suggestPreset(sentence.trim(), mail?.email.account_id, mail?.uid, providerId)));
 
   async function create(accepted: PresetDraft) {
     const { name } = await api.createPreset(accepted);
-    setDraft(null);
+    backToSentence();
     setSentence('');
     notify(t('rule.created', { name }));
     announce('plivet:mailbox-changed');
@@ -87,7 +94,7 @@ export function RuleComposer({ mail, onCreated }: { mail?: MailRow; onCreated?: 
           <Button type="submit" variant="primary" autoFocus busy={busy}>
             {t('rule.create')}
           </Button>
-          <Button variant="quiet" disabled={busy} onClick={() => setDraft(null)}>
+          <Button variant="quiet" disabled={busy} onClick={backToSentence}>
             {t('rule.rephrase')}
           </Button>
         </div>
@@ -99,6 +106,7 @@ export function RuleComposer({ mail, onCreated }: { mail?: MailRow; onCreated?: 
       <div className="pv-row">
         <TextInput
           data-autofocus
+          autoFocus={returned}
           aria-label={t('rule.sentence')}
           placeholder={t(mail ? 'rule.placeholderMail' : 'rule.placeholder')}
           readOnly={busy}

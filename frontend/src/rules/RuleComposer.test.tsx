@@ -1,0 +1,24 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { expect, test } from 'vitest';
+import type { Preset, PresetDraft } from '../bridge';
+import { fakeHost } from '../testing/fakeHost';
+import { RuleComposer } from './RuleComposer';
+
+const preset = { id: '', name: 'Newsletters', enabled: true, conditions: [], bucket: 'filed' } as unknown as Preset;
+const draft: PresetDraft = { preset, folder_path: 'Lectures', summary: 'Les newsletters iront dans Lectures.' };
+
+test.for([
+  ['rephrased', 'Reformuler'],
+  ['created', 'Créer la règle'],
+])('once a proposal is %s, the focus is back on the sentence', async ([, pressed]) => {
+  fakeHost({ suggest_preset: () => draft, create_preset: () => preset });
+  render(<RuleComposer />);
+  fireEvent.change(screen.getByRole('textbox'), { target: { value: 'range les newsletters' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Proposer' }));
+
+  // A click in jsdom moves no focus: the button is given it first, as a real click would.
+  const button = await screen.findByRole('button', { name: pressed! });
+  button.focus();
+  fireEvent.click(button);
+  expect(await screen.findByRole('textbox', { name: 'Ta règle, en une phrase' })).toBe(document.activeElement);
+});
