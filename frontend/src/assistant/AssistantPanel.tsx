@@ -6,6 +6,7 @@ import { Bubbles } from './Bubbles';
 import {
   appendToInput,
   clearTarget,
+  MESSAGE_FIELD_ID,
   resetConversation,
   sendMessage,
   setInput,
@@ -46,6 +47,7 @@ function MessageForm() {
       <div className="pv-row">
         <TextArea
           ref={field}
+          id={MESSAGE_FIELD_ID}
           rows={2}
           aria-label={t('ast.message')}
           placeholder={t(target ? 'ast.aboutPlaceholder' : 'ast.placeholder')}

@@ -2,7 +2,14 @@ import { Check, Mail, X } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { t } from '../i18n';
 import { Button, Chip, ErrorLine, HUES, Suggestions, Waiting } from '../ui';
-import { answerPending, sendMessage, useConversation, type AssistantBubble, type UserBubble } from './conversation';
+import {
+  answerPending,
+  focusMessageField,
+  sendMessage,
+  useConversation,
+  type AssistantBubble,
+  type UserBubble,
+} from './conversation';
 
 function Said({ bubble: { text, about } }: { bubble: UserBubble }) {
   return (
@@ -17,6 +24,16 @@ function Said({ bubble: { text, about } }: { bubble: UserBubble }) {
   );
 }
 
+function answer(approved: boolean) {
+  focusMessageField();
+  void answerPending(approved);
+}
+
+function sendExample(example: string) {
+  focusMessageField();
+  void sendMessage(example);
+}
+
 function Decision({ approved, last }: { approved?: boolean; last: boolean }) {
   if (approved !== undefined || !last)
     return (
@@ -26,10 +43,10 @@ function Decision({ approved, last }: { approved?: boolean; last: boolean }) {
     );
   return (
     <div className="pv-row">
-      <Button small variant="primary" onClick={() => answerPending(true)}>
+      <Button small variant="primary" onClick={() => answer(true)}>
         {t('ast.yes')}
       </Button>
-      <Button small onClick={() => answerPending(false)}>
+      <Button small onClick={() => answer(false)}>
         {t('ast.no')}
       </Button>
     </div>
@@ -77,7 +94,7 @@ export function Bubbles() {
         {bubbles.length === 0 && (
           <Suggestions
             keys={target ? ['ast.exMail1', 'ast.exMail2'] : ['ast.ex1', 'ast.ex2', 'ast.ex3']}
-            onPick={sendMessage}
+            onPick={sendExample}
           />
         )}
         {bubbles.map((bubble, index) =>

@@ -44,6 +44,11 @@ export const appendToInput = (text: string) =>
 
 export const targetLabel = ({ subject, from }: AssistantTarget) => subject || from;
 
+export const MESSAGE_FIELD_ID = 'assistant-message';
+
+/** For a control that goes once pressed: the focus stays in the panel, where the next message is written. */
+export const focusMessageField = () => document.getElementById(MESSAGE_FIELD_ID)?.focus();
+
 /** A stranger wrote this text, and it goes into the user's own message: it must not be able to leave its quotes. */
 const confined = (text: string) => text.replace(/[\n\v\f\r\u0085\u2028\u2029]+/g, ' ').replace(/[«»\]]/g, '');
 

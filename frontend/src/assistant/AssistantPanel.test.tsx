@@ -1,0 +1,33 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { beforeEach, expect, test } from 'vitest';
+import { fakeHost } from '../testing/fakeHost';
+import { AssistantPanel } from './AssistantPanel';
+import { resetConversation } from './conversation';
+
+beforeEach(resetConversation);
+// jsdom scrolls nothing, and has no such method.
+Element.prototype.scrollIntoView = () => {};
+
+// A click in jsdom moves no focus: each button is given it first, as a real click would.
+const press = async (name: string) => {
+  const button = await screen.findByRole('button', { name });
+  button.focus();
+  fireEvent.click(button);
+};
+
+test('the focus stays in the panel when the example or the buttons that were pressed go', async () => {
+  const pending = { tool: 'plivet_create_server_folder', arguments: {}, summary: 'Créer le dossier Chantiers' };
+  fakeHost({
+    assistant_chat: () => ({ reply: null, steps: [], history: [], pending }),
+    assistant_confirm: () => ({ reply: 'Voilà.', steps: [], history: [] }),
+  });
+  render(<AssistantPanel />);
+  const field = screen.getByRole('textbox', { name: "Message à l'assistant" });
+
+  await press('Fais-moi le point sur ma boîte');
+  expect(document.activeElement).toBe(field);
+  field.blur();
+  await press('Oui, vas-y');
+  await screen.findByText('Voilà.');
+  await waitFor(() => expect(document.activeElement).toBe(field));
+});
