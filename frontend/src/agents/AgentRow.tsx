@@ -49,21 +49,33 @@ export function AgentRow({ client, onChanged }: { client: AgentClient; onChanged
     wasConnected.current = connected;
   }, [connected]);
 
+  // Connecting and disconnecting swap the row's buttons, and each of them may be busy for a while, which takes the
+  // focus away: the row keeps it, rather than the page, so that Tab goes on from there.
+  const row = useRef<HTMLLIElement>(null);
+  const swapping = useRef(false);
+  useEffect(() => {
+    if (swapping.current && document.activeElement === document.body) row.current?.focus();
+    swapping.current = false;
+  }, [connected]);
+
   async function connect() {
+    swapping.current = true;
     await api.agentConnect(id).then(onChanged);
     setInstalling(id === DESKTOP_CHAT);
   }
 
   async function disconnect() {
     const label = t('agents.disconnect');
-    if (await askConfirm({ title: label, text: t('agents.disconnectConfirm', { name }), confirm: label }))
+    if (await askConfirm({ title: label, text: t('agents.disconnectConfirm', { name }), confirm: label })) {
+      swapping.current = true;
       await action.run(() => api.agentDisconnect(id).then(onChanged));
+    }
   }
 
   const copyPrompt = (text: string) => copyText(text, () => notify(t('agents.promptCopied', { name })));
 
   return (
-    <li aria-label={name}>
+    <li ref={row} aria-label={name} tabIndex={-1}>
       <div className="pv-row">
         <BrandMark brand={BRAND_OF[id] ?? { name }} />
         <div className="pv-grow">
