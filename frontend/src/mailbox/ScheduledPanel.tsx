@@ -1,4 +1,5 @@
 import { CalendarClock, Send } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
 import { api, type ScheduledItem } from '../bridge';
 import { t } from '../i18n';
 import { formatMoment } from '../i18n/format';
@@ -7,11 +8,12 @@ import { Banner, Button, Chip, EmptyState, ErrorLine, HUES, notify, useTask } fr
 import { reloadScheduled } from './loading';
 import { useMailbox } from './state';
 
-function ScheduledSend({ item }: { item: ScheduledItem }) {
+function ScheduledSend({ item, onActed }: { item: ScheduledItem; onActed: () => void }) {
   const { busy, error, run } = useTask();
   const act = (command: (id: number) => Promise<null>, notice: string) => async () => {
     if (await run(() => command(item.id))) notify(notice);
-    void reloadScheduled();
+    await reloadScheduled();
+    onActed();
   };
   return (
     <li className="pv-stack">
@@ -44,8 +46,14 @@ function ScheduledSend({ item }: { item: ScheduledItem }) {
 
 export function ScheduledPanel() {
   const items = useMailbox(({ scheduled }) => scheduled);
+  const panel = useRef<HTMLElement>(null);
+  // A send that leaves, or is cancelled, goes with the buttons that had the focus: the panel keeps it.
+  const [acts, setActs] = useState(0);
+  useEffect(() => {
+    if (acts > 0 && document.activeElement === document.body) panel.current?.focus();
+  }, [acts]);
   return (
-    <section className="scheduled" aria-label={t('scheduled.title')}>
+    <section ref={panel} className="scheduled" aria-label={t('scheduled.title')} tabIndex={-1}>
       <header className="list-header">
         <h2>{t('scheduled.title')}</h2>
         <span className="pv-hint pv-ellipsis">{t('scheduled.lead')}</span>
@@ -55,7 +63,7 @@ export function ScheduledPanel() {
       ) : (
         <ul>
           {items.map((item) => (
-            <ScheduledSend key={item.id} item={item} />
+            <ScheduledSend key={item.id} item={item} onActed={() => setActs((count) => count + 1)} />
           ))}
         </ul>
       )}
