@@ -1,5 +1,6 @@
 #include "app/codemode/channel.hpp"
 
+#include "base/json.hpp"
 #include "base/text.hpp"
 
 namespace plivet::codemode {
@@ -7,6 +8,12 @@ namespace {
 
 // The log lies outside the engine's memory limit, so it has one of its own.
 constexpr std::size_t most_log_bytes = 1 << 20;
+
+struct CallAnswer {
+  bool ok;
+  std::string text;
+};
+PLIVET_RECORD(CallAnswer, ok, text)
 
 }  // namespace
 
@@ -17,11 +24,15 @@ void Channel::post(std::optional<T>& slot, T value) {
   changed_.notify_all();
 }
 
-CodeReply Channel::call(CodeCall call) {
+std::string Channel::written(const CodeReply& reply) {
+  return json::write(CallAnswer{!reply.is_error, reply.text});
+}
+
+std::string Channel::call(CodeCall call) {
   post(call_, std::move(call));
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return reply_ || closed_; });
-  return std::exchange(reply_, std::nullopt).value_or(CodeReply{"Plivet a arrêté le programme.", true});
+  return std::exchange(reply_, std::nullopt).value_or(stopped_);
 }
 
 void Channel::log(std::string_view line) {
@@ -29,7 +40,7 @@ void Channel::log(std::string_view line) {
   if (log_is_full_) return;
   const std::size_t room = most_log_bytes - log_.size();
   log_ += '\n';
-  log_ += text::to_valid_utf8(text::first_bytes(line, room));
+  log_ += text::first_bytes(line, room);
   log_is_full_ = line.size() > room || log_.size() >= most_log_bytes;
   if (log_is_full_) log_ += "\n[… journal tronqué]";
 }
@@ -41,11 +52,13 @@ void Channel::finish(CodeReply result) {
 std::optional<CodeCall> Channel::next_call() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return call_ || result_ || closed_; });
-  return closed_ ? std::nullopt : std::exchange(call_, std::nullopt);
+  std::optional<CodeCall> call = closed_ ? std::nullopt : std::exchange(call_, std::nullopt);
+  if (call) call->name = text::to_valid_utf8(call->name);
+  return call;
 }
 
-void Channel::reply(CodeReply reply) {
-  post(reply_, std::move(reply));
+void Channel::reply(const CodeReply& reply) {
+  post(reply_, written(reply));
 }
 
 void Channel::close() {
@@ -56,7 +69,8 @@ void Channel::close() {
 
 std::optional<CodeReply> Channel::result() {
   std::lock_guard lock(mutex_);
-  return result_;
+  if (!result_) return std::nullopt;
+  return CodeReply{text::to_valid_utf8(result_->text), result_->is_error};
 }
 
 bool Channel::while_running(const std::function<void()>& action) {
@@ -67,7 +81,7 @@ bool Channel::while_running(const std::function<void()>& action) {
 
 std::string Channel::journal() {
   std::lock_guard lock(mutex_);
-  return log_.empty() ? "" : "\n\nJournal (console.log) :" + log_;
+  return log_.empty() ? "" : "\n\nJournal (console.log) :" + text::to_valid_utf8(log_);
 }
 
 }  // namespace plivet::codemode

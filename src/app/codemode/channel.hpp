@@ -20,11 +20,14 @@ struct CodeReply {
   bool is_error = false;
 };
 
-// All that a program's thread shares with the thread that serves it.
+// All that a program's thread shares with the thread that serves it. That thread may be left to end by itself
+// while the process's static objects are destroyed, the UTF-8 check's among them: so what the program hands
+// over is made valid UTF-8, and what it is handed is written as JSON, on the server's side.
 class Channel {
  public:
-  // For the program. A call waits for its reply, which is a failure once the channel is closed.
-  CodeReply call(CodeCall call);
+  // For the program. A call waits for its reply, written as JSON ({"ok": …, "text": …}), which is a failure
+  // once the channel is closed.
+  std::string call(CodeCall call);
   void log(std::string_view line);
   void finish(CodeReply result);
   bool is_closed() const { return closed_; }
@@ -32,7 +35,7 @@ class Channel {
   // For the server. Waits for a call, which must get its reply; nothing once the program has finished or the
   // channel is closed.
   std::optional<CodeCall> next_call();
-  void reply(CodeReply reply);
+  void reply(const CodeReply& reply);
   void close();
   std::optional<CodeReply> result();
   // Answers whether the program is still running, and if so keeps it from finishing during the action.
@@ -43,12 +46,15 @@ class Channel {
  private:
   template <class T>
   void post(std::optional<T>& slot, T value);
+  static std::string written(const CodeReply& reply);
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<bool> closed_ = false;
   std::optional<CodeCall> call_;
-  std::optional<CodeReply> reply_;
+  std::optional<std::string> reply_;
+  // What a call answers once the channel is closed.
+  const std::string stopped_ = written({"Plivet a arrêté le programme.", true});
   std::optional<CodeReply> result_;
   std::string log_;  // each line after a line feed
   bool log_is_full_ = false;

@@ -1,12 +1,12 @@
 #include "app/codemode/sandbox.hpp"
 
+#include <fmt/core.h>
 #include <quickjs/quickjs.h>
 
 #include <csetjmp>
 
 #include "app/codemode/heap.hpp"
 #include "app/codemode/texts.hpp"
-#include "base/json.hpp"
 #include "base/text.hpp"
 
 namespace plivet::codemode {
@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::size_t most_heap_bytes = 64 << 20;
 constexpr std::size_t most_stack_bytes = 1 << 20;
-
-struct CallAnswer {
-  bool ok;
-  std::string text;
-};
-PLIVET_RECORD(CallAnswer, ok, text)
 
 std::string as_async_function(std::string_view program) {
   return fmt::format(
@@ -31,7 +25,7 @@ std::string as_async_function(std::string_view program) {
 // QuickJS can crash when an allocation is refused, and a program can outlive the exception that interrupts
 // it. So at a limit the engine is told nothing: it is left by a jump, and its heap is dropped whole. Hence no
 // value needs releasing, and no object with a destructor may be alive in a function while it calls the
-// engine.
+// engine. Nor does anything here check UTF-8 or write JSON: the channel does, on the server's side.
 class Sandbox {
  public:
   Sandbox(std::string_view program, Channel& channel)
@@ -39,7 +33,7 @@ class Sandbox {
 
   CodeReply run() {
     if (setjmp(way_out_) == 0) execute();
-    return {text::to_valid_utf8(result_.text), result_.is_error};
+    return std::move(result_);
   }
 
  private:
@@ -135,13 +129,8 @@ class Sandbox {
   }
 
   JSValue call_tool(std::string_view name, std::string_view arguments) {
-    answer_ = answer_to({text::to_valid_utf8(name), std::string(arguments)});
+    answer_ = channel_.call({std::string(name), std::string(arguments)});
     return JS_NewStringLen(context_, answer_.data(), answer_.size());
-  }
-
-  std::string answer_to(CodeCall call) {
-    CodeReply reply = channel_.call(std::move(call));
-    return json::write(CallAnswer{!reply.is_error, std::move(reply.text)});
   }
 
   JSValue log(std::string_view line) {

@@ -1,5 +1,6 @@
 #include "app/codemode/runner.hpp"
 
+#include <ctime>
 #include <future>
 
 #include "app/codemode/api_document.hpp"
@@ -204,6 +205,42 @@ TEST_F(CodeMode, TheTimeLimitStopsAnyProgram) {
                               "a.flat({valueOf() { plivet.echo(); return 99 }})"),
             stopped);
   EXPECT_THAT(run("return 1"), StartsWith("Résultat :\n1"));
+}
+
+// The thread of a program that the engine cannot stop at once is left to end by itself, which it may do while
+// the process's static objects are destroyed.
+TEST(CodeModeDeathTest, AProgramThatOutlivesItsProcessLetsItEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto end_while_a_program_runs = [] {
+    // Registered before anything below is built, this runs once all of it is destroyed, and lets the
+    // program's thread end then.
+    std::atexit([] { best_effort([] { wait_until([] { return script_threads() == 0; }); }); });
+    {
+      TestApp app;
+      const Services ending = app.services.with_lifetime(app.services.lifetime.child());
+      std::atomic<bool> called = false;
+      const codemode::Toolbox tools{.call = [&](const Services&, std::string_view, const json::Raw&) {
+        called = true;
+        return codemode::CodeReply{"{}"};
+      }};
+      auto answer = std::async(std::launch::async, [&] {
+        return failure_of([&] {
+          codemode::run_code(ending,
+                             "let a = []; for (let i = 0; i < 23; i++) a = [a, a];"
+                             "a.flat({valueOf() { plivet.echo(); return 99 }})",
+                             tools);
+        });
+      });
+      wait_until([&] { return called.load(); });
+      // Then only the program works: this much time takes it well into the loop, which lasts far longer.
+      const std::clock_t before = std::clock();
+      wait_until([&] { return std::clock() - before > CLOCKS_PER_SEC / 20; });
+      ending.lifetime.cancel();
+      fmt::print(stderr, "{}\n", answer.get());
+    }
+    std::exit(0);
+  };
+  EXPECT_EXIT(end_while_a_program_runs(), testing::ExitedWithCode(0), "programme arrêté : Plivet se ferme");
 }
 
 TEST(CodeApi, DeclaresEachToolButItsOwn) {
