@@ -1,5 +1,7 @@
 #include "base/json_value.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -81,6 +83,49 @@ std::vector<std::string_view> number_texts(std::string_view text) {
   return numbers;
 }
 
+// JSON's own form of a number, where `number_texts` takes any run of the characters that one is made of.
+bool is_json_number(std::string_view text) {
+  std::size_t at = 0;
+  const auto take = [&](std::string_view characters) {
+    const bool taken = at < text.size() && characters.find(text[at]) != std::string_view::npos;
+    at += taken;
+    return taken;
+  };
+  const auto take_digits = [&] {
+    const std::size_t start = at;
+    while (take("0123456789")) continue;
+    return at > start;
+  };
+  take("-");
+  if (!take("0") && !take_digits()) return false;
+  if (take(".") && !take_digits()) return false;
+  if (take("eE")) {
+    take("+-");
+    if (!take_digits()) return false;
+  }
+  return at == text.size();
+}
+
+// Such as 1e400: JSON allows it, but the library refuses it.
+bool is_beyond_double(std::string_view number) {
+  double value = 0;
+  const auto read = std::from_chars(number.data(), number.data() + number.size(), value);
+  return read.ec == std::errc::result_out_of_range && is_json_number(number);
+}
+
+// The text with 0 in place of each number beyond a double, for the library to read.
+std::string without_numbers_beyond_double(std::string_view text,
+                                          const std::vector<std::string_view>& numbers) {
+  std::string readable;
+  const char* copied = text.data();
+  for (std::string_view number : numbers) {
+    if (!is_beyond_double(number)) continue;
+    readable.append(copied, number.data()).append("0");
+    copied = number.data() + number.size();
+  }
+  return readable.append(copied, text.data() + text.size());
+}
+
 // The library's own reader, bounded as deep as ours. `on_value` sees each value that is not an array or an
 // object as soon as it is read, in the order of the text, and may change it.
 std::optional<Value> parse_bounded(std::string_view text, const std::function<void(Value&)>& on_value) {
@@ -153,8 +198,12 @@ std::optional<Value> try_read_exact(std::string_view text) {
   // The library would pass over a byte-order mark, which is no JSON.
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   const std::vector<std::string_view> numbers = number_texts(text);
+  // The library refuses a number beyond a double, which JSON allows: since each number gets its own text
+  // back, such a one is read as 0.
+  const bool any_beyond_double = std::ranges::any_of(numbers, is_beyond_double);
+  const std::string readable = any_beyond_double ? without_numbers_beyond_double(text, numbers) : "";
   std::size_t next = 0;
-  return parse_bounded(text, [&](Value& value) {
+  return parse_bounded(any_beyond_double ? std::string_view(readable) : text, [&](Value& value) {
     if (value.is_number() && next < numbers.size()) value = kept_number(numbers[next++]);
   });
 }

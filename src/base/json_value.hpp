@@ -23,9 +23,9 @@ struct Codec<Value> {
 // where it lies.
 std::optional<Value> try_read_wide(const std::string& text);
 
-// As `json::try_read<Value>`, but every number keeps the text it was written with, beyond 64 bits or not, for
-// a value that goes back as it came: someone else's file, or an id that a peer matches by its text. Such a
-// number is no number to the Value, only bytes that `write` and `pretty` give back unchanged.
+// As `json::try_read<Value>`, but every number keeps the text it was written with, beyond 64 bits or a double
+// or not, for a value that goes back as it came: someone else's file, or an id that a peer matches by its
+// text. Such a number is no number to the Value, only bytes that `write` and `pretty` give back unchanged.
 std::optional<Value> try_read_exact(std::string_view text);
 
 // Indented by two spaces.

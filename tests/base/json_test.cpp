@@ -82,10 +82,12 @@ TEST(Json, RefusesBrokenAndBottomlessText) {
 
 TEST(Json, GivesEveryNumberBackAsItWasWrittenWhenAsked) {
   const json::Value value =
-      json::try_read_exact(R"({"b":[18446744073709551616,-0,1.50,{"c":-1E2}],"a":"1e5 \" 7","e":{},"f":[]})")
+      json::try_read_exact(
+          R"({"b":[18446744073709551616,-0,1.50,{"c":-1E2}],"a":"1e5 \" 7","e":{},"f":[],"g":[1e400,-1E+400]})")
           .value();
-  EXPECT_EQ(json::write(value),
-            R"({"a":"1e5 \" 7","b":[18446744073709551616,-0,1.50,{"c":-1E2}],"e":{},"f":[]})");
+  EXPECT_EQ(
+      json::write(value),
+      R"({"a":"1e5 \" 7","b":[18446744073709551616,-0,1.50,{"c":-1E2}],"e":{},"f":[],"g":[1e400,-1E+400]})");
   EXPECT_EQ(json::pretty(value), R"({
   "a": "1e5 \" 7",
   "b": [
@@ -97,12 +99,17 @@ TEST(Json, GivesEveryNumberBackAsItWasWrittenWhenAsked) {
     }
   ],
   "e": {},
-  "f": []
+  "f": [],
+  "g": [
+    1e400,
+    -1E+400
+  ]
 })");
 
-  for (const std::string& text : {std::string("{} // x"), std::string("\xEF\xBB\xBF{}"), std::string("{} {}"),
-                                  std::string(500, '[') + std::string(500, ']')}) {
-    EXPECT_FALSE(json::try_read_exact(text));
+  for (const std::string& text :
+       {std::string("{} // x"), std::string("\xEF\xBB\xBF{}"), std::string("{} {}"),
+        std::string(500, '[') + std::string(500, ']'), std::string("[1.e400]"), std::string("[01e400]")}) {
+    EXPECT_FALSE(json::try_read_exact(text)) << text;
   }
 }
 

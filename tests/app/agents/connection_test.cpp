@@ -63,8 +63,10 @@ TEST_F(Agents, AFileKeepsItsOtherEntriesAndItsModeAndGetsABackup) {
 
 TEST_F(Agents, AFileKeepsTheNumbersAsTheUserWroteThem) {
   const fs::path file = home / ".gemini/settings.json";
-  const std::string numbers = "[\n    18446744073709551616,\n    1.50,\n    3.14159265358979323846\n  ]";
-  put_file(file, R"({"mcpServers": {}, "limits": [18446744073709551616, 1.50, 3.14159265358979323846]})");
+  const std::string numbers =
+      "[\n    18446744073709551616,\n    1.50,\n    3.14159265358979323846,\n    1e400\n  ]";
+  put_file(file,
+           R"({"mcpServers": {}, "limits": [18446744073709551616, 1.50, 3.14159265358979323846, 1e400]})");
   agent_connect(services, "gemini");
   EXPECT_TRUE(client("gemini").connected);
   EXPECT_EQ(read_file(file), "{\n  \"limits\": " + numbers +
