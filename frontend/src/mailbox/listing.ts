@@ -26,7 +26,7 @@ import {
 import { rowKey } from './model/mail';
 import { filterLines } from './model/search';
 import { soloConversation } from './model/threads';
-import { isRemote, mailbox, useMailbox, type MailboxState, type MailboxView } from './state';
+import { isRemote, listFilter, mailbox, useMailbox, type MailboxState, type MailboxView } from './state';
 
 const NONE: string[] = [];
 
@@ -92,7 +92,8 @@ const flattened = memoizeLast((groups: Group[], folded: string[]) => {
 });
 
 export function listing(state = mailbox(), layout = useLayout.getState()) {
-  const { view, query } = state;
+  const { view } = state;
+  const query = listFilter(state);
   const source = flatLines(state) ?? bucketLines(state, layout);
   const arrangement = arrangementOf(layout.groupOrder, layout.groupPins, state.createdFolders);
   const groups = groupsOf(

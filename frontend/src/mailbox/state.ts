@@ -94,6 +94,13 @@ export function selectedAccounts(): AccountConfig[] {
 export const isRemote = (view: MailboxView): view is RemoteView =>
   view.kind === 'folder' || view.kind === 'role' || view.kind === 'search';
 
+/**
+ * The words that narrow the listed mail. The server already matched a search's own words, on more than the page
+ * can see of each mail, so they narrow nothing there: only words the user goes on to type do.
+ */
+export const listFilter = ({ view, query }: Pick<MailboxState, 'view' | 'query'>) =>
+  view.kind === 'search' && query.trim() === view.query ? '' : query;
+
 /** The role of the server folder that a view shows. */
 export function roleOf(view: MailboxView): FolderRole | null {
   if (view.kind === 'role') return view.role;

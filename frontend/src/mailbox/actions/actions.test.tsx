@@ -20,6 +20,7 @@ import { mailMenu } from '../menus/mailMenu';
 import { MailboxSidebar } from '../sidebar/MailboxSidebar';
 import { mailbox, useMailbox } from '../state';
 import { Tiles } from '../Tiles';
+import { Toolbar } from '../Toolbar';
 import { emptyBin } from './bins';
 import { moveGroup } from './categories';
 import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule } from './choices';
@@ -132,6 +133,27 @@ test('a search from a server folder asks only the account that folder belongs to
   expect(host.sent('search_server')).toEqual(
     ['devis', 'devis 2024'].map((query) => ({ accountId: HOME, folder: 'Archive', query, limit: 40 })),
   );
+});
+
+test('Enter in the search field searches the server and keeps the words there, which narrow no hit', async () => {
+  // The server matched this one on what the page does not see of it, such as an attachment's name.
+  const hit = makeRow(
+    { subject: 'Pièces du dossier', body_text: 'Voici le tout.' },
+    { uid: 9, folder: 'recherche:INBOX' },
+  );
+  const host = open([], {
+    search_server: ({ accountId }) => ({ folder: 'INBOX', rows: accountId === WORK ? [hit] : [] }),
+  });
+  render(<Toolbar />);
+  const field = screen.getByRole('textbox', { name: 'Rechercher' });
+  await settle(() => fireEvent.change(field, { target: { value: ' devis ' } }));
+  await settle(() => fireEvent.submit(field));
+
+  expect(host.sent('search_server')).toMatchObject([{ query: 'devis' }, { query: 'devis' }]);
+  expect(field).toHaveProperty('value', 'devis');
+  expect(listing().lines.map(({ lead }) => lead.uid)).toEqual([9]);
+  await settle(() => fireEvent.change(field, { target: { value: 'devis signé' } }));
+  expect(listing().lines).toEqual([]);
 });
 
 test('a choice keeps the other parts of the earlier one, and undo brings that one back', async () => {

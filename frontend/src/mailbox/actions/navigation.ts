@@ -15,9 +15,15 @@ import { markSeen, unseenRows } from './marks';
 
 const HOME: MailboxView = { kind: 'bucket', bucket: 'answer' };
 
-export function openView(view: MailboxView) {
+/** What the search field holds in a view: a server search shows its words, which the user may go on from. */
+function queryIn(view: MailboxView) {
+  if (view.kind === 'search') return view.query;
   const staysInInbox = view.kind === 'bucket' || view.kind === 'unread';
-  const query = staysInInbox && !isRemote(mailbox().view) ? mailbox().query : '';
+  return staysInInbox && !isRemote(mailbox().view) ? mailbox().query : '';
+}
+
+export function openView(view: MailboxView) {
+  const query = queryIn(view);
   useMailbox.setState({
     view,
     query,

@@ -7,7 +7,7 @@ import { searchServer } from '../actions/navigation';
 import { runPass } from '../actions/passes';
 import { unsortedCount } from '../listing';
 import { reloadRemoteView } from '../remoteViews';
-import { ALL_ACCOUNTS, isRemote, type MailboxState, useMailbox } from '../state';
+import { ALL_ACCOUNTS, isRemote, listFilter, type MailboxState, useMailbox } from '../state';
 import { passStatus } from '../SyncProgressPanel';
 import { TILE_ICONS } from '../Tiles';
 
@@ -15,7 +15,8 @@ const passageUnderWay = ({ passages, accountId }: MailboxState): SyncProgress | 
   accountId === ALL_ACCOUNTS ? Object.values(passages)[0] : passages[accountId];
 
 export function EmptyList() {
-  const { view, query, rows, loaded, remoteLoading, remoteFailed, pass, inboxRead } = useMailbox();
+  const { view, rows, loaded, remoteLoading, remoteFailed, pass, inboxRead } = useMailbox();
+  const query = useMailbox(listFilter);
   const unsorted = useMailbox(unsortedCount);
   const passage = useMailbox(passageUnderWay);
   if (isRemote(view) ? remoteLoading : !loaded) return <Loading />;

@@ -9,7 +9,7 @@ import { openSortedInbox, openView, searchServer } from '../actions/navigation';
 import { setLayout, useLayout } from '../layout';
 import { listing, useDerived } from '../listing';
 import { FOLDER_ROWS } from '../remoteViews';
-import { isRemote, roleOf, useMailbox, type MailboxView } from '../state';
+import { isRemote, listFilter, roleOf, useMailbox, type MailboxView } from '../state';
 import { viewTitle } from '../viewTitle';
 
 function FoldAll() {
@@ -44,7 +44,8 @@ function shownBin(view: MailboxView): BinRole | null {
 }
 
 export function ListHeader() {
-  const { view, query, remoteLoading, remoteComplete } = useMailbox();
+  const { view, remoteLoading, remoteComplete } = useMailbox();
+  const query = useMailbox(listFilter);
   const bin = shownBin(view);
   const unreadOf = view.kind === 'unread' && view.bucket;
   const remote = isRemote(view);
