@@ -4,7 +4,7 @@ import { makeRow, sortedAs } from '../bridge/demo/rows';
 import { MailLine } from '../mailbox/list/MailLine';
 import { rowKey } from '../mailbox/model/mail';
 import { soloConversation } from '../mailbox/model/threads';
-import { useMailbox } from '../mailbox/state';
+import { useMailbox, type MailboxView } from '../mailbox/state';
 import { fakeHost } from '../testing/fakeHost';
 import { ReadingPane } from './ReadingPane';
 
@@ -62,4 +62,34 @@ test('a mail joining the open conversation opens below the one being read, which
     [expect.stringContaining(answer.email.from.email), null],
   ]);
   expect(host.sent('message_content')).toMatchObject([{ uid: read.uid }, { uid: answer.uid }]);
+});
+
+test.each<[string, MailboxView, string, string[]]>([
+  [
+    'the whole answer list',
+    { kind: 'bucket', bucket: 'answer' },
+    '',
+    ['2 mails attendent ta réponse', 'Choisis un mail pour le lire.'],
+  ],
+  [
+    'the answer list narrowed by a search',
+    { kind: 'bucket', bucket: 'answer' },
+    'devis',
+    ['Choisis un mail pour le lire.'],
+  ],
+  ['another box', { kind: 'bucket', bucket: 'check' }, '', ['Choisis un mail pour le lire.']],
+  ['another box that lists nothing', { kind: 'bucket', bucket: 'spam' }, '', []],
+  ['a search that found nothing', { kind: 'bucket', bucket: 'check' }, 'introuvable', []],
+])('with no mail open, the reader says only what is true of %s', (_, view, query, said) => {
+  fakeHost();
+  const rows = [
+    makeRow({ subject: 'Devis cuisine' }, sortedAs('meeting')),
+    makeRow({ subject: 'Rendez-vous' }, sortedAs('meeting')),
+    makeRow({ subject: 'Alerte de connexion' }, sortedAs('notification', 'high')),
+  ];
+  useMailbox.setState({ ...useMailbox.getInitialState(), rows, loaded: true, view, query }, true);
+  const { container } = render(<ReadingPane />);
+  const texts = [...container.querySelectorAll('.pv-empty h2, .pv-empty p')].map(({ textContent }) => textContent);
+  expect(texts).toEqual(said);
+  expect(!!container.querySelector('.key-hints')).toBe(said.includes('Choisis un mail pour le lire.'));
 });

@@ -6,12 +6,13 @@ import { clearMarked } from '../mailbox/actions/navigation';
 import { allowsReply } from '../mailbox/actions/writing';
 import { showError } from '../mailbox/failures';
 import { focusSelectedLine } from '../mailbox/list/MailLine';
-import { bucketLines, selectedLine, unsortedCount, useDerived } from '../mailbox/listing';
+import type { Layout } from '../mailbox/layout';
+import { bucketLines, listing, selectedLine, unsortedCount, useDerived } from '../mailbox/listing';
 import { reloadMail, reloadReplyDrafts } from '../mailbox/loading';
 import { bulkActions } from '../mailbox/menus/mailMenu';
 import { rowKey } from '../mailbox/model/mail';
 import { soloConversation } from '../mailbox/model/threads';
-import { isRemote, useMailbox, type MailboxState, type MailboxView } from '../mailbox/state';
+import { isRemote, listFilter, useMailbox, type MailboxState, type MailboxView } from '../mailbox/state';
 import { Button, EmptyState, notify, onDemand, useKeepClearOfNotices } from '../ui';
 import { ReaderToolbar } from './ReaderToolbar';
 import { ReplyBar } from './ReplyBar';
@@ -37,27 +38,41 @@ function keyHints(view: MailboxView) {
   });
 }
 
+/** How many mails wait for an answer, said only over the whole list of them. */
+function waitingHere(state: MailboxState, layout: Layout) {
+  const { view, rows } = state;
+  const wholeAnswerList = view.kind === 'bucket' && view.bucket === 'answer' && !listFilter(state).trim();
+  return wholeAnswerList && rows.length > 0 ? bucketLines(state, layout).answer.length : null;
+}
+
 function NothingSelected() {
-  const waiting = useDerived((state, layout) =>
-    isRemote(state.view) || state.rows.length === 0 ? null : bucketLines(state, layout).answer.length,
-  );
+  const waiting = useDerived(waitingHere);
+  const listsMail = useDerived((state, layout) => listing(state, layout).items.length > 0);
   const allSorted = useMailbox(unsortedCount) === 0;
   const view = useMailbox((state) => state.view);
   const recap = waiting === 0 ? allSorted && t('inbox.valueNoAnswer') : waiting && tCount('inbox.valueAnswer', waiting);
+  // Where the list is empty, it says why itself: there is nothing to pick, nor keys to move through it.
+  if (!listsMail && !recap) return null;
   return (
-    <EmptyState icon={MailOpen} title={recap || t('inbox.select')} text={recap ? t('inbox.select') : undefined}>
-      <dl className="key-hints pv-hint">
-        {keyHints(view).map(([keys, label]) => (
-          <Fragment key={label}>
-            <dt>
-              {keys.split(' ').map((key) => (
-                <kbd key={key}>{key}</kbd>
-              ))}
-            </dt>
-            <dd>{t(label)}</dd>
-          </Fragment>
-        ))}
-      </dl>
+    <EmptyState
+      icon={MailOpen}
+      title={recap || t('inbox.select')}
+      text={recap && listsMail ? t('inbox.select') : undefined}
+    >
+      {listsMail && (
+        <dl className="key-hints pv-hint">
+          {keyHints(view).map(([keys, label]) => (
+            <Fragment key={label}>
+              <dt>
+                {keys.split(' ').map((key) => (
+                  <kbd key={key}>{key}</kbd>
+                ))}
+              </dt>
+              <dd>{t(label)}</dd>
+            </Fragment>
+          ))}
+        </dl>
+      )}
     </EmptyState>
   );
 }
