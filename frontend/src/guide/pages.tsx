@@ -1,9 +1,10 @@
 import { CircleAlert, PartyPopper } from 'lucide-react';
+import { useOAuthProviders } from '../accounts/oauthProviders';
 import { t } from '../i18n';
 import { bucketInfo, BUCKETS } from '../i18n/tables';
 import { BrandLogo, Button, Chip, DoneChip, EmptyState, HUES, type Brand } from '../ui';
 import { Intro } from './media';
-import { missingSteps, SETUP_STEPS, type Progress, type SetupStep, type StepId } from './steps';
+import { missingSteps, SETUP_STEPS, type Progress, type SetupStep, type StepBrand, type StepId } from './steps';
 
 export function WelcomePage() {
   return (
@@ -25,14 +26,24 @@ export function WelcomePage() {
   );
 }
 
-const BrandName = ({ brand: { name, logo }, coming }: { brand: Brand; coming?: boolean }) => (
+/** Why a brand cannot be used yet: its support is coming, or this build has not its sign-in. */
+type Lack = 'soon' | 'notInBuild';
+
+const BrandName = ({ brand: { name, logo }, lack }: { brand: Brand; lack?: Lack }) => (
   <li>
     {logo && <BrandLogo logo={logo} size={13} />}
-    {coming ? t('onb.soon', { name }) : name}
+    {lack ? t(`onb.${lack}`, { name }) : name}
   </li>
 );
 
+function useLack() {
+  const providers = useOAuthProviders();
+  return ({ signIn }: StepBrand): Lack | undefined =>
+    signIn && providers?.includes(signIn) === false ? 'notInBuild' : undefined;
+}
+
 export function SetupPage({ step: { id, required, brands, comingBrands, Screen } }: { step: SetupStep }) {
+  const lackOf = useLack();
   return (
     <>
       <header className="guide-heading">
@@ -43,10 +54,10 @@ export function SetupPage({ step: { id, required, brands, comingBrands, Screen }
         <p className="pv-muted">{t(`onb.${id}.why`)}</p>
         <ul className="guide-brands pv-hint">
           {brands.map((brand) => (
-            <BrandName key={brand.name} brand={brand} />
+            <BrandName key={brand.name} brand={brand} lack={lackOf(brand)} />
           ))}
           {comingBrands?.map((brand) => (
-            <BrandName key={brand.name} brand={brand} coming />
+            <BrandName key={brand.name} brand={brand} lack="soon" />
           ))}
         </ul>
       </header>

@@ -4,7 +4,7 @@ import { GOOGLE_LOGO, MICROSOFT_LOGO } from '../accounts/brands';
 import { AgentsScreen } from '../agents/AgentsScreen';
 import { AiSettingsScreen } from '../ai/AiSettingsScreen';
 import { isUsable } from '../ai/providers';
-import { api } from '../bridge';
+import { api, type OAuthProvider } from '../bridge';
 import { MessagingScreen } from '../messaging/MessagingScreen';
 import type { Brand } from '../ui';
 import { BRANDS } from '../ui/brands';
@@ -13,10 +13,13 @@ export type SetupId = 'mail' | 'ai' | 'messaging' | 'agents';
 export type StepId = 'welcome' | SetupId | 'done';
 export type Progress = Partial<Record<SetupId, boolean>>;
 
+/** A brand that the step works with, and the sign-in it stands for, which a build may lack. */
+export type StepBrand = Brand & { signIn?: OAuthProvider };
+
 export interface SetupStep {
   id: SetupId;
   required: boolean;
-  brands: Brand[];
+  brands: StepBrand[];
   comingBrands?: Brand[];
   Screen: ComponentType;
 }
@@ -29,8 +32,8 @@ export const SETUP_STEPS: SetupStep[] = [
     id: 'mail',
     required: true,
     brands: [
-      { name: 'Google', logo: GOOGLE_LOGO },
-      { name: 'Microsoft', logo: MICROSOFT_LOGO },
+      { name: 'Google', logo: GOOGLE_LOGO, signIn: 'google' },
+      { name: 'Microsoft', logo: MICROSOFT_LOGO, signIn: 'microsoft' },
     ],
     Screen: AccountsScreen,
   },

@@ -14,6 +14,7 @@ export const guide = {
   'onb.done': ['Fait', 'Done'],
   'onb.doNow': ['Le faire', 'Do it now'],
   'onb.soon': ['{name} (bientôt)', '{name} (soon)'],
+  'onb.notInBuild': ['{name} (pas dans cette version)', '{name} (not in this build)'],
   'onb.voiceOff': ['Couper la voix', 'Mute'],
   'onb.voiceListen': ['Écouter', 'Listen (French)'],
 
