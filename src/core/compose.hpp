@@ -33,8 +33,9 @@ struct Compose {
   std::optional<ForwardOf> draft;  // the earlier draft that this mail replaces
   std::optional<bool> signature;   // absent: as the account's settings say
   bool urgent = false;
+  std::optional<ForwardOf> answers;  // the mail that this one answers, in whose thread it goes
 };
 PLIVET_RECORD(Compose, account_id, to, (cc, defaulted), (bcc, defaulted), subject, body, (files, defaulted),
-              (paths, defaulted), forward, draft, signature, (urgent, defaulted))
+              (paths, defaulted), forward, draft, signature, (urgent, defaulted), answers)
 
 }  // namespace plivet

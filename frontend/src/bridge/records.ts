@@ -287,6 +287,8 @@ export interface Compose {
   draft: MailRef | null;
   signature: boolean | null;
   urgent: boolean;
+  /** The mail that this one answers, in whose thread it goes. */
+  answers: MailRef | null;
 }
 export interface ReplyPreview {
   to: string;

@@ -1,7 +1,7 @@
 import { api, type MailRow } from '../bridge';
 import { t } from '../i18n';
 import { errorText, ignoreFailure } from '../lib/errors';
-import { isInboxRow, rowKey } from '../mailbox/model/mail';
+import { INBOX, isInboxRow, rowKey } from '../mailbox/model/mail';
 import type { Attachment } from './attachments';
 import { blankMail } from './newMail';
 import { unsignedDraft } from './signedDraft';
@@ -105,7 +105,10 @@ const heldDraft = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']): Dra
   };
 };
 
-/** Keeps a held reply in the account's Drafts, to whom and under the subject with which it would leave. */
+/**
+ * Keeps a held reply in the account's Drafts, to whom, under the subject and in the thread with which it would
+ * leave. Kept again, it takes the place of its earlier copy, and once it is sent its copy goes.
+ */
 async function keepInDrafts(held: HeldReply) {
   const { row, text } = held;
   const written = JSON.stringify(text);
@@ -121,6 +124,7 @@ async function keepInDrafts(held: HeldReply) {
       bcc: text.bcc.join(', '),
       subject,
       body: text.body,
+      answers: { folder: folder ?? INBOX, uid },
     });
     return true;
   } catch (failure) {

@@ -38,6 +38,7 @@ export const blankMail = (accountId: string): Compose => ({
   draft: null,
   signature: null,
   urgent: false,
+  answers: null,
 });
 
 function initialMail(accountId: string, origin?: MailOrigin): Compose {

@@ -166,7 +166,14 @@ test('a quit keeps in Drafts the replies to mail outside the inbox, and is calle
   expect(await quit(6)).toEqual({ quit: 6, unsent: false });
   expect(host.sent('compose_draft')).toEqual(
     expect.arrayContaining([
-      { mail: expect.objectContaining({ to: 'sender31@example.org', subject: 'Re: mail 31', body: 'Fermé avant' }) },
+      {
+        mail: expect.objectContaining({
+          to: 'sender31@example.org',
+          subject: 'Re: mail 31',
+          body: 'Fermé avant',
+          answers: { folder: 'Archives', uid: 31 },
+        }),
+      },
       {
         mail: expect.objectContaining({
           to: 'sender32@example.org',

@@ -88,6 +88,7 @@ OutgoingMail check_compose(Compose mail) {
       .draft = std::move(mail.draft),
       .signature = mail.signature,
       .urgent = mail.urgent,
+      .answers = std::move(mail.answers),
   };
   if (checked.to.empty() && checked.cc.empty() && checked.bcc.empty())
     fail("Ajoute au moins un destinataire.");
@@ -105,6 +106,15 @@ void require_subject(const OutgoingMail& mail) {
 void require_writable_recipients(const OutgoingMail& mail) {
   smtp::Headers headers;
   address_to(headers, mail);
+}
+
+void absorb_answered(const Services& services, OutgoingMail& mail) {
+  std::optional<ForwardOf> answered = std::exchange(mail.answers, std::nullopt);
+  if (!answered) return;
+  if (auto row = store::find_stored_mail(services.store, mail.account_id, answered->folder, answered->uid,
+                                         store::Unreadable::left_out)) {
+    mail.reply_ids = smtp::reply_ids(row->email);
+  }
 }
 
 void absorb_draft(const Services& services, OutgoingMail& mail) {
@@ -125,6 +135,7 @@ PreparedMail prepare_outgoing(const Services& services, OutgoingMail mail) {
   AccountConfig account = store::require_account(services.store, mail.account_id);
   std::optional<std::string> forward_block;
   if (mail.forward) forward_block = absorb_forwarded(services, mail);
+  absorb_answered(services, mail);
   absorb_draft(services, mail);
   check_attachment_total(total_bytes(mail.attachments));
 

@@ -25,6 +25,7 @@ struct OutgoingMail {
   std::optional<ForwardOf> draft;  // the server draft that this mail replaces
   std::optional<bool> signature;   // absent: as the account's settings say
   bool urgent = false;
+  std::optional<ForwardOf> answers;  // the stored mail that this one answers
   std::optional<smtp::ReplyIds> reply_ids;
 };
 
@@ -35,6 +36,10 @@ void require_subject(const OutgoingMail& mail);
 
 // Throws, as the send would, for a recipient whose address cannot be written in the headers.
 void require_writable_recipients(const OutgoingMail& mail);
+
+// Puts the mail in the thread of the one it answers, as the store has that one; a mail no longer stored
+// leaves it outside, rather than unsaved. Afterwards the mail no longer refers to it.
+void absorb_answered(const Services& services, OutgoingMail& mail);
 
 // Fetches the draft that the mail replaces, if any, and takes over what the composer does not show: its
 // attachments, its Bcc and its place in a thread. Afterwards the mail no longer refers to it.

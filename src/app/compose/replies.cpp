@@ -3,6 +3,7 @@
 #include "app/compose/attachments.hpp"
 #include "app/compose/identity.hpp"
 #include "app/compose/sending.hpp"
+#include "app/compose/server_drafts.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
@@ -70,6 +71,9 @@ void record_sent_reply(const Services& services, const Reply& reply, const MailR
   best_effort("[plivet] réponse envoyée, mais son brouillon reste", [&] {
     for (const ForwardOf& copy : copies)
       reply_drafts::remove_at(store, reply.account_id, copy.folder, copy.uid);
+  });
+  best_effort("[plivet] réponse envoyée, mais sa copie gardée dans les brouillons reste", [&] {
+    discard_kept_reply(services, reply.account_id, {reply.folder, reply.uid});
   });
   copy_to_sent(services, reply.account_id, message.storage_form, message.message_id);
   best_effort("[plivet] réponse envoyée mais non mémorisée", [&] {

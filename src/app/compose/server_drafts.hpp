@@ -6,9 +6,14 @@
 namespace plivet::compose {
 
 // Both answer the name of the drafts folder. The draft that the mail replaces goes to the bin, and only once
-// the new one is saved.
+// the new one is saved; so does the copy kept earlier of a reply to the mail that it answers, whose new copy
+// is remembered in its place.
 std::string compose_draft(const Services& services, Compose mail);
 std::string save_draft_to_server(const Services& services, OutgoingMail mail);
+
+// Once a reply has left, moves to the bin the copy of it that the page kept in Drafts while it was being
+// written, if there is one.
+void discard_kept_reply(const Services& services, const std::string& account_id, const ForwardOf& answered);
 
 // Moves a draft to the bin. Refuses any mail that is not in a drafts folder.
 void discard_draft(const Services& services, const std::string& account_id, const std::string& folder,

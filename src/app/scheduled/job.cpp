@@ -74,6 +74,7 @@ void send(const Services& services, const ReplyJob& job) {
 }  // namespace
 
 Job to_job(const Services& services, compose::OutgoingMail mail) {
+  compose::absorb_answered(services, mail);
   compose::absorb_draft(services, mail);
   compose::require_writable_recipients(mail);
   MailJob job{

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "app/services/account_locks.hpp"
 #include "app/services/image_cache.hpp"
@@ -12,8 +14,17 @@
 #include "app/services/telegram_state.hpp"
 #include "base/encoding.hpp"
 #include "base/tasks.hpp"
+#include "core/compose.hpp"
 
 namespace plivet {
+
+// A draft that this process put in a folder, under the numbering that the folder had then.
+struct KeptCopy {
+  ForwardOf place;
+  uint32_t uid_validity = 0;
+};
+// By account, folder and UID of the mail that each copy answers.
+using KeptReplies = std::map<std::tuple<std::string, std::string, uint32_t>, KeptCopy>;
 
 // What features keep in memory for the life of the process. Each member brings its own lock.
 struct SharedState {
@@ -25,6 +36,10 @@ struct SharedState {
   Guarded<std::set<MailRef>> announced_mails;
   RemoteState remote;
   TelegramState telegram;
+  // The copy in Drafts of each reply that the page kept there while it was still being written, by account,
+  // folder and UID of the mail it answers: kept again, the reply takes the copy's place, and sent, it removes
+  // it.
+  Guarded<KeptReplies> kept_replies;
   // Held by an installation of dictation: a page reloaded during one can start another, which would write
   // into the same partial files.
   std::mutex dictation_installation;

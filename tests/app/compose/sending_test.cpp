@@ -195,6 +195,38 @@ TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {
   EXPECT_THAT(server.uids("Trash"), SizeIs(2));
 }
 
+TEST_F(Sending, AReplyKeptInDraftsStaysInItsThreadAndLeavesNoCopyBehindOnceSent) {
+  mailbox::fetch_server_folders(services, alice);
+  store_mail(store, "Archives", 7, true,
+             {.account_id = alice,
+              .message_id = "m@client.example",
+              .references = {"r@client.example"},
+              .from = {"Bob", bob},
+              .subject = "Devis",
+              .date = clock.now()});
+  mail.subject = "Re: Devis";
+  mail.answers = ForwardOf{"Archives", 7};
+  compose::compose_draft(services, mail);
+  EXPECT_THAT(text::lines(only_mail("Drafts")),
+              testing::IsSupersetOf(
+                  {"In-Reply-To: <m@client.example>", "References: <r@client.example> <m@client.example>"}));
+
+  // Kept again, it takes the place of its first copy.
+  mail.body = "Bonjour, cent euros.";
+  compose::compose_draft(services, mail);
+  EXPECT_THAT(parsed(only_mail("Drafts")).body_text, StartsWith("Bonjour, cent euros."));
+
+  auto sent = std::async(std::launch::async, [&] {
+    compose::send_reply_mail(services,
+                             {.account_id = alice, .folder = "Archives", .uid = 7, .text = {mail.body}});
+  });
+  pass_sent_copy_waits(clock);
+  sent.get();
+  EXPECT_THAT(text::lines(only_mail("INBOX", bob)), Contains("In-Reply-To: <m@client.example>"));
+  EXPECT_THAT(server.uids("Drafts"), IsEmpty());
+  EXPECT_THAT(server.uids("Trash"), SizeIs(2));
+}
+
 TEST_F(Sending, ADraftOnTheServerIsSavedWhateverTheDatabaseDoesAfterwards) {
   mailbox::fetch_server_folders(services, alice);
   Compose draft{.account_id = alice, .to = bob, .body = "Un"};
