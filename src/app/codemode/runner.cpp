@@ -97,12 +97,12 @@ Served serve_calls(const Services& services, Channel& channel, const Toolbox& to
   while (std::optional<CodeCall> call = channel.next_call()) {
     if (served.calls < most_calls) {
       ++served.calls;
-      CodeReply reply = run_tool_call(services, *call, tools);
+      const CodeReply reply = run_tool_call(services, *call, tools);
       if (tools.acting_tools.contains(call->name)) {
         served.acting.push_back(
             fmt::format("appel {} ({}{})", served.calls, call->name, reply.is_error ? ", en erreur" : ""));
       }
-      channel.reply(std::move(reply));
+      channel.reply(reply);
     } else {
       channel.reply(
           {fmt::format("trop d'appels à Plivet dans un même programme ({} au plus) : découpe le travail.",
