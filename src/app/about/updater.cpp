@@ -45,7 +45,8 @@ std::string this_platform() {
 
 std::optional<Package> package_for_this_platform(const Release& release) {
   if (!release.platforms) {
-    if (!release.url || !release.signature) fail("the release names no signed package");
+    if (!release.url || !release.signature)
+      fail("la description de la nouvelle version ne donne pas son paquet");
     return Package{*release.url, *release.signature};
   }
   auto found = release.platforms->find(this_platform());
@@ -58,13 +59,35 @@ HttpRequest given_up_when_stalled(HttpRequest request) {
   return request;
 }
 
+// What went wrong in the exchange, when the user can make something of it.
+std::string why(const HttpError& error) {
+  switch (error.kind) {
+    case HttpError::Kind::timeout:
+      return " (délai dépassé)";
+    case HttpError::Kind::connect:
+      return " (connexion impossible)";
+    default:
+      return "";
+  }
+}
+
+// The failure, said as what could not be done.
+HttpResponse send(const Services& services, HttpRequest request, std::string_view what_failed) {
+  try {
+    return services.http.send(given_up_when_stalled(std::move(request)), services.lifetime);
+  } catch (const HttpError& error) {
+    fail("{}{}", what_failed, why(error));
+  }
+}
+
 std::optional<Release> fetch_release(const Services& services) {
   constexpr int no_content = 204;
   HttpResponse response =
-      services.http.send(given_up_when_stalled(manifest_request(services.maker)), services.lifetime);
+      send(services, manifest_request(services.maker), "le serveur des mises à jour n'a pas répondu");
   if (response.status == no_content) return std::nullopt;
-  if (!response.ok()) fail("Could not fetch a valid release JSON from the remote");
-  return json::read<Release>(response.body);
+  if (!response.ok()) fail("le serveur des mises à jour a refusé la demande (erreur {})", response.status);
+  return value_or_fail(json::try_read<Release>(response.body),
+                       "la description de la nouvelle version est illisible");
 }
 
 std::string fetch_package(const Services& services, const std::string& url) {
@@ -74,13 +97,13 @@ std::string fetch_package(const Services& services, const std::string& url) {
       .headers = {{"Accept", "application/octet-stream"}, {"User-Agent", user_agent()}},
       .on_body =
           [&](std::string_view bytes, std::optional<uint64_t> total) {
-            if (package.size() + bytes.size() > max_package_bytes) fail("the package is too large");
+            if (package.size() + bytes.size() > max_package_bytes) fail("le paquet est trop volumineux");
             services.emit("update-progress", Progress{package.size() + bytes.size(), total});
             package += bytes;
           },
   };
-  HttpResponse response = services.http.send(given_up_when_stalled(std::move(request)), services.lifetime);
-  if (!response.ok()) fail("Download request failed with status: {}", status_text(response.status));
+  HttpResponse response = send(services, std::move(request), "le téléchargement n'a pas abouti");
+  if (!response.ok()) fail("le téléchargement n'a pas abouti (erreur {})", response.status);
   return package;
 }
 
@@ -90,7 +113,27 @@ void verify(const DownloadedUpdate& update, const MakerSettings& maker) {
   verify_minisign(update.package, decode(update.signature), decode(maker.update_public_key));
 }
 
+// Whichever part of the signature does not hold, the package is not the maker's.
+void verify_downloaded(const DownloadedUpdate& update, const MakerSettings& maker) {
+  try {
+    verify(update, maker);
+  } catch (const Error&) {
+    fail("la signature du paquet n'est pas celle de l'éditeur");
+  }
+}
+
+// Without a product page in this build, no download button stands beside the sentence.
+[[noreturn]] void fail_to_update(const Services& services, std::string_view what_failed) {
+  if (services.maker.product_page_url.empty())
+    fail("Mise à jour automatique impossible pour l'instant : {}.", what_failed);
+  fail(
+      "Mise à jour automatique impossible pour l'instant : {}. Tu peux télécharger la nouvelle version sur "
+      "le site.",
+      what_failed);
+}
+
 std::optional<DownloadedUpdate> fetch_update(const Services& services) {
+  if (services.maker.update_manifest_url.empty()) fail("cette version n'a pas de source de mises à jour");
   if (services.maker.update_public_key.empty())
     fail("cette version n'a pas de clé pour vérifier une mise à jour");
   std::optional<Release> release = fetch_release(services);
@@ -101,7 +144,7 @@ std::optional<DownloadedUpdate> fetch_update(const Services& services) {
   if (!package) return std::nullopt;
 
   DownloadedUpdate update{version, package->signature, fetch_package(services, package->url)};
-  verify(update, services.maker);
+  verify_downloaded(update, services.maker);
   return update;
 }
 
@@ -119,10 +162,7 @@ std::optional<std::string> download_update(const Services& services) {
       if (!update || stoppable.lifetime.expired()) return std::nullopt;
       return pending.lock()->emplace(std::move(*update)).version;
     } catch (const Error& error) {
-      fail(
-          "Mise à jour automatique impossible pour l'instant ({}). Tu peux télécharger la nouvelle version "
-          "sur le site.",
-          error.what());
+      fail_to_update(services, error.what());
     }
   };
   return services.state.update_downloads.run(services, "téléchargement de la mise à jour annulé", download);

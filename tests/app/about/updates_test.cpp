@@ -185,20 +185,30 @@ TEST_F(Updates, AStopReachesTheDownloadsAskedForBeforeItEvenThoseNotYetBegunOrWa
 
 TEST_F(Updates, WhatTheMakerDidNotSignIsRefused) {
   new_key("stranger");
-  const std::pair<std::string, std::string_view> cases[] = {
-      {sign(package + "!"), "The signature verification failed"},
-      {text::replace_all(sign(package), "file:signed", "file:forged"), "The signature verification failed"},
-      {sign(package, "stranger"), "The signature was created with a different key than the one provided"},
-      {"", "Invalid encoding in minisign data"},
+  const std::string signatures[] = {
+      sign(package + "!"),
+      text::replace_all(sign(package), "file:signed", "file:forged"),
+      sign(package, "stranger"),
+      "",
   };
-  for (const auto& [signature, reason] : cases) {
+  for (const std::string& signature : signatures) {
     release("99.0.0", signature);
     EXPECT_EQ(download_failure(),
-              fmt::format("Mise à jour automatique impossible pour l'instant ({}). Tu peux "
-                          "télécharger la nouvelle version sur le site.",
-                          reason));
+              "Mise à jour automatique impossible pour l'instant : la signature du paquet n'est pas celle de "
+              "l'éditeur. Tu peux télécharger la nouvelle version sur le site.");
     EXPECT_EQ(install_failure(), nothing_ready);
   }
+}
+
+TEST_F(Updates, AFailureSendsToTheSiteOnlyWhenThisBuildKnowsOne) {
+  release("99.0.0", sign(package));
+  web.on("/package", {.status = 404});
+  const std::string failed =
+      "Mise à jour automatique impossible pour l'instant : le téléchargement n'a pas abouti (erreur 404).";
+  EXPECT_EQ(download_failure(), failed + " Tu peux télécharger la nouvelle version sur le site.");
+  maker.product_page_url.clear();
+  EXPECT_EQ(download_failure(), failed);
+  EXPECT_EQ(install_failure(), nothing_ready);
 }
 
 TEST_F(Updates, NothingIsKeptWithoutANewerPackageForThisPlatform) {
@@ -208,22 +218,18 @@ TEST_F(Updates, NothingIsKeptWithoutANewerPackageForThisPlatform) {
       R"({"version":"99.0.0","platforms":{"windows-x86_64":{"url":"https://maker.test/package","signature":""}}})");
   EXPECT_EQ(about::download_update(services), std::nullopt);
   EXPECT_THAT(web.requests("/package"), IsEmpty());
-
-  release("99.0.0", sign(package));
-  web.on("/package", {.status = 404});
-  EXPECT_THAT(download_failure(), HasSubstr("(Download request failed with status: 404 Not Found)"));
-  EXPECT_EQ(install_failure(), nothing_ready);
 }
 
 TEST_F(Updates, AServerThatStopsSendingIsGivenUpSoThatTheUpdateCanBeTriedAgain) {
   http.shorten_stalls_to(1s);
   release("99.0.0", sign(package));
   web.stream_on("/package", "half a package", false);
-  EXPECT_THAT(download_failure(), HasSubstr("(délai dépassé)"));
+  EXPECT_THAT(download_failure(), HasSubstr(": le téléchargement n'a pas abouti (délai dépassé)."));
   EXPECT_EQ(install_failure(), nothing_ready);
 
   web.hang_on("/latest.json");
-  EXPECT_THAT(download_failure(), HasSubstr("(délai dépassé)"));
+  EXPECT_THAT(download_failure(),
+              HasSubstr(": le serveur des mises à jour n'a pas répondu (délai dépassé)."));
 }
 
 TEST_F(Updates, ABuildWithoutKeyOrManifestSaysSoAndAsksNobody) {
