@@ -6,7 +6,7 @@ import { errorText, ignoreFailure } from '../lib/errors';
 
 export const useUpdate = create(() => ({
   info: null as UpdateInfo | null,
-  /** The version that the user does not want to be asked about again. */
+  /** The version that no dialog offers again while Plivet runs: the user put it off, or a screen showed it. */
   postponed: null as string | null,
   phase: 'idle' as 'idle' | 'downloading' | 'restarting',
   /** How much is downloaded, when the size is known. */
