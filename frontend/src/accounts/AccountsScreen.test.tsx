@@ -177,3 +177,22 @@ test('an account whose settings do not read can be imported again, which repairs
   const offered = await screen.findByRole('group', { name: email });
   within(offered).getByLabelText('Mot de passe');
 });
+
+test('once the only account is removed, the focus goes to the heading of the screen rather than to the page', async () => {
+  let accounts = [{ ...testAccount('zoe@example.org'), messages: 3, last_sync: null }];
+  fakeHost({ accounts_overview: () => accounts, remove_account: () => void (accounts = []) });
+  render(
+    <>
+      <AccountsScreen />
+      <Questions />
+    </>,
+  );
+  const card = await screen.findByRole('region', { name: 'zoe@example.org' });
+  // A click in jsdom moves no focus: the button is given it first, as a real click would.
+  const remove = within(card).getByRole('button', { name: 'Retirer le compte' });
+  remove.focus();
+  fireEvent.click(remove);
+  fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Retirer le compte' }));
+  await waitFor(() => expect(card.isConnected).toBe(false));
+  expect(document.activeElement).toBe(screen.getByRole('heading', { level: 1, name: 'Comptes' }));
+});

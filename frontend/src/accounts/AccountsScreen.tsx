@@ -1,5 +1,5 @@
 import { Filter } from 'lucide-react';
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { api, listen, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { announce } from '../lib/pageEvents';
@@ -38,7 +38,16 @@ export function AccountsScreen() {
     return () => stops.forEach((stop) => stop());
   }, [reload]);
 
+  // A removed account's card goes with the button that had the focus: the screen's heading takes it, not the page.
+  const heading = useRef<HTMLHeadingElement>(null);
+  const changed = useRef(false);
+  useEffect(() => {
+    if (changed.current && document.activeElement === document.body) heading.current?.focus();
+    changed.current = false;
+  }, [accounts]);
+
   function onChanged(signedIn?: AccountConfig) {
+    changed.current = true;
     void reload();
     announce('plivet:accounts-changed', signedIn?.id);
   }
@@ -50,7 +59,7 @@ export function AccountsScreen() {
   }
 
   return (
-    <Page title={t('accounts.title')} lead={t('accounts.lead')}>
+    <Page title={t('accounts.title')} lead={t('accounts.lead')} heading={heading}>
       <ErrorLine error={error} />
       {accounts.map((account) => {
         const Shown = account.unreadable === undefined ? AccountCard : UnreadableAccountCard;

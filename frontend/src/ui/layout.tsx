@@ -1,14 +1,24 @@
 import clsx from 'clsx';
 import type { LucideIcon } from 'lucide-react';
-import type { ReactNode } from 'react';
+import type { ReactNode, Ref } from 'react';
 import { Switch } from './fields';
 
+interface PageProps {
+  title: string;
+  lead?: string;
+  /** Given, the heading can take the focus, as where the screen starts. */
+  heading?: Ref<HTMLHeadingElement>;
+  children: ReactNode;
+}
+
 /** A settings screen: its heading, then its cards in one column. */
-export function Page({ title, lead, children }: { title: string; lead?: string; children: ReactNode }) {
+export function Page({ title, lead, heading, children }: PageProps) {
   return (
     <div className="pv-page">
       <header>
-        <h1>{title}</h1>
+        <h1 ref={heading} tabIndex={heading ? -1 : undefined}>
+          {title}
+        </h1>
         {lead && <p className="pv-muted">{lead}</p>}
       </header>
       {children}
