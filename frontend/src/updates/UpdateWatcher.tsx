@@ -38,14 +38,14 @@ export function UpdateButtons({ info }: { info: UpdateInfo }) {
 }
 
 function UpdateDialog({ info }: { info: UpdateInfo }) {
-  const busy = useUpdate(({ phase }) => phase !== 'idle');
   return (
     <Dialog
       title={t('update.askTitle', { v: info.latest })}
       onClose={postponeUpdate}
       footer={
         <>
-          <Button variant="quiet" disabled={busy} onClick={postponeUpdate}>
+          {/* Like closing the dialog, it calls off an install under way, whose download keeps nothing. */}
+          <Button variant="quiet" onClick={postponeUpdate}>
             {t('update.later')}
           </Button>
           <UpdateButtons info={info} />
