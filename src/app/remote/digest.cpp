@@ -1,6 +1,5 @@
 #include "app/remote/digest.hpp"
 
-#include "app/bot/bot_api.hpp"
 #include "app/remote/chat.hpp"
 #include "app/remote/numbering.hpp"
 #include "app/services/shared_state.hpp"
@@ -110,15 +109,7 @@ std::optional<std::string> digest(const Services& services) {
   if (listed.empty()) return std::nullopt;
 
   std::string text = assistant::new_mail_text(signed_text("passage de {}", time), fresh, all);
-  auto& last_mentioned = services.state.remote.last_mentioned;
-  try {
-    send_new_numbering(services, text, listed, all);
-  } catch (const telegram::Unanswered&) {
-    // The user may have read that mail, or only the one named before.
-    if (listed.size() == 1) last_mentioned.lock()->reset();
-    throw;
-  }
-  if (listed.size() == 1) *last_mentioned.lock() = MailRefs{mail_of(services.store, *listed.front())};
+  send_new_numbering(services, text, listed, all);
   return text;
 }
 

@@ -130,8 +130,8 @@ Drafts draft_replies(const Services& services, const MailRefs& mails,
   return drafts;
 }
 
-void make_pending(const Services& services, const Drafts& drafts) {
-  *services.state.remote.last_mentioned.lock() = mapped(drafts, &RemoteDraft::mail);
+void make_pending(const Services& services, const Drafts& drafts, std::optional<int64_t> seen_up_to) {
+  name_mails(services, mapped(drafts, &RemoteDraft::mail), seen_up_to);
   *services.state.remote.drafts.lock() = drafts;
 }
 
@@ -147,14 +147,14 @@ std::string draft_cards(const Drafts& drafts) {
 }
 
 std::optional<std::string> revise_draft(const Services& services, std::size_t number,
-                                        const std::string& instruction) {
+                                        const std::string& instruction, std::optional<int64_t> seen_up_to) {
   RemoteState& state = services.state.remote;
   const auto selected = select_drafts(state.drafts.copy(), std::vector{number});
   if (selected.empty()) return std::nullopt;
 
   const RemoteDraft& earlier = selected.front().draft;
   const NumberedDraft revised{number, create_draft(services, earlier.mail, instruction)};
-  *state.last_mentioned.lock() = MailRefs{revised.draft.mail};
+  name_mails(services, {revised.draft.mail}, seen_up_to);
   std::ranges::replace(*state.drafts.lock(), earlier, revised.draft);
   return fmt::format("{}\n\n{}", renewed_card(revised), send_prompt({revised}));
 }

@@ -24,15 +24,15 @@ MailRefs mails_to_answer(Store& store, const MailRefs& numbered, const assistant
 Drafts draft_replies(const Services& services, const MailRefs& mails,
                      const std::optional<std::string>& instruction);
 
-// They replace the pending drafts, and their mails become the last mentioned.
-void make_pending(const Services& services, const Drafts& drafts);
+// They replace the pending drafts, and their mails are named as `name_mails` has it.
+void make_pending(const Services& services, const Drafts& drafts, std::optional<int64_t> seen_up_to);
 
 // What the user reads before saying "envoie": each text, all who would receive it, and its files.
 std::string draft_cards(const Drafts& drafts);
 
 // Rewrites a pending draft and answers its new card, or nothing when no draft has this number.
 std::optional<std::string> revise_draft(const Services& services, std::size_t number,
-                                        const std::string& instruction);
+                                        const std::string& instruction, std::optional<int64_t> seen_up_to);
 
 // The stored drafts stay.
 void cancel_drafts(const Services& services);

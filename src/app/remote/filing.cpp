@@ -55,11 +55,13 @@ void announce_changes(const Services& services, const MailRefs& mails) {
 }  // namespace
 
 std::optional<MailRefs> mails_to_file(const Services& services, const MailRefs& numbered,
-                                      const assistant::Numbers& numbers) {
-  return numbers ? resolve_numbers(numbered, *numbers) : services.state.remote.last_mentioned.copy();
+                                      const assistant::Numbers& numbers, std::optional<int64_t> seen_up_to) {
+  if (numbers) return resolve_numbers(numbered, *numbers);
+  return named_last(services, seen_up_to);
 }
 
-FileOutcome file_mail(const Services& services, const MailRefs& mails, Place place) {
+FileOutcome file_mail(const Services& services, const MailRefs& mails, Place place,
+                      std::optional<int64_t> seen_up_to) {
   FileOutcome outcome;
   for (const MailRef& mail : mails) {
     try {
@@ -69,7 +71,7 @@ FileOutcome file_mail(const Services& services, const MailRefs& mails, Place pla
     }
   }
   drop_pending_drafts(services, mails);
-  *services.state.remote.last_mentioned.lock() = mails;
+  name_mails(services, mails, seen_up_to);
   announce_changes(services, mails);
   return outcome;
 }

@@ -30,13 +30,12 @@ std::string drafts_text(const Drafts& drafts) {
 }
 
 // With no mail there, the model would take « range-le » for the one that the conversation names last.
-std::string last_mentioned_text(const Services& services, const MailRefs& numbered) {
-  const auto mails = services.state.remote.last_mentioned.copy();
+std::string last_mentioned_text(const Services& services, const Errand& errand) {
+  const auto mails = named_last(services, errand.seen_up_to);
   if (!mails) {
-    return "inconnu : il a peut-être vu un point qui ne montrait qu'un mail, mais Telegram ne l'a pas "
-           "confirmé. Demande-lui lequel.";
+    return "inconnu : un point qui ne montrait qu'un mail a pu croiser ses messages. Demande-lui lequel.";
   }
-  return text::join(mail_list_for_prompt(services.store, *mails, numbered), "\n");
+  return text::join(mail_list_for_prompt(services.store, *mails, errand.numbered), "\n");
 }
 
 bool takes_a_while(const AssistantAction& action) {
@@ -99,7 +98,7 @@ class Exchange {
     read_numbers(services_, errand_, summaries);
     context_.mailbox = assistant::importance_words(summaries, mapped(errand_.numbered, mail_key));
     context_.drafts = drafts_text(state.drafts.copy());
-    context_.last_mentioned = last_mentioned_text(services_, errand_.numbered);
+    context_.last_mentioned = last_mentioned_text(services_, errand_);
     context_.results = text::join(mapped(results_, &ActionResult::text), "\n");
   }
 

@@ -9,8 +9,9 @@ struct Written {
   // False for a message written before the news of the pending drafts reached the chat: an "ok" to
   // "je rédige…" is no agreement to what was then written.
   bool knows_drafts = true;
-  // The id of the chat's latest message that they had read, by which the numbers they give are read: the one
-  // that they answer, else the one before theirs. Nothing when Telegram did not say.
+  // The id of the chat's latest message that they had read, by which the numbers they give and the mail that
+  // « range-le » means are read: the one that they answer, else the one before theirs. Nothing when Telegram
+  // did not say.
   std::optional<int64_t> seen_up_to;
 };
 

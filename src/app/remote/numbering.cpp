@@ -49,28 +49,42 @@ MailRefs without_stale(Store& store, MailRefs mails) {
 // What `send_to_chat` answers for a message whose id Telegram did not give.
 constexpr int64_t unknown_message = 0;
 
-// `shown_in` is what `send_to_chat` answered for the message that showed the mails.
+// The `shown_in` of what a message showed, from what `send_to_chat` answered for it. Without a linked chat,
+// nobody has read it: it holds from the start, as in a new chat.
+std::optional<int64_t> placed(std::optional<int64_t> sent) {
+  return !sent ? 0 : *sent == unknown_message ? std::nullopt : sent;
+}
+
+template <class Shown>
+void keep_latest(std::vector<Shown>& list, Shown latest) {
+  list.push_back(std::move(latest));
+  if (list.size() > numberings_kept) list.erase(list.begin());
+}
+
+// `sent` is what `send_to_chat` answered for the message that showed the mails.
 void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
-                       std::span<const MailSummary> summaries, std::optional<int64_t> shown_in) {
-  MailRefs mails = extended(services.store, mapped(shown, &MailSummary::key), summaries);
-  auto numberings = services.state.remote.numberings.lock();
-  // Without a linked chat, nobody has read them: they hold from the start, as in a new chat.
-  const std::optional<int64_t> known = !shown_in ? 0 : *shown_in == unknown_message ? std::nullopt : shown_in;
-  numberings->push_back({known, std::move(mails)});
-  if (numberings->size() > numberings_kept) numberings->erase(numberings->begin());
+                       std::span<const MailSummary> summaries, std::optional<int64_t> sent) {
+  RemoteState& state = services.state.remote;
+  const std::optional<int64_t> shown_in = placed(sent);
+  MailRefs numbered = extended(services.store, mapped(shown, &MailSummary::key), summaries);
+  keep_latest(*state.numberings.lock(), Numbering{shown_in, std::move(numbered)});
+  if (shown.size() == 1) {
+    keep_latest(*state.namings.lock(), Naming{shown_in, {mail_of(services.store, *shown.front())}});
+  }
 }
 
 MailRefs extend(Store& store, MailRefs& mails, std::span<const MailSummary> summaries) {
   return mails = extended(store, mapped(without_stale(store, mails), mail_key), summaries);
 }
 
-// The latest numbering that had reached the chat by that message. Telegram numbers the messages of a chat in
-// the order it takes them, whoever writes them.
-Numbering* numbering_at(std::vector<Numbering>& numberings, std::optional<int64_t> seen_up_to) {
-  if (numberings.size() == 1) return &numberings.back();
-  for (auto numbering = numberings.rbegin(); numbering != numberings.rend(); ++numbering) {
-    if (!numbering->shown_in || !seen_up_to) return nullptr;
-    if (*numbering->shown_in <= *seen_up_to) return &*numbering;
+// The latest numbering or naming that had reached the chat by that message. Telegram numbers the messages of
+// a chat in the order it takes them, whoever writes them.
+template <class Shown>
+Shown* shown_at(std::vector<Shown>& list, std::optional<int64_t> seen_up_to) {
+  if (list.size() == 1) return &list.back();
+  for (auto shown = list.rbegin(); shown != list.rend(); ++shown) {
+    if (!shown->shown_in || !seen_up_to) return nullptr;
+    if (*shown->shown_in <= *seen_up_to) return &*shown;
   }
   return nullptr;
 }
@@ -155,14 +169,21 @@ UnknownNumbers why_numbers_unknown(const Services& services, std::optional<int64
 }
 
 void keep_numbers_for_new_chat(const Services& services) {
-  auto numberings = services.state.remote.numberings.lock();
-  *numberings = {{.shown_in = 0, .mails = std::move(numberings->back().mails)}};
+  {
+    auto numberings = services.state.remote.numberings.lock();
+    *numberings = {{.shown_in = 0, .mails = std::move(numberings->back().mails)}};
+  }
+  auto namings = services.state.remote.namings.lock();
+  Naming latest = std::move(namings->back());
+  // One that may never have been read stays unknown there.
+  *namings = latest.shown_in ? std::vector<Naming>{{.shown_in = 0, .mails = std::move(latest.mails)}}
+                             : std::vector<Naming>{{}, std::move(latest)};
 }
 
 std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int64_t> seen_up_to,
                                      std::span<const MailSummary> summaries) {
   auto numberings = services.state.remote.numberings.lock();
-  Numbering* seen = numbering_at(*numberings, seen_up_to);
+  Numbering* seen = shown_at(*numberings, seen_up_to);
   if (!seen) return std::nullopt;
   // The user never saw the numbers that an earlier numbering would give now.
   if (seen != &numberings->back()) return without_stale(services.store, seen->mails);
@@ -174,11 +195,29 @@ void number_new_mails(const Services& services, std::optional<int64_t> seen_up_t
   auto numberings = services.state.remote.numberings.lock();
   MailRefs& latest = numberings->back().mails;
   extend(services.store, latest, summaries);
-  Numbering* seen = numbering_at(*numberings, seen_up_to);
+  Numbering* seen = shown_at(*numberings, seen_up_to);
   if (!seen || seen == &numberings->back()) return;
   for (const MailRef& mail : mails) {
     if (auto number = number_of(latest, mail)) number_alike(seen->mails, latest, mail, *number);
   }
+}
+
+std::optional<MailRefs> named_last(const Services& services, std::optional<int64_t> seen_up_to) {
+  auto namings = services.state.remote.namings.lock();
+  const Naming* seen = shown_at(*namings, seen_up_to);
+  if (!seen) return std::nullopt;
+  return seen->mails;
+}
+
+void name_mails(const Services& services, MailRefs mails, std::optional<int64_t> seen_up_to) {
+  auto namings = services.state.remote.namings.lock();
+  // Those that came between what its writer had read and this answer. One held from the start was read by
+  // all, and one that may never have been read gives way to the mails named now.
+  const bool crossed = std::ranges::any_of(*namings, [&](const Naming& naming) {
+    return naming.shown_in && *naming.shown_in != 0 && (!seen_up_to || *naming.shown_in > *seen_up_to);
+  });
+  if (crossed) return keep_latest(*namings, Naming{std::nullopt, std::move(mails)});
+  *namings = {{.shown_in = 0, .mails = std::move(mails)}};
 }
 
 std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,

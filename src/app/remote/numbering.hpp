@@ -28,9 +28,11 @@ std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& ma
 // Gives a number to the mails worth showing that have none yet, and answers the whole list.
 MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries);
 // Sends a text that shows mails numbered from 1, then numbers from 1 again: the mails shown, then the others.
-// Until the text is in the chat, the user goes by the old numbers. Where Telegram refused it, they still do;
-// where its answer was lost, the text may be on the user's screen or not, so the new numbers hold with no
-// message to read them by, and none is read until a text shows numbers again. Fails as `send_to_chat` does.
+// A text that shows a single mail also names it. Until the text is in the chat, the user goes by the old
+// numbers and the mails named before. Where Telegram refused it, they still do; where its answer was lost,
+// the text may be on the user's screen or not, so the new numbers hold with no message to read them by, and
+// none is read until a text shows numbers again, nor the mail it names until mails are named again. Fails as
+// `send_to_chat` does.
 void send_new_numbering(const Services& services, std::string_view text,
                         const std::vector<const MailSummary*>& shown, std::span<const MailSummary> summaries);
 // Why `numbers_seen` could not tell the numbers by which a message, the chat read up to `seen_up_to`, means
@@ -58,6 +60,14 @@ std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int
 // as in the latest, by which the next messages go.
 void number_new_mails(const Services& services, std::optional<int64_t> seen_up_to, const MailRefs& mails,
                       std::span<const MailSummary> summaries);
+
+// The mails that « range-le » means in a message, the chat read up to `seen_up_to`: those that the latest
+// message it had in view named. Nothing when that cannot be told, or that message is too old to be kept.
+std::optional<MailRefs> named_last(const Services& services, std::optional<int64_t> seen_up_to);
+// Names the mails in answer to a message, the chat read up to `seen_up_to`. The next messages go by them,
+// unless that message crossed a naming that its writer had not read: which of the two those mean then cannot
+// be told until mails are named again.
+void name_mails(const Services& services, MailRefs mails, std::optional<int64_t> seen_up_to);
 
 // For the model, a line for each of the mails that has a number and a summary.
 std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,

@@ -41,7 +41,7 @@ std::string prepare_replies(const Services& services, const RemoteIntent& intent
   send_to_chat(services, signed_text("je rédige {} réponse(s)…", mails.size()));
   const Drafts drafts = draft_replies(services, mails, std::nullopt);
   if (drafts.empty()) return signed_text("la rédaction a échoué : rien n'est prêt.");
-  make_pending(services, drafts);
+  make_pending(services, drafts, seen_up_to);
   return draft_cards(drafts);
 }
 
@@ -68,9 +68,10 @@ std::string send_replies(const Services& services, std::string_view message, con
   return signed_text("{}", send_drafts(services, selected));
 }
 
-std::string revise_reply(const Services& services, const RemoteIntent& intent) {
+std::string revise_reply(const Services& services, const RemoteIntent& intent,
+                         std::optional<int64_t> seen_up_to) {
   const std::size_t number = intent.numbers.value().front();
-  return revise_draft(services, number, intent.instruction)
+  return revise_draft(services, number, intent.instruction, seen_up_to)
       .value_or(signed_text("pas de brouillon n° {}.", number));
 }
 
@@ -83,12 +84,11 @@ std::string file_mails(const Services& services, std::string_view message, const
   MailRefs mails =
       intent.numbers ? MailRefs() : mails_of_named_sender(services.store, message, numbered, summaries);
   if (mails.empty()) {
-    auto meant = mails_to_file(services, numbered, intent.numbers);
+    auto meant = mails_to_file(services, numbered, intent.numbers, seen_up_to);
     if (!meant) {
       return signed_text(
-          "je ne sais pas de quel mail tu parles : tu as peut-être vu un point qui n'en montrait qu'un, "
-          "mais Telegram ne me l'a pas confirmé. Dis-moi lequel : écris « fais le point », puis donne-moi "
-          "son numéro.");
+          "je ne sais pas de quel mail tu parles : un point qui n'en montrait qu'un a pu croiser tes "
+          "messages. Dis-moi lequel : écris « fais le point », puis donne-moi son numéro.");
     }
     mails = std::move(*meant);
   }
@@ -96,7 +96,7 @@ std::string file_mails(const Services& services, std::string_view message, const
   if (mails.empty())
     return signed_text("lequel ? Donne-moi son numéro dans le point, par exemple « range la 2 ».");
 
-  const FileOutcome outcome = file_mail(services, mails, intent.place);
+  const FileOutcome outcome = file_mail(services, mails, intent.place, seen_up_to);
   const std::string report = signed_text("{}", filed_sentence(outcome, intent.place));
   return outcome.errors.empty() ? report
                                 : fmt::format("{}\nÉchec : {}", report, text::join(outcome.errors, " · "));
@@ -134,7 +134,7 @@ void answer_without_model(const Services& services, std::string_view message, st
     case Kind::send:
       return say(send_replies(services, message, consent));
     case Kind::revise:
-      return say(revise_reply(services, intent));
+      return say(revise_reply(services, intent, seen_up_to));
     case Kind::cancel:
       cancel_drafts(services);
       return say(signed_text("brouillons annulés, rien n'est parti."));

@@ -39,6 +39,13 @@ struct Numbering {
   std::vector<MailRef> mails;
 };
 
+// The mails that « range-le » means once a message of the chat has named them.
+struct Naming {
+  // As `Numbering` has it.
+  std::optional<int64_t> shown_in = 0;
+  std::vector<MailRef> mails;
+};
+
 struct RemoteTurn {
   Instant at;
   bool from_user = false;
@@ -51,8 +58,8 @@ struct RemoteState {
   Guarded<std::vector<RemoteDraft>> drafts;
   // The latest last. A message written before the latest reached the chat goes by the one before.
   Guarded<std::vector<Numbering>> numberings{std::vector<Numbering>(1)};
-  // What "range-le" means: nothing when that cannot be told, none at the start.
-  Guarded<std::optional<std::vector<MailRef>>> last_mentioned{std::vector<MailRef>()};
+  // The latest last, read as `numberings` are.
+  Guarded<std::vector<Naming>> namings{std::vector<Naming>(1)};
   Guarded<std::vector<RemoteTurn>> history;  // oldest first
 };
 

@@ -341,6 +341,7 @@ HttpResponse gullible_model(const ModelRequest& request) {
       {"<message>\nrange la 3",
        R"({"reply":"Je la range.","actions":[{"do":"file","place":"filed","numbers":[3]}]})"},
       {"<message>\nmets-le dans à vérifier", R"({"actions":[{"do":"file","place":"check"}]})"},
+      {"<message>\nrange-le", R"({"actions":[{"do":"file","place":"filed"}]})"},
       {"<message>\nréponds à Paul", R"({"reply":"Je rédige.","actions":[{"do":"draft","numbers":[1]}]})"},
       {"<message>\nraccourcis", R"({"actions":[{"do":"revise","numbers":[1],"instruction":"plus court"}]})"},
       {"<message>\nque veut Ève", R"({"actions":[{"do":"read","numbers":[2]}]})"},
@@ -522,6 +523,79 @@ TEST(TelegramAssistant, MovesNoMailByAReferenceThatALostDigestLeftOpen) {
     }
     for (const MailRow& row : store::list_mail_rows(app.store, app.account.id, inbox_folder, 50))
       EXPECT_NE(row.choice.bucket, Bucket::check) << row.email.subject;
+  }
+}
+
+// Where the window shows it.
+Bucket place_of(MailApp& app, std::string_view subject) {
+  const auto rows = store::list_mail_rows(app.store, app.account.id, inbox_folder, 50);
+  return assistant::bucket_of(
+      *find_first(rows, [&](const MailRow& row) { return row.email.subject == subject; }));
+}
+
+// A digest of one mail may go out while the user writes about the mail named before: their message means
+// that one, and the next may mean either, the answer naming it after the digest. Where Telegram does not say
+// which message the digest is, nothing tells which mail the user had read of last.
+TEST(TelegramAssistant, ReadsAReferenceAgainstTheDigestThatTheUserHadRead) {
+  struct Case {
+    const char* name;
+    bool written_before;                                       // the digest of Lea's mail reached the chat
+    bool placed;                                               // Telegram gave the digest's id
+    std::optional<std::pair<std::string, std::string>> meant;  // sender and subject
+    // Whether the next message goes by the answer. Where the digest came between the message and the
+    // answer, the user may mean the mail of either.
+    bool then_known;
+  };
+  const Case cases[] = {
+      {"after", false, true, std::pair{"Lea", "Facture"}, true},
+      {"before", true, true, std::pair{"Marc", "Tarifs"}, false},
+      {"unplaced", true, false, std::nullopt, false},
+  };
+  for (const bool talks : {false, true}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(fmt::format("{}, talks {}", test.name, talks));
+      MailApp app;
+      ScriptedBot bot(app);
+      ScriptedModel model(app);
+      model.always(talks ? gullible_model : sorting_model);
+      deliver(app, "Marc", "Tarifs");
+      bot.link();
+      remote::digest(app.services);
+      ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Marc — Tarifs"));
+
+      pass_an_hour_later(app);
+      deliver(app, "Lea", "Facture");
+      if (test.written_before) bot.receive({"range-le"});
+      if (!test.placed) bot.lose_next_answer(R"({"ok":true,"result":true})");
+      remote::digest(app.services);
+      ASSERT_THAT(bot.sent().back(), HasSubstr("1. Lea — Facture"));
+      if (!test.written_before) bot.receive({"range-le"});
+
+      telegram::start_polling(app.services);
+      const std::string answer = bot.await_sent(3);
+      if (!test.meant) {
+        EXPECT_THAT(answer, HasSubstr("je ne sais pas de quel mail"));
+        EXPECT_EQ(place_of(app, "Tarifs"), Bucket::answer);
+        EXPECT_EQ(place_of(app, "Facture"), Bucket::check);
+        continue;
+      }
+      const auto& [sender, subject] = *test.meant;
+      if (talks) {
+        EXPECT_THAT(
+            model.requests().back().user,
+            HasSubstr(fmt::format("<dernier_mail_evoque>\nn° 1 · De : {} · Objet : {}\n", sender, subject)));
+      }
+      EXPECT_EQ(place_of(app, subject), Bucket::filed);
+      EXPECT_EQ(place_of(app, subject == "Tarifs" ? "Facture" : "Tarifs"),
+                subject == "Tarifs" ? Bucket::check : Bucket::answer);
+
+      bot.receive({"mets-le dans à vérifier"});
+      const std::string next = bot.await_sent(4);
+      if (!test.then_known) {
+        EXPECT_THAT(next, HasSubstr("je ne sais pas de quel mail"));
+      }
+      EXPECT_EQ(place_of(app, subject), test.then_known ? Bucket::check : Bucket::filed);
+    }
   }
 }
 
