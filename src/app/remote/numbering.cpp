@@ -55,8 +55,7 @@ std::optional<int64_t> placed(std::optional<int64_t> sent) {
   return !sent ? 0 : *sent == unknown_message ? std::nullopt : sent;
 }
 
-template <class Shown>
-void keep_latest(std::vector<Shown>& list, Shown latest) {
+void keep_latest(std::vector<Numbering>& list, Numbering latest) {
   list.push_back(std::move(latest));
   if (list.size() > numberings_kept) list.erase(list.begin());
 }
@@ -79,8 +78,7 @@ MailRefs extend(Store& store, MailRefs& mails, std::span<const MailSummary> summ
 
 // The latest numbering or naming that had reached the chat by that message. Telegram numbers the messages of
 // a chat in the order it takes them, whoever writes them.
-template <class Shown>
-Shown* shown_at(std::vector<Shown>& list, std::optional<int64_t> seen_up_to) {
+Numbering* shown_at(std::vector<Numbering>& list, std::optional<int64_t> seen_up_to) {
   if (list.size() == 1) return &list.back();
   for (auto shown = list.rbegin(); shown != list.rend(); ++shown) {
     if (!shown->shown_in || !seen_up_to) return nullptr;

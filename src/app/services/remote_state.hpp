@@ -39,12 +39,9 @@ struct Numbering {
   std::vector<MailRef> mails;
 };
 
-// The mails that « range-le » means once a message of the chat has named them.
-struct Naming {
-  // As `Numbering` has it.
-  std::optional<int64_t> shown_in = 0;
-  std::vector<MailRef> mails;
-};
+// The mails that « range-le » means once a message of the chat has named them, kept by that message as the
+// numbers are.
+using Naming = Numbering;
 
 struct RemoteTurn {
   Instant at;
