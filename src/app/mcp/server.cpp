@@ -109,7 +109,12 @@ void serve(const Services& services, std::istream& input, std::ostream& output) 
     if (text::is_blank(line)) continue;
     line.reserve(line.size() + json::reading_room);
     std::optional<Value> request = json::try_read_wide(line);
-    if (request) keep_id_as_written(*request, line);
+    if (request) {
+      keep_id_as_written(*request, line);
+    } else {
+      // A number beyond a double, such as 1e400, is JSON all the same: only this reading takes it.
+      request = json::try_read_exact(line);
+    }
     line = std::string();
     if (auto answered = answer(services, std::move(request))) output << *answered + '\n' << std::flush;
   }

@@ -42,6 +42,7 @@ TEST_F(McpServer, AnswersEachRequestOnOneCompactLine) {
        R"("arguments":{"account_id":"a","uid":18446744073709551616}}})",
        R"({"id":-9223372036854775809,"jsonrpc":"2.0","result":{"content":[{"text":"Argument « uid » )"
        R"(invalide : il faut un nombre entier, au moins 1.","type":"text"}],"isError":true}})"},
+      {R"({"id":1e400,"method":"ping"})", R"({"id":1e400,"jsonrpc":"2.0","result":{}})"},
       {R"({"id":1.50,"method":"nothing"})",
        R"({"error":{"code":-32601,"message":"méthode inconnue : nothing"},"id":1.50,"jsonrpc":"2.0"})"},
       {R"({"id":"é","method":"resources/list"})",
@@ -53,6 +54,10 @@ TEST_F(McpServer, AnswersEachRequestOnOneCompactLine) {
        R"(pour la liste.","type":"text"}],"isError":true}})"},
   };
   for (const auto& [request, answer] : cases) EXPECT_EQ(answers_to(request), answer + '\n');
+  EXPECT_THAT(answers_to(R"({"id":2,"method":"tools/call","params":{"name":"plivet_list_messages",)"
+                         R"("arguments":{"limit":1e400}}})"),
+              testing::AllOf(testing::StartsWith(R"({"id":2,"jsonrpc":"2.0","result":{)"),
+                             HasSubstr(R"("isError":true)")));
 }
 
 TEST_F(McpServer, WhatHasNoIdRunsNothingAndBytesThatAreNotTextEndIt) {
