@@ -29,7 +29,12 @@ struct FetchedForward {
 
 std::optional<FetchedForward> fetch_forwarded(const Services& services, ImapSession& session,
                                               const OutgoingMail& mail, const ForwardOf& place) {
-  std::optional<std::string> raw = imap::fetch_raw_message_uid(session, place.folder, place.uid);
+  // With nothing stored to know the mail again by, its UID holds only under the numbering that the list it
+  // was chosen from was read in: once the folder is renumbered, it may name another mail.
+  const uint32_t uid_validity =
+      mail.forwarded ? 0 : store::stored_uid_validity(services.store, mail.account_id, place.folder);
+  std::optional<std::string> raw =
+      imap::fetch_raw_message_uid(session, place.folder, place.uid, uid_validity);
   if (!raw) return std::nullopt;
   std::optional<EmailMessage> email = parse_fetched(services, *raw, mail.account_id, place.uid);
   if (mail.forwarded && !(email && is_same_mail(*email, *mail.forwarded))) return std::nullopt;

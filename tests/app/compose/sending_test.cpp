@@ -141,6 +141,21 @@ TEST_F(Sending, ForwardsTheTextAndTheFilesAndLeavesTheOriginalUnread) {
   }
 }
 
+TEST_F(Sending, AForwardChosenBeforeItsFolderWasRenumberedSendsNoOtherMail) {
+  mail.subject = "";
+  mail.forward = {"INBOX", server.deliver({.subject = "Salaires"})};
+  const uint32_t numbering = server.session().examine("INBOX").uid_validity;
+  // The list the mail was chosen from was read under another numbering: the UID may name another mail now.
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = numbering + 1, .last_uid = 1});
+
+  EXPECT_EQ(failure_of([&] { send(); }), "mail à transférer introuvable : il a peut-être été déplacé");
+  EXPECT_THAT(server.mails("INBOX", bob), IsEmpty());
+
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = numbering, .last_uid = 1});
+  send();
+  EXPECT_EQ(parsed(only_mail("INBOX", bob)).subject, "Fwd: Salaires");
+}
+
 TEST_F(Sending, ForwardsTextFilesInTheCharsetTheyCameIn) {
   const std::string original =
       "From: paul@client.example\r\nSubject: Notes\r\nMessage-ID: <n@client.example>\r\n" +
