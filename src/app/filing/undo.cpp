@@ -31,6 +31,21 @@ class Wanted {
 
   bool wants(const ParsedMail& mail) const { return uids_of(mail) != nullptr; }
 
+  // Of these mails, highest UID first, those that the move took to their folder: its newest copies of each
+  // mail, as many as were moved. Older copies were there before it, and stay.
+  std::vector<ParsedMail> moved_copies(std::vector<ParsedMail> mails) const {
+    std::map<std::string, std::size_t> left;
+    for (const auto& [id, uids] : former_uids_) left[id] = uids.size();
+    std::vector<ParsedMail> moved;
+    for (ParsedMail& mail : mails) {
+      std::size_t& copies = left[key_of(mail.email.message_id.value_or(""))];
+      if (copies == 0) continue;
+      --copies;
+      moved.push_back(std::move(mail));
+    }
+    return moved;
+  }
+
   // The UID that each of these mails, highest first, had before the move. A server numbers the mails it moves
   // together in the order they had, so copies of one mail are paired from the highest UID down; a copy beyond
   // those that were moved has none.
@@ -182,7 +197,8 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
 
   const Wanted wanted(mails);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
-  Uids found = mapped(find_mails(services, opened, folder, wanted, imap::Fetch::headers), &ParsedMail::uid);
+  Uids found = mapped(wanted.moved_copies(find_mails(services, opened, folder, wanted, imap::Fetch::headers)),
+                      &ParsedMail::uid);
   if (found.empty()) fail("mails introuvables : ils ont peut-être déjà été déplacés");
 
   const PendingUndo undo{std::string(folder), std::string(target), static_cast<uint32_t>(found.size()), mails,

@@ -361,6 +361,23 @@ TEST_F(Filing, UndoTakesOnlyTheMailWhoseIdIsEqual) {
   EXPECT_THAT(server.uids("Trash"), ElementsAre(1));
 }
 
+TEST_F(Filing, AnUndoLeavesInTheFolderTheOlderCopiesOfTheMailThatWereThereBefore) {
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  choose_to_answer(1);
+  server.session().create("Clients");
+  // Filed there earlier, as a mailing list's copy of a mail may be.
+  server.deliver({.subject = "Ancienne copie", .message_id = "1@x"}, "Clients");
+  mailbox::move_messages_between_folders(services, alice, inbox_folder, {1}, "Clients");
+  synchronise("Clients");
+
+  EXPECT_EQ(filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt), 1U);
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(2));
+  EXPECT_THAT(mapped(server.mails("Clients"), [](const FetchedMail& mail) { return mail.raw; }),
+              ElementsAre(HasSubstr("Ancienne copie")));
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
+}
+
 TEST_F(Filing, EmptyingSparesWhatArrivedAfterTheCount) {
   server.deliver({}, "Junk");
   server.deliver({}, "Junk");
