@@ -10,18 +10,29 @@
 namespace plivet {
 namespace {
 
+// The user reads these words inside a sentence of ours, so they are ours too, where curl's are English.
 HttpError error_of(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
       return {HttpError::Kind::timeout, "délai dépassé"};
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
+      return {HttpError::Kind::connect, "serveur introuvable"};
     case CURLE_COULDNT_CONNECT:
+      return {HttpError::Kind::connect, "connexion impossible"};
     case CURLE_SSL_CONNECT_ERROR:
+      return {HttpError::Kind::connect, "connexion sécurisée impossible"};
     case CURLE_PEER_FAILED_VERIFICATION:
-      return {HttpError::Kind::connect, curl_easy_strerror(code)};
+      return {HttpError::Kind::connect, "certificat du serveur refusé"};
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return {HttpError::Kind::other, "connexion interrompue"};
     default:
-      return {HttpError::Kind::other, curl_easy_strerror(code)};
+      return {HttpError::Kind::other, fmt::format("échange impossible (erreur {})", static_cast<int>(code))};
   }
 }
 

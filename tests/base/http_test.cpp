@@ -42,7 +42,7 @@ TEST_F(Http, RefusesWhatItMustNotSendOrKeep) {
   EXPECT_EQ(failure({.url = peer.url(), .headers = {{"x-key", "a\r\nb: c"}}}),
             "valeur invalide pour l'en-tête x-key");
   EXPECT_EQ(failure({.url = peer.url(), .allow_address = [](auto) { return false; }}),
-            "Couldn't connect to server");
+            "connexion impossible");
   EXPECT_EQ(failure({.url = "file:///etc/passwd"}), "adresse invalide");
   EXPECT_THAT(peer.requests(), IsEmpty());
   EXPECT_EQ(failure({.url = peer.url() + "/loop"}), "trop de redirections");
