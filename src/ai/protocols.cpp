@@ -61,8 +61,9 @@ json::Value Endpoint::post(std::string_view path, std::vector<HttpHeader> header
     return json::read<json::Value>(response.body);
   } catch (const HttpError& error) {
     throw AiError::network(error.what());
-  } catch (const json::ReadError& error) {
-    throw AiError::network(error.what());
+  } catch (const json::ReadError&) {
+    // A page of a proxy or a portal, most often: the JSON reader's English words would tell the user nothing.
+    throw AiError::network("réponse illisible");
   }
 }
 

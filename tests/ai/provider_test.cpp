@@ -109,7 +109,7 @@ TEST_F(Providers, EachFailureHasItsSentence) {
         R"({{"error":{{"message":"quota","metadata":{{"headers":{{"X-RateLimit-Reset":{}}}}}}}}})", value);
   };
   const std::tuple<int, std::string, std::string> cases[] = {
-      {200, "<html>", "requête réseau impossible : "},
+      {200, "<html>", "requête réseau impossible : réponse illisible"},
       {200, R"({"choices": []})", R"(réponse inattendue du fournisseur : {"choices":[]})"},
       {200, "[1]", "réponse inattendue du fournisseur : [1]"},
       {429, "lent\xff", "le fournisseur a répondu 429 : lent\uFFFD"},
