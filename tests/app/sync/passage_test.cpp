@@ -277,9 +277,17 @@ TEST(SilentServer, EndsThePassageEvenInAStepThatMayFail) {
   ImapPeer peer({joined({no_folders, empty_inbox, {R"(C: EXAMINE "INBOX")", "STOP ANSWERING"}})});
   TestApp app;
   store_account(app, peer.account());
-  auto passage = std::async(std::launch::async, [&] { sync::fetch_account(app.services, alice, "", 50); });
+  // Most of the passage's time is spent by the time the last step hangs, so that it runs out before that
+  // read's own stall limit: one jump of the clock past both would leave it to chance which of them is seen
+  // first.
+  auto spend_time = [&](const SyncProgress& progress) {
+    if (progress.stage == SyncStage::sent) app.clock.advance(200s);
+  };
+  auto passage = std::async(std::launch::async, [&] {
+    sync::run_account_passage(app.services, {.account_id = alice, .on_progress = spend_time});
+  });
   peer.await_end();
-  app.clock.run_out(240s);
+  app.clock.advance(40s);
 
   EXPECT_EQ(failure_of([&] { passage.get(); }),
             "le serveur ne répond plus : relève interrompue, nouvel essai au prochain passage");
