@@ -40,7 +40,9 @@ export function checkLink(address: string, texts: string[], spam: boolean): Link
   if (url?.protocol === 'mailto:') return { kind: 'open' };
   if (url?.protocol !== 'https:' && url?.protocol !== 'http:') return { kind: 'ignore' };
   const real = siteOf(url);
-  const shown = texts.map(shownSite).find((site) => site && !related(site, real));
+  // What comes before an @ in the address is a user name that no site checks, yet it reads as the site to the user.
+  const claims = [...texts, url.username];
+  const shown = claims.map(shownSite).find((site) => site && !related(site, real));
   if (shown) return { kind: 'mismatch', shown, real };
   return spam ? { kind: 'spam', real } : { kind: 'open' };
 }
