@@ -1,5 +1,7 @@
 #include "core/domains.hpp"
 
+#include <unicode/normalizer2.h>
+
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "base/url.hpp"
@@ -66,6 +68,18 @@ const std::vector<ProtectedBrand>& protected_brands() {
   return brands;
 }
 
+// Lower case as a reader sees the name: full-width and other compatibility forms made plain, and characters
+// that show nothing, such as a zero-width space or a soft hyphen, dropped.
+std::string as_seen(std::string_view name) {
+  if (text::is_ascii(name)) return text::ascii_lower(name);
+  std::string seen;
+  icu::StringByteSink<std::string> sink(&seen, static_cast<int32_t>(name.size()));
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Normalizer2::getNFKCCasefoldInstance(status)->normalizeUTF8(
+      0, icu::StringPiece(name.data(), static_cast<int32_t>(name.size())), sink, nullptr, status);
+  return U_SUCCESS(status) ? seen : text::lower(name);
+}
+
 }  // namespace
 
 const DomainTable job_platform_domains = job_platforms;
@@ -87,8 +101,7 @@ bool is_protected_brand_domain(std::string_view domain) {
 
 std::optional<std::string_view> impersonation(const EmailMessage& email) {
   std::string domain = text::lower(email_domain(email.from.email));
-  std::string name =
-      text::collapse_spaces(text::lower(text::trim_chars(email.from.name.value_or(""), U" \"'")));
+  std::string name = text::collapse_spaces(as_seen(text::trim_chars(email.from.name.value_or(""), U" \"'")));
   auto labels = text::tokens(domain, [](char32_t c) { return c == '.' || c == '-'; });
 
   for (const ProtectedBrand& brand : protected_brands()) {

@@ -57,6 +57,9 @@ TEST(Presort, DecidesOnlyWhatIsClear) {
       {named("' KBC   Bank'", mail("x@a.example", "Votre carte")), "spam low"},
       {named("KBC Bank", mail("x@mail.kbc.be", "Votre carte")), "none"},
       {named("KBC", mail("x@belfius.be", "Votre carte")), "spam low"},
+      // Shown as the brand's name, though written otherwise.
+      {named("Bel\u200Bfius", mail("x@a.example", "Votre carte")), "spam low"},
+      {named("\uFF2B\uFF22\uFF23 Bank", mail("x@a.example", "Votre carte")), "spam low"},
       {mail("x@suivi-bpost.example", "Votre colis"), "spam low"},
       {named("ING Direct", mail("x@a.example", "Salut")), "none"},
 
