@@ -71,6 +71,7 @@ interface ArgumentTypes {
   to: string;
   token: string;
   uid: number;
+  uidValidity: number;
   uids: number[];
   wav: string;
 }
@@ -138,7 +139,7 @@ export const commands = {
   dismiss_code_mode: takes(),
   download_update: takes().answers<string | null>(),
   draft_reply: takes('accountId', 'uid', 'providerId', 'instruction?', 'folder?').answers<string>(),
-  empty_bin: takes('accountId', 'role', 'maxUid').answers<number>(),
+  empty_bin: takes('accountId', 'role', 'maxUid', 'uidValidity?').answers<number>(),
   fetch_account: takes('accountId', 'providerId', 'limit').answers<R.PassReport>(),
   file_filed_now: takes('accountId').answers<number>(),
   file_in_category: takes('accountId', 'folder', 'uid', 'folderId?'),

@@ -192,6 +192,8 @@ export interface BinStatus {
   path: string;
   count: number;
   max_uid: number;
+  /** 0 when the server gives none. */
+  uid_validity: number;
 }
 export interface FilingSuggestion {
   uid: number;

@@ -15,7 +15,7 @@ Commands filing_commands() {
       command("learn_filing", Async, filing::learn_filing, "accountId"),
       command("suggest_filing", Async, filing::suggest_filing, "accountId", "uids"),
       command("bin_status", Async, filing::bin_status, "accountId", "role"),
-      command("empty_bin", Async, filing::empty_bin, "accountId", "role", "maxUid"),
+      command("empty_bin", Async, filing::empty_bin, "accountId", "role", "maxUid", "uidValidity"),
       command("restore_to_inbox", Async, filing::restore_to_inbox, "accountId", "role", "uids"),
   };
 }

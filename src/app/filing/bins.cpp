@@ -38,9 +38,10 @@ struct Emptied {
 // Mail binned while the user was asked to confirm stays, and so does what was known of it, whether or not the
 // bin's stored copy lists it yet. Which mail that is, is asked before anything goes.
 Emptied delete_up_to(const Services& services, ImapSession session, std::string_view account_id,
-                     std::string_view folder, uint32_t max_uid) {
+                     std::string_view folder, uint32_t max_uid, uint32_t uid_validity) {
   const bool expunges_by_uid = contains(session.capabilities(), "UIDPLUS");
   const imap::Selection selection(session, folder);
+  imap::refuse_if_renumbered(selection.opened, uid_validity);
   const Uids all = session.uid_search("ALL");
   const Uids doomed = filtered(all, [&](uint32_t uid) { return uid <= max_uid; });
   const Uids spared = filtered(all, [&](uint32_t uid) { return uid > max_uid; });
@@ -107,19 +108,19 @@ uint32_t restore_from(const Services& services, std::string_view account_id, std
 BinStatus bin_status(const Services& services, std::string_view account_id, std::string_view role) {
   std::string path = resolve_bin_folder(services, account_id, role);
   ImapSession session = mailbox::open_account_session(services, account_id).session;
-  session.examine(path);
+  const uint32_t uid_validity = session.examine(path).uid_validity;
   Uids uids = session.uid_search("ALL");
-  return {path, static_cast<uint32_t>(uids.size()), uids.empty() ? 0 : uids.back()};
+  return {path, static_cast<uint32_t>(uids.size()), uids.empty() ? 0 : uids.back(), uid_validity};
 }
 
 uint32_t empty_bin(const Services& services, std::string_view account_id, std::string_view role,
-                   uint32_t max_uid) {
+                   uint32_t max_uid, std::optional<uint32_t> uid_validity) {
   std::string path = resolve_bin_folder(services, account_id, role);
   if (max_uid == 0) return 0;
 
   const Instant started = services.clock.now();
   const Emptied emptied = delete_up_to(services, mailbox::open_account_session(services, account_id).session,
-                                       account_id, path, max_uid);
+                                       account_id, path, max_uid, uid_validity.value_or(0));
   // The mail is gone from the server whatever the store says. One that cannot follow lists it until the next
   // passage, and keeps what was known of it until the next emptying.
   const bool followed = services.store.follow_up("[vider] fait sur le serveur, pas dans la liste", [&] {

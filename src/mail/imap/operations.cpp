@@ -45,12 +45,6 @@ bool renumbered_since(const OpenedFolder& opened, uint32_t uid_validity) {
   return uid_validity != 0 && opened.uid_validity != 0 && opened.uid_validity != uid_validity;
 }
 
-void refuse_if_renumbered(const OpenedFolder& opened, uint32_t uid_validity) {
-  if (renumbered_since(opened, uid_validity)) {
-    throw MailError(MailError::Kind::imap, std::string(renumbered_folder));
-  }
-}
-
 // Of the UIDs, those the open folder still holds and those it no longer does.
 struct Held {
   Uids held, gone;
@@ -160,6 +154,12 @@ Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
     if (!id.empty()) append(found, session.uid_search("HEADER Message-ID " + quoted_string(id)));
   }
   return sorted_unique(std::move(found));
+}
+
+void refuse_if_renumbered(const OpenedFolder& opened, uint32_t uid_validity) {
+  if (renumbered_since(opened, uid_validity)) {
+    throw MailError(MailError::Kind::imap, std::string(renumbered_folder));
+  }
 }
 
 IdleEnd wait_for_new_mail(ImapSession session, std::string_view folder, Duration longest,

@@ -40,9 +40,14 @@ std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::stri
 Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
                             const std::vector<std::string>& message_ids);
 
-// The detail of the MailError that `move_messages` and `mark_in_folder` throw when the folder was renumbered.
+// The detail of the MailError that `move_messages`, `mark_in_folder` and `refuse_if_renumbered` throw when
+// the folder was renumbered.
 inline constexpr std::string_view renumbered_folder =
     "le serveur a renuméroté ce dossier : Plivet n'y a rien changé. Relève le compte, puis réessaie.";
+
+// Fails, for the folder just opened, if UIDs learnt under `uid_validity` may now name other mails of it. A
+// UIDVALIDITY of 0, given or opened, is one unknown, which refuses nothing.
+void refuse_if_renumbered(const OpenedFolder& opened, uint32_t uid_validity);
 
 // The detail of the MailError that `wait_for_new_mail` throws on a server without IDLE.
 inline constexpr std::string_view idle_unsupported = "IDLE non pris en charge par ce serveur";

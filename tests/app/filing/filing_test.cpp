@@ -208,7 +208,7 @@ TEST_F(LockedStore, TrashFilingAndEmptyingAreKeptOnceTheLockIsGone) {
   filing::trash_messages(services, alice, {4}, {});
   synchronise("Trash");
   clock.advance(1s);
-  EXPECT_EQ(once_the_server_is_done([&] { return filing::empty_bin(services, alice, "trash", 2); }), 1U);
+  EXPECT_EQ(once_the_server_is_done([&] { return filing::empty_bin(services, alice, "trash", 2, {}); }), 1U);
   EXPECT_THAT(server.uids("Trash"), IsEmpty());
   EXPECT_THAT(stored("Trash"), IsEmpty());
   EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
@@ -382,13 +382,14 @@ TEST_F(Filing, EmptyingSparesWhatArrivedAfterTheCount) {
   server.deliver({}, "Junk");
   server.deliver({}, "Junk");
   auto status = filing::bin_status(services, alice, "junk");
-  EXPECT_EQ(json::write(status), R"({"path":"Junk","count":2,"max_uid":2})");
+  EXPECT_EQ(json::write(status), fmt::format(R"({{"path":"Junk","count":2,"max_uid":2,"uid_validity":{}}})",
+                                             server.session().examine("Junk").uid_validity));
   server.deliver({}, "Junk");
   synchronise("Junk");
 
-  EXPECT_EQ(failure_of([&] { filing::empty_bin(services, alice, "inbox", 9); }),
+  EXPECT_EQ(failure_of([&] { filing::empty_bin(services, alice, "inbox", 9, {}); }),
             "seuls la corbeille et le spam peuvent être vidés");
-  EXPECT_EQ(filing::empty_bin(services, alice, "junk", status.max_uid), 2U);
+  EXPECT_EQ(filing::empty_bin(services, alice, "junk", status.max_uid, status.uid_validity), 2U);
   EXPECT_THAT(server.uids("Junk"), ElementsAre(3));
   EXPECT_THAT(stored("Junk"), ElementsAre(3));
   EXPECT_EQ(cached("Junk").total, 1U);
@@ -544,6 +545,27 @@ TEST_F(Filing, ARestoreFinishedAfterTheInboxWasRenumberedTakesNothingFromTheMail
   EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
 }
 
+TEST_F(Filing, EmptyingABinThatTheServerRenumberedSinceTheCountDeletesNothing) {
+  server.deliver({}, "Trash");
+  server.deliver({}, "Trash");
+  synchronise("Trash");
+  const filing::BinStatus counted = filing::bin_status(services, alice, "trash");
+  // Made anew, the bin numbers from 1 again: mail binned meanwhile takes a UID that the count covered.
+  server.session().remove("Trash");
+  server.session().create("Trash");
+  server.deliver({}, "Trash");
+
+  EXPECT_THAT(
+      failure_of([&] { filing::empty_bin(services, alice, "trash", counted.max_uid, counted.uid_validity); }),
+      HasSubstr(imap::renumbered_folder));
+  EXPECT_THAT(server.uids("Trash"), ElementsAre(1));
+  EXPECT_THAT(stored("Trash"), ElementsAre(2, 1));
+
+  const filing::BinStatus recounted = filing::bin_status(services, alice, "trash");
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", recounted.max_uid, recounted.uid_validity), 1U);
+  EXPECT_THAT(server.uids("Trash"), IsEmpty());
+}
+
 TEST_F(Filing, EmptyingABinForgetsWhatWasKnownOfItsMailButNotOfMailThatStays) {
   deliver_two_chosen_mails();
   filing::trash_messages(services, alice, {1}, std::nullopt);
@@ -553,7 +575,7 @@ TEST_F(Filing, EmptyingABinForgetsWhatWasKnownOfItsMailButNotOfMailThatStays) {
   synchronise("Trash");
   clock.advance(1min);
 
-  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid), 1U);
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid, status.uid_validity), 1U);
   EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices"), ElementsAre(2));
   EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {2}), 1U);
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
@@ -566,7 +588,7 @@ TEST_F(Filing, EmptyingSparesWhatWasKnownOfMailBinnedMeanwhileThoughTheBinWasNot
   filing::trash_messages(services, alice, {2}, std::nullopt);
   clock.advance(1min);
 
-  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid), 1U);
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid, status.uid_validity), 1U);
   EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices"), ElementsAre(2));
   mailbox::open_server_folder(services, alice, "Trash", 50);
   EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {2}), 1U);
@@ -584,7 +606,7 @@ TEST(Bins, WithoutUidplusOneExpungeEndsTheJobAndAFailureKeepsTheLocalRows) {
   store::save_remote_folders(app.store, id, {{.path = "Trash", .role = FolderRole::trash}});
   store_mail(app.store, "Trash", 10, true, {.account_id = id});
 
-  EXPECT_THAT(failure_of([&] { filing::empty_bin(app.services, id, "trash", 12); }),
+  EXPECT_THAT(failure_of([&] { filing::empty_bin(app.services, id, "trash", 12, {}); }),
               HasSubstr("disk broken"));
   EXPECT_THAT(store::listed_uids(app.store, id, "Trash", 10), ElementsAre(10));
 }

@@ -157,7 +157,8 @@ TEST_F(ToolsOnServer, MailTakenOutOfTheBinComesBackWithWhatWasKnownOfIt) {
   call("sync", {{"use_ai", false}});
   const auto choice = [&] { return store::find_mail_row(store, alice, inbox_folder, 2).value().choice; };
   EXPECT_EQ(choice().bucket, Bucket::answer);
-  filing::empty_bin(services, alice, "trash", filing::bin_status(services, alice, "trash").max_uid);
+  const filing::BinStatus status = filing::bin_status(services, alice, "trash");
+  filing::empty_bin(services, alice, "trash", status.max_uid, status.uid_validity);
   EXPECT_EQ(choice().bucket, Bucket::answer);
 }
 

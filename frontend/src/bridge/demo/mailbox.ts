@@ -140,7 +140,12 @@ export const mailboxAnswers: Answers = {
       to,
     ) && mails.length,
   restore_to_inbox: (id, _role, uids) => moveMails(id, uids) && uids.length,
-  bin_status: (id, role) => ({ path: binPath(role), count: inFolder(id, binPath(role)).length, max_uid: 1000 }),
+  bin_status: (id, role) => ({
+    path: binPath(role),
+    count: inFolder(id, binPath(role)).length,
+    max_uid: 1000,
+    uid_validity: 1,
+  }),
   empty_bin: (id, role) => inFolder(id, binPath(role)).map((row) => demoMails.splice(demoMails.indexOf(row), 1)).length,
 
   server_folders: serverFolders,

@@ -468,9 +468,9 @@ test("an empty inbox says its mail is coming while a selected account's passage 
   expect(firstPass()).not.toBeNull();
 });
 
-test('the bins are emptied after confirmation, up to the uid that was counted, despite a failing account', async () => {
+test('the bins are emptied after confirmation, up to the uid that was counted in its numbering, despite a failing account', async () => {
   const host = open([], {
-    bin_status: () => ({ path: 'Trash', count: 2, max_uid: 41 }),
+    bin_status: () => ({ path: 'Trash', count: 2, max_uid: 41, uid_validity: 7 }),
     empty_bin: ({ accountId }) => (accountId === HOME ? 2 : Promise.reject('refusé')),
   });
   await settle(() => emptyBin('trash'));
@@ -478,7 +478,11 @@ test('the bins are emptied after confirmation, up to the uid that was counted, d
   // Mail that comes in while the dialog is open is not part of what the user agreed to.
   screen.getByText("Un mail arrivé entre-temps n'est pas touché.");
   await click('Supprimer définitivement');
-  expect(host.sent('empty_bin').map(({ maxUid }) => maxUid)).toEqual([41, 41]);
+  // A bin renumbered since could hold that mail under the UIDs counted: the server is told which numbering they are of.
+  expect(host.sent('empty_bin').map(({ maxUid, uidValidity }) => [maxUid, uidValidity])).toEqual([
+    [41, 7],
+    [41, 7],
+  ]);
   screen.getByText('2 mails supprimés définitivement.');
   expect(mailbox().error).toBe(`${WORK} : refusé`);
 });
@@ -494,7 +498,7 @@ test.each([
     server_folders: () => [trash],
     refresh_server_folders: () => [trash],
     open_server_folder: (args) => (args.accountId === accountId ? [binned] : []),
-    bin_status: () => ({ path: 'Trash', count: 2, max_uid: 41 }),
+    bin_status: () => ({ path: 'Trash', count: 2, max_uid: 41, uid_validity: 7 }),
     empty_bin: (args) => (args.accountId === HOME ? 2 : Promise.reject('refusé')),
   });
   await settle(() => openView({ kind: 'role', role: 'trash' }));

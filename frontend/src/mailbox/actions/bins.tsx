@@ -7,7 +7,10 @@ import { selectedLine } from '../listing';
 import { mailbox, selectedAccounts, useMailbox } from '../state';
 import { reloadEverything } from './attempt';
 
-/** Empties the open bin, after showing what it holds. Mail that arrives there meanwhile is spared. */
+/**
+ * Empties the open bin, after showing what it holds. Mail that arrives there meanwhile is spared, and a bin that its
+ * server has renumbered since is left whole: its new UIDs up to the count may be of that mail.
+ */
 export async function emptyBin(role: BinRole) {
   const accounts = mailbox().view.kind === 'role' ? (mailbox().accounts ?? []) : selectedAccounts();
   const statuses = await fromEachAccount(accounts, async (account) => ({
@@ -43,7 +46,7 @@ export async function emptyBin(role: BinRole) {
   const binOf = new Map(bins.map((bin) => [bin.account, bin]));
   const emptied = await fromEachAccount([...binOf.keys()], async (account) => {
     const bin = binOf.get(account)!;
-    return { ...bin, deleted: await api.emptyBin(account.id, role, bin.max_uid) };
+    return { ...bin, deleted: await api.emptyBin(account.id, role, bin.max_uid, bin.uid_validity) };
   });
   if (emptied.length > 0)
     notify(
