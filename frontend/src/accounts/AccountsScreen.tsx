@@ -1,9 +1,9 @@
 import { Filter } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { useEffect } from 'react';
 import { api, listen, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { announce } from '../lib/pageEvents';
-import { ErrorLine, notify, Page, SwitchCard, useLoad, useTask } from '../ui';
+import { ErrorLine, notify, Page, SwitchCard, useFocusKeeper, useLoad, useTask } from '../ui';
 import { AccountCard, UnreadableAccountCard } from './AccountCard';
 import { AddAccountCard, ImportCard } from './AddAccount';
 
@@ -39,16 +39,10 @@ export function AccountsScreen() {
   }, [reload]);
 
   // A removed account's card goes with the button that had the focus: the screen's heading takes it, not the page.
-  const heading = useRef<HTMLHeadingElement>(null);
-  const changed = useRef(false);
-  useEffect(() => {
-    if (changed.current && document.activeElement === document.body) heading.current?.focus();
-    changed.current = false;
-  }, [accounts]);
+  const { element: heading, keepFocus } = useFocusKeeper<HTMLHeadingElement>();
 
   function onChanged(signedIn?: AccountConfig) {
-    changed.current = true;
-    void reload();
+    void reload().then(keepFocus);
     announce('plivet:accounts-changed', signedIn?.id);
   }
 

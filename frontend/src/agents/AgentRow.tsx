@@ -12,6 +12,7 @@ import {
   ErrorLine,
   IconButton,
   notify,
+  useFocusKeeper,
   useTask,
   type Brand,
 } from '../ui';
@@ -51,24 +52,19 @@ export function AgentRow({ client, onChanged }: { client: AgentClient; onChanged
 
   // Connecting and disconnecting swap the row's buttons, and each of them may be busy for a while, which takes the
   // focus away: the row keeps it, rather than the page, so that Tab goes on from there.
-  const row = useRef<HTMLLIElement>(null);
-  const swapping = useRef(false);
-  useEffect(() => {
-    if (swapping.current && document.activeElement === document.body) row.current?.focus();
-    swapping.current = false;
-  }, [connected]);
+  const { element: row, keepFocus } = useFocusKeeper<HTMLLIElement>();
 
   async function connect() {
-    swapping.current = true;
     await api.agentConnect(id).then(onChanged);
     setInstalling(id === DESKTOP_CHAT);
+    keepFocus();
   }
 
   async function disconnect() {
     const label = t('agents.disconnect');
     if (await askConfirm({ title: label, text: t('agents.disconnectConfirm', { name }), confirm: label })) {
-      swapping.current = true;
       await action.run(() => api.agentDisconnect(id).then(onChanged));
+      keepFocus();
     }
   }
 

@@ -1,10 +1,9 @@
 import { CalendarClock, Send } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
 import { api, type ScheduledItem } from '../bridge';
 import { t } from '../i18n';
 import { formatMoment } from '../i18n/format';
 import { parseDate } from '../lib/dates';
-import { Banner, Button, Chip, EmptyState, ErrorLine, HUES, notify, useTask } from '../ui';
+import { Banner, Button, Chip, EmptyState, ErrorLine, HUES, notify, useFocusKeeper, useTask } from '../ui';
 import { reloadScheduled } from './loading';
 import { useMailbox } from './state';
 
@@ -46,12 +45,8 @@ function ScheduledSend({ item, onActed }: { item: ScheduledItem; onActed: () => 
 
 export function ScheduledPanel() {
   const items = useMailbox(({ scheduled }) => scheduled);
-  const panel = useRef<HTMLElement>(null);
   // A send that leaves, or is cancelled, goes with the buttons that had the focus: the panel keeps it.
-  const [acts, setActs] = useState(0);
-  useEffect(() => {
-    if (acts > 0 && document.activeElement === document.body) panel.current?.focus();
-  }, [acts]);
+  const { element: panel, keepFocus } = useFocusKeeper<HTMLElement>();
   return (
     <section ref={panel} className="scheduled" aria-label={t('scheduled.title')} tabIndex={-1}>
       <header className="list-header">
@@ -63,7 +58,7 @@ export function ScheduledPanel() {
       ) : (
         <ul>
           {items.map((item) => (
-            <ScheduledSend key={item.id} item={item} onActed={() => setActs((count) => count + 1)} />
+            <ScheduledSend key={item.id} item={item} onActed={keepFocus} />
           ))}
         </ul>
       )}

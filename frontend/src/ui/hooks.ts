@@ -1,6 +1,19 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type DependencyList } from 'react';
 import { errorText } from '../lib/errors';
 
+/**
+ * For an element beside controls that an action takes away, the focused one among them. Once the action is done,
+ * `keepFocus` gives the element a focus that was left to the page, so that the keys go on from there.
+ */
+export function useFocusKeeper<T extends HTMLElement>() {
+  const element = useRef<T>(null);
+  const [actions, setActions] = useState(0);
+  useEffect(() => {
+    if (actions > 0 && document.activeElement === document.body) element.current?.focus();
+  }, [actions]);
+  return { element, keepFocus: () => setActions((count) => count + 1) };
+}
+
 /** Always holds the value of the last render, for timers and listeners that outlive it. */
 export function useLatest<T>(value: T) {
   const ref = useRef(value);
