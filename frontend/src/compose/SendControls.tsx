@@ -19,7 +19,9 @@ function sendLaterMenu(schedule: (sendAt: string) => unknown): MenuItems {
   ];
   const offered = times.filter(([label]) => label !== 'sendLater.tonight' || now.getHours() <= LAST_HOUR_FOR_TONIGHT);
   const prompt = { title: t('sendLater.button'), confirm: t('sendLater.confirm') };
-  return [{ title: t('sendLater.note') }, ...futureTimeItems(offered, prompt, schedule)];
+  // As an instant, so that « dans 1 heure » in the hour that the clocks go back is not taken for an hour earlier.
+  const instant = (time: Date) => time.toISOString();
+  return [{ title: t('sendLater.note') }, ...futureTimeItems(offered, prompt, schedule, instant)];
 }
 
 interface Props {

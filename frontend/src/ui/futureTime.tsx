@@ -9,12 +9,22 @@ import { Field, TextInput } from './fields';
 
 type TimePrompt = Pick<Prompt, 'title' | 'confirm'>;
 
-function TimeDialog({ prompt, answer }: { prompt: TimePrompt; answer: (stamp: string | null) => void }) {
+type Stamp = (time: Date) => string;
+
+interface DialogProps {
+  prompt: TimePrompt;
+  stamp: Stamp;
+  answer: (stamp: string | null) => void;
+}
+
+function TimeDialog({ prompt, stamp: write, answer }: DialogProps) {
   const [day, setDay] = useState(() => new Date(Date.now() + HOUR));
   const [typedClock, setTypedClock] = useState(formatTime(day));
   const clock = parseClock(typedClock);
-  const stamp = clock && localStamp(daysLaterAt(day, 0, clock.hours, clock.minutes));
-  const objection = !stamp ? t('common.badTime') : stamp < localStamp(new Date()) ? t('common.pastDate') : null;
+  const time = clock && daysLaterAt(day, 0, clock.hours, clock.minutes);
+  const stamp = time && write(time);
+  const past = time && localStamp(time) < localStamp(new Date());
+  const objection = !time ? t('common.badTime') : past ? t('common.pastDate') : null;
 
   return (
     <FormDialog {...prompt} className="pv-time-dialog" value={objection ? null : stamp} answer={answer}>
@@ -38,22 +48,26 @@ function TimeDialog({ prompt, answer }: { prompt: TimePrompt; answer: (stamp: st
   );
 }
 
-/** A menu of ready-made times, and of any other that is not past. `choose` gets a local stamp. */
+/**
+ * A menu of ready-made times, and of any other that is not past. `choose` gets the time written by `stamp`: a
+ * local stamp unless told otherwise, which names the same wall time twice in the hour that the clocks go back.
+ */
 export function futureTimeItems(
   times: [label: TextKey, time: Date][],
   prompt: TimePrompt,
   choose: (stamp: string) => unknown,
+  stamp: Stamp = localStamp,
 ): MenuItems {
   const tomorrow = daysLaterAt(new Date(), 1, 0);
   async function pick() {
-    const stamp = await ask<string>((answer) => <TimeDialog prompt={prompt} answer={answer} />);
-    if (stamp) choose(stamp);
+    const chosen = await ask<string>((answer) => <TimeDialog prompt={prompt} stamp={stamp} answer={answer} />);
+    if (chosen) choose(chosen);
   }
   return [
     ...times.map(([label, time]) => ({
       label: t(label),
       hint: time < tomorrow ? formatTime(time) : formatMoment(time),
-      run: () => choose(localStamp(time)),
+      run: () => choose(stamp(time)),
     })),
     'separator',
     { label: t('common.pickTime'), run: pick },
