@@ -70,7 +70,7 @@ std::string absorb_forwarded(const Services& services, OutgoingMail& mail) {
   std::vector<Attachment> attachments = parse::list_attachments(raw);
   append(attachments, std::move(mail.attachments));
   mail.attachments = std::move(attachments);
-  return smtp::forward_block(forwarded);
+  return smtp::forward_block(forwarded, services.clock.zone());
 }
 
 void address_to(smtp::Headers& headers, const OutgoingMail& mail) {

@@ -51,11 +51,11 @@ std::string new_message_id(std::string_view sender_address, Instant now) {
   return fmt::format("<{}.{}@{}>", milliseconds, hex_encode(random_bytes(12)), domain);
 }
 
-std::string forward_block(const EmailMessage& forwarded) {
-  return fmt::format(
-      "{}\nDe : {}\nDate : {}\nObjet : {}\nÀ : {}\n\n{}", forward_heading, forwarded.from.readable(),
-      format_time("%d/%m/%Y %H:%M", TimeZone::utc().to_local(forwarded.date)), forwarded.subject,
-      text::join(mapped(forwarded.to, &Address::email), ", "), forwarded.body_text);
+std::string forward_block(const EmailMessage& forwarded, const TimeZone& zone) {
+  return fmt::format("{}\nDe : {}\nDate : {}\nObjet : {}\nÀ : {}\n\n{}", forward_heading,
+                     forwarded.from.readable(), format_time("%d/%m/%Y %H:%M", zone.to_local(forwarded.date)),
+                     forwarded.subject, text::join(mapped(forwarded.to, &Address::email), ", "),
+                     forwarded.body_text);
 }
 
 }  // namespace plivet::smtp

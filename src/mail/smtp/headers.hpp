@@ -22,8 +22,9 @@ std::optional<ReplyIds> reply_ids(const EmailMessage& answered);
 // With its angle brackets.
 std::string new_message_id(std::string_view sender_address, Instant now);
 
-// The text that stands for a forwarded mail under the user's own words. It begins with this line.
-std::string forward_block(const EmailMessage& forwarded);
+// The text that stands for a forwarded mail under the user's own words, dated in the user's zone, as the
+// reader showed it. It begins with this line.
+std::string forward_block(const EmailMessage& forwarded, const TimeZone& zone);
 inline constexpr std::string_view forward_heading = "---------- Message transféré ----------";
 
 }  // namespace plivet::smtp

@@ -128,7 +128,7 @@ TEST_F(Sending, ForwardsTheTextAndTheFilesAndLeavesTheOriginalUnread) {
   EXPECT_THAT(
       text::lines(parsed(received).body_text),
       ElementsAre("Bonjour", "", "---------- Message transféré ----------", "De : Paul <paul@client.example>",
-                  "Date : 02/03/2026 07:30", "Objet : Facture", "À : alice@example.test", "", "Ci-joint."));
+                  "Date : 02/03/2026 08:30", "Objet : Facture", "À : alice@example.test", "", "Ci-joint."));
   EXPECT_THAT(mapped(parse::list_attachments(received), &Attachment::name), ElementsAre("f.pdf", "note.txt"));
   EXPECT_THAT(server.uids("INBOX", "UNSEEN"), ElementsAre(uid));
 
