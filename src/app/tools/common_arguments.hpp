@@ -79,7 +79,7 @@ inline constexpr FieldOptions prop_one_account{.doc =
 inline constexpr FieldOptions prop_response_format{.defaulted = true,
                                                    .doc = "markdown (lisible) ou json (structuré)"};
 inline constexpr FieldOptions prop_attachments{
-    .doc = "Chemins complets de fichiers sur l'ordinateur de l'utilisateur (20 Mo au total)"};
+    .doc = "Chemins complets de fichiers sur l'ordinateur de l'utilisateur (18 Mo au total)"};
 inline constexpr FieldOptions prop_limit{.defaulted = true,
                                          .doc = "Nombre de mails (20 par défaut, 200 au plus)"};
 inline constexpr FieldOptions prop_approval{.doc = "true seulement si l'utilisateur a donné son accord"};

@@ -1,4 +1,5 @@
 #include "agent.hpp"
+#include "app/compose/attachments.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
@@ -56,6 +57,9 @@ TEST_F(Tools, TheCatalogueDescribesTheArgumentsThatAreRead) {
   EXPECT_EQ(entry("plivet_setup_guide")["annotations"].dump(),
             R"({"destructiveHint":false,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":true,)"
             R"("title":"Configurer Plivet"})");
+  // What an agent is told it may attach is what sending takes.
+  EXPECT_THAT(entry("plivet_write_email")["inputSchema"]["properties"]["attachments"]["description"].dump(),
+              HasSubstr(fmt::format("({} Mo au total)", compose::max_attachment_bytes >> 20)));
   EXPECT_THAT(mcp::json_tools(),
               UnorderedElementsAre("plivet_inbox_overview", "plivet_list_messages", "plivet_search_messages",
                                    "plivet_get_message", "plivet_list_folders", "plivet_list_server_folders",
