@@ -3,6 +3,8 @@
 #include <libsecret/secret.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/text.hpp"
 #include "platform/linux/glib.hpp"
 
@@ -52,6 +54,28 @@ std::vector<Object<SecretItem>> unlocked_items(SecretService* keyring, const Att
   return items;
 }
 
+const char* object_path(gpointer proxy) {
+  return g_dbus_proxy_get_object_path(G_DBUS_PROXY(proxy));
+}
+
+// Copies kept in another collection, such as the one that was the default before the user chose a new one,
+// would be found beside the value just written, and could be read in its place. A keyring whose paths do not
+// tell where the value went keeps them all, rather than risk the value itself.
+void remove_copies_outside_default(SecretService* keyring, const Attributes& attributes) {
+  Object<SecretCollection> target(checked(secret_collection_for_alias_sync, keyring,
+                                          SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr));
+  if (!target) return;
+  const std::string inside = fmt::format("{}/", object_path(target.get()));
+  auto in_default = [&](const Object<SecretItem>& item) {
+    return std::string_view(object_path(item.get())).starts_with(inside);
+  };
+  std::vector<Object<SecretItem>> items = unlocked_items(keyring, attributes);
+  if (std::ranges::none_of(items, in_default)) return;
+  for (const auto& item : items) {
+    if (!in_default(item)) checked(secret_item_delete_sync, item.get(), nullptr);
+  }
+}
+
 }  // namespace
 
 SystemKeyring::SystemKeyring(Duration turn_limit) : turn_limit_(turn_limit) {
@@ -94,6 +118,7 @@ void SystemKeyring::write(const std::string& service, const std::string& entry, 
     }
     throw_if_reported(reported);
     if (!stored) fail(locked);
+    remove_copies_outside_default(keyring, attributes_of(service, entry));
   });
 }
 

@@ -1,8 +1,11 @@
 #include "platform/linux/keyring.hpp"
 
+#include <libsecret/secret.h>
+
 #include <thread>
 
 #include "base/error.hpp"
+#include "base/handle.hpp"
 #include "support/expect.hpp"
 #include "support/private_keyring.hpp"
 
@@ -26,6 +29,28 @@ TEST_F(RealKeyring, KeepsOneValueForEachServiceAndEntry) {
   keyring.remove("new", "imap:1");
   EXPECT_EQ(keyring.read("new", "imap:1"), std::nullopt);
   EXPECT_EQ(keyring.read("old", "imap:1"), "other");
+}
+
+// A copy in a collection other than the default, as the one that was the default before the user chose
+// another.
+TEST_F(RealKeyring, ReadsWhatWasWrittenLastWhereverAnOlderCopyLies) {
+  Handle<GHashTable, g_hash_table_unref> attributes(
+      g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+  g_hash_table_insert(attributes.get(), g_strdup("service"), g_strdup("new"));
+  g_hash_table_insert(attributes.get(), g_strdup("username"), g_strdup("imap:9"));
+  Handle<SecretValue, secret_value_unref> stale(secret_value_new("stale", -1, "text/plain"));
+  ASSERT_TRUE(secret_service_store_sync(nullptr, nullptr, attributes.get(), SECRET_COLLECTION_SESSION,
+                                        "imap:9.new", stale.get(), nullptr, nullptr));
+
+  keyring.write("new", "imap:9", "fresh");
+  Handle<GList, g_list_free> copies(
+      secret_service_search_sync(nullptr, nullptr, attributes.get(), SECRET_SEARCH_ALL, nullptr, nullptr));
+  g_list_foreach(
+      copies.get(), [](gpointer item, gpointer) { g_object_unref(item); }, nullptr);
+  EXPECT_EQ(g_list_length(copies.get()), 1U);
+  EXPECT_EQ(keyring.read("new", "imap:9"), "fresh");
+  keyring.remove("new", "imap:9");
+  EXPECT_EQ(keyring.read("new", "imap:9"), std::nullopt);
 }
 
 TEST_F(RealKeyring, FailsWhileLockedInsteadOfLookingEmptyAndWorksAfterwards) {
