@@ -34,17 +34,21 @@ TEST_F(RealKeyring, KeepsOneValueForEachServiceAndEntry) {
 // A copy in a collection other than the default, as the one that was the default before the user chose
 // another.
 TEST_F(RealKeyring, ReadsWhatWasWrittenLastWhereverAnOlderCopyLies) {
+  // Opened and closed as the keyring does its own: libsecret's shared connection would outlive the test.
+  OnExit disconnect(secret_service_disconnect);
+  Handle<SecretService, g_object_unref> service(
+      secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr));
   Handle<GHashTable, g_hash_table_unref> attributes(
       g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
   g_hash_table_insert(attributes.get(), g_strdup("service"), g_strdup("new"));
   g_hash_table_insert(attributes.get(), g_strdup("username"), g_strdup("imap:9"));
   Handle<SecretValue, secret_value_unref> stale(secret_value_new("stale", -1, "text/plain"));
-  ASSERT_TRUE(secret_service_store_sync(nullptr, nullptr, attributes.get(), SECRET_COLLECTION_SESSION,
+  ASSERT_TRUE(secret_service_store_sync(service.get(), nullptr, attributes.get(), SECRET_COLLECTION_SESSION,
                                         "imap:9.new", stale.get(), nullptr, nullptr));
 
   keyring.write("new", "imap:9", "fresh");
-  Handle<GList, g_list_free> copies(
-      secret_service_search_sync(nullptr, nullptr, attributes.get(), SECRET_SEARCH_ALL, nullptr, nullptr));
+  Handle<GList, g_list_free> copies(secret_service_search_sync(service.get(), nullptr, attributes.get(),
+                                                               SECRET_SEARCH_ALL, nullptr, nullptr));
   g_list_foreach(
       copies.get(), [](gpointer item, gpointer) { g_object_unref(item); }, nullptr);
   EXPECT_EQ(g_list_length(copies.get()), 1U);
