@@ -18,6 +18,8 @@ test.each([
   ['maban\u200bque.fr', 'https://piege.example/', 'mismatch'],
   ['www\uff0emabanque\u3002fr', 'https://piege.example/', 'mismatch'],
   ['\uff4d\uff41\uff42\uff41\uff4e\uff51\uff55\uff45.fr\uff0fcompte', 'https://piege.example/', 'mismatch'],
+  ['mabanque.fr.', 'https://piege.example/', 'mismatch'],
+  ['mabanque.fr.', 'https://mabanque.fr/', 'open'],
   ['MaBanque.fr', 'https://clients.mabanque.fr/', 'open'],
   ['clients.mabanque.fr', 'https://www.mabanque.fr/', 'open'],
   ['café.fr', 'https://xn--caf-dma.fr/', 'open'],

@@ -23,7 +23,8 @@ function shownSite(text: string): string | null {
     .normalize('NFKC')
     .replace(/\p{Cf}/gu, '')
     .replace(/\u3002/g, '.');
-  const [, scheme, host, ending = ''] = DOMAIN_TEXT.exec(plain.trim()) ?? [];
+  // A site named at the end of a sentence keeps its full stop.
+  const [, scheme, host, ending = ''] = DOMAIN_TEXT.exec(plain.trim().replace(/\.$/, '')) ?? [];
   if (!host || (!scheme && FILE_EXTENSIONS.has(ending.toLowerCase()))) return null;
   const url = parseUrl(`https://${host}`);
   return url && siteOf(url);
