@@ -64,6 +64,19 @@ struct Remote : testing::Test {
   Choice choice(uint32_t uid) {
     return store::find_mail_row(app.store, alice, inbox_folder, uid).value().choice;
   }
+
+  // « range la 3 », written with the chat read up to that message, is refused to the model and without it
+  // as coming from a point older than the last, and moves nothing.
+  void expect_numbers_from_an_earlier_point(int64_t seen_up_to) {
+    model_does(R"({"do":"file","place":"filed","numbers":[3]})", "Je la range.");
+    EXPECT_THAT(write("range la 3", true, seen_up_to),
+                HasSubstr("\nJe ne sais plus quels mails ses numéros désignaient : ils viennent d'un point "
+                          "plus ancien que le dernier."));
+    EXPECT_EQ(write("range la 3", true, seen_up_to),
+              "Plivet · je ne sais plus quels mails tes numéros désignaient : ils viennent d'un point plus "
+              "ancien que le dernier. Redonne-les-moi d'après le dernier point.");
+    for (uint32_t uid : {1, 2, 3}) EXPECT_EQ(choice(uid), Choice());
+  }
 };
 
 TEST_F(Remote, ShowsTheModelTheMailboxAndFeedsItWhatItReads) {
@@ -156,14 +169,7 @@ TEST_F(Remote, ActsOnNoMailWhoseUidHasPassedToAnother) {
 TEST_F(Remote, MovesNothingByTheNumbersOfAPointThatItNoLongerKnows) {
   for (int point = 0; point < 5; ++point) write("fais le point");
   // Written before the first of them reached the chat.
-  model_does(R"({"do":"file","place":"filed","numbers":[3]})", "Je la range.");
-  EXPECT_THAT(write("range la 3", true, 0),
-              HasSubstr("\nJe ne sais plus quels mails ses numéros désignaient : ils viennent d'un point "
-                        "plus ancien que le dernier."));
-  EXPECT_EQ(write("range la 3", true, 0),
-            "Plivet · je ne sais plus quels mails tes numéros désignaient : ils viennent d'un point plus "
-            "ancien que le dernier. Redonne-les-moi d'après le dernier point.");
-  for (uint32_t uid : {1, 2, 3}) EXPECT_EQ(choice(uid), Choice());
+  expect_numbers_from_an_earlier_point(0);
 
   EXPECT_THAT(write("range la 3", true, 5), StartsWith("Plivet · rangé dans « Rangés » : "));
 }
@@ -191,14 +197,7 @@ TEST_F(Remote, SaysThatNumbersComeFromAnEarlierPointWhereTheyCannotBeTold) {
   bot.lose_next_answer(R"({"ok":true,"result":true})");
   write("fais le point");
   write("fais le point");
-  model_does(R"({"do":"file","place":"filed","numbers":[3]})", "Je la range.");
-  EXPECT_THAT(write("range la 3", true, 2),
-              HasSubstr("\nJe ne sais plus quels mails ses numéros désignaient : ils viennent d'un point "
-                        "plus ancien que le dernier."));
-  EXPECT_EQ(write("range la 3", true, 2),
-            "Plivet · je ne sais plus quels mails tes numéros désignaient : ils viennent d'un point plus "
-            "ancien que le dernier. Redonne-les-moi d'après le dernier point.");
-  for (uint32_t uid : {1, 2, 3}) EXPECT_EQ(choice(uid), Choice());
+  expect_numbers_from_an_earlier_point(2);
 }
 
 // With no numbers to show, the model would tell of the mails by none, and numbers would stay unknown.
