@@ -133,7 +133,8 @@ export function NewMailDialog({ accounts, accountId, origin, onClose }: Props) {
         <AttachmentChips files={attachments.files} onChange={attachments.setFiles} />
         <SignatureStrip
           accountId={mail.account_id}
-          kind="new_mail"
+          // A forward is signed as a reply is.
+          kind={mail.forward ? 'replies' : 'new_mail'}
           choice={mail.signature}
           onChoice={(signature) => change({ signature })}
         />
