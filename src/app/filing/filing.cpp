@@ -9,6 +9,7 @@
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "mail/folders/remote_folders.hpp"
 
 namespace plivet::filing {
 namespace {
@@ -28,11 +29,18 @@ Destination existing_destination(Store& store, std::string_view account_id, std:
 
 Destination new_destination(const Services& services, std::string_view account_id, std::string_view name) {
   RemoteFolders all = mailbox::create_remote_folder(services, account_id, std::nullopt, name);
-  const RemoteFolder* made = find_first(all, [&](const RemoteFolder& folder) {
+  const auto named = [&](const RemoteFolder& folder) {
     return !folder.role &&
            folder.name == links::server_name(text::trim(name), folder.delimiter.value_or("")) &&
            (!folder.parent || is_inbox(*folder.parent));
-  });
+  };
+  // A folder of that name may already lie under the inbox while the new one went to the top: the new one is
+  // where the account keeps its folders.
+  const RemoteFolder* home = folders::inbox_namespace_parent(all);
+  const std::optional<std::string> made_under = home ? std::optional(home->path) : std::nullopt;
+  const RemoteFolder* made = find_first(
+      all, [&](const RemoteFolder& folder) { return named(folder) && folder.parent == made_under; });
+  if (!made) made = find_first(all, named);
   if (!made) fail("dossier créé mais introuvable : relis les dossiers");
   return {*made, all};
 }

@@ -78,6 +78,18 @@ TEST_F(Filing, MovesMailToANewFolderAndRemembersItsSenders) {
   EXPECT_EQ(filing::file_messages(services, alice, {3}, std::nullopt, "2025/2026").path, "2025&IhU-2026");
 }
 
+TEST_F(Filing, ANewFolderTakesTheMailThoughTheInboxHoldsOneOfTheSameName) {
+  server.deliver({.from = "paul@client.example"});
+  server.session().create("INBOX/Zeta");
+  synchronise();
+
+  EXPECT_EQ(json::write(filing::file_messages(services, alice, {1}, std::nullopt, "Zeta")),
+            R"({"name":"Zeta","path":"Zeta"})");
+  EXPECT_THAT(server.uids("Zeta"), SizeIs(1));
+  EXPECT_THAT(server.uids("INBOX/Zeta"), IsEmpty());
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Zeta")));
+}
+
 TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
   server.deliver({});
   server.session().create("Gone");
