@@ -92,7 +92,10 @@ FolderRef file_messages(const Services& services, std::string_view account_id, c
   // Before the move, which drops the local rows.
   std::vector<std::string> senders = inbox_senders(services.store, account_id, uids);
   const std::string& to = target.path;
-  const auto teach = [&] { remember_filing(services.store, account_id, senders, to); };
+  // Mail dropped on the bin is mail to be rid of, not where its senders' mail goes.
+  std::function<void()> teach;
+  if (target.role != FolderRole::trash)
+    teach = [&] { remember_filing(services.store, account_id, senders, to); };
   require_some_moved(
       mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, to, teach), uids);
   return {folder_display_path(target, all), target.path};

@@ -90,6 +90,15 @@ TEST_F(Filing, ANewFolderTakesTheMailThoughTheInboxHoldsOneOfTheSameName) {
   EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Zeta")));
 }
 
+TEST_F(Filing, MailFiledInTheBinTeachesNoHint) {
+  server.deliver({.from = "paul@client.example"});
+  synchronise();
+
+  EXPECT_EQ(filing::file_messages(services, alice, {1}, "Trash", std::nullopt).path, "Trash");
+  EXPECT_THAT(server.uids("Trash"), SizeIs(1));
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
+}
+
 TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
   server.deliver({});
   server.session().create("Gone");
