@@ -64,6 +64,8 @@ class Shell : public Window, public Notifier {
  public:
   virtual void set_title(std::string title) = 0;
   virtual void quit() = 0;
+  // Loads the application's page afresh; after `on_page_gone`, in a new process.
+  virtual void reload() = 0;
 
   // The calls from here on belong to the main thread.
 
@@ -72,8 +74,6 @@ class Shell : public Window, public Notifier {
                                     std::function<void()> on_second_start) = 0;
   virtual void open_window(const WindowSettings& settings, WindowHandlers handlers) = 0;
   virtual void hide() = 0;
-  // Loads the application's page afresh; after `on_page_gone`, in a new process.
-  virtual void reload() = 0;
   virtual void show_tray(Tray tray) = 0;
   // Not every desktop has a place for the icon.
   virtual bool tray_is_shown() const = 0;

@@ -197,6 +197,29 @@ async function openOnOneMail(machine: Machine, mail: MailServer, services: Servi
   return app;
 }
 
+/** Ends the process that draws the page, waits for the next one to show the mailbox, or ends it until the window gives up. */
+function pageLosses(machine: Machine, app: App) {
+  const killPage = async () => {
+    const [pid] = await pageProcesses(machine, app.program);
+    process.kill(pid!, 'SIGKILL');
+    return pid;
+  };
+  const comesBack = async (when: string, killed?: number) => {
+    await until(`a page process ${when}`, async () =>
+      (await pageProcesses(machine, app.program)).some((pid) => pid !== killed),
+    );
+    const page = await app.reconnect();
+    await expect.poll(() => listedSubjects(page)).toEqual(['Devis']);
+  };
+  const giveUp = async () => {
+    for (const time of ['once', 'twice']) await comesBack(`after it ended ${time}`, await killPage());
+    await killPage();
+    await until('the window to give up', () => app.program.errors.includes('plus rechargée'));
+    await expect.poll(() => pageProcesses(machine, app.program)).toEqual([]);
+  };
+  return { killPage, comesBack, giveUp };
+}
+
 test('the page comes back when its process ends, unless it keeps ending until the window is opened again', async ({
   machine,
   mail,
@@ -205,29 +228,32 @@ test('the page comes back when its process ends, unless it keeps ending until th
 }) => {
   const app = await openOnOneMail(machine, mail, services, model);
   const { program } = app;
-  const killPage = async () => {
-    const [pid] = await pageProcesses(machine, program);
-    process.kill(pid!, 'SIGKILL');
-    return pid;
-  };
-  const comesBack = async (when: string, killed?: number) => {
-    await until(`a page process ${when}`, async () =>
-      (await pageProcesses(machine, program)).some((pid) => pid !== killed),
-    );
-    const page = await app.reconnect();
-    await expect.poll(() => listedSubjects(page)).toEqual(['Devis']);
-  };
-  for (const time of ['once', 'twice']) await comesBack(`after it ended ${time}`, await killPage());
-
-  await killPage();
-  await until('the window to give up', () => program.errors.includes('plus rechargée'));
-  await expect.poll(() => pageProcesses(machine, program)).toEqual([]);
+  const { killPage, comesBack, giveUp } = pageLosses(machine, app);
+  await giveUp();
   expect(program.ended).toBe(false);
 
   // Opening the window again tries once more, with the count of losses started over.
   expect(await machine.spawn(binary('plivet'), ['--MCP', 'other']).exited).toBe(0);
   await comesBack('on opening the window again');
   await comesBack('after it ended again', await killPage());
+});
+
+test('a mail notification opened once the page has stopped coming back brings the page back', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await machine.startNotifications();
+  const app = await openOnOneMail(machine, mail, services, model);
+  const { giveUp, comesBack } = pageLosses(machine, app);
+  await giveUp();
+
+  await until('the watcher', () => mail.isWatched());
+  await mail.deliver([{ subject: 'Relance' }]);
+  await machine.pressInNotification('Ouvrir');
+  await comesBack('on opening the notification');
+  await shown(machine);
 });
 
 test('a signal to all of its processes quits without waiting for the page that went with them', async ({

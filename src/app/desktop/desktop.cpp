@@ -31,8 +31,14 @@ void explain_tray_once(const Services& services) {
   }
 }
 
+// The environment's platform, but for its window.
+platform::Platform with_window(const platform::Platform& platform, platform::Window& window) {
+  return {platform.folders,  platform.registry, platform.machine, platform.keyring,
+          platform.notifier, platform.opener,   window,           platform.installer};
+}
+
 // The window comes first, so that the page loads while the store opens. No handler runs before `run`.
-class Desktop {
+class Desktop : private platform::Window {
  public:
   Desktop(platform::Shell& shell, const Environment& environment, const Frontend& frontend)
       : shell_(shell), environment_(environment), frontend_(frontend) {
@@ -40,22 +46,25 @@ class Desktop {
     shell_.on_end_request([this] { quit(); });
     open_window();
     show_tray();
-    application_.emplace(environment, Application::Role::owner);
+    application_.emplace(owner_environment_, Application::Role::owner);
     bridge_.emplace(shell, application_->services(), frontend, token_, quit_handshake_);
     application_->start_background_work();
   }
 
-  // Also calls off a quit that is still waiting, and gives a page that kept ending one more start.
-  void raise() {
+  // Also calls off a quit that is still waiting, and gives a page that kept ending one more start. The tray,
+  // a second start and a notification's buttons all bring the window up through it.
+  void raise() override {
     quitting_ = false;
-    if (page_given_up()) {
-      page_losses_.clear();
+    if (auto losses = page_losses_.lock(); losses->size() >= most_page_losses) {
+      losses->clear();
       shell_.reload();
     }
     shell_.raise();
   }
 
  private:
+  void emit(std::string_view event, std::string payload) override { shell_.emit(event, std::move(payload)); }
+
   platform::WindowSettings window_settings() const {
     const auto& local_data = environment_.platform.folders.local_data;
     return {
@@ -114,16 +123,15 @@ class Desktop {
     services().tasks.spawn([services = services()] { explain_tray_once(services); });
   }
 
-  bool page_given_up() const { return page_losses_.size() >= most_page_losses; }
-
   // A page that crashes as soon as it is shown would otherwise be loaded forever.
   void page_gone(const std::string& cause) {
     constexpr auto span = 1min;
     bridge_->page_gone();
     const Instant now = environment_.clock.now();
-    std::erase_if(page_losses_, [&](Instant lost) { return now - lost >= span; });
-    page_losses_.push_back(now);
-    if (page_given_up()) {
+    auto losses = page_losses_.lock();
+    std::erase_if(*losses, [&](Instant lost) { return now - lost >= span; });
+    losses->push_back(now);
+    if (losses->size() >= most_page_losses) {
       return log_line("[fenêtre] page arrêtée ({}), la {}e fois en une minute : plus rechargée", cause,
                       most_page_losses);
     }
@@ -152,12 +160,14 @@ class Desktop {
 
   platform::Shell& shell_;
   const Environment& environment_;
+  const platform::Platform platform_ = with_window(environment_.platform, *this);
+  const Environment owner_environment_{environment_.clock, environment_.http, platform_, environment_.maker};
   const Frontend& frontend_;
   const std::string icon_ = frontend_.file("/icon.png").value_or("");
   const std::string token_ = PageBridge::new_token();
   std::atomic<bool> quitting_ = false;
   static constexpr std::size_t most_page_losses = 3;
-  std::vector<Instant> page_losses_;  // when the page's process ended lately
+  Guarded<std::vector<Instant>> page_losses_;  // when the page's process ended lately
   QuitHandshake quit_handshake_;
   std::optional<Application> application_;
   std::optional<PageBridge> bridge_;

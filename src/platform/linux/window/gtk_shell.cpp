@@ -65,10 +65,6 @@ void GtkShell::hide() {
   gtk_widget_hide(GTK_WIDGET(window_));
 }
 
-void GtkShell::reload() {
-  open_start_page(view_, origin_);
-}
-
 void GtkShell::show_tray(Tray tray) {
   if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_.get()))) {
     tray_.emplace(bus, std::move(tray));
@@ -126,6 +122,12 @@ void GtkShell::show_failure(const std::string& title, const std::string& text) {
 
 void GtkShell::quit() {
   post(gtk_main_quit);
+}
+
+void GtkShell::reload() {
+  post([this] {
+    if (view_) open_start_page(view_, origin_);
+  });
 }
 
 void GtkShell::set_title(std::string title) {

@@ -12,7 +12,6 @@ class GtkShell : public Shell {
                             std::function<void()> on_second_start) override;
   void open_window(const WindowSettings& settings, WindowHandlers handlers) override;
   void hide() override;
-  void reload() override;
   void show_tray(Tray tray) override;
   bool tray_is_shown() const override { return tray_ && tray_->is_shown(); }
   void on_end_request(std::function<void()> handler) override;
@@ -21,6 +20,7 @@ class GtkShell : public Shell {
 
   void set_title(std::string title) override;
   void quit() override;
+  void reload() override;
   void raise() override;
   void emit(std::string_view event, std::string payload) override;
   void show(Notification notification) override;
