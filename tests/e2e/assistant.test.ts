@@ -1,4 +1,4 @@
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
 import { alice, App, button, Key, type Machine, menuItem, openSortedInbox, type Page, test, until } from './harness';
@@ -79,13 +79,15 @@ test('the microphone is recorded, transcribed and added to the input', async ({ 
 });
 
 test('a cancel stops an engine that hangs, and the next dictation is transcribed', async ({ machine, mail }) => {
-  installEngine(machine, `if [ ! -e hung ]; then touch hung; exec sleep 600; fi\necho 'bonjour'\n`);
+  const tools = installEngine(machine, `if [ ! -e hung ]; then touch hung; exec sleep 600; fi\necho 'bonjour'\n`);
   const { page } = await App.openSignedIn(machine, mail);
   await page.click(button('Assistant'));
   await page.click(button('Dicter'));
   await page.click(button('Garder la rapide'));
   await finishRecording(page);
   await page.find({ text: /^Transcription…/ });
+  // Stopped before it has marked itself, the engine would hang on the next dictation instead.
+  await until('the engine to hang', () => existsSync(join(tools, 'hung')));
   await page.click(button('Annuler la dictée'));
 
   await page.click(button('Dicter'));
