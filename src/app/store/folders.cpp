@@ -74,6 +74,16 @@ std::string folder_name(std::string_view name) {
   return named;
 }
 
+// Siblings of one name would share one path, by which agents, rules and server links find a folder.
+void check_name_free(const std::vector<LocalFolder>& folders, std::string_view id,
+                     const std::optional<std::string>& parent_id, std::string_view name) {
+  const std::string wanted = text::lower(name);
+  for (const LocalFolder& other : folders) {
+    if (other.id != id && other.parent_id == parent_id && text::lower(other.name) == wanted)
+      fail("un dossier voisin porte déjà ce nom");
+  }
+}
+
 std::optional<std::string> important_folder_id(Store& store) {
   return read_setting<std::string>(store, keys::important_folder);
 }
@@ -176,6 +186,9 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
       check_depth_under(folders, parent_id, levels_from(folders, id, most_names_in_path + 1));
     // A name stored before " / " was refused stays as it is, so that its folder can still be moved.
     const std::string kept = folder && text::trim(name) == folder->name ? folder->name : folder_name(name);
+    // Two that an earlier version let share a name can still be renamed apart, or in another case.
+    if (folder && (folder->parent_id != parent_id || text::lower(kept) != text::lower(folder->name)))
+      check_name_free(folders, id, parent_id, kept);
     store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, kept, parent_id);
   });
 }

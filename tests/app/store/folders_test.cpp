@@ -99,6 +99,26 @@ TEST_F(LocalFolders, CannotMoveUnderThemselvesAndSurviveALoopInTheFile) {
   EXPECT_EQ(std::ranges::count(folder_paths(store).at(leaf), '/'), 16);
 }
 
+TEST_F(LocalFolders, ARenameOrAMoveNeverGivesTwoSiblingsOneName) {
+  const std::string factures = at("Factures");
+  const std::string clients = at("Clients");
+  const std::string nested = at("Clients / Factures");
+  constexpr std::string_view refusal = "un dossier voisin porte déjà ce nom";
+  EXPECT_EQ(failure_of([&] { update_folder(store, clients, " FACTURES ", std::nullopt); }), refusal);
+  EXPECT_EQ(failure_of([&] { update_folder(store, nested, "Factures", std::nullopt); }), refusal);
+  EXPECT_THAT(paths(), UnorderedElementsAre("Clients", "Clients / Factures", "Factures"));
+
+  update_folder(store, factures, "FACTURES", std::nullopt);
+  update_folder(store, nested, "Achats", std::nullopt);
+  EXPECT_THAT(paths(), UnorderedElementsAre("Achats", "Clients", "FACTURES"));
+
+  // Two that an earlier version let share a name can still be edited apart.
+  store.execute("INSERT INTO folders (id, name) VALUES ('older', 'clients')");
+  update_folder(store, "older", "Clients", std::nullopt);
+  update_folder(store, "older", "Anciens clients", std::nullopt);
+  EXPECT_THAT(paths(), UnorderedElementsAre("Achats", "Anciens clients", "Clients", "FACTURES"));
+}
+
 TEST_F(LocalFolders, DeletingOneLiftsItsChildrenAndDetachesWhatNamedIt) {
   at("a/b/c");
   const std::string id = at("a/b");
