@@ -75,12 +75,23 @@ std::string folder_name(std::string_view name) {
 }
 
 // Siblings of one name would share one path, by which agents, rules and server links find a folder.
-void check_name_free(const std::vector<LocalFolder>& folders, std::string_view id,
-                     const std::optional<std::string>& parent_id, std::string_view name) {
+bool name_is_taken(const std::vector<LocalFolder>& folders, std::string_view id,
+                   const std::optional<std::string>& parent_id, std::string_view name) {
   const std::string wanted = text::lower(name);
-  for (const LocalFolder& other : folders) {
-    if (other.id != id && other.parent_id == parent_id && text::lower(other.name) == wanted)
-      fail("un dossier voisin porte déjà ce nom");
+  return std::ranges::any_of(folders, [&](const LocalFolder& other) {
+    return other.id != id && other.parent_id == parent_id && text::lower(other.name) == wanted;
+  });
+}
+
+// The children of a deleted folder move up to its parent, where none may meet a folder of its name.
+void check_children_can_rise(const std::vector<LocalFolder>& folders, std::string_view id) {
+  const LocalFolder* deleted = find_by(folders, &LocalFolder::id, id);
+  const std::optional<std::string> parent_id = deleted ? deleted->parent_id : std::nullopt;
+  const auto others = filtered(folders, [&](const LocalFolder& folder) { return folder.id != id; });
+  for (const LocalFolder& child : folders) {
+    if (child.parent_id == id && name_is_taken(others, child.id, parent_id, child.name))
+      fail("le sous-dossier « {} » remonterait à côté d'un dossier du même nom : renomme-le d'abord",
+           child.name);
   }
 }
 
@@ -187,8 +198,10 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
     // A name stored before " / " was refused stays as it is, so that its folder can still be moved.
     const std::string kept = folder && text::trim(name) == folder->name ? folder->name : folder_name(name);
     // Two that an earlier version let share a name can still be renamed apart, or in another case.
-    if (folder && (folder->parent_id != parent_id || text::lower(kept) != text::lower(folder->name)))
-      check_name_free(folders, id, parent_id, kept);
+    const bool renamed_or_moved =
+        folder && (folder->parent_id != parent_id || text::lower(kept) != text::lower(folder->name));
+    if (renamed_or_moved && name_is_taken(folders, id, parent_id, kept))
+      fail("un dossier voisin porte déjà ce nom");
     store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, kept, parent_id);
   });
 }
@@ -224,6 +237,7 @@ void delete_folder(Store& store, std::string_view id) {
     if (important_folder_id(store) == id) {
       fail("la catégorie Important reste toujours là : renomme-la ou change sa couleur si besoin");
     }
+    check_children_can_rise(list_folders(store), id);
     detach_rules_and_choices(store, id);
     store.execute(
         "UPDATE folders SET parent_id = (SELECT parent_id FROM folders WHERE id = ?1) WHERE parent_id = ?1",

@@ -135,6 +135,21 @@ TEST_F(LocalFolders, DeletingOneLiftsItsChildrenAndDetachesWhatNamedIt) {
   EXPECT_FALSE(store.exists("SELECT 1 FROM user_choices"));
 }
 
+TEST_F(LocalFolders, DeletingOneLiftsNoChildBesideAFolderOfItsName) {
+  at("Factures");
+  const std::string parent = at("Clients");
+  at("Clients / factures");
+  at("Clients / Clients");
+  EXPECT_EQ(failure_of([&] { delete_folder(store, parent); }),
+            "le sous-dossier « factures » remonterait à côté d'un dossier du même nom : renomme-le d'abord");
+  EXPECT_THAT(paths(),
+              UnorderedElementsAre("Clients", "Clients / Clients", "Clients / factures", "Factures"));
+
+  update_folder(store, at("Clients / factures"), "Factures 2024", parent);
+  delete_folder(store, parent);
+  EXPECT_THAT(paths(), UnorderedElementsAre("Clients", "Factures", "Factures 2024"));
+}
+
 TEST_F(LocalFolders, TheImportantOneIsCreatedOnceAndStaysFirstUnpinnedAndUndeletable) {
   at("Archives/Important");
   ensure_important_folder(store);
