@@ -42,6 +42,9 @@ struct MailRow {
   std::optional<std::string> preset;  // the name of the rule that applies
   bool from_me = false;
   std::optional<std::string> folder;  // on the server; absent for the inbox
+  // The category that a rule on one tests: the user's for the mail or its sender, else the model's, whatever
+  // the rule that applies makes of it. Not shown.
+  std::optional<Category> rule_category;
 
   // The model's, which the listing has replaced with the user's; before the model has sorted the mail, the
   // one the user gave it or its sender.

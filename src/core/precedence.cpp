@@ -41,7 +41,8 @@ void Precedence::apply(MailRow& row, const std::optional<std::string>& ai_label)
   row.sender_category = by_sender.category;
   const std::optional<Category> chosen = row.choice.category ? row.choice.category : by_sender.category;
   // A rule on a category tests the one that the user gave the mail or its sender, as the user sees it.
-  const Preset* preset = preset_for(row.email, chosen ? chosen : row.category());
+  row.rule_category = chosen ? chosen : row.category();
+  const Preset* preset = preset_for(row.email, row.rule_category);
   const Choice by_preset = preset ? Choice{preset->bucket, preset->category, preset->folder_id} : Choice{};
 
   offer(row.forced_bucket, row.forced_by, row.choice.bucket, ForcedBy::mail);

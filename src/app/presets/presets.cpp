@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t counted_mails = 500;
 
 void count_matches(std::vector<PresetWithMatches>& presets, const MailRow& row) {
-  rules::MailMatcher matcher(row.email, row.category());
+  rules::MailMatcher matcher(row.email, row.rule_category);
   for (auto& [preset, matches] : presets) {
     if (matcher.selects(preset)) ++matches;
   }

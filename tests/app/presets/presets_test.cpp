@@ -82,5 +82,15 @@ TEST_F(Presets, CountOnlyTheMailsThatTheyWouldSelect) {
   EXPECT_THAT(mapped(presets::list_presets(store), &PresetWithMatches::matches), ElementsAre(1, 0, 0));
 }
 
+// The listing shows the category that a rule gives, but the rules themselves test the model's.
+TEST_F(Presets, ARuleThatChangesTheCategoryStillCountsTheMailsItActsOn) {
+  store::save_triage(store, "a", 1, {Category::invoice}, std::nullopt, {});
+  const Condition invoice{ConditionType::category, "invoice"};
+  store::save_preset(store,
+                     {.name = "compta", .conditions = {invoice}, .category = Category::administrative});
+  store::save_preset(store, {.name = "invoices", .conditions = {invoice}});
+  EXPECT_THAT(mapped(presets::list_presets(store), &PresetWithMatches::matches), ElementsAre(1, 1));
+}
+
 }  // namespace
 }  // namespace plivet::test
