@@ -133,8 +133,9 @@ Classification to_classification(const Verdict& verdict, const EmailMessage& ema
                         verdict.reasons,  ClassificationSource::llm, rules::default_action(verdict.category)};
   rules::MailMatcher matcher(email, verdict.category);
   for (const Preset& preset : presets) {
-    // Here a preset without conditions concerns every mail.
-    if (!preset.enabled || !matcher.matches_all(preset.conditions)) continue;
+    // A preset without conditions speaks to the model through its instructions: its importance and action
+    // are no verdict on every mail.
+    if (!matcher.selects(preset)) continue;
     result.importance = preset.importance.value_or(result.importance);
     result.action = preset.action.value_or(result.action);
   }

@@ -162,11 +162,16 @@ TEST(Verdicts, NeverGoToAnotherMailOfTheBatch) {
 
 TEST(Triage, AppliesThePresetsToTheModelsVerdict) {
   CannedProvider provider(R"({"results":[{"id":2,"category":"invoice","reasons":["r"],"summary":"s"}]})");
+  const Condition invoice{ConditionType::category, "invoice"};
   std::vector<Preset> presets = {
-      {.importance = Importance::high, .action = SuggestedAction{ActionType::flag}},
-      {.conditions = {{ConditionType::category, "invoice"}}, .action = SuggestedAction{ActionType::archive}},
+      {.conditions = {invoice}, .importance = Importance::high, .action = SuggestedAction{ActionType::flag}},
+      {.conditions = {invoice}, .action = SuggestedAction{ActionType::archive}},
       {.conditions = {{ConditionType::category, "spam"}}, .importance = Importance::low},
-      {.enabled = false, .importance = Importance::low}};
+      {.enabled = false, .conditions = {invoice}, .importance = Importance::low},
+      // Its instructions go to the model, which judges each mail by them.
+      {.instructions = "urgent",
+       .importance = Importance::critical,
+       .action = SuggestedAction{ActionType::quarantine}}};
   auto slots = ai::classify_batch(provider, presets, {{email, signals}, {email, signals}});
 
   EXPECT_FALSE(slots.at(0));
