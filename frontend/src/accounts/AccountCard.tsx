@@ -56,6 +56,8 @@ function SenderNameField({ account, onChanged }: Props) {
     editing.current = false;
     if (name === stored || !(await run(() => api.setSenderName(account.id, name)))) return;
     flashSaved();
+    // A blank name gives the account back the name that it goes by without one, which may be the one shown before.
+    if (!name.trim()) setName(stored);
     // A new password stores the whole account again, as this screen knows it.
     onChanged();
   }

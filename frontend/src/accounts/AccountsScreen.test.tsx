@@ -49,6 +49,22 @@ test('the sender name shown follows the stored one, except while the user writes
   expect(host.sent('set_sender_name')).toEqual([{ accountId: email, name: 'Zoé' }]);
 });
 
+test('a sender name cleared gives way to the one that the account then goes by', async () => {
+  const email = 'marie.dupont@example.org';
+  // As the native side answers for an account without a name of its own: the one it makes of the address.
+  const account: AccountOverview = { ...testAccount(email), sender_name: 'Marie Dupont', messages: 0, last_sync: null };
+  const host = fakeHost({ accounts_overview: () => [account], set_sender_name: () => null });
+  render(<AccountsScreen />);
+  const field = await screen.findByDisplayValue('Marie Dupont');
+
+  fireEvent.focus(field);
+  fireEvent.change(field, { target: { value: '' } });
+  fireEvent.blur(field);
+  await waitFor(() => expect(host.sent('accounts_overview')).toHaveLength(2));
+  expect(host.sent('set_sender_name')).toEqual([{ accountId: email, name: '' }]);
+  await waitFor(() => expect(field).toHaveProperty('value', 'Marie Dupont'));
+});
+
 const expired = 'jeton refusé : reconnecte ce compte';
 
 /**
