@@ -1,6 +1,7 @@
 #include "app/reader/remote_urls.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 #include "app/reader/data_urls.hpp"
 #include "base/lists.hpp"
@@ -52,10 +53,40 @@ bool is_tiny_dimension(std::optional<std::string_view> value) {
   return pixels && *pixels <= 2;
 }
 
+// What the declarations of a style attribute give the property, lowered and without "!important". The last
+// one holds, as in a browser.
+std::optional<std::string> style_property(const html::Token& tag, std::string_view property) {
+  std::optional<std::string> found;
+  for (std::string_view declaration : text::split(tag.attribute("style").value_or(""), ";")) {
+    const auto halves = text::split_first(declaration, ":");
+    if (!halves || text::ascii_lower(text::trim(halves->first)) != property) continue;
+    const std::string value = text::ascii_lower(text::trim(halves->second));
+    found = std::string(text::trim(text::strip_suffix(value, "!important").value_or(value)));
+  }
+  return found;
+}
+
+// Two pixels at most, written in pixels or with no unit. A picture drawn "1em" wide, as mail draws its emoji,
+// is as tall as the text.
+bool is_tiny_length(const std::optional<std::string>& length) {
+  if (!length) return false;
+  const std::string_view written = *length;
+  double size = 0;
+  const auto [unit, error] = std::from_chars(written.data(), written.data() + written.size(), size);
+  if (error != std::errc() || size < 0) return false;
+  const std::string_view unit_text(unit, written.data() + written.size() - unit);
+  return size == 0 || (size <= 2 && (unit_text.empty() || unit_text == "px"));
+}
+
+// As the attribute or the style draws it.
+bool is_tiny(const html::Token& tag, std::string_view dimension) {
+  return is_tiny_dimension(tag.attribute(dimension)) || is_tiny_length(style_property(tag, dimension));
+}
+
+// A picture that nobody can see is there to tell the sender that the mail was read.
 bool is_invisible(const html::Token& tag) {
-  return (is_tiny_dimension(tag.attribute("width")) && is_tiny_dimension(tag.attribute("height"))) ||
-         text::contains_any(text::ascii_lower(tag.attribute("style").value_or("")),
-                            {"display:none", "display: none"});
+  return (is_tiny(tag, "width") && is_tiny(tag, "height")) || style_property(tag, "display") == "none" ||
+         style_property(tag, "visibility") == "hidden";
 }
 
 std::vector<std::string_view> addresses_in(const html::Token& token) {

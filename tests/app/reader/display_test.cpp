@@ -127,6 +127,30 @@ TEST_F(Display, NeverFetchesATrackingPixel) {
   EXPECT_THAT(mapped(web.requests(), &PeerRequest::target), ElementsAre("/t.example/rule"));
 }
 
+TEST_F(Display, TakesAPixelSizedOrHiddenByItsStyleForATracker) {
+  serve("/", gif);
+  const std::string_view styles[] = {
+      "width:1px;height:1px",
+      "WIDTH: 0 !important; height: 0",
+      "width:0.5px;height:2",
+      "height:1px",  // with width=1
+      "display : none",
+      "visibility:hidden",
+      // Not trackers: the size that holds is the last, and an emoji is drawn as wide as a letter.
+      "width:1px;height:1px;width:80px",
+      "width:1em;height:1em",
+      "max-width:1px;max-height:1px;width:3px;height:3px",
+  };
+  std::string html;
+  for (std::size_t index = 0; index < std::size(styles); ++index) {
+    html += fmt::format(R"(<img src="https://t.example/{}" style="{}"{}>)", index, styles[index],
+                        index == 3 ? " width=1" : "");
+  }
+  with_images(html);
+  EXPECT_THAT(mapped(web.requests(), &PeerRequest::target),
+              UnorderedElementsAre("/t.example/6", "/t.example/7", "/t.example/8"));
+}
+
 TEST_F(Display, NeverContactsThisComputerEvenThroughARedirect) {
   serve("/secret", gif);
   const uint16_t port = Url::parse(web.url())->port;
