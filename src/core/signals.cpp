@@ -1,5 +1,7 @@
 #include "core/signals.hpp"
 
+#include <set>
+
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/conditions.hpp"
@@ -22,7 +24,19 @@ std::string sender_local_part(const EmailMessage& email) {
   return text::lower(local_part(email.from.email));
 }
 
+// The server that checked a mail with two From headers may have checked the other sender: what it found says
+// nothing of the one that the mail is shown and sorted as from.
+bool names_several_senders(const EmailMessage& email) {
+  std::set<std::string> senders;
+  for (const auto& [name, value] : email.headers) {
+    if (!text::equals_ignore_ascii_case(name, "From")) continue;
+    for (std::string& address : split_addresses(value)) senders.insert(std::move(address));
+  }
+  return senders.size() > 1;
+}
+
 bool failed_authentication(const EmailMessage& email) {
+  if (names_several_senders(email)) return true;
   auto header = email.header("Authentication-Results");
   if (!header) return false;
   std::string results = text::lower(*header);

@@ -54,6 +54,13 @@ TEST(Presort, DecidesOnlyWhatIsClear) {
       {mail("amie@client.example", "Salut", authenticated("dmarc=fail")), "none"},
       {mail("info@belfius.be", "Salut", authenticated("spf=none")), "spam low"},
       {mail("info@news.belfius.be", "Nos offres", {bulk}), "none"},
+      // The server may have checked the other sender.
+      {mail("info@belfius.be", "Salut",
+            {{"From", "x@piege.example"},
+             {"From", "Belfius <info@belfius.be>"},
+             {"Authentication-Results", "dmarc=pass"}}),
+       "spam low"},
+      {mail("x@a.example", "Salut", {{"From", "X <x@a.example>"}, {"from", "X@A.example"}}), "none"},
       {named("' KBC   Bank'", mail("x@a.example", "Votre carte")), "spam low"},
       {named("KBC Bank", mail("x@mail.kbc.be", "Votre carte")), "none"},
       {named("KBC", mail("x@belfius.be", "Votre carte")), "spam low"},

@@ -66,10 +66,19 @@ Instant date_of(const mime::Message& message, Instant now) {
   return *date > now + 24h ? std::min(received.value_or(now), now) : *date;
 }
 
+// A mail names its sender once. The From headers of one that has several are kept, so that the rules can see
+// whom else it claims to be from.
+bool has_several_from_headers(const mime::Message& message) {
+  return std::ranges::count_if(message.headers(),
+                               [](const mime::Header& header) { return header.is("From"); }) > 1;
+}
+
 std::vector<Header> kept_headers(const mime::Message& message) {
+  const bool keeps_senders = has_several_from_headers(message);
   std::vector<Header> kept;
   for (const mime::Header& header : message.headers()) {
-    if (std::ranges::any_of(kept_header_names, [&](std::string_view name) { return header.is(name); })) {
+    if (std::ranges::any_of(kept_header_names, [&](std::string_view name) { return header.is(name); }) ||
+        (keeps_senders && header.is("From"))) {
       kept.emplace_back(header.name, text::collapse_spaces(text::to_valid_utf8(header.raw_value)));
     }
   }

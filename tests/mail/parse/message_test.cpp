@@ -40,6 +40,14 @@ TEST(ParseMessage, ReadsTheEnvelopeFromTheLastHeaderOfEachName) {
   EXPECT_EQ(email.body_text, "one\ntwo\nthree");
 }
 
+TEST(ParseMessage, KeepsTheFromHeadersOfAMailThatHasSeveral) {
+  const EmailMessage email =
+      parsed("From: x@piege.example\r\nTo: a@x\r\nfrom: Belfius\r\n <info@belfius.be>\r\n\r\n");
+  EXPECT_EQ(email.from.email, "info@belfius.be");
+  EXPECT_THAT(email.headers,
+              ElementsAre(Header{"From", "x@piege.example"}, Header{"from", "Belfius <info@belfius.be>"}));
+}
+
 TEST(ParseMessage, LosesNoAddressOfALongList) {
   std::string header = "To: Team: ";
   std::vector<Address> everyone;
