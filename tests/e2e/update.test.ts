@@ -49,7 +49,11 @@ test.for([
 
 test('a signed package that is no program changes nothing', async ({ machine, services }) => {
   const { lastLine, installed } = await update(machine, services, 'echo MZ > package');
-  await expect.poll(lastLine).toBe('{"id":2,"error":"invalid updater binary format"}');
+  await expect
+    .poll(lastLine)
+    .toBe(
+      '{"id":2,"error":"Mise à jour automatique impossible pour l\'instant : le paquet ne contient pas de Plivet pour cet ordinateur."}',
+    );
   expect(installed.equals(readFileSync(binary('plivet-drive')))).toBe(true);
 });
 

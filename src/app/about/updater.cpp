@@ -107,16 +107,12 @@ std::string fetch_package(const Services& services, const std::string& url) {
   return package;
 }
 
-// The key and the signature are minisign's files, in base64.
+// The key and the signature are minisign's files, in base64. Whichever part of the signature does not hold,
+// the package is not the maker's.
 void verify(const DownloadedUpdate& update, const MakerSettings& maker) {
   auto decode = [](std::string_view file) { return base64_decode(text::trim(file)).value_or(""); };
-  verify_minisign(update.package, decode(update.signature), decode(maker.update_public_key));
-}
-
-// Whichever part of the signature does not hold, the package is not the maker's.
-void verify_downloaded(const DownloadedUpdate& update, const MakerSettings& maker) {
   try {
-    verify(update, maker);
+    verify_minisign(update.package, decode(update.signature), decode(maker.update_public_key));
   } catch (const Error&) {
     fail("la signature du paquet n'est pas celle de l'éditeur");
   }
@@ -144,7 +140,7 @@ std::optional<DownloadedUpdate> fetch_update(const Services& services) {
   if (!package) return std::nullopt;
 
   DownloadedUpdate update{version, package->signature, fetch_package(services, package->url)};
-  verify_downloaded(update, services.maker);
+  verify(update, services.maker);
   return update;
 }
 
@@ -175,9 +171,13 @@ void cancel_update_download(const Services& services) {
 void install_update(const Services& services) {
   DownloadedUpdate update = value_or_fail(std::exchange(*services.state.pending_update.lock(), std::nullopt),
                                           "aucune mise à jour prête : vérifie d'abord les mises à jour");
-  verify(update, services.maker);
-  services.state.outbox.drain(services.lifetime);
-  services.platform.installer.install(update.package);
+  try {
+    verify(update, services.maker);
+    services.state.outbox.drain(services.lifetime);
+    services.platform.installer.install(update.package);
+  } catch (const Error& error) {
+    fail_to_update(services, error.what());
+  }
 }
 
 }  // namespace plivet::about

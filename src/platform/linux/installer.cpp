@@ -29,7 +29,7 @@ std::string program_in(std::string_view package) {
        best_effort([&] { return read_archive(package); }).value_or(std::vector<ArchivedFile>())) {
     if (file.path.filename() == "plivet" && runs_on_this_machine(file.bytes)) return std::move(file.bytes);
   }
-  fail("invalid updater binary format");
+  fail("le paquet ne contient pas de Plivet pour cet ordinateur");
 }
 
 std::vector<std::string> own_arguments() {
@@ -67,7 +67,8 @@ std::vector<std::string> own_arguments() {
 
 void SystemInstaller::install(std::string_view package) {
   std::string program = program_in(package);
-  with_context("failed to replace " + executable_.string(), [&] { replace_file(executable_, program); });
+  with_context(fmt::format("{} n'a pas pu être remplacé", executable_.string()),
+               [&] { replace_file(executable_, program); });
   exit_and_start(executable_);
 }
 

@@ -211,6 +211,17 @@ TEST_F(Updates, AFailureSendsToTheSiteOnlyWhenThisBuildKnowsOne) {
   EXPECT_EQ(install_failure(), nothing_ready);
 }
 
+TEST_F(Updates, AnInstallRefusedSaysWhyAsADownloadDoes) {
+  release("99.0.0", sign(package));
+  EXPECT_EQ(about::download_update(services), "99.0.0");
+  maker.update_public_key = base64_encode(new_key("stranger"));
+  EXPECT_EQ(install_failure(),
+            "Mise à jour automatique impossible pour l'instant : la signature du paquet n'est pas celle de "
+            "l'éditeur. Tu peux télécharger la nouvelle version sur le site.");
+  EXPECT_THAT(installer.installed(), IsEmpty());
+  EXPECT_EQ(install_failure(), nothing_ready);
+}
+
 TEST_F(Updates, NothingIsKeptWithoutANewerPackageForThisPlatform) {
   release(app_version(), sign(package));
   EXPECT_EQ(about::download_update(services), std::nullopt);
