@@ -9,13 +9,15 @@ ChatRequest json_request(std::string instructions, std::string question, std::si
 }
 
 std::string_view extract_json_object(std::string_view answer) {
-  constexpr std::size_t quoted_chars = 200;
   std::size_t open = answer.find('{');
   std::size_t close = answer.rfind('}');
-  if (close == std::string_view::npos || open > close) {
-    throw AiError::unexpected(text::first_chars(answer, quoted_chars));
-  }
+  if (close == std::string_view::npos || open > close) refuse_unreadable_answer(answer);
   return answer.substr(open, close - open + 1);
+}
+
+void refuse_unreadable_answer(std::string_view answer) {
+  constexpr std::size_t quoted_chars = 200;
+  throw AiError::unexpected(text::first_chars(answer, quoted_chars));
 }
 
 std::optional<int64_t> parse_whole_number(std::string_view digits) {

@@ -13,13 +13,17 @@ ChatRequest json_request(std::string instructions, std::string question, std::si
 // From the first "{" to the last "}", since models wrap their JSON in prose and fences. Throws AiError.
 std::string_view extract_json_object(std::string_view answer);
 
+// An answer that does not say what was asked, quoted.
+[[noreturn]] void refuse_unreadable_answer(std::string_view answer);
+
 // The answer's JSON object as a record. Throws AiError.
 template <class T>
 T read_answer(std::string_view answer) {
   try {
     return json::read<T>(extract_json_object(answer));
-  } catch (const json::ReadError& error) {
-    throw AiError::unexpected(error.what());
+  } catch (const json::ReadError&) {
+    // The reader's English words, such as « missing field », would tell the user less than the answer itself.
+    refuse_unreadable_answer(answer);
   }
 }
 

@@ -253,6 +253,9 @@ TEST(PresetDrafts, KeepWhatCanBeUsed) {
               ElementsAre(Condition{ConditionType::from_address, "lea@gmail.com"}));
   EXPECT_EQ(ai::parse_preset_draft(R"({"instructions":"juge"})", "", nullptr).preset.name, "Ma règle");
   EXPECT_THAT(failure_of([] { ai::parse_preset_draft("{}", "", nullptr); }), HasSubstr("n'a pas su dire"));
+  // An answer that does not read is quoted, as one that holds no JSON.
+  EXPECT_EQ(failure_of([] { ai::parse_preset_draft(R"(Voilà {"conditions":5})", "", nullptr); }),
+            R"(réponse inattendue du fournisseur : Voilà {"conditions":5})");
 }
 
 // The model reads the example with its tags defused and its spaces collapsed; the rule must still catch it.
