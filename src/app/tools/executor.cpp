@@ -1,6 +1,7 @@
 #include "app/tools/executor.hpp"
 
 #include "app/tools/tool.hpp"
+#include "base/json_value.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 
@@ -57,6 +58,34 @@ std::string run(const Services& services, std::string_view name, json::Node argu
   return tool.run(services, arguments);
 }
 
+// A number beyond a double, such as 1e400, is JSON, which the server takes and the reader refuses. No
+// argument takes one, so the argument that holds it is refused by name, and one elsewhere in the request does
+// not keep the tool from running.
+std::string without_numbers_beyond_reading(const json::Raw& params) {
+  const json::Value request = json::try_read_exact(params.text).value_or(nullptr);
+  const json::Value& arguments = json::at(request, "/arguments");
+  const auto readable = [](const json::Value& value) {
+    return json::try_read<json::Value>(json::write(value));
+  };
+  if (arguments.is_object()) {
+    for (const auto& [argument, value] : arguments.items()) {
+      if (!readable(value)) tools::refuse_argument(argument, "nombre hors limites");
+    }
+  } else if (!readable(arguments)) {
+    tools::refuse_argument("arguments", "nombre hors limites");
+  }
+  const json::Value& name = json::at(request, "/name");
+  return json::write(json::Value{{"name", name.is_string() ? name : ""}, {"arguments", arguments}});
+}
+
+json::Document read_request(const json::Raw& params) {
+  try {
+    return json::Document(params.text);
+  } catch (const json::ReadError&) {
+    return json::Document(std::string_view(without_numbers_beyond_reading(params)));
+  }
+}
+
 template <class Call>
 ToolResult result_of(Call call) {
   try {
@@ -74,7 +103,7 @@ ToolResult call_tool(const Services& services, std::string_view name, const json
 
 ToolResult call_tool(const Services& services, const json::Raw& params) {
   return result_of([&] {
-    const json::Document request(params.text), nothing("null");
+    const json::Document request = read_request(params), nothing("null");
     const std::optional<json::Node> name = request.root().find("name");
     return run(services, name && name->is(json::Node::Kind::string) ? name->string() : "",
                request.root().find("arguments").value_or(nothing.root()));

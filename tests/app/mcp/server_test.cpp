@@ -52,12 +52,15 @@ TEST_F(McpServer, AnswersEachRequestOnOneCompactLine) {
       {R"({"id":1,"method":"tools/call","params":{"name":"x"}})",
        R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Outil inconnu : x. Appelle tools/list )"
        R"(pour la liste.","type":"text"}],"isError":true}})"},
+      // A number beyond a double is refused where a tool would read it, and nowhere else.
+      {R"({"id":2,"method":"tools/call","params":{"name":"plivet_list_messages","arguments":{"limit":1e400}}})",
+       R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"Argument « limit » invalide : nombre hors )"
+       R"(limites.","type":"text"}],"isError":true}})"},
+      {R"({"id":3,"method":"tools/call","params":{"name":"x","_meta":{"progressToken":1e400}}})",
+       R"({"id":3,"jsonrpc":"2.0","result":{"content":[{"text":"Outil inconnu : x. Appelle tools/list )"
+       R"(pour la liste.","type":"text"}],"isError":true}})"},
   };
   for (const auto& [request, answer] : cases) EXPECT_EQ(answers_to(request), answer + '\n');
-  EXPECT_THAT(answers_to(R"({"id":2,"method":"tools/call","params":{"name":"plivet_list_messages",)"
-                         R"("arguments":{"limit":1e400}}})"),
-              testing::AllOf(testing::StartsWith(R"({"id":2,"jsonrpc":"2.0","result":{)"),
-                             HasSubstr(R"("isError":true)")));
 }
 
 TEST_F(McpServer, WhatHasNoIdRunsNothingAndBytesThatAreNotTextEndIt) {
