@@ -59,13 +59,20 @@ HttpResponse HttpClient::send(HttpRequest request, const Deadline& deadline) {
 
 std::string status_text(int status) {
   static constexpr std::pair<int, std::string_view> reasons[] = {
-      {400, "Bad Request"},         {401, "Unauthorized"},          {403, "Forbidden"},
-      {404, "Not Found"},           {408, "Request Timeout"},       {410, "Gone"},
-      {429, "Too Many Requests"},   {500, "Internal Server Error"}, {502, "Bad Gateway"},
-      {503, "Service Unavailable"}, {504, "Gateway Timeout"},
+      {400, "requête invalide"},
+      {401, "accès non autorisé"},
+      {403, "accès interdit"},
+      {404, "introuvable"},
+      {408, "délai dépassé"},
+      {410, "n'existe plus"},
+      {429, "trop de demandes"},
+      {500, "erreur interne du serveur"},
+      {502, "passerelle en erreur"},
+      {503, "service indisponible"},
+      {504, "délai de la passerelle dépassé"},
   };
   for (const auto& [code, reason] : reasons) {
-    if (code == status) return fmt::format("{} {}", status, reason);
+    if (code == status) return fmt::format("{} ({})", status, reason);
   }
   return std::to_string(status);
 }

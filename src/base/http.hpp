@@ -49,7 +49,7 @@ struct HttpResponse {
   std::optional<std::string> header(std::string_view name) const;
 };
 
-// "404 Not Found"; just the number for a rare status.
+// "404 (introuvable)", in the user's words; just the number for a rare status.
 std::string status_text(int status);
 
 // No response came. The text never holds the path or a header of the request, since either may be secret.

@@ -113,7 +113,7 @@ TEST_F(Providers, EachFailureHasItsSentence) {
       {200, R"({"choices": []})", R"(réponse inattendue du fournisseur : {"choices":[]})"},
       {200, "[1]", "réponse inattendue du fournisseur : [1]"},
       {429, "lent\xff", "le fournisseur a répondu 429 : lent\uFFFD"},
-      {401, "", "le fournisseur a répondu 401 Unauthorized"},
+      {401, "", "le fournisseur a répondu 401 (accès non autorisé)"},
       {429, "Daily limit", "Le tri reprend demain. Pour"},
       {429, reset_at("1773158700000"), "Le tri reprend aujourd'hui à 17:05."},
       {429, reset_at(R"("+1773185400000")"), "Le tri reprend demain à 00:30."},

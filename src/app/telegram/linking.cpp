@@ -129,7 +129,7 @@ std::optional<std::string> paired_token(const Services& services, std::string_vi
   if (response->status == 404) return std::nullopt;
   // The reader's own words could quote the token.
   const auto paired = json::try_read<Paired>(response->body);
-  if (!paired) fail("réponse du relais illisible : aucun jeton ({})", status_text(response->status));
+  if (!paired) fail("réponse du relais illisible : aucun jeton, réponse {}", status_text(response->status));
   return paired->token;
 }
 

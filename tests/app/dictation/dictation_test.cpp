@@ -64,7 +64,7 @@ struct Dictation : ::testing::Test, TestApp {
 TEST_F(Dictation, InstallsWhatIsMissingAndOnlyWhatMatchesItsDigest) {
   publish_engine("Release/whisper-cli");
   EXPECT_EQ(failure_of([&] { dictation::install(services, model); }),
-            "téléchargement impossible : 404 Not Found");
+            "téléchargement impossible : 404 (introuvable)");
 
   web.on("/huggingface.co/ggerganov/whisper.cpp/resolve/main/tiny.bin", {.status = 200, .body = "tampere"});
   EXPECT_THAT(failure_of([&] { dictation::install(services, model); }),
