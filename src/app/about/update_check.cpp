@@ -19,7 +19,7 @@ Manifest fetch_manifest(const Services& services) {
     fail("Impossible de joindre le site de Plivet. Vérifie ta connexion et réessaie.");
   }
   return value_or_fail(json::try_read<Manifest>(response->body),
-                       "Réponse du site illisible : error decoding response body");
+                       "Réponse du site illisible : ce n'est pas la description d'une version.");
 }
 
 }  // namespace

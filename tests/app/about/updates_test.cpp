@@ -85,7 +85,7 @@ TEST_F(Updates, CheckComparesThePublishedVersion) {
 TEST_F(Updates, CheckSaysWhatWentWrong) {
   EXPECT_EQ(check_failure(), unreachable);
   publish("<html>");
-  EXPECT_EQ(check_failure(), "Réponse du site illisible : error decoding response body");
+  EXPECT_EQ(check_failure(), "Réponse du site illisible : ce n'est pas la description d'une version.");
 
   web.hang_on("/latest.json");
   std::jthread time([&] { clock.run_out(15s); });
