@@ -199,3 +199,15 @@ test('the card of a new version leaves the toolbar free, and Escape closes it', 
   await page.press(Key.escape);
   await page.waitUntilGone({ role: 'heading', name: /^Plivet est passé en version/ });
 });
+
+test('a sender name being typed in the guide is kept when Escape closes it', async ({ machine, mail }) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.click(button('Guide de démarrage'));
+  await page.click(button('Commencer'));
+  await page.fill("Nom d'expéditeur", 'Alice Martin');
+  await page.press(Key.escape);
+  await page.waitUntilGone({ role: 'dialog' });
+  await expect
+    .poll(async () => (await page.invoke<{ sender_name?: string }[]>('list_accounts'))[0]!.sender_name)
+    .toBe('Alice Martin');
+});

@@ -4,7 +4,8 @@ import { api, type AccountConfig, type AccountOverview } from '../bridge';
 import { t, tCount } from '../i18n';
 import { formatShortDate } from '../i18n/format';
 import { DAY, HOUR, MINUTE, parseDate } from '../lib/dates';
-import { errorText } from '../lib/errors';
+import { errorText, ignoreFailure } from '../lib/errors';
+import { announce } from '../lib/pageEvents';
 import { SignatureFrame } from '../signature/SignatureStrip';
 import { useSignature } from '../signature/useSignature';
 import {
@@ -20,6 +21,7 @@ import {
   IconButton,
   TextInput,
   useFlash,
+  useLatest,
   useTask,
 } from '../ui';
 import { AccountMark } from './AccountMark';
@@ -51,6 +53,16 @@ function SenderNameField({ account, onChanged }: Props) {
   useEffect(() => {
     if (!editing.current) setName(stored);
   }, [stored]);
+  // A screen that goes while the field still has the focus, as the guide does on Escape, gives it no blur.
+  const typed = useLatest({ name, stored });
+  useEffect(
+    () => () => {
+      const { name, stored } = typed.current;
+      if (!editing.current || name === stored) return;
+      api.setSenderName(account.id, name).then(() => announce('plivet:accounts-changed'), ignoreFailure);
+    },
+    [account.id, typed],
+  );
 
   async function save() {
     editing.current = false;

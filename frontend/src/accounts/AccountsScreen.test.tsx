@@ -65,6 +65,23 @@ test('a sender name cleared gives way to the one that the account then goes by',
   await waitFor(() => expect(field).toHaveProperty('value', 'Marie Dupont'));
 });
 
+test('a sender name still being typed is saved when the screen goes, as Escape closes the guide', async () => {
+  const email = 'marie.dupont@example.org';
+  const account: AccountOverview = { ...testAccount(email), sender_name: 'Marie Dupont', messages: 0, last_sync: null };
+  const host = fakeHost({ accounts_overview: () => [account] });
+  const mounted = render(<AccountsScreen />);
+  const field = await screen.findByDisplayValue('Marie Dupont');
+  const told: unknown[] = [];
+  onTestFinished(onPageEvent('plivet:accounts-changed', (id) => void told.push(id)));
+
+  fireEvent.focus(field);
+  fireEvent.change(field, { target: { value: 'Zoé' } });
+  mounted.unmount();
+  expect(host.sent('set_sender_name')).toEqual([{ accountId: email, name: 'Zoé' }]);
+  // The inbox, which puts the name on new mail, reads it again once it is stored.
+  await waitFor(() => expect(told).toEqual([undefined]));
+});
+
 const expired = 'jeton refusé : reconnecte ce compte';
 
 /**
