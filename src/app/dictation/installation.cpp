@@ -98,6 +98,9 @@ std::optional<Installation> find_installation(const Services& services, const Di
 void install(const Services& services, const DictationModel& model) {
   const fs::path tools = value_or_fail(tools_dir(services), "dossier de Plivet introuvable");
   make_folders(tools);
+  // The engine and the models take their names whole, so what is there can be used without waiting for an
+  // installation of another model, whose download may last minutes.
+  if (find_engine(services, tools) && path_exists(tools / model.file_name)) return;
 
   // The one before may have fetched what this one lacks.
   const std::lock_guard one_at_a_time(services.state.dictation_installation);

@@ -9,6 +9,7 @@
 #include "app/dictation/download.hpp"
 #include "app/dictation/installation.hpp"
 #include "app/dictation/transcription.hpp"
+#include "app/services/shared_state.hpp"
 #include "base/encoding.hpp"
 #include "base/process.hpp"
 #include "support/test_app.hpp"
@@ -124,6 +125,33 @@ TEST_F(Dictation, AnInstallationStartedDuringAnotherWaitsForItAndFetchesNothingT
   EXPECT_THAT(web.requests("ggml-small"), SizeIs(1));
   EXPECT_EQ(read_file(tools / "ggml-small-q5_1.bin"), "weights");
   EXPECT_EQ(window.events("dictation-progress"), std::vector<std::string>{R"({"done":7,"total":7})"});
+}
+
+TEST_F(Dictation, AnInstallationWithNothingToFetchDoesNotWaitForAnotherUnderWay) {
+  use_system_engine("");
+  std::promise<void> go_on;
+  std::atomic<bool> under_way = false, fast_installed = false;
+  std::thread precise([&, released = go_on.get_future()] {
+    const std::lock_guard downloading(services.state.dictation_installation);
+    under_way = true;
+    released.wait();
+  });
+  std::thread fast;
+  OnExit release([&] {
+    go_on.set_value();
+    precise.join();
+    if (fast.joinable()) fast.join();
+  });
+  wait_until([&] { return under_way.load(); });
+
+  std::string failure;
+  fast = std::thread([&] {
+    failure = failure_of([&] { dictation::install_dictation(services, "rapide"); });
+    fast_installed = true;
+  });
+  wait_until([&] { return fast_installed.load(); });
+  EXPECT_EQ(failure, "(no failure)");
+  EXPECT_THAT(web.requests(), IsEmpty());
 }
 
 TEST_F(Dictation, ADownloadThatStallsOrNeverEndsIsGivenUpAndLeavesNothing) {
