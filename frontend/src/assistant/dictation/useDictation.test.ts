@@ -7,7 +7,7 @@ import { useDictation } from './useDictation';
 const RATE = 8000;
 
 /** Starts dictating into a microphone that has heard a steady level for some time. */
-async function dictate(level: number, seconds: number, transcribe: () => unknown = () => ' Bonjour ') {
+async function dictate(level: number, seconds: number, answers: Parameters<typeof fakeHost>[0] = {}) {
   const node = { connect: () => node, onaudioprocess: (_event: unknown) => {} };
   const track = { stop: vi.fn() };
   vi.stubGlobal('navigator', { mediaDevices: { getUserMedia: async () => ({ getTracks: () => [track] }) } });
@@ -22,16 +22,19 @@ async function dictate(level: number, seconds: number, transcribe: () => unknown
       close = async () => {};
     },
   );
-  const host = fakeHost({ dictation_ready: () => true, transcribe });
+  const host = fakeHost({ dictation_ready: () => true, transcribe: () => ' Bonjour ', ...answers });
   const onHeard = vi.fn();
   const { result } = renderHook(() => useDictation(onHeard));
   const second = new Float32Array(RATE).fill(level);
-  const speak = async () => {
-    await act(result.current.begin);
+  const hear = () => {
     for (let i = 0; i < seconds; i++) node.onaudioprocess({ inputBuffer: { getChannelData: () => second } });
   };
+  const speak = async () => {
+    await act(result.current.begin);
+    hear();
+  };
   await speak();
-  return { host, onHeard, result, track, speak };
+  return { host, onHeard, result, track, speak, hear };
 }
 
 test('silence is not transcribed, and the microphone is let go', async () => {
@@ -54,7 +57,7 @@ test('three loud minutes give two minutes of clipped 16 kHz audio', async () => 
 test('a cancel stops the engine, drops what it heard, and leaves the next dictation free to run', async () => {
   const hung = deferred<string>();
   const answers = [() => hung.promise, () => 'Bonjour'];
-  const { host, onHeard, result, speak } = await dictate(0.5, 1, () => answers.shift()!());
+  const { host, onHeard, result, speak } = await dictate(0.5, 1, { transcribe: () => answers.shift()!() });
   const finishing = result.current.finish();
   await act(async () => result.current.cancel());
   expect(host.sent('cancel_transcriptions')).toHaveLength(1);
@@ -65,4 +68,24 @@ test('a cancel stops the engine, drops what it heard, and leaves the next dictat
   await speak();
   await act(async () => result.current.finish());
   expect(onHeard).toHaveBeenCalledWith('Bonjour');
+});
+
+test('with the fast model in place, dictation need not wait for a download of the precise one called off', async () => {
+  const precise = deferred<null>();
+  const { host, onHeard, result, hear } = await dictate(0.5, 1, {
+    dictation_ready: ({ quality }) => quality === 'rapide',
+    install_dictation: ({ quality }) => (quality === 'precise' ? precise.promise : null),
+  });
+  expect(result.current.state).toEqual({ phase: 'offer', upgrade: true });
+  await act(async () => void result.current.chooseQuality('precise'));
+  expect(result.current.state.phase).toBe('installing');
+  await act(async () => result.current.cancel());
+
+  await act(result.current.begin);
+  await act(() => result.current.chooseQuality('rapide'));
+  hear();
+  await act(async () => result.current.finish());
+  expect(onHeard).toHaveBeenCalledWith('Bonjour');
+  expect(host.sent('install_dictation')).toEqual([{ quality: 'precise' }, { quality: 'rapide' }]);
+  precise.resolve(null);
 });

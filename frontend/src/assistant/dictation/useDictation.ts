@@ -16,18 +16,6 @@ type State =
 
 const chosenQuality = (): Quality => (readPreference('plivet.dictation.quality') === 'rapide' ? 'rapide' : 'precise');
 
-let lastJob: Promise<unknown> = Promise.resolve();
-
-/**
- * The native side runs one installation or transcription at a time. It carries on with an installation that was
- * cancelled here; a transcription that was cancelled is stopped, so that the next one need not wait for it.
- */
-function inTurn<T>(job: () => Promise<T>) {
-  const result = lastJob.then(job, job);
-  lastJob = result;
-  return result;
-}
-
 export function useDictation(onHeard: (text: string) => void) {
   const [state, setState] = useState<State>({ phase: 'idle' });
   const current = useRef(state);
@@ -69,11 +57,9 @@ export function useDictation(onHeard: (text: string) => void) {
 
   function chooseQuality(quality: Quality) {
     writePreference('plivet.dictation.quality', quality);
-    return wait(
-      'installing',
-      inTurn(() => api.installDictation(quality)),
-      record,
-    );
+    // An installation cancelled here goes on natively, where the next one waits for it only if it has something
+    // to fetch.
+    return wait('installing', api.installDictation(quality), record);
   }
 
   function chooseMicrophone(deviceId: string) {
@@ -85,15 +71,11 @@ export function useDictation(onHeard: (text: string) => void) {
     if (current.current.phase !== 'recording') return;
     const wav = current.current.recorder.recording();
     if (wav === null) return enter({ phase: 'idle', notice: t('ast.micSilent') });
-    return wait(
-      'transcribing',
-      inTurn(() => api.transcribe(wav, chosenQuality())),
-      (heard) => {
-        const text = heard.trim();
-        enter({ phase: 'idle', notice: text ? undefined : t('ast.heardNothing') });
-        if (text) onHeard(text);
-      },
-    );
+    return wait('transcribing', api.transcribe(wav, chosenQuality()), (heard) => {
+      const text = heard.trim();
+      enter({ phase: 'idle', notice: text ? undefined : t('ast.heardNothing') });
+      if (text) onHeard(text);
+    });
   }
 
   function cancel() {
