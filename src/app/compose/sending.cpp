@@ -13,6 +13,10 @@ namespace plivet::compose {
 namespace {
 
 constexpr auto copy_time_limit = 20s;
+// Beyond those twenty seconds, the copy has the time that the mail takes to go up a second time on a
+// line of a megabit a second: some three minutes for one whose attachments reach their limit. A server
+// that stops reading is given up on sooner.
+constexpr std::size_t slowest_upload_bytes_per_second = 128 << 10;
 constexpr uint32_t mails_read_back = 5;
 
 // Some servers file what they send, a moment later.
@@ -84,7 +88,8 @@ smtp::Message send_prepared(const Services& services, const PreparedMail& prepar
 
 void copy_to_sent(const Services& services, const std::string& account_id, std::string_view bytes,
                   const std::string& message_id) {
-  const Services bounded = services.within(copy_time_limit);
+  const Services bounded =
+      services.within(copy_time_limit + std::chrono::seconds(bytes.size() / slowest_upload_bytes_per_second));
   try {
     file_copy(bounded, account_id, bytes, message_id);
   } catch (const std::exception& error) {

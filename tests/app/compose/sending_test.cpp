@@ -96,6 +96,20 @@ TEST_F(Sending, SucceedsEvenIfTheCopyRunsOutOfTime) {
   EXPECT_THAT(server.uids("INBOX", "ALL", bob), SizeIs(1));
 }
 
+// The clock stands for a slow line: the time that it moves on is the time that the copy took to go up.
+TEST_F(Sending, TheCopyOfALargeMailHasTheTimeToGoUpOnASlowLine) {
+  const std::pair<std::size_t, std::size_t> cases[] = {{1'000, 0}, {3'000'000, 1}};
+  for (auto [attachment_bytes, copies_in_sent] : cases) {
+    mail.files = {{"plan.pdf", base64_encode(random_bytes(attachment_bytes))}};
+    compose::compose_send(services, mail);
+    clock.run_out(1500ms);
+    clock.await_timer(3000ms);
+    clock.advance(3000ms + 20s);
+    services.tasks.wait_idle();
+    EXPECT_THAT(server.uids("Sent"), SizeIs(copies_in_sent)) << attachment_bytes;
+  }
+}
+
 TEST_F(Sending, AReplyFilesACopyThatKeepsItsBlindCopies) {
   store_mail(store, "INBOX", 7, false, {.account_id = alice, .from = {"Bob", bob}, .subject = "Devis"});
   auto sent = std::async(std::launch::async, [&] {
