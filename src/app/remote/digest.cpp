@@ -26,6 +26,14 @@ std::optional<Instant> last_pass_start(Store& store) {
   return time ? TimeZone::utc().to_instant(*time) : std::nullopt;
 }
 
+// What the pass before found with its place. Its mark is its start, so that the pass after it looks again at
+// the mail stored while it ran; among that is the mail its own passages brought, found already. Mail found
+// unsorted is new again once the model has sorted it.
+std::vector<MailRef> last_pass_mails(Store& store) {
+  return store::get_setting<std::vector<MailRef>>(store, store::keys::last_digest_mails)
+      .value_or(std::vector<MailRef>());
+}
+
 // Answers the failure, if any.
 std::optional<std::string> try_passage(const Services& services, const AccountConfig& account) {
   try {
@@ -76,10 +84,12 @@ std::vector<MailRef> assistant_pass(const Services& services) {
   const Instant start = services.clock.now();
   const Instant since = last_pass_start(store).value_or(start);
   const std::vector<AccountConfig> accounts = store::list_accounts(store);
+  const std::vector<MailRef> found_before = last_pass_mails(store);
 
   // Its passages show on the window as they go, and one that fails tells it nothing.
   const OnExit ended([&] { sync::emit_inbox_updated(services); });
   std::vector<MailRef> found;
+  std::vector<MailRef> placed;
   std::vector<std::string> failures;
   for (const AccountConfig& account : accounts) {
     if (auto failure = try_passage(services, account)) {
@@ -87,13 +97,19 @@ std::vector<MailRef> assistant_pass(const Services& services) {
       continue;
     }
     for (const MailRow& row : new_since(store, account.id, since)) {
-      found.push_back(inbox_mail(store, account.id, row.uid));
+      MailRef mail = inbox_mail(store, account.id, row.uid);
+      if (contains(found_before, mail)) continue;
+      if (has_a_place(row)) placed.push_back(mail);
+      found.push_back(std::move(mail));
     }
   }
   if (!accounts.empty() && failures.size() == accounts.size()) throw Error(text::join(failures, " · "));
 
-  store::set_setting(store, store::keys::last_digest,
-                     format_time(mark_pattern, TimeZone::utc().to_local(start)));
+  store.transaction([&] {
+    store::set_setting(store, store::keys::last_digest,
+                       format_time(mark_pattern, TimeZone::utc().to_local(start)));
+    store::set_setting(store, store::keys::last_digest_mails, placed);
+  });
   return found;
 }
 

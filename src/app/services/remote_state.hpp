@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/record.hpp"
 #include "base/tasks.hpp"
 #include "base/time.hpp"
 
@@ -18,6 +19,7 @@ struct MailRef {
 
   auto operator<=>(const MailRef&) const = default;
 };
+PLIVET_RECORD(MailRef, account_id, uid, uid_validity)
 
 // A reply as its card showed it. What leaves is the stored reply draft of the same mail.
 struct RemoteDraft {

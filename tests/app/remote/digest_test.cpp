@@ -4,6 +4,7 @@
 #include "app/store/decisions.hpp"
 #include "app/store/secrets.hpp"
 #include "app/store/settings.hpp"
+#include "app/sync/passage.hpp"
 #include "support/mail_server.hpp"
 #include "support/scripted_bot.hpp"
 #include "support/scripted_model.hpp"
@@ -32,11 +33,8 @@ struct Digest : testing::Test {
     return remote::digest(app.services);
   }
 
-  // What a pass fetches itself is as new as its mark, so it takes a second one to be done with it.
-  void settle() {
-    pass();
-    pass();
-  }
+  // Done with the mail delivered so far.
+  void settle() { pass(); }
 
   std::vector<MailRef> numbered() const { return app.services.state.remote.numberings.copy().back().mails; }
 };
@@ -52,7 +50,7 @@ TEST_F(Digest, NumbersTheNewMailsAndCountsTheOthers) {
   deliver("Claire", "TR: Commande bloquée [urgent]");
   deliver("Marc", "Déjà lu", "\\Seen");
   const auto text = pass();
-  EXPECT_EQ(text, R"(Plivet · passage de 14:00 · 2 nouveaux mails à traiter
+  EXPECT_EQ(text, R"(Plivet · passage de 13:00 · 2 nouveaux mails à traiter
 
 À répondre :
 1. ‼ Claire — Commande bloquée
@@ -65,6 +63,30 @@ Déjà là avant : 2 à répondre.
 Dis-moi « prépare les réponses » et je les rédige.)");
   EXPECT_THAT(bot.sent(), ElementsAre(text));
   EXPECT_THAT(mapped(numbered(), &MailRef::uid), ElementsAre(3, 2, 4, 1));
+}
+
+// A pass's mark is its start, so that mail stored while it runs waits for the next pass; what the pass's own
+// passages brought is in that span too, and was new only once.
+TEST_F(Digest, ListsEachNewMailInOneDigestOnly) {
+  bot.link();
+  deliver("Claire", "Commande");
+  pass();
+  // Stored as that pass ends, after it has read the inbox.
+  deliver("Banque", "Relevé");
+  sync::run_account_passage(app.services, {.account_id = alice, .ai = true});
+  EXPECT_THAT(pass().value_or(""),
+              HasSubstr("· 1 nouveau mail à traiter\n\nÀ vérifier :\n1. Banque — Relevé"));
+}
+
+// It comes into a digest once the model has sorted it.
+TEST_F(Digest, ListsAMailThatThePassBeforeFoundUnsorted) {
+  bot.link();
+  model.always(HttpResponse{.status = 500});
+  deliver("Claire", "Commande");
+  EXPECT_EQ(pass(), std::nullopt);
+  model.always(ScriptedModel::sorts({{"", "quote_request"}}));
+  EXPECT_THAT(pass().value_or(""),
+              HasSubstr("· 1 nouveau mail à traiter\n\nÀ répondre :\n1. Claire — Commande"));
 }
 
 // The model never sorts them: the user's word for them is their place.

@@ -409,8 +409,7 @@ void digest_three_mails(MailApp& app, ScriptedBot& bot) {
   ASSERT_THAT(bot.await_sent(1), HasSubstr("1. Paul — Devis\n2. Eve — Question\n3. Marc — Tarifs"));
 }
 
-// What a pass fetches is as new as its mark: the next one is done with it, and mail delivered after this is
-// new.
+// That pass finds nothing new, and mail delivered after it is new to the next.
 void pass_an_hour_later(MailApp& app) {
   app.clock.advance(1h);
   remote::assistant_pass(app.services);
@@ -611,7 +610,8 @@ TEST(TelegramAssistant, NumbersWhatASyncBringsAsTheNextMessageReadsIt) {
   remote::digest(app.services);
   ASSERT_THAT(bot.await_sent(2), HasSubstr("1. Lea — Facture"));
 
-  // That pass brings Zoe, and Lea again, whom the latest digest numbers 1 and the one answered lists not.
+  // That pass brings Noe and Zoe, whom neither digest lists.
+  deliver(app, "Noe", "Contrat");
   deliver(app, "Zoe", "Relance");
   bot.receive_reply("du nouveau ?", 1);
   telegram::start_polling(app.services);
@@ -619,13 +619,13 @@ TEST(TelegramAssistant, NumbersWhatASyncBringsAsTheNextMessageReadsIt) {
   EXPECT_THAT(
       model.requests().back().user,
       HasSubstr("<resultats>\nRelève faite : 2 nouveau(x) mail(s), déjà dans ‹boite> : n° 5 · De : Zoe · "
-                "Objet : Relance ; n° 6 · De : Lea · Objet : Facture\n"));
+                "Objet : Relance ; n° 6 · De : Noe · Objet : Contrat\n"));
 
   bot.receive({"jette la 6"});
   EXPECT_EQ(bot.await_sent(4), "Je la jette.");
   bot.receive_reply("jette la 5", 1);
   EXPECT_EQ(bot.await_sent(5), "Je la jette.");
-  EXPECT_THAT(app.server.uids("Trash", "SUBJECT Facture"), SizeIs(1));
+  EXPECT_THAT(app.server.uids("Trash", "SUBJECT Contrat"), SizeIs(1));
   EXPECT_THAT(app.server.uids("Trash", "SUBJECT Relance"), SizeIs(1));
   EXPECT_THAT(app.server.mails("Trash"), SizeIs(2));
 }
