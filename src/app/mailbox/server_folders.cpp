@@ -70,6 +70,18 @@ void require_empty(ImapSession& session, std::string_view path) {
           mails));
 }
 
+// A folder that the server keeps stays subscribed: other mail programs, and Gmail's own listing, leave out a
+// folder that is not.
+void remove_folder(ImapSession& session, std::string_view path) {
+  const bool unsubscribed = best_effort([&] { session.unsubscribe(path); });
+  try {
+    session.remove(path);
+  } catch (const MailError&) {
+    if (unsubscribed) best_effort([&] { session.subscribe(path); });
+    throw;
+  }
+}
+
 // As the cached list gives it.
 std::optional<FolderRole> role_of(Store& store, std::string_view account_id, std::string_view path) {
   const RemoteFolders all = store::load_remote_folders(store, account_id);
@@ -204,8 +216,7 @@ RemoteFolders delete_remote_folder(const Services& services, std::string_view ac
 
   AccountSession opened = open_account_session(services, account_id);
   if (!autoconfig::is_gmail(opened.account.imap.host)) require_empty(opened.session, path);
-  best_effort([&] { opened.session.unsubscribe(path); });
-  opened.session.remove(path);
+  remove_folder(opened.session, path);
   store::drop_deleted_folder(services.store, account_id, path);
   return list_and_cache(services, opened);
 }

@@ -165,6 +165,21 @@ TEST(ServerFolders, OnlyGmailDeletesAFolderThatHoldsMail) {
   mailbox::delete_remote_folder(app.services, alice, "Pro");
 }
 
+TEST(ServerFolders, AFolderTheServerKeepsStaysSubscribed) {
+  TestApp app;
+  ImapPeer peer(std::vector<Dialogue>{
+      {R"(C: UNSUBSCRIBE "Pro")", "S: OK", R"(C: DELETE "Pro")", "S: NO [NOPERM] Permission denied",
+       R"(C: SUBSCRIBE "Pro")", "S: OK"},
+      // It was not subscribed to begin with.
+      {R"(C: UNSUBSCRIBE "Pro")", "S: NO", R"(C: DELETE "Pro")", "S: NO [NOPERM] Permission denied"},
+  });
+  store_account(app, peer.account("imap.gmail.com"));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_THAT(failure_of([&] { mailbox::delete_remote_folder(app.services, alice, "Pro"); }),
+                HasSubstr("Permission denied"));
+  }
+}
+
 TEST(ServerFolders, GoUnderInboxWhereTheServerWantsThem) {
   TestApp app;
   const Dialogue listing{"C: LIST ...", R"(S: * LIST (\Noselect) "." INBOX)",
