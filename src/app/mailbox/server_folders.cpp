@@ -217,7 +217,11 @@ RemoteFolders delete_remote_folder(const Services& services, std::string_view ac
   AccountSession opened = open_account_session(services, account_id);
   if (!autoconfig::is_gmail(opened.account.imap.host)) require_empty(opened.session, path);
   remove_folder(opened.session, path);
-  store::drop_deleted_folder(services.store, account_id, path);
+  // The folder is gone whatever the store says: told otherwise, the user would find it listed still and be
+  // refused it when trying again. What a store that cannot follow keeps of it lies under a path that no
+  // folder has.
+  services.store.follow_up("[dossiers] retiré du serveur, pas de la liste",
+                           [&] { store::drop_deleted_folder(services.store, account_id, path); });
   return list_and_cache(services, opened);
 }
 

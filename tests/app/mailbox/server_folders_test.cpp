@@ -148,6 +148,19 @@ TEST(ServerFolders, ARenameThatCannotBeStoredIsTakenBackOnTheServer) {
   EXPECT_TRUE(store::find_mail_row(app.store, alice, "A", 1)->starred);
 }
 
+TEST(ServerFolders, ADeleteThatTheStoreCannotFollowIsStillReportedAndListed) {
+  MailApp app;
+  mailbox::subscribe_and_refresh_folders(app.services, alice, "A");
+  mailbox::open_server_folder(app.services, alice, "A", 50);
+  app.store.run_script(
+      "CREATE TRIGGER full BEFORE DELETE ON folder_state BEGIN SELECT raise(FAIL, 'disk full'); END");
+
+  const RemoteFolders left = mailbox::delete_remote_folder(app.services, alice, "A");
+  EXPECT_THAT(mapped(left, &RemoteFolder::path), Not(Contains("A")));
+  EXPECT_EQ(store::load_remote_folders(app.store, alice), left);
+  EXPECT_THAT(app.server.folder_paths(), Not(Contains("A")));
+}
+
 TEST(ServerFolders, OnlyGmailDeletesAFolderThatHoldsMail) {
   TestApp app;
   ImapPeer peer(std::vector<Dialogue>{
