@@ -15,12 +15,19 @@ namespace {
 constexpr uint32_t recent_mails = 100;
 constexpr std::size_t mails_per_request = 40;
 
+// Its sender wrote it: with its own guillemets turned into single ones, it cannot close those around it.
+std::string quotable(std::string_view words) {
+  return text::translate(words, U"«»", U"‹›");
+}
+
 std::string details_of(Store& store, const LocalFolder& folder) {
   const auto examples = best_effort([&] { return store::label_examples(store, folder.id); });
   if (!examples || examples->empty()) return *folder.description;
-  // Their senders wrote these words: on one line, they cannot pass for another category of the list.
+  // Their senders wrote these words: on one line and within their quotes, they cannot pass for another
+  // category of the list, nor for what the user says of this one.
   const auto quoted = mapped(*examples, [](const EmailMessage& email) {
-    return text::collapse_spaces(fmt::format("« {} » ({})", email.subject, email.from.shown_name()));
+    return text::collapse_spaces(
+        fmt::format("« {} » ({})", quotable(email.subject), quotable(email.from.shown_name())));
   });
   return fmt::format("{} Mails que l'utilisateur y a rangés lui-même : {}.", *folder.description,
                      text::join(quoted, " ; "));
