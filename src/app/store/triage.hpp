@@ -68,7 +68,8 @@ bool is_placed_by_user(Store& store, std::string_view account_id, uint32_t uid, 
 
 bool has_earlier_mail_from(Store& store, std::string_view account_id, std::string_view sender, uint32_t uid);
 
-// The verdicts of the sender's last three other mails, newest first; none if the user corrected one of them.
+// The verdicts of the sender's last three other mails that did not fail to prove their sender, newest first;
+// none if the user corrected one of them.
 std::vector<Classification> sender_history(Store& store, std::string_view account_id, std::string_view sender,
                                            uint32_t uid);
 

@@ -18,6 +18,7 @@ TEST_F(StoredInbox, ASendersHistoryDecidesOnlyWhatRepeats) {
     std::vector<Category> history;
     bool decides;
     bool corrected = false;
+    bool forged = false;  // by others, who failed to prove that they wrote from that address
   };
   const Case cases[] = {
       {"Ann@a.example", {spam, spam}, true},
@@ -27,11 +28,13 @@ TEST_F(StoredInbox, ASendersHistoryDecidesOnlyWhatRepeats) {
       {"noreply@e.example", {newsletter, invoice, invoice}, false},
       {"noreply@f.example", {quote_request, quote_request}, false},
       {"ann@g.example", {spam, spam}, false, true},
+      {"ann@h.example", {spam, spam}, false, false, true},
   };
   for (const Case& one : cases) {
     for (Category category : one.history) {
       store::save_triage(store, alice, add(mail(one.sender, "Avant")),
-                         {.category = category, .importance = Importance::high}, std::nullopt, {});
+                         {.category = category, .importance = Importance::high}, std::nullopt,
+                         one.forged ? std::vector{Signal::authentication_failed} : std::vector<Signal>{});
     }
     if (one.corrected) store::set_mail_choice(store, alice, last_uid, {.bucket = Bucket::check});
     add(mail(one.sender, "Encore"));
