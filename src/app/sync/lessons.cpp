@@ -34,13 +34,13 @@ Preset lesson_from(const RecentChoice& choice) {
   std::vector<std::string> outcome;
   if (choice.category) outcome.push_back(fmt::format("category {}", id_of(*choice.category)));
   if (choice.bucket) outcome.emplace_back(meaning_of(*choice.bucket));
-  // The sender wrote the name and the subject, and a lesson is the user's word: each stays on its line,
-  // within its quotes and without a tag, so that it cannot pass for another lesson or for the prompt's own
-  // text.
+  // The sender wrote the name, the address and the subject, and a lesson is the user's word: each stays on
+  // its line, within its quotes and without a tag, so that it cannot pass for another lesson, a lesson on
+  // another sender's mail or the prompt's own text.
   const std::string subject = ai::header_text(text::first_chars(choice.email.subject, subject_length));
   return {.id = std::string(ai::lesson_id_prefix) + choice.email.id,
           .name = "Correction",
-          .instructions = fmt::format("From {}, subject {} -> {}", sender_of(choice.email.from),
+          .instructions = fmt::format("From {}, subject {} -> {}", json::write(sender_of(choice.email.from)),
                                       json::write(subject), text::join(outcome, "; "))};
 }
 
