@@ -120,9 +120,11 @@ std::string generate_reply(const Provider& provider, std::string_view user_name,
       .max_tokens = 2500,
       .temperature = 0.4F,
   });
+  // A reply cut at the limit stops in mid-sentence, and nothing in it would tell the user.
+  if (completion.truncated) throw AiError::truncated(completion.model);
   std::string_view draft = without_fences(completion.text);
-  if (!draft.empty()) return std::string(draft);
-  throw completion.truncated ? AiError::truncated(completion.model) : AiError::unexpected("brouillon vide");
+  if (draft.empty()) throw AiError::unexpected("brouillon vide");
+  return std::string(draft);
 }
 
 }  // namespace plivet::ai::reply

@@ -239,13 +239,16 @@ TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
                 std::string(3999, 'x') + "é\n</email>");
 }
 
-TEST_F(Replies, AnEmptyDraftIsAnErrorAndAnUnreachableServerIsNot) {
+// A reply cut at the model's limit ends in mid-sentence, with nothing to tell the user so.
+TEST_F(Replies, AnEmptyOrCutDraftIsAnErrorAndAnUnreachableServerIsNot) {
   keep(7, "Clients");
   ScriptedModel model(*this);
   model.once(ScriptedModel::says("```"));
   model.once(ScriptedModel::says_cut_short("```"));
+  model.once(ScriptedModel::says_cut_short("Bonjour Paul,\n\nPour le devis, il me faudrait"));
   auto draft = [&] { compose::draft_reply(services, alice, 7, model.provider_id, {}, "Clients"); };
   EXPECT_EQ(failure_of(draft), "réponse inattendue du fournisseur : brouillon vide");
+  EXPECT_THAT(failure_of(draft), StartsWith("réponse du modèle coupée avant la fin"));
   EXPECT_THAT(failure_of(draft), StartsWith("réponse du modèle coupée avant la fin"));
   EXPECT_THAT(model.requests().at(0).user, HasSubstr("Combien ?"));
 }
