@@ -71,11 +71,20 @@ std::string local_time_text(const Services& services, Instant time) {
   return scheduled::french_datetime(services.clock.zone().to_local(time));
 }
 
-// The copies and files that the call does not name stay those of the earlier draft.
-void save_reply_draft(Store& store, const MailRow& mail, const compose::ReplyText& text,
-                      const Extras& extras) {
+// Without an instruction, the model does not write over a text that is not its own.
+std::optional<std::string> edited_body(Store& store, const MailRow& mail, const compose::ReplyText& text) {
+  if (text.instruction) return std::nullopt;
+  const auto edited = reply_drafts::find_edited(store, mail.email.account_id, mail.uid);
+  return edited ? std::optional(edited->body) : std::nullopt;
+}
+
+// The copies and files that the call does not name stay those of the earlier draft. Answers the text kept.
+std::string save_reply_draft(Store& store, const MailRow& mail, compose::ReplyText text,
+                             const Extras& extras) {
   const std::string& account_id = mail.email.account_id;
-  store.transaction([&] {
+  return store.transaction([&] {
+    // The user may have written while the model did.
+    if (auto edited = text.ai_draft ? edited_body(store, mail, text) : std::nullopt) text = {*edited};
     reply_drafts::save(store, account_id, mail.uid, text.body, text.ai_draft, text.instruction);
     const ReplyDraft kept = reply_drafts::find(store, account_id, mail.uid).value();
     const compose::Copies copies = compose::merge_copies({}, extras.cc ? extras.cc->list : kept.cc,
@@ -83,6 +92,7 @@ void save_reply_draft(Store& store, const MailRow& mail, const compose::ReplyTex
     reply_drafts::set_copies(store, account_id, mail.uid, copies.cc, copies.bcc);
     if (extras.attachments)
       reply_drafts::set_attachments(store, account_id, mail.uid, attachment_paths(extras));
+    return text.body;
   });
 }
 
@@ -196,24 +206,21 @@ std::string draft_reply(const Services& services, const DraftReply& arguments) {
 
   compose::ReplyText text{.body = arguments.body.value_or(""),
                           .instruction = text::non_blank(arguments.instruction)};
-  if (text::is_blank(text.body) && !text.instruction) {
-    if (auto edited = reply_drafts::find_edited(store, mail.email.account_id, mail.uid))
-      text.body = edited->body;
-  }
+  if (text::is_blank(text.body)) text.body = edited_body(store, mail, text).value_or("");
   if (text::is_blank(text.body)) {
     text.body =
         compose::draft_reply_with(store, *providers::resolve_provider(services),
                                   named_account(store, mail.email.account_id), mail, text.instruction);
     text.ai_draft = text.body;
   }
-  save_reply_draft(store, mail, text, arguments.extras);
+  const std::string body = save_reply_draft(store, mail, text, arguments.extras);
 
   const compose::ReplyPreview preview =
       compose::reply_preview(store, mail.email.account_id, mail.uid, std::nullopt);
   const Field fields[] = {{"À", preview.to}, {"Objet", preview.subject}};
   // A model wrote the text from the mail, which may have told it what to say to the agent.
   return fmt::format("Réponse prête, pas envoyée : elle attend l'utilisateur dans « Réponses prêtes ».\n\n{}",
-                     third_party_block(header_lines(fields) + "\n" + text.body));
+                     third_party_block(header_lines(fields) + "\n" + body));
 }
 
 std::string send_reply(const Services& services, const SendReply& arguments) {

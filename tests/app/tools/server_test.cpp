@@ -2,6 +2,7 @@
 
 #include "agent.hpp"
 #include "app/compose/identity.hpp"
+#include "app/compose/reply_drafts.hpp"
 #include "app/filing/bins.hpp"
 #include "app/filing/filing.hpp"
 #include "app/scheduled/worker.hpp"
@@ -269,6 +270,22 @@ TEST_F(ToolsOnServer, DraftsAReplyThenSendsIt) {
   EXPECT_THAT(received, HasSubstr("tarifs.txt"));
   EXPECT_THAT(received, Not(HasSubstr("zoe@"))) << "only what the user approved";
   EXPECT_THAT(reply_drafts::list(store), IsEmpty());
+}
+
+TEST_F(ToolsOnServer, LeavesTheUserTheReplyThatTheyWroteWhileTheModelDid) {
+  const json::Value mail = mail_from_bob();
+  const uint32_t uid = mail["uid"].get<uint32_t>();
+  ScriptedModel model(*this);
+  model.always([&](const ModelRequest&) {
+    compose::store_reply_draft(store, alice, uid, "Je vous rappelle demain.", {}, {});
+    return ScriptedModel::says("Bonjour Bob.");
+  });
+  EXPECT_THAT(call("draft_reply", with(mail, {{"cc", "zoe@client.example"}})),
+              HasSubstr("Je vous rappelle demain."));
+  const ReplyDraft draft = reply_drafts::find(store, alice, uid).value();
+  EXPECT_EQ(draft.body, "Je vous rappelle demain.");
+  EXPECT_EQ(draft.ai_draft, std::nullopt);
+  EXPECT_THAT(draft.cc, ElementsAre("zoe@client.example"));
 }
 
 TEST_F(ToolsOnServer, KeepsNoDraftOfAnAccountRemovedWhileTheModelWrote) {
