@@ -43,7 +43,8 @@ void save(Store& store, std::string_view account_id, uint32_t uid, std::string_v
         ON CONFLICT(account_id, folder, uid) DO UPDATE SET
           body = excluded.body,
           ai_draft = COALESCE(excluded.ai_draft, ai_draft),
-          instruction = COALESCE(excluded.instruction, instruction),
+          instruction = iif(excluded.ai_draft IS NULL, COALESCE(excluded.instruction, instruction),
+                            excluded.instruction),
           updated_at = CURRENT_TIMESTAMP)",
                   account_id, uid, body, ai_draft, instruction);
   });

@@ -6,8 +6,9 @@
 // One draft at most for each mail of an inbox. Changing or removing a draft that does not exist does nothing.
 namespace plivet::reply_drafts {
 
-// An absent `ai_draft` or `instruction` leaves the stored one, like the attachments and the copies. Fails
-// with `store::no_such_account` once the account is removed.
+// An absent `ai_draft` or `instruction` leaves the stored one, like the attachments and the copies; a new
+// `ai_draft` comes with its own instruction, or none. Fails with `store::no_such_account` once the account
+// is removed.
 void save(Store& store, std::string_view account_id, uint32_t uid, std::string_view body,
           const std::optional<std::string>& ai_draft, const std::optional<std::string>& instruction);
 void remove(Store& store, std::string_view account_id, uint32_t uid);

@@ -166,6 +166,18 @@ TEST_F(Replies, DraftsKeepWhatALaterSaveDoesNotMention) {
   EXPECT_FALSE(reply_drafts::find(store, alice, 7));
 }
 
+// The composer shows the instruction again with the draft, and the reply memory pairs it with the model's
+// text.
+TEST_F(Replies, ADraftThatTheModelWritesAgainWithoutInstructionKeepsNoneOfTheLastOne) {
+  auto instruction = [&] { return reply_drafts::find(store, alice, 7).value().instruction; };
+  compose::store_reply_draft(store, alice, 7, "Court.", "Court.", "plus court");
+  compose::store_reply_draft(store, alice, 7, "Court, merci.", {}, {});
+  EXPECT_EQ(instruction(), "plus court");
+  compose::store_reply_draft(store, alice, 7, "Bonjour Paul, merci pour votre demande.",
+                             "Bonjour Paul, merci pour votre demande.", {});
+  EXPECT_EQ(instruction(), std::nullopt);
+}
+
 TEST_F(Replies, DraftsAreListedWhileTheirMailAwaitsAnAnswer) {
   keep(1);
   keep(2);
