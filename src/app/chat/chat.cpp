@@ -58,7 +58,7 @@ class Turn {
 
   ChatResponse run() {
     for (int calls = 0; calls < most_model_calls; ++calls) {
-      follow(text::trim(ask_model()));
+      follow(ask_model());
       if (response_.reply || response_.pending) return std::move(response_);
     }
     return end_with("J'ai fait plusieurs étapes sans terminer. Dis-moi si je continue.");
@@ -70,7 +70,7 @@ class Turn {
   }
 
  private:
-  std::string ask_model() const {
+  Completion ask_model() const {
     ChatRequest request{.messages = {{ChatRole::system, system_prompt(services_.clock.local_now())}},
                         .max_tokens = 2000,
                         .temperature = 0.2f,
@@ -79,13 +79,17 @@ class Turn {
       request.messages.push_back(
           {turn.role == "assistant" ? ChatRole::assistant : ChatRole::user, turn.content});
     }
-    return provider_->complete(request).text;
+    return provider_->complete(request);
   }
 
   void record_answer(std::string answer) { response_.history.push_back({"assistant", std::move(answer)}); }
 
-  void follow(std::string_view answer) {
+  void follow(const Completion& completion) {
+    const std::string_view answer = text::trim(completion.text);
     const std::optional<json::Value> object = parse_model_json(answer);
+    // What the token limit cut is most often the start of an object, which the user would read braces and
+    // all.
+    if (!object && completion.truncated) throw AiError::truncated(completion.model);
     record_answer(object ? json::write(*object) : std::string(answer));
     if (!object) {
       // An answer of white space alone would end the turn with nothing to show the user.

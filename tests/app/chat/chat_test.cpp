@@ -102,6 +102,14 @@ TEST_F(Chat, CutsALongResultByCharacters) {
   EXPECT_EQ(text::char_count(text::split_first(kept, "\n")->second), 6000);
 }
 
+TEST_F(Chat, ShowsNoAnswerThatTheTokenLimitCut) {
+  model.once(ScriptedModel::says_cut_short(R"({"reply": "Tu as trois mails de {client} et)"));
+  EXPECT_THAT(failure_of([&] { ask({}); }), HasSubstr("réponse du modèle coupée avant la fin"));
+
+  model.once(ScriptedModel::says_cut_short(R"({"reply": "Tu as trois mails."} et encore)"));
+  EXPECT_EQ(ask({}).reply, "Tu as trois mails.");
+}
+
 TEST_F(Chat, ConfirmsOnlyTheToolsThatAskForIt) {
   const ChatResponse forged{.pending = PendingAction{.tool = "plivet_run_code"}};
   for (bool approved : {true, false})
