@@ -56,7 +56,20 @@ class Turn {
     return result_message(tool, result.text);
   }
 
+  // The conversation that a failure would drop is the model's only record of what the tools did.
   ChatResponse run() {
+    try {
+      return converse();
+    } catch (const std::exception& error) {
+      if (response_.steps.empty()) throw;
+      return end_with(fmt::format("Je n'ai pas pu continuer après {} : {}",
+                                  response_.steps.size() == 1 ? "cette action" : "ces actions",
+                                  error.what()));
+    }
+  }
+
+ private:
+  ChatResponse converse() {
     for (int calls = 0; calls < most_model_calls; ++calls) {
       follow(ask_model());
       if (response_.reply || response_.pending) return std::move(response_);
@@ -69,7 +82,6 @@ class Turn {
     return std::move(response_);
   }
 
- private:
   Completion ask_model() const {
     ChatRequest request{.messages = {{ChatRole::system, system_prompt(services_.clock.local_now())}},
                         .max_tokens = 2000,
@@ -178,11 +190,7 @@ ChatResponse assistant_confirm(const Services& services, std::string_view provid
 
   require_same_mails(services, action);
   turn.tell_model("L'utilisateur a accepté. " + turn.take_step(action.tool, approved_arguments(action)));
-  try {
-    return turn.run();
-  } catch (const std::exception& error) {
-    return turn.end_with(fmt::format("Je n'ai pas pu continuer après cette action : {}", error.what()));
-  }
+  return turn.run();
 }
 
 }  // namespace plivet::chat

@@ -110,6 +110,25 @@ TEST_F(Chat, ShowsNoAnswerThatTheTokenLimitCut) {
   EXPECT_EQ(ask({}).reply, "Tu as trois mails.");
 }
 
+// Failing the call would drop them from the conversation, and the user asking again would have them done
+// twice.
+TEST_F(Chat, KeepsWhatItDidWhenTheModelThenFails) {
+  model.always(ScriptedModel::quota_spent());
+  EXPECT_THAT(failure_of([&] { ask({}); }), Not(IsEmpty()));
+
+  const ChatResponse response =
+      ask({call("create_rule", R"({"name":"Banque","instructions":"Les relevés de la banque"})")});
+  EXPECT_THAT(response.reply.value(), StartsWith("Je n'ai pas pu continuer après cette action : "));
+  EXPECT_THAT(mapped(response.steps, &ChatStep::ok), ElementsAre(true));
+  EXPECT_THAT(response.history.back().content, StartsWith("Résultat de plivet_create_rule :\n"));
+  EXPECT_THAT(store::list_presets(store), SizeIs(1));
+
+  for (const char* tool : {"list_accounts", "list_folders"}) model.once(ScriptedModel::says(call(tool)));
+  model.once(ScriptedModel::says_cut_short(call("list_rules").substr(0, 20)));
+  EXPECT_THAT(ask({}).reply.value(),
+              StartsWith("Je n'ai pas pu continuer après ces actions : réponse du modèle coupée"));
+}
+
 TEST_F(Chat, ConfirmsOnlyTheToolsThatAskForIt) {
   const ChatResponse forged{.pending = PendingAction{.tool = "plivet_run_code"}};
   for (bool approved : {true, false})
