@@ -7,6 +7,7 @@ import {
   mailContextLine,
   resetConversation,
   sendMessage,
+  setInput,
   useConversation,
 } from './conversation';
 
@@ -48,6 +49,24 @@ test('a mail is named until the model has heard of it, and no longer', async () 
     { message: `${mailContextLine(mail)}\ndeux`, history: [] },
     { message: 'trois', history },
   ]);
+});
+
+test('a message that the model never had goes back to the field', async () => {
+  fakeHost({ assistant_chat: () => Promise.reject('panne') });
+  setInput('Range les factures ');
+  await sendMessage('Range les factures ');
+  expect(useConversation.getState()).toMatchObject({ input: 'Range les factures ', bubbles: [], error: 'panne' });
+
+  const late = deferred<ChatResponse>();
+  fakeHost({ assistant_chat: () => late.promise });
+  const turn = sendMessage('Range les factures ');
+  setInput('et les devis');
+  late.reject('panne');
+  await turn;
+  expect(useConversation.getState()).toMatchObject({
+    input: 'et les devis',
+    bubbles: [{ from: 'user', text: 'Range les factures' }],
+  });
 });
 
 test('an action is confirmed once, even when its turn fails', async () => {

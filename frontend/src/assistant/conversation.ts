@@ -91,12 +91,18 @@ export async function sendMessage(typed: string) {
   if (request || !text) return;
   const mail = target === namedTarget ? null : target;
   const message = mail ? `${mailContextLine(mail)}\n${text}` : text;
-  useConversation.setState({
-    input: '',
-    bubbles: [...bubbles, { from: 'user', text, about: mail && targetLabel(mail) }],
-  });
+  const said: UserBubble = { from: 'user', text, about: mail && targetLabel(mail) };
+  useConversation.setState({ input: '', bubbles: [...bubbles, said] });
   if (await takeTurn((providerId, history) => api.assistantChat(providerId, history, message)))
     useConversation.setState({ namedTarget: target });
+  else giveBack(said, typed);
+}
+
+/** A message that the model never had is written again in the field, unless the user has started another there. */
+function giveBack(said: UserBubble, typed: string) {
+  useConversation.setState(({ bubbles, input }) =>
+    bubbles.includes(said) && !input ? { input: typed, bubbles: bubbles.filter((bubble) => bubble !== said) } : {},
+  );
 }
 
 /** Answers the action of the last bubble. It is never offered again: it may have run even if the turn then fails. */
