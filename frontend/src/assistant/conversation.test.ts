@@ -69,6 +69,14 @@ test('a message that the model never had goes back to the field', async () => {
   });
 });
 
+test('an example picked leaves alone what the user was writing', async () => {
+  const host = fakeHost({ assistant_chat: () => response() });
+  setInput('Et les devis de');
+  await sendMessage('Fais-moi le point sur ma boîte');
+  expect(host.sent('assistant_chat')).toMatchObject([{ message: 'Fais-moi le point sur ma boîte' }]);
+  expect(useConversation.getState().input).toBe('Et les devis de');
+});
+
 test('an action is confirmed once, even when its turn fails', async () => {
   const pending = { tool: 'plivet_send_reply', arguments: {}, summary: 'Envoyer' };
   const host = fakeHost({

@@ -86,13 +86,14 @@ async function takeTurn(ask: (providerId: string, history: ChatTurn[]) => Promis
 }
 
 export async function sendMessage(typed: string) {
-  const { request, bubbles, target, namedTarget } = useConversation.getState();
+  const { request, bubbles, target, namedTarget, input } = useConversation.getState();
   const text = typed.trim();
   if (request || !text) return;
   const mail = target === namedTarget ? null : target;
   const message = mail ? `${mailContextLine(mail)}\n${text}` : text;
   const said: UserBubble = { from: 'user', text, about: mail && targetLabel(mail) };
-  useConversation.setState({ input: '', bubbles: [...bubbles, said] });
+  // An example picked leaves the field to what the user was writing there.
+  useConversation.setState({ input: typed === input ? '' : input, bubbles: [...bubbles, said] });
   if (await takeTurn((providerId, history) => api.assistantChat(providerId, history, message)))
     useConversation.setState({ namedTarget: target });
   else giveBack(said, typed);
