@@ -105,7 +105,14 @@ class Turn {
     record_answer(object ? json::write(*object) : std::string(answer));
     if (!object) {
       // An answer of white space alone would end the turn with nothing to show the user.
-      text::is_blank(answer) ? follow_blank_reply() : follow_prose(answer);
+      if (text::is_blank(answer)) {
+        follow_blank_reply();
+      } else if (answer.starts_with('{') || answer.starts_with("```")) {
+        // Meant as JSON, such as two calls in a row: the user would read it as the assistant's words.
+        tell_model(R"(Réponds par un seul objet JSON : {"tool": …} ou {"reply": …}.)");
+      } else {
+        follow_prose(answer);
+      }
     } else if (auto reply = json::text_at(*object, "/reply")) {
       text::is_blank(*reply) ? follow_blank_reply() : follow_reply(*reply);
     } else if (auto tool = json::text_at(*object, "/tool")) {

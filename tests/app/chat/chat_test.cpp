@@ -80,6 +80,9 @@ TEST_F(Chat, GivesTheModelOneSecondChanceAndEightCalls) {
   const std::string listing = call("list_accounts");
   const std::pair<Answers, std::string> cases[] = {
       {{"  Bonjour !\n"}, "Bonjour !"},
+      {{"Tape {nom} dans la recherche."}, "Tape {nom}"},
+      {{R"({"tool": "plivet_list_accounts"} {"reply": "Fini"})", reply("Fini.")}, "Fini."},
+      {{"```json\n{\"reply\": \"Il a dit \"oui\"\"}\n```", reply("Il a dit oui.")}, "Il a dit oui."},
       {{reply("C’est envoyé."), reply("Rien n'est parti.")}, "Rien n'est parti."},
       {{"J'ai rangé ce mail.", reply("J'ai marqué ce mail.")}, "Je me suis trompé"},
       {{call("mark_handled"), reply("J'ai marqué ce mail."), "J'ai marqué ce mail."}, "Je me suis trompé"},
