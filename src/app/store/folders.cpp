@@ -90,7 +90,7 @@ void check_children_can_rise(const std::vector<LocalFolder>& folders, std::strin
   const auto others = filtered(folders, [&](const LocalFolder& folder) { return folder.id != id; });
   for (const LocalFolder& child : folders) {
     if (child.parent_id == id && name_is_taken(others, child.id, parent_id, child.name))
-      fail("le sous-dossier « {} » remonterait à côté d'un dossier du même nom : renomme-le d'abord",
+      fail("la sous-catégorie « {} » remonterait à côté d'une catégorie du même nom : renomme-la d'abord",
            child.name);
   }
 }
@@ -201,7 +201,7 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
     const bool renamed_or_moved =
         folder && (folder->parent_id != parent_id || text::lower(kept) != text::lower(folder->name));
     if (renamed_or_moved && name_is_taken(folders, id, parent_id, kept))
-      fail("un dossier voisin porte déjà ce nom");
+      fail("une catégorie voisine porte déjà ce nom");
     store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, kept, parent_id);
   });
 }

@@ -103,7 +103,7 @@ TEST_F(LocalFolders, ARenameOrAMoveNeverGivesTwoSiblingsOneName) {
   const std::string factures = at("Factures");
   const std::string clients = at("Clients");
   const std::string nested = at("Clients / Factures");
-  constexpr std::string_view refusal = "un dossier voisin porte déjà ce nom";
+  constexpr std::string_view refusal = "une catégorie voisine porte déjà ce nom";
   EXPECT_EQ(failure_of([&] { update_folder(store, clients, " FACTURES ", std::nullopt); }), refusal);
   EXPECT_EQ(failure_of([&] { update_folder(store, nested, "Factures", std::nullopt); }), refusal);
   EXPECT_THAT(paths(), UnorderedElementsAre("Clients", "Clients / Factures", "Factures"));
@@ -140,8 +140,9 @@ TEST_F(LocalFolders, DeletingOneLiftsNoChildBesideAFolderOfItsName) {
   const std::string parent = at("Clients");
   at("Clients / factures");
   at("Clients / Clients");
-  EXPECT_EQ(failure_of([&] { delete_folder(store, parent); }),
-            "le sous-dossier « factures » remonterait à côté d'un dossier du même nom : renomme-le d'abord");
+  EXPECT_EQ(
+      failure_of([&] { delete_folder(store, parent); }),
+      "la sous-catégorie « factures » remonterait à côté d'une catégorie du même nom : renomme-la d'abord");
   EXPECT_THAT(paths(),
               UnorderedElementsAre("Clients", "Clients / Clients", "Clients / factures", "Factures"));
 
