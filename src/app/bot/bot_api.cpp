@@ -42,12 +42,13 @@ std::string without_token(std::string_view sentence, std::string_view token) {
   return token.empty() ? std::string(sentence) : text::replace_all(sentence, token, "…");
 }
 
+// The reader's words are English, and quote what Telegram sent: the token, or the user's own messages.
 template <class T, class Failure = Error>
-T read_or_fail(std::string_view answer, std::string_view token) {
+T read_or_fail(std::string_view answer, std::string_view what_is_wrong) {
   try {
     return json::read<T>(answer);
-  } catch (const json::ReadError& error) {
-    throw Failure(fmt::format("réponse de Telegram illisible : {}", without_token(error.what(), token)));
+  } catch (const json::ReadError&) {
+    throw Failure(fmt::format("réponse de Telegram illisible : {}", what_is_wrong));
   }
 }
 
@@ -72,7 +73,7 @@ HttpResponse exchange(const Services& services, std::string_view token, std::str
 Reply post(const Services& services, std::string_view token, std::string_view method, Payload payload,
            Duration limit) {
   const HttpResponse response = exchange(services, token, method, std::move(payload), limit);
-  auto reply = read_or_fail<Reply, Unanswered>(response.body, token);
+  auto reply = read_or_fail<Reply, Unanswered>(response.body, "ni un résultat ni un refus");
   if (reply.description) reply.description = without_token(*reply.description, token);
   return reply;
 }
@@ -160,7 +161,8 @@ std::optional<std::string_view> command_argument(std::string_view text, std::str
 
 std::string bot_user_name(const Services& services, std::string_view token) {
   const json::Raw bot = call(services, token, "getMe", json::Value::object());
-  return json::text_at(read_or_fail<json::Value>(bot.text, token), "/username").value_or("");
+  const auto described = read_or_fail<json::Value>(bot.text, "robot sans description");
+  return json::text_at(described, "/username").value_or("");
 }
 
 int64_t send_message(const Services& services, std::string_view token, int64_t chat_id,
@@ -183,7 +185,8 @@ std::vector<Update> get_updates(const Services& services, std::string_view token
                          {"timeout", patience.count()},
                          {"allowed_updates", json::Value::array({"message"})}};
   const auto answered = read_or_fail<std::vector<json::Raw>>(
-      call(services, token, "getUpdates", body, patience + call_limit).text, token);
+      call(services, token, "getUpdates", body, patience + call_limit).text,
+      "mises à jour qui ne sont pas une liste");
   std::vector<Update> updates;
   for (const json::Raw& answer : answered) {
     if (auto update = json::try_read<Update>(answer.text)) {

@@ -82,7 +82,8 @@ TEST_F(Telegram, CutsLongTextsAndWordsFailuresWithoutTheToken) {
       {R"({"ok":false,"description":"no route to /bot123:secret/getMe"})",
        "Telegram : no route to /bot…/getMe"},
       {R"({"ok":true,"result":null})", "réponse de Telegram illisible : résultat absent"},
-      {R"("/bot123:secret")", "réponse de Telegram illisible : "},
+      {R"("/bot123:secret")", "réponse de Telegram illisible : ni un résultat ni un refus"},
+      {"<html>Bad Gateway</html>", "réponse de Telegram illisible : ni un résultat ni un refus"},
   };
   for (const auto& [body, sentence] : answers) {
     app.web.on("getMe", {.status = 401, .body = body});
