@@ -38,10 +38,19 @@ void settle(const Services& services, int64_t id, std::string_view what, const s
   if (!best_effort(unrecorded(id, what), write)) settle_later(services, id, write);
 }
 
-// Sends a claimed row, and strikes it off the list if the mail left.
-std::optional<Failure> attempt(const Services& services, int64_t id, const std::function<Job()>& load_job) {
+// The reader's words would be English, and quote the mail.
+Job read_job(std::string_view stored) {
   try {
-    run_job(services, load_job());
+    return json::read<Job>(stored);
+  } catch (const json::ReadError&) {
+    fail("envoi programmé illisible : son enregistrement est incomplet ou abîmé");
+  }
+}
+
+// Sends a claimed row, and strikes it off the list if the mail left.
+std::optional<Failure> attempt(const Services& services, int64_t id, std::string_view stored_job) {
+  try {
+    run_job(services, read_job(stored_job));
   } catch (const smtp::UnconfirmedSend& error) {
     return Failure{error.what(), true};
   } catch (const std::exception& error) {
@@ -93,10 +102,7 @@ void send_if_due(const Services& services, int64_t id) {
   std::optional<std::string> job =
       store::claim_due_send(services.store, id, services.clock.now(), services.state.run_id);
   if (!job) return;
-  auto load_job = [&] {
-    return with_context("envoi programmé illisible", [&] { return json::read<Job>(*job); });
-  };
-  if (auto failure = attempt(services, id, load_job)) report(services, id, *failure);
+  if (auto failure = attempt(services, id, *job)) report(services, id, *failure);
   emit_changed(services);
 }
 
@@ -133,7 +139,7 @@ void send_scheduled_now(const Services& services, int64_t id) {
     if (store::has_scheduled_send(services.store, id)) fail("cet envoi est déjà en train de partir");
     fail("cet envoi est déjà parti");
   }
-  std::optional<Failure> failure = attempt(services, id, [&] { return json::read<Job>(*job); });
+  std::optional<Failure> failure = attempt(services, id, *job);
   if (failure) {
     settle(services, id, "échec non enregistré",
            [services, id, failure = *failure] { record_failure(services, id, failure); });

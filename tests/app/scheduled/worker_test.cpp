@@ -128,9 +128,10 @@ TEST_F(Worker, ReportsAJobThatCannotBeRead) {
     store::insert_scheduled_send(app.store, {.send_at = "2026-01-01T00:00:00Z"}, job);
   }
   check_after(0s);
-  EXPECT_THAT(listed().at(0).error.value(), StartsWith("envoi programmé illisible : missing field `body`"));
+  const std::string unreadable = "envoi programmé illisible : son enregistrement est incomplet ou abîmé";
+  EXPECT_EQ(listed().at(0).error, unreadable);
   EXPECT_EQ(listed().at(1).error, "pièce jointe illisible : a.pdf");
-  EXPECT_THAT(send_now(1), StartsWith("missing field `body`"));
+  EXPECT_EQ(send_now(1), unreadable);
   scheduled::cancel_scheduled(services, 1);
 }
 
