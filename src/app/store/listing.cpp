@@ -87,8 +87,9 @@ std::optional<MailRow> mail_row_from_sql(const rules::Precedence& precedence, st
   if (unreadable == Unreadable::fails) {
     try {
       row.email = json::read<EmailMessage>(copy.email);
-    } catch (const std::exception& error) {
-      fail("la copie enregistrée du mail {} est illisible : {}", row.uid, error.what());
+    } catch (const json::ReadError&) {
+      // The reader's words are English, and may quote the mail.
+      fail("la copie enregistrée du mail {} est illisible : elle est incomplète ou abîmée", row.uid);
     }
   } else if (auto email = json::try_read<EmailMessage>(copy.email)) {
     row.email = std::move(*email);

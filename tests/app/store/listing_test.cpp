@@ -98,7 +98,7 @@ TEST_F(Listing, AMailThatDoesNotReadHidesNoOther) {
   EXPECT_THAT(json::read<std::vector<MailRow>>(array.take()), SizeIs(1197));
   // Taken for gone, it would have its reminder or draft given up.
   EXPECT_EQ(failure_of([&] { find_mail_row(store, "a", inbox_folder, 900); }),
-            "la copie enregistrée du mail 900 est illisible : missing field `id`");
+            "la copie enregistrée du mail 900 est illisible : elle est incomplète ou abîmée");
   EXPECT_EQ(row(4).uid, 4);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("Secret")));
 }
