@@ -74,22 +74,13 @@ std::string folder_name(std::string_view name) {
   return named;
 }
 
-// Siblings of one name would share one path, by which agents, rules and server links find a folder.
-bool name_is_taken(const std::vector<LocalFolder>& folders, std::string_view id,
-                   const std::optional<std::string>& parent_id, std::string_view name) {
-  const std::string wanted = text::lower(name);
-  return std::ranges::any_of(folders, [&](const LocalFolder& other) {
-    return other.id != id && other.parent_id == parent_id && text::lower(other.name) == wanted;
-  });
-}
-
 // The children of a deleted folder move up to its parent, where none may meet a folder of its name.
 void check_children_can_rise(const std::vector<LocalFolder>& folders, std::string_view id) {
   const LocalFolder* deleted = find_by(folders, &LocalFolder::id, id);
   const std::optional<std::string> parent_id = deleted ? deleted->parent_id : std::nullopt;
   const auto others = filtered(folders, [&](const LocalFolder& folder) { return folder.id != id; });
   for (const LocalFolder& child : folders) {
-    if (child.parent_id == id && name_is_taken(others, child.id, parent_id, child.name))
+    if (child.parent_id == id && find_sibling(others, child.id, parent_id, child.name))
       fail("la sous-catégorie « {} » remonterait à côté d'une catégorie du même nom : renomme-la d'abord",
            child.name);
   }
@@ -148,14 +139,20 @@ std::map<std::string, std::string> folder_paths(Store& store) {
   return paths;
 }
 
+const LocalFolder* find_sibling(const std::vector<LocalFolder>& folders, std::string_view id,
+                                const std::optional<std::string>& parent_id, std::string_view name) {
+  const std::string wanted = text::lower(name);
+  return find_first(folders, [&](const LocalFolder& other) {
+    return other.id != id && other.parent_id == parent_id && text::lower(other.name) == wanted;
+  });
+}
+
 LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id) {
   const std::string cleaned = folder_name(text::trim_chars(text::trim(name), U"/"));
   return store.transaction([&] {
     const std::vector<LocalFolder> folders = list_folders(store);
     if (parent_id && !find_by(folders, &LocalFolder::id, *parent_id)) fail("dossier parent introuvable");
-    for (const LocalFolder& folder : folders) {
-      if (folder.parent_id == parent_id && text::lower(folder.name) == text::lower(cleaned)) return folder;
-    }
+    if (const LocalFolder* same = find_sibling(folders, "", parent_id, cleaned)) return *same;
     check_depth_under(folders, parent_id, 1);
     LocalFolder folder{.id = new_id(store, "f"), .name = cleaned, .parent_id = parent_id};
     store.execute("INSERT INTO folders (id, name, parent_id) VALUES (?1, ?2, ?3)", folder.id, cleaned,
@@ -200,7 +197,7 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
     // Two that an earlier version let share a name can still be renamed apart, or in another case.
     const bool renamed_or_moved =
         folder && (folder->parent_id != parent_id || text::lower(kept) != text::lower(folder->name));
-    if (renamed_or_moved && name_is_taken(folders, id, parent_id, kept))
+    if (renamed_or_moved && find_sibling(folders, id, parent_id, kept))
       fail("une catégorie voisine porte déjà ce nom");
     store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, kept, parent_id);
   });

@@ -12,6 +12,11 @@ std::vector<LocalFolder> list_folders(Store& store);
 // Each folder's path by its id: "Clients / ACME / Factures".
 std::map<std::string, std::string> folder_paths(Store& store);
 
+// The folder but `id` under `parent_id` that has this name in any case, if there is one. Siblings of one name
+// would share one path, by which agents, rules and server links find a folder.
+const LocalFolder* find_sibling(const std::vector<LocalFolder>& folders, std::string_view id,
+                                const std::optional<std::string>& parent_id, std::string_view name);
+
 // Answers the sibling that already has this name in any case, if there is one.
 LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id);
 

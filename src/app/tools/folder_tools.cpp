@@ -73,13 +73,8 @@ std::string rename_folder(const Services& services, const RenameFolder& argument
   const std::string name = require_text("name", arguments.name);
   return store.transaction([&] {
     const LocalFolder folder = named_folder(store, "folder", arguments.folder);
-    for (const LocalFolder& other : store::list_folders(store)) {
-      if (other.id != folder.id && other.parent_id == folder.parent_id &&
-          text::lower(other.name) == text::lower(name)) {
-        refuse_argument("name",
-                        "un dossier voisin porte déjà ce nom (plivet_move_folder_contents les réunit)");
-      }
-    }
+    if (store::find_sibling(store::list_folders(store), folder.id, folder.parent_id, name))
+      refuse_argument("name", "un dossier voisin porte déjà ce nom (plivet_move_folder_contents les réunit)");
     store::update_folder(store, folder.id, name, folder.parent_id);
     return fmt::format("Dossier renommé en « {} ».", path_of_folder(store, folder.id));
   });
