@@ -110,34 +110,49 @@ bool clock_set_back(const Services& services, LocalTime last_run) {
 }
 
 // The time kept is that of the pass, not of the slot, so one pass makes up for all the slots that were
-// missed.
-void run_pass_if_due(const Services& services, const Schedule& schedule) {
-  const LocalTime now = services.clock.local_now();
-  const auto last_run = load_last_run(services.store);
-  if (!last_run || clock_set_back(services, *last_run)) return save_last_run(services.store, now);
-  const auto slot = schedule.next_slot(*last_run);
-  if (!slot || *slot > now) return;
+// missed. Only this loop writes it, so what it last wrote stands, even where the write failed: the pass must
+// not then run again at each round.
+class PlannedPasses {
+ public:
+  explicit PlannedPasses(const Services& services) : services_(services) {}
 
-  save_last_run(services.store, now);
-  try {
-    remote::digest(services);
-  } catch (const std::exception& error) {
-    log_line("[passage] {}", error.what());
+  void run_if_due(const Schedule& schedule) {
+    const LocalTime now = services_.clock.local_now();
+    const auto last_run = remembered_ ? remembered_ : load_last_run(services_.store);
+    if (!last_run || clock_set_back(services_, *last_run)) return note_run(now);
+    const auto slot = schedule.next_slot(*last_run);
+    if (!slot || *slot > now) return;
+
+    note_run(now);
+    try {
+      remote::digest(services_);
+    } catch (const std::exception& error) {
+      log_line("[passage] {}", error.what());
+    }
   }
-}
+
+ private:
+  void note_run(LocalTime time) {
+    remembered_ = time;
+    save_last_run(services_.store, time);
+  }
+
+  const Services& services_;
+  std::optional<LocalTime> remembered_;
+};
 
 }  // namespace
 
 void reminders_loop(const Services& services) {
   DueReminders reminders(services);
   PeriodicCheck check(services);
+  PlannedPasses passes(services);
   while (services.lifetime.sleep(tick_period)) {
     best_effort([&] { reminders.fire_due(); });
     const AssistantSettings settings = store::load_assistant_settings(services.store);
     check.run_if_due(std::chrono::minutes(settings.auto_check_minutes));
     // A slot must not be used up by a program that is ending.
-    if (settings.schedule_enabled && !services.lifetime.expired())
-      run_pass_if_due(services, settings.schedule);
+    if (settings.schedule_enabled && !services.lifetime.expired()) passes.run_if_due(settings.schedule);
   }
 }
 

@@ -123,6 +123,19 @@ TEST_F(Timetable, ASlotWhosePassFailsIsNotTriedAgain) {
   EXPECT_THAT(web.requests("/sendMessage"), SizeIs(1));
 }
 
+TEST_F(Timetable, ASlotRunsOnePassThoughItsTimeCannotBeWritten) {
+  configure([](AssistantSettings& settings) { settings.schedule_enabled = true; });
+  store::set_setting(store, store::keys::last_run, std::string("2026-03-10T08:00:40"));
+  store.run_script(
+      "CREATE TRIGGER stuck BEFORE UPDATE ON settings WHEN NEW.key = 'assistant.last_run' "
+      "BEGIN SELECT raise(FAIL, 'locked'); END");
+  for (const char* time : {"10T12:30", "10T12:31", "10T12:32", "10T18:00"}) {
+    server.deliver(fresh_mail("Devis"));
+    tick_at(time);
+  }
+  EXPECT_THAT(bot.sent(), ElementsAre(HasSubstr("passage de 12:30"), HasSubstr("passage de 18:00")));
+}
+
 TEST_F(Timetable, PassesGoOnAfterTheClockIsSetBack) {
   configure([](AssistantSettings& settings) { settings.schedule_enabled = true; });
   store::set_setting(store, store::keys::last_run, std::string("2026-03-20T08:00:00"));
