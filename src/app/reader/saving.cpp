@@ -35,11 +35,20 @@ bool is_device_name(std::string_view name) {
   return is_port || contains(devices, word);
 }
 
+// Windows drops the dots and spaces that end a name, and a dot that begins one hides the file elsewhere. They
+// may alternate, as in ". .pdf".
+std::string_view without_dots_and_spaces_around(std::string_view name) {
+  std::string_view trimmed = text::trim(name);
+  while (trimmed.starts_with('.') || trimmed.ends_with('.'))
+    trimmed = text::trim(text::trim_chars(trimmed, U"."));
+  return trimmed;
+}
+
 std::string portable_name(std::string_view name) {
   std::u32string characters = text::to_chars(name);
   std::ranges::replace_if(characters, parse::is_forbidden_in_file_name, U'_');
-  const std::string trimmed(text::trim(text::trim_chars(text::trim(text::from_chars(characters)), U".")));
-  if (trimmed.find_first_not_of(". ") == trimmed.npos) return std::string(parse::default_file_name);
+  const std::string trimmed(without_dots_and_spaces_around(text::from_chars(characters)));
+  if (trimmed.empty()) return std::string(parse::default_file_name);
   return is_device_name(trimmed) ? fmt::format("{} {}", parse::default_file_name, trimmed) : trimmed;
 }
 

@@ -24,6 +24,8 @@ TEST(SavedFile, GetsAPortableNameAndNeverReplacesAnother) {
       {"Com7.doc", "piece-jointe Com7.doc"},
       {"COM10.txt", "COM10.txt"},
       {". .. .", "piece-jointe"},
+      {". .bashrc", "bashrc"},
+      {"notes.txt . .", "notes.txt"},
       {"", "piece-jointe (2)"},
       {long_stem + ".exe.pdf", long_stem + ".pdf"},
       {wide_stem + wide_stem + ".pdf", wide_stem + ".pdf"},
