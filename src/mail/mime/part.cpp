@@ -74,7 +74,10 @@ std::optional<std::string> Part::content_id() const {
 
 std::optional<std::string> Part::file_name() const {
   auto name = optional_text(g_mime_object_get_content_disposition_parameter(object_, "filename"));
-  return name ? name : type_parameter("name");
+  // Some senders write an empty filename beside the name they gave the type.
+  if (name && !text::is_blank(*name)) return name;
+  auto type_name = type_parameter("name");
+  return type_name ? type_name : name;
 }
 
 bool Part::marked_as_attachment() const {

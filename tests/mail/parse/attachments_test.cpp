@@ -35,6 +35,8 @@ TEST(Attachments, GetASafeNameATypeAndTheirBytes) {
        "évil_.pdf", "a/b", "x"},
       {part("a/b; name*=utf-8''facture%E2%80%AEfdp.exe", "x"), "facture_fdp.exe", "a/b", "x"},
       {part("image/jpeg; name=\"  \"", "x"), "piece-jointe.jpg", "image/jpeg", "x"},
+      {part("a/b; name=devis.pdf\r\nContent-Disposition: attachment; filename=\" \"", "x"), "devis.pdf",
+       "a/b", "x"},
       {part("application", "x"), "piece-jointe", "application/octet-stream", "x"},
       {"Content-Disposition: attachment\r\n\r\ncaf\xE9", "piece-jointe.txt", "text/plain", "caf\xE9"},
       {part("message/rfc822", inner), "Devis.eml", "message/rfc822", inner},
