@@ -6,6 +6,7 @@
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/smtp/headers.hpp"
+#include "mail/smtp/mailbox.hpp"
 
 namespace plivet::compose {
 namespace {
@@ -84,6 +85,8 @@ std::vector<std::string> reply_all_cc(Store& store, const EmailMessage& mail) {
   std::vector<std::string> copies;
   for (const auto* list : {&mail.to, &mail.cc}) {
     for (const Address& address : *list) {
+      // An address that its sender wrote without a domain reaches nobody, and would stop the reply to all.
+      if (!smtp::is_usable_address(address.email)) continue;
       if (served.insert(canonical_address(address.email)).second)
         copies.push_back(text::lower(address.email));
     }

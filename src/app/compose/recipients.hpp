@@ -24,7 +24,8 @@ struct Copies {
   std::vector<std::string> bcc;
 };
 
-// Whom a reply to all copies: the mail's recipients, except the user and whoever receives the reply itself.
+// Whom a reply to all copies: the mail's recipients, except the user, whoever receives the reply itself and
+// the addresses that cannot be written.
 std::vector<std::string> reply_all_cc(Store& store, const EmailMessage& mail);
 
 // Adds the user's own copies, checked, to `base`. Nobody is copied twice.

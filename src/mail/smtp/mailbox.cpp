@@ -51,14 +51,20 @@ std::optional<std::string> ascii_domain(std::string_view domain) {
   return ascii;
 }
 
+// Why the address cannot be used, if it cannot.
+std::optional<std::string_view> fault_in(std::string_view address) {
+  auto halves = text::split_last(address, "@");
+  if (!halves) return "Missing domain or user";
+  if (!is_local_part(halves->first)) return "Invalid email user";
+  if (!ascii_domain(halves->second)) return "Invalid email domain";
+  return std::nullopt;
+}
+
 // `written` is what a refusal quotes.
 std::string checked_address(std::string_view address, std::string_view written) {
-  auto halves = text::split_last(address, "@");
-  if (!halves) refuse(written, "Missing domain or user");
-  if (!is_local_part(halves->first)) refuse(written, "Invalid email user");
-  auto domain = ascii_domain(halves->second);
-  if (!domain) refuse(written, "Invalid email domain");
-  return fmt::format("{}@{}", halves->first, *domain);
+  if (auto fault = fault_in(address)) refuse(written, *fault);
+  auto [local, domain] = *text::split_last(address, "@");
+  return fmt::format("{}@{}", local, *ascii_domain(domain));
 }
 
 std::string unquoted(std::string_view name) {
@@ -73,6 +79,10 @@ std::string unquoted(std::string_view name) {
 }
 
 }  // namespace
+
+bool is_usable_address(std::string_view address) {
+  return !fault_in(address);
+}
 
 Mailbox sender_mailbox(std::optional<std::string> name, std::string_view address) {
   return {std::move(name), checked_address(address, address)};

@@ -12,6 +12,9 @@ struct Mailbox {
   std::string address;
 };
 
+// Whether a bare address could be written in a header and an SMTP command.
+bool is_usable_address(std::string_view address);
+
 // Both throw MailError for an address that cannot be used.
 Mailbox sender_mailbox(std::optional<std::string> name, std::string_view address);
 // Reads "address" or "Name <address>", the name quoted or not.

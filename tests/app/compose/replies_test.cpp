@@ -116,6 +116,21 @@ TEST_F(Replies, NameTheThreadAsFarBackAsItIsKnownWithinOneHeaderLine) {
   EXPECT_LE(header_bytes, 998U);
 }
 
+// Whoever wrote the mail may have named a recipient without a domain: the others still get their copy, while
+// an address that the user types is still checked.
+TEST_F(Replies, ToAllLeaveOutTheReceivedAddressesThatCannotBeWritten) {
+  mail.to.push_back({{}, "bob"});
+  mail.cc.push_back({{}, "jo@"});
+  keep(7);
+  compose::send_reply(services, alice, 7, "Cent euros.", {}, {}, true, {}, {}, {}, {}, {});
+  EXPECT_THAT(text::lines(peer.messages().at(0)), Contains("Cc: zoe@client.example, marc@client.example"));
+  EXPECT_EQ(failure_of([&] {
+              compose::send_reply(services, alice, 7, "Cent euros.", {}, {}, true, {}, {}, {}, {{"bob"}}, {});
+            }),
+            "Adresse invalide : « bob ».");
+  EXPECT_THAT(peer.messages(), SizeIs(1));
+}
+
 TEST_F(Replies, AreRefusedBeforeAnythingLeaves) {
   mail.from.email = "x@client.example>\r\nRCPT TO:<eve@example.test";
   keep(7);

@@ -59,8 +59,7 @@ TEST(Scheduling, RefusesAtOnceWithTheSendsErrorAnAddressThatCannotBeWritten) {
   store_account(app, peer.account());
   const std::string accented = "\xC3\xA9lodie@x";
   const std::string too_long = std::string(65, 'a') + "@x";
-  store_mail(app.store, "INBOX", 7, true,
-             {.account_id = alice, .message_id = "m@x", .from = {{}, "p@x"}, .cc = {{{}, accented}}});
+  store_mail(app.store, "INBOX", 7, true, {.account_id = alice, .message_id = "m@x", .from = {{}, "p@x"}});
   store_mail(app.store, "INBOX", 8, true, {.account_id = alice, .message_id = "n@x", .from = {{}, too_long}});
   struct Case {
     std::string name;
@@ -68,19 +67,19 @@ TEST(Scheduling, RefusesAtOnceWithTheSendsErrorAnAddressThatCannotBeWritten) {
     std::function<void()> send;
     std::function<void()> schedule;
   };
-  auto reply_all = [&](std::string name, std::string address, uint32_t uid) {
+  auto reply_all = [&](std::string name, std::string address, uint32_t uid, compose::OptionalTexts cc = {}) {
     return Case{name, address,
-                [&app, uid] {
-                  compose::send_reply(app.services, alice, uid, "Oui", {}, {}, true, {}, {}, false, {}, {});
+                [&app, uid, cc] {
+                  compose::send_reply(app.services, alice, uid, "Oui", {}, {}, true, {}, {}, false, cc, {});
                 },
-                [&app, uid] {
+                [&app, uid, cc] {
                   scheduled::schedule_reply(app.services, alice, uid, "Oui", {}, {}, true, {}, {}, false,
-                                            "2026-03-11T08:00", {}, {});
+                                            "2026-03-11T08:00", cc, {});
                 }};
   };
   const Compose mail{.account_id = alice, .to = "b@x, " + too_long, .subject = "Devis", .body = "Un"};
   const Case cases[] = {
-      reply_all("a copy to all", accented, 7),
+      reply_all("a copy that the user typed", accented, 7, {{accented}}),
       reply_all("its sender", too_long, 8),
       {"a new mail", too_long, [&] { compose::compose_send(app.services, mail); },
        [&] { scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00"); }},
