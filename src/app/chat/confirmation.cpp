@@ -65,7 +65,7 @@ Forwarding forwarding(const Services& services, const std::string& account_id,
       parse::parse_message(raw, account_id, std::to_string(forward.uid.value), services.clock.now()),
       "mail à transférer illisible");
   return {fmt::format("« {} » de {}, dans « {} »", email.subject, email.from.readable(), folder.display),
-          smtp::forward_subject(email.subject), mapped(parse::list_attachments(raw), &Attachment::name)};
+          smtp::forward_subject(email.subject), mapped(parse::list_files_to_pass_on(raw), &Attachment::name)};
 }
 
 std::string describe_mail(const Services& services, const tools::WriteEmail& mail) {

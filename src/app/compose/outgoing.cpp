@@ -67,7 +67,7 @@ std::string absorb_forwarded(const Services& services, OutgoingMail& mail) {
   EmailMessage forwarded = value_or_fail(std::move(email), "mail à transférer illisible");
 
   if (text::is_blank(mail.subject)) mail.subject = smtp::forward_subject(forwarded.subject);
-  std::vector<Attachment> attachments = parse::list_attachments(raw);
+  std::vector<Attachment> attachments = parse::list_files_to_pass_on(raw);
   append(attachments, std::move(mail.attachments));
   mail.attachments = std::move(attachments);
   return smtp::forward_block(forwarded, services.clock.zone());

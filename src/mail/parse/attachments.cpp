@@ -15,7 +15,11 @@ constexpr std::string_view never_listed_types[] = {"text/x-amp-html", "applicati
                                                    "application/pkcs7-signature",
                                                    "application/x-pkcs7-signature"};
 
-bool is_listed_attachment(const mime::Part& part, const content::CidReferences& references) {
+// Whether the pictures that the body shows count among the files.
+enum class Pictures { left_out, listed };
+
+bool is_listed_attachment(const mime::Part& part, const content::CidReferences& references,
+                          Pictures pictures) {
   const std::string type = content::part_mime_type(part);
   if (contains(never_listed_types, type)) return false;
   const std::optional<std::string> content_id = part.content_id();
@@ -24,12 +28,12 @@ bool is_listed_attachment(const mime::Part& part, const content::CidReferences& 
   const bool marked = part.marked_as_attachment();
   if (type.starts_with("image/")) {
     if (part.content().size() > content::max_inline_image_bytes) return true;
-    if ((!marked || part.related()) && references.includes(*content_id)) return false;
+    if ((!marked || part.related()) && references.includes(*content_id)) return pictures == Pictures::listed;
   }
   return marked || !part.related();
 }
 
-std::vector<mime::Part> listed_parts(const mime::Message& message) {
+std::vector<mime::Part> listed_parts(const mime::Message& message, Pictures pictures = Pictures::left_out) {
   content::CidReferences references;
   if (std::ranges::any_of(message.attachments(),
                           [](const auto& part) { return part.content_id().has_value(); })) {
@@ -38,7 +42,7 @@ std::vector<mime::Part> listed_parts(const mime::Message& message) {
     }
   }
   return filtered(message.attachments(),
-                  [&](const mime::Part& part) { return is_listed_attachment(part, references); });
+                  [&](const mime::Part& part) { return is_listed_attachment(part, references, pictures); });
 }
 
 std::string name_of(const mime::Part& part) {
@@ -53,16 +57,9 @@ std::optional<std::vector<Attachment>> wrapped_files(const mime::Part& part) {
   return is_tnef(part) ? read_tnef(part.content()) : std::nullopt;
 }
 
-}  // namespace
-
-std::vector<Attachment> list_attachments(std::string_view raw) {
-  const std::optional<mime::Message> message = read_message(raw);
-  return message ? list_attachments(*message) : std::vector<Attachment>();
-}
-
-std::vector<Attachment> list_attachments(const mime::Message& message) {
+std::vector<Attachment> files_of(const std::vector<mime::Part>& parts) {
   std::vector<Attachment> attachments;
-  for (const mime::Part& part : listed_parts(message)) {
+  for (const mime::Part& part : parts) {
     if (auto files = wrapped_files(part)) {
       append(attachments, std::move(*files));
     } else {
@@ -73,6 +70,22 @@ std::vector<Attachment> list_attachments(const mime::Message& message) {
     }
   }
   return attachments;
+}
+
+}  // namespace
+
+std::vector<Attachment> list_attachments(std::string_view raw) {
+  const std::optional<mime::Message> message = read_message(raw);
+  return message ? list_attachments(*message) : std::vector<Attachment>();
+}
+
+std::vector<Attachment> list_attachments(const mime::Message& message) {
+  return files_of(listed_parts(message));
+}
+
+std::vector<Attachment> list_files_to_pass_on(std::string_view raw) {
+  const std::optional<mime::Message> message = read_message(raw);
+  return message ? files_of(listed_parts(*message, Pictures::listed)) : std::vector<Attachment>();
 }
 
 std::vector<AttachmentInfo> describe_attachments(const std::vector<Attachment>& attachments) {

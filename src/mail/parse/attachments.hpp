@@ -37,6 +37,10 @@ namespace plivet::parse {
 std::vector<Attachment> list_attachments(std::string_view raw);
 std::vector<Attachment> list_attachments(const mime::Message& message);
 
+// Those files and, in their place among them, the pictures that the body shows: what a mail passed on as
+// text takes along, since its text cannot show them.
+std::vector<Attachment> list_files_to_pass_on(std::string_view raw);
+
 std::vector<AttachmentInfo> describe_attachments(const std::vector<Attachment>& attachments);
 
 // Whether list_attachments would find any.

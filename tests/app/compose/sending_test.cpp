@@ -195,6 +195,26 @@ TEST_F(Sending, ForwardsTextFilesInTheCharsetTheyCameIn) {
   EXPECT_EQ(received.attachments().at(0).content(), "caf\xE9");
 }
 
+// The forward passes the mail on as text: the pictures that its page showed go with it as files, in their
+// place among the others.
+TEST_F(Sending, AForwardBringsThePicturesThatTheForwardedMailShows) {
+  const std::string original =
+      "From: paul@client.example\r\nSubject: Plan\r\nMessage-ID: <p@client.example>\r\n" +
+      multipart(
+          "mixed",
+          {multipart("related", {part("text/html", R"(<p>Le plan :</p><img src="cid:plan@client.example">)"),
+                                 part("image/png; name=plan.png\r\nContent-ID: <plan@client.example>\r\n"
+                                      "Content-Transfer-Encoding: base64",
+                                      base64_encode("PNG du plan"))}),
+           part("application/pdf; name=devis.pdf", "%PDF")});
+  mail.forward = {"INBOX", server.deliver_raw(original)};
+  send();
+
+  const std::vector<Attachment> received = parse::list_attachments(only_mail("INBOX", bob));
+  EXPECT_THAT(mapped(received, &Attachment::name), ElementsAre("plan.png", "devis.pdf"));
+  EXPECT_EQ(received.at(0).data, "PNG du plan");
+}
+
 TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {
   compose::set_signature(store, alice, R"(Atelier<img src="data:image/png;base64,UE5H">)", true, true);
   Compose first{
