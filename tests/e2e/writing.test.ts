@@ -184,6 +184,21 @@ async function sendNow(page: Page, mail: MailServer) {
   return until('the mail', () => mail.stored('INBOX', bob)[0]);
 }
 
+test('a draft kept with a blind copy alone reopens showing it, and leaves to it', async ({ machine, mail }) => {
+  const { page } = await App.openSignedIn(machine, mail);
+  await page.invoke('set_signature', { accountId: alice, html: 'Bureau du port', newMail: true, replies: true });
+  await page.click(button('Nouveau mail'));
+  await page.click(button('Cc / Cci'));
+  await (await page.find({ role: 'combobox', name: 'Cci' })).type(bob);
+  await page.fill('Objet', 'Quai');
+  await page.fill('Message', 'Le bateau part à midi.');
+  await keepAndResume(page, mail, /Quai/, { signed: true });
+  const bcc = await page.find({ role: 'combobox', name: 'Cci' });
+  await expect.poll(bcc.value).toBe(bob);
+  const { headers } = headersAndBody(await sendNow(page, mail));
+  expect(headers).not.toMatch(/^Bcc:/im);
+});
+
 test('a draft kept urgent and unsigned is sent urgent and unsigned', async ({ machine, mail }) => {
   const { page } = await App.openSignedIn(machine, mail);
   await page.invoke('set_signature', { accountId: alice, html: 'Bureau du port', newMail: true, replies: true });

@@ -17,7 +17,7 @@ function nativeCommands() {
 test('the page and the native side know the same commands, with the same argument keys', () => {
   const declared = Object.fromEntries(Object.entries(commands).map(([name, { keys }]) => [name, keys]));
   expect(declared).toEqual(nativeCommands());
-  expect(Object.keys(declared)).toHaveLength(125);
+  expect(Object.keys(declared)).toHaveLength(126);
 });
 
 test('arguments travel under their keys, a missing one as null', async () => {

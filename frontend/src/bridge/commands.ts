@@ -138,6 +138,7 @@ export const commands = {
   discover_account: takes('email').answers<R.DiscoveryResult>(),
   dismiss_code_mode: takes(),
   download_update: takes().answers<string | null>(),
+  draft_bcc: takes('accountId', 'folder', 'uid').answers<R.Address[]>(),
   draft_reply: takes('accountId', 'uid', 'providerId', 'instruction?', 'folder?').answers<string>(),
   empty_bin: takes('accountId', 'role', 'maxUid', 'uidValidity?').answers<number>(),
   fetch_account: takes('accountId', 'providerId', 'limit').answers<R.PassReport>(),

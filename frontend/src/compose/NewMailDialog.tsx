@@ -1,5 +1,5 @@
 import { CircleAlert, FilePen } from 'lucide-react';
-import { useState, type KeyboardEvent } from 'react';
+import { useEffect, useState, type KeyboardEvent } from 'react';
 import { api, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { displayName } from '../mailbox/model/mail';
@@ -32,9 +32,12 @@ export function NewMailDialog({ accounts, accountId, origin, onClose }: Props) {
   const composer = useNewMail(accountId, origin, onClose);
   const { mail, change, attachments, locked, running } = composer;
   const [showCopies, setShowCopies] = useState(mail.cc !== '');
+  // A reopened draft's Bcc comes once the dialog is open.
+  const hasBcc = mail.bcc !== '';
+  useEffect(() => void (hasBcc && setShowCopies(true)), [hasBcc]);
   const contacts = useLoad(api.knownContacts, []).data ?? [];
   const drop = useDropTarget({ Files: (files) => locked || attachments.add(files) });
-  const blocked = locked || attachments.pending;
+  const blocked = locked || attachments.pending || composer.readingBcc;
 
   function onKeyDown(event: KeyboardEvent<HTMLElement>) {
     if (!isSendShortcut(event) || !event.currentTarget.contains(event.target as Node)) return;

@@ -92,3 +92,35 @@ test('a reopened draft loses its signature only while the user has not written i
   act(() => void result.current.requestClose());
   expect(closed).toHaveBeenCalled();
 });
+
+test('a reopened draft shows its Bcc, goes without the one taken away, and waits for one that could not be read', async () => {
+  const draft = () => ({ kind: 'draft' as const, row: makeRow({ to: [], subject: 'Quai' }, { folder: 'Drafts' }) });
+  const host = fakeHost({
+    draft_bcc: () => [{ name: 'Bob', email: 'bob@example.org' }],
+    get_signature: () => ({ text: '' }),
+    compose_send: () => 'sent',
+  });
+  const shown = compose(draft());
+  await wait();
+  expect(shown.current.mail.bcc).toBe('"Bob" <bob@example.org>');
+  expect(host.sent('draft_bcc')).toEqual([{ accountId: 'alice', folder: 'Drafts', uid: expect.any(Number) }]);
+  act(() => shown.current.change({ bcc: '' }));
+  act(() => shown.current.send());
+  expect(shown.current.error).toBe('Ajoute au moins un destinataire.');
+  act(() => shown.current.change({ to: 'anne@example.org' }));
+  act(() => shown.current.send());
+  for (let second = 0; second < 5; second++) await wait(1000);
+  expect(host.sent('compose_send')).toMatchObject([{ mail: { to: 'anne@example.org', bcc: '' } }]);
+
+  let answers = [Promise.reject(new Error('serveur injoignable')), Promise.resolve([{ email: 'bob@example.org' }])];
+  const unread = fakeHost({ draft_bcc: () => answers.shift(), get_signature: () => ({ text: '' }) });
+  const waiting = compose(draft());
+  await wait();
+  expect(waiting.current.error).toBe('serveur injoignable');
+  act(() => waiting.current.send());
+  await act(() => waiting.current.saveDraft());
+  await wait();
+  expect(unread.commands()).not.toContain('compose_draft');
+  expect(waiting.current.mail.bcc).toBe('bob@example.org');
+  expect(answers).toEqual([]);
+});

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { api, type Compose, type EmailMessage, type MailRow } from '../bridge';
 import { t } from '../i18n';
-import { ignoreFailure } from '../lib/errors';
+import { errorText, ignoreFailure } from '../lib/errors';
 import { announce } from '../lib/pageEvents';
 import { INBOX } from '../mailbox/model/mail';
 import { askChoice, notify, useListed, useTask } from '../ui';
@@ -77,6 +77,55 @@ function useUnsignedDraft(accountId: string | null, body: string, onRead: (unsig
   }, [accountId]);
 }
 
+/**
+ * The listing's record of a draft holds no Bcc, so it is read from the server as the draft reopens: the user sees
+ * the blind copies and may take one away, and what the field then holds is what goes. A Bcc that could not be read
+ * holds the mail back, since it would leave without it, and is read again when the user tries once more.
+ */
+function useDraftBcc(
+  accountId: string,
+  origin: MailOrigin | undefined,
+  onRead: (bcc: string) => void,
+  onError: (error: string) => void,
+) {
+  const draft = origin?.kind === 'draft' ? origin.row : null;
+  const [state, setState] = useState<'read' | 'reading' | { error: string }>(draft ? 'reading' : 'read');
+  const open = useRef(true);
+
+  function read() {
+    if (!draft) return;
+    setState('reading');
+    api.draftBcc(accountId, draft.folder ?? INBOX, draft.uid).then(
+      (bcc) => {
+        if (!open.current) return;
+        onRead(bcc.map(formatAddress).join(', '));
+        setState('read');
+      },
+      (failure: unknown) => {
+        if (!open.current) return;
+        onError(errorText(failure));
+        setState({ error: errorText(failure) });
+      },
+    );
+  }
+
+  useEffect(() => {
+    open.current = true;
+    read();
+    return () => void (open.current = false);
+    // The draft is read once, as it was opened.
+  }, []);
+
+  /** Whether the mail may go as its fields show it; if not, says why and reads the Bcc again. */
+  function known() {
+    if (typeof state !== 'object') return state === 'read';
+    onError(state.error);
+    read();
+    return false;
+  }
+  return { reading: state === 'reading', known };
+}
+
 /** Each open new mail's way to keep what it holds at quit; answers whether nothing is lost. */
 const openMails = new Set<() => Promise<boolean>>();
 
@@ -101,6 +150,16 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
   });
   const [doing, setDoing] = useState<'send' | 'draft'>('send');
   const { busy, error, run, setError } = useTask();
+  const draftBcc = useDraftBcc(
+    accountId,
+    origin,
+    (bcc) => {
+      setInitial((first) => ({ ...first, bcc }));
+      // Whatever the user typed there meanwhile stays beside it.
+      setMail((current) => ({ ...current, bcc: [current.bcc.trim(), bcc].filter(Boolean).join(', ') }));
+    },
+    setError,
+  );
   const attachments = useAttachments(setError);
   const whole = () => ({ ...mail, files: toFilesIn(attachments.files) });
 
@@ -128,12 +187,13 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
   }
 
   const undo = useUndoSend(() => finish('send', async () => t('compose.sent', { to: await api.composeSend(whole()) })));
-  const saveDraft = () =>
-    finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole()) }));
+  const saveDraft = async () =>
+    draftBcc.known() && finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole()) }));
   const locked = busy || undo.counting;
 
   /** What the native side would refuse at once, said before the countdown rather than after it. */
   function canLeave() {
+    if (!draftBcc.known()) return false;
     const addressed = `${mail.to}${mail.cc}${mail.bcc}`.trim() !== '';
     // A forward takes the forwarded mail's subject.
     const titled = mail.forward !== null || mail.subject.trim() !== '';
@@ -193,6 +253,7 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
     attachments,
     error,
     locked,
+    readingBcc: draftBcc.reading,
     running: busy ? doing : null,
     undo,
     send,

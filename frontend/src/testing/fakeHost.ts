@@ -15,7 +15,7 @@ export function fakeHost(answers: Answers = {}) {
       calls.push([command, args as Args]);
       const answer = answers[command as CommandName];
       if (answer) return answer(args as Args);
-      return /^list_|_folders?$|^suggest_filing$|^known_contacts$/.test(command) ? [] : null;
+      return /^list_|_folders?$|^suggest_filing$|^known_contacts$|^draft_bcc$/.test(command) ? [] : null;
     },
     listen(event, handler) {
       const listener = { event, handler };

@@ -18,6 +18,7 @@ Commands compose_commands() {
       command("compose_send", Async, compose::compose_send, "mail"),
       command("compose_draft", Async, compose::compose_draft, "mail"),
       command("discard_draft", Async, compose::discard_draft, "accountId", "folder", "uid"),
+      command("draft_bcc", Async, compose::draft_bcc, "accountId", "folder", "uid"),
       command("known_contacts", Sync, compose::known_contacts),
 
       command("reply_preview", Sync, compose::reply_preview, "accountId", "uid", "folder"),

@@ -129,7 +129,6 @@ void absorb_draft(const Services& services, OutgoingMail& mail) {
 
   append(mail.attachments, parse::list_attachments(raw));
   check_attachment_total(total_bytes(mail.attachments));
-  if (mail.bcc.empty()) mail.bcc = mapped(parse::header_addresses(raw, "Bcc"), &Address::email);
   if (auto parsed = parse_fetched(services, raw, mail.account_id, draft->uid);
       parsed && parsed->in_reply_to) {
     mail.reply_ids = smtp::ReplyIds{*parsed->in_reply_to, parsed->references};

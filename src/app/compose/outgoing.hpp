@@ -42,7 +42,8 @@ void require_writable_recipients(const OutgoingMail& mail);
 void absorb_answered(const Services& services, OutgoingMail& mail);
 
 // Fetches the draft that the mail replaces, if any, and takes over what the composer does not show: its
-// attachments, its Bcc and its place in a thread. Afterwards the mail no longer refers to it.
+// attachments and its place in a thread. Its Bcc is the composer's, where the user may have taken one away.
+// Afterwards the mail no longer refers to it.
 void absorb_draft(const Services& services, OutgoingMail& mail);
 
 struct PreparedMail {

@@ -3,11 +3,13 @@
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
+#include "app/reader/raw_message.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/marks.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
+#include "mail/parse/message.hpp"
 
 namespace plivet::compose {
 namespace {
@@ -119,6 +121,11 @@ std::string save_draft_to_server(const Services& services, OutgoingMail mail) {
     if (copy_binned) forget_binned(services.store, account_id, earlier_copy->place, *bin_for_copy);
   });
   return drafts.name;
+}
+
+std::vector<Address> draft_bcc(const Services& services, const std::string& account_id,
+                               const std::string& folder, uint32_t uid) {
+  return parse::header_addresses(reader::fetch_raw_message(services, account_id, folder, uid), "Bcc");
 }
 
 void discard_kept_reply(const Services& services, const std::string& account_id, const ForwardOf& answered) {

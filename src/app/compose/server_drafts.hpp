@@ -11,6 +11,11 @@ namespace plivet::compose {
 std::string compose_draft(const Services& services, Compose mail);
 std::string save_draft_to_server(const Services& services, OutgoingMail mail);
 
+// The blind copies of a draft, which the mail record of the drafts folder does not hold, for the composer to
+// show when the draft is reopened.
+std::vector<Address> draft_bcc(const Services& services, const std::string& account_id,
+                               const std::string& folder, uint32_t uid);
+
 // Once a reply has left, moves to the bin the copy of it that the page kept in Drafts while it was being
 // written, if there is one.
 void discard_kept_reply(const Services& services, const std::string& account_id, const ForwardOf& answered);

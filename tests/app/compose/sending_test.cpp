@@ -221,10 +221,12 @@ TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {
       .account_id = alice, .bcc = bob, .body = "Bon", .files = {{"plan.txt", base64_encode("a\nb")}}};
   EXPECT_EQ(compose::compose_draft(services, first), "Drafts");
 
-  // The composer shows the draft's text, signature included, and nothing else of it.
+  // The composer shows the draft's text, signature included, and its blind copies.
   mail.to = alice;
   mail.body = parsed(only_mail("Drafts")).body_text;
   mail.draft = {"Drafts", server.uids("Drafts", "DRAFT SEEN").at(0)};
+  mail.bcc = text::join(
+      mapped(compose::draft_bcc(services, alice, "Drafts", mail.draft->uid), &Address::email), ", ");
   compose::compose_draft(services, mail);
   EXPECT_EQ(cached_total("Drafts"), 1U);
   EXPECT_EQ(cached_total("Trash"), 1U);
@@ -242,6 +244,19 @@ TEST_F(Sending, ADraftKeepsItsFilesAndBccUntilItIsSentAndThenGoesToTheBin) {
   EXPECT_THAT(text::lines(text::trim(parsed(received).body_text)), ElementsAre("Bon", "", "-- ", "Atelier"));
   EXPECT_THAT(server.uids("Drafts"), IsEmpty());
   EXPECT_THAT(server.uids("Trash"), SizeIs(2));
+}
+
+TEST_F(Sending, AReopenedDraftGoesToNoBlindCopyThatTheUserTookAway) {
+  compose::compose_draft(services,
+                         {.account_id = alice, .to = alice, .bcc = "Bob <" + bob + ">", .body = "Bon"});
+  mail.to = alice;
+  mail.draft = {"Drafts", server.uids("Drafts").at(0)};
+  EXPECT_THAT(compose::draft_bcc(services, alice, "Drafts", mail.draft->uid),
+              ElementsAre(Address{"Bob", bob}));
+
+  send();
+  EXPECT_THAT(server.mails("INBOX", bob), IsEmpty());
+  EXPECT_THAT(only_mail("Sent"), Not(HasSubstr("Bcc:")));
 }
 
 TEST_F(Sending, AReplyKeptInDraftsStaysInItsThreadAndLeavesNoCopyBehindOnceSent) {

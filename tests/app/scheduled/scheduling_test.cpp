@@ -204,7 +204,7 @@ TEST(Scheduling, AReopenedDraftLosesNothingWhenItIsBinnedBeforeTheMailLeaves) {
                                                  {"notes.txt", "text/plain", "caf\xE9", "iso-8859-1"}},
                                  .reply_ids = {{"m@x", {"r@x", "m@x"}}}});
   const ForwardOf draft{"Drafts", app.server.uids("Drafts").at(0)};
-  const Compose mail{.account_id = alice, .to = alice, .subject = "Re: Plan", .draft = draft};
+  const Compose mail{.account_id = alice, .to = alice, .bcc = bob, .subject = "Re: Plan", .draft = draft};
   scheduled::schedule_mail(app.services, mail, "2026-03-11T08:00");
   compose::discard_draft(app.services, alice, draft.folder, draft.uid);
 

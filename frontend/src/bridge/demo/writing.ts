@@ -85,6 +85,7 @@ export const writingAnswers: Answers = {
   send_reply: (id, uid) => void (findMail(id, uid).replied = true),
   compose_send: ({ to }) => to,
   compose_draft: () => 'Brouillons',
+  draft_bcc: () => [],
 
   list_scheduled: () => scheduled,
   schedule_mail: ({ account_id, to, subject, body }, send_at) =>
