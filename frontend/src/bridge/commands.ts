@@ -41,6 +41,7 @@ interface ArgumentTypes {
   mails: R.Undone[];
   maxUid: number;
   message: string;
+  messageId: string;
   name: string;
   newMail: boolean;
   open: boolean;
@@ -131,7 +132,7 @@ export const commands = {
   default_schedule: takes().answers<R.Schedule>(),
   delete_folder: takes('id'),
   delete_preset: takes('id'),
-  delete_reply_draft: takes('accountId', 'uid'),
+  delete_reply_draft: takes('accountId', 'uid', 'messageId?'),
   delete_server_folder: takes('accountId', 'path').answers<R.RemoteFolder[]>(),
   dictation_ready: takes('quality?').answers<boolean>(),
   discard_draft: takes('accountId', 'folder', 'uid'),
@@ -154,8 +155,8 @@ export const commands = {
   install_agent_skill: takes().answers<string[]>(),
   install_dictation: takes('quality?'),
   install_update: takes(),
-  keep_reply_draft_attachments: takes('accountId', 'uid', 'paths'),
-  keep_reply_draft_copies: takes('accountId', 'uid', 'cc', 'bcc'),
+  keep_reply_draft_attachments: takes('accountId', 'uid', 'paths', 'messageId?'),
+  keep_reply_draft_copies: takes('accountId', 'uid', 'cc', 'bcc', 'messageId?'),
   known_contacts: takes().answers<R.Address[]>(),
   learn_filing: takes('accountId').answers<boolean>(),
   list_accounts: takes().answers<R.AccountConfig[]>(),
@@ -190,7 +191,7 @@ export const commands = {
   save_assistant_settings: takes('settings', 'startOver?'),
   save_attachment: takes('accountId', 'folder', 'uid', 'part', 'open').answers<string>(),
   save_preset: takes('preset').answers<R.Preset>(),
-  save_reply_draft: takes('accountId', 'uid', 'body', 'aiDraft?', 'instruction?'),
+  save_reply_draft: takes('accountId', 'uid', 'body', 'aiDraft?', 'instruction?', 'messageId?'),
   scan_imports: takes().answers<R.ImportCandidate[]>(),
   schedule_mail: takes('mail', 'sendAt').answers<string>(),
   schedule_reply: takes(

@@ -28,17 +28,26 @@ export interface DraftKeeper {
 
 const copiesOf = ({ cc, bcc }: ReplyText) => JSON.stringify([cc, bcc]);
 
-function storedDraft(accountId: string, uid: number): DraftKeeper {
+/**
+ * The store keeps the draft by the mail's UID, and the Message-ID tells it which mail that was: a server that
+ * numbers the inbox afresh gives the UID to another mail.
+ */
+function storedDraft(row: MailRow): DraftKeeper {
+  const { uid } = row;
+  const accountId = row.email.account_id;
+  const messageId = row.email.message_id;
   let storedBody: string | null = '';
   let storedCopies: string | null = copiesOf(EMPTY_REPLY);
 
   async function save(text: ReplyText) {
     const body = text.body.trim() ? text.body : '';
     const writes: Promise<null>[] = [];
-    if (body !== storedBody) writes.push(api.saveReplyDraft(accountId, uid, body, text.aiDraft, text.instruction));
+    if (body !== storedBody)
+      writes.push(api.saveReplyDraft(accountId, uid, body, text.aiDraft, text.instruction, messageId));
     // Copies only stick to a draft that exists, and a blank body deletes it: they go out once there is a body.
     const copies = copiesOf(body ? text : EMPTY_REPLY);
-    if (body && copies !== storedCopies) writes.push(api.keepReplyDraftCopies(accountId, uid, text.cc, text.bcc));
+    if (body && copies !== storedCopies)
+      writes.push(api.keepReplyDraftCopies(accountId, uid, text.cc, text.bcc, messageId));
     [storedBody, storedCopies] = [body, copies];
     try {
       return (await Promise.all(writes)).length > 0;
@@ -68,8 +77,9 @@ function storedDraft(accountId: string, uid: number): DraftKeeper {
         accountId,
         uid,
         files.flatMap(({ path }) => path ?? []),
+        messageId,
       ),
-    discard: () => api.deleteReplyDraft(accountId, uid),
+    discard: () => api.deleteReplyDraft(accountId, uid, messageId),
   };
 }
 
@@ -141,4 +151,4 @@ export async function keepHeldReplies() {
 
 /** `onKeepFailure` hears why a reply that the store cannot hold was not kept at quit. */
 export const draftKeeper = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']) =>
-  isInboxRow(row) ? storedDraft(row.email.account_id, row.uid) : heldDraft(row, onKeepFailure);
+  isInboxRow(row) ? storedDraft(row) : heldDraft(row, onKeepFailure);

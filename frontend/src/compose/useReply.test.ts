@@ -101,9 +101,10 @@ test('a reply that is on its way is not offered again', async () => {
   expect(second.result.current).toMatchObject({ locked: false, text: { body: '' } });
 });
 
+// Both name the mail by its Message-ID too, which the inbox keeps when the server numbers it afresh.
 test('copies entered before the first autosave are stored once the draft exists', async () => {
   const host = fakeHost();
-  const reply = await compose();
+  const reply = await compose(makeRow({ message_id: 'devis@client.example' }));
   act(() => reply.result.current.change({ cc: ['paul@example.org'] }));
   reply.type('Bonjour');
   await wait(1000);
@@ -111,7 +112,9 @@ test('copies entered before the first autosave are stored once the draft exists'
     'save_reply_draft',
     'keep_reply_draft_copies',
   ]);
-  expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: ['paul@example.org'] }]);
+  const messageId = 'devis@client.example';
+  expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Bonjour', messageId }]);
+  expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: ['paul@example.org'], messageId }]);
 });
 
 test('a reply to a mail of another folder survives closing without touching the inbox drafts', async () => {

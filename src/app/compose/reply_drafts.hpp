@@ -6,17 +6,27 @@
 // What the reader does with the stored reply drafts.
 namespace plivet::compose {
 
+// The reply composer names its mail by the UID that it had when the composer opened and by its Message-ID.
+// Given the Message-ID, the draft goes to that mail under the UID that it has now, and a server that has
+// numbered the inbox afresh since, and given the UID to another mail, makes these fail rather than write the
+// other mail's draft. Without it, the mail is the one under the UID.
+using MessageId = std::optional<std::string>;
+
 // A blank body deletes the draft.
 void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
                        const std::optional<std::string>& ai_draft,
-                       const std::optional<std::string>& instruction);
+                       const std::optional<std::string>& instruction, const MessageId& message_id = {});
+
+void delete_reply_draft(Store& store, const std::string& account_id, uint32_t uid,
+                        const MessageId& message_id = {});
 
 // Only ever removes: a path that the draft does not hold is not added.
 void keep_draft_attachments(Store& store, const std::string& account_id, uint32_t uid,
-                            const std::vector<std::string>& paths);
+                            const std::vector<std::string>& paths, const MessageId& message_id = {});
 
 void keep_draft_copies(Store& store, const std::string& account_id, uint32_t uid,
-                       const std::vector<std::string>& cc, const std::vector<std::string>& bcc);
+                       const std::vector<std::string>& cc, const std::vector<std::string>& bcc,
+                       const MessageId& message_id = {});
 
 struct DraftFile {
   std::string path;

@@ -568,4 +568,10 @@ bool is_set_aside(std::string_view folder) {
   return folder.starts_with(set_aside_prefix);
 }
 
+bool awaits_renumbered_mail(Store& store, std::string_view account_id, std::string_view folder,
+                            uint32_t uid) {
+  return store.exists("SELECT 1 FROM renumbered_mails WHERE account_id = ?1 AND folder = ?2 AND uid = ?3",
+                      account_id, folder, uid);
+}
+
 }  // namespace plivet::store

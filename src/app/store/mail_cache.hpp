@@ -117,5 +117,8 @@ void drop_deleted_folder(Store& store, std::string_view account_id, std::string_
 
 // Whether a place is where `forget_folder` set a mail aside, which is no folder of the server's.
 bool is_set_aside(std::string_view folder);
+// Whether what was known of the folder's mail with this UID waits aside for the mail to be stored again: the
+// UID is one of the numbering before, which a mail of the new one may be given.
+bool awaits_renumbered_mail(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid);
 
 }  // namespace plivet::store

@@ -5,6 +5,7 @@
 #include "app/store/accounts.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
+#include "app/store/marks.hpp"
 #include "app/store/reply_memory.hpp"
 #include "app/store/settings.hpp"
 #include "base/text.hpp"
@@ -202,6 +203,55 @@ TEST_F(Replies, DraftsAreListedWhileTheirMailAwaitsAnAnswer) {
   EXPECT_TRUE(reply_drafts::find(store, alice, 3)) << "undoing a move may bring its mail back";
   compose::mark_handled(store, alice, 2, false);
   EXPECT_THAT(compose::list_reply_drafts(store), SizeIs(2));
+}
+
+// The composer names its mail by the UID that it had when it opened, which the server may since have given to
+// another mail by numbering the inbox afresh.
+TEST_F(Replies, AComposerOpenWhileTheInboxIsRenumberedWritesItsOwnMailsDraftOrFails) {
+  const std::optional<std::string> mine = mail.message_id;
+  keep(5);
+  compose::store_reply_draft(store, alice, 5, "Cent", {}, {}, mine);
+  store::forget_folder(store, alice, "INBOX");
+  EmailMessage other{.account_id = alice, .message_id = "autre@client.example", .from = {{}, paul}};
+  auto draft_of = [&](uint32_t uid) { return reply_drafts::find(store, alice, uid); };
+  const std::string renumbered =
+      "le serveur a renuméroté la boîte de réception depuis que cette réponse est ouverte : elle n'est plus "
+      "gardée. Copie-la, relève le compte, puis rouvre le mail.";
+  const std::vector<std::function<void()>> writes = {
+      [&] { compose::store_reply_draft(store, alice, 5, "Cent euros.", {}, {}, mine); },
+      [&] { compose::store_reply_draft(store, alice, 5, " ", {}, {}, mine); },
+      [&] { compose::delete_reply_draft(store, alice, 5, mine); },
+      [&] { compose::keep_draft_copies(store, alice, 5, {"zoe@client.example"}, {}, mine); },
+      [&] { compose::keep_draft_attachments(store, alice, 5, {}, mine); },
+  };
+  // Until the mail is stored again, and once its UID is another's.
+  for (bool other_stored : {false, true}) {
+    if (other_stored) {
+      store_mail(store, "INBOX", 5, false, other);
+      compose::store_reply_draft(store, alice, 5, "Pour l'autre", {}, {}, other.message_id);
+      reply_drafts::set_attachments(store, alice, 5, {"/tmp/devis.pdf"});
+    }
+    for (const auto& write : writes) EXPECT_EQ(failure_of(write), renumbered) << other_stored;
+  }
+  EXPECT_EQ(draft_of(5).value().body, "Pour l'autre");
+  EXPECT_THAT(draft_of(5)->attachments, ElementsAre("/tmp/devis.pdf"));
+
+  // Stored again, the mail takes back its draft under its new UID, where the composer's writes go.
+  keep(9);
+  EXPECT_EQ(draft_of(9).value().body, "Cent");
+  writes[0]();
+  writes[3]();
+  EXPECT_EQ(draft_of(9).value().body, "Cent euros.");
+  EXPECT_THAT(draft_of(9)->cc, ElementsAre("zoe@client.example"));
+  writes[2]();
+  EXPECT_FALSE(draft_of(9));
+  EXPECT_EQ(draft_of(5).value().body, "Pour l'autre");
+  EXPECT_THAT(draft_of(5)->cc, IsEmpty());
+
+  // A mail filed away keeps its draft under its UID, where undoing the move finds it.
+  store::delete_message_row(store, alice, "INBOX", 9);
+  compose::store_reply_draft(store, alice, 9, "Cent euros, livraison comprise.", {}, {}, mine);
+  EXPECT_EQ(draft_of(9).value().body, "Cent euros, livraison comprise.");
 }
 
 // It is logged as the listings log it, and its draft is kept.
