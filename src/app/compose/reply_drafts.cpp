@@ -91,7 +91,7 @@ std::vector<ListedReplyDraft> list_reply_drafts(Store& store) {
   for (ReplyDraft& draft : reply_drafts::list(store)) {
     std::optional<MailRow> mail = store::find_stored_mail(store, draft.account_id, inbox_folder, draft.uid,
                                                           store::Unreadable::left_out);
-    // The draft of a mail that has left the inbox is kept, since undoing the move brings both back.
+    // The draft of a mail that has left the inbox is kept: it follows the mail when it comes back.
     if (mail && !mail->replied) {
       listed.push_back({std::move(*mail), std::move(draft.body), mapped(draft.attachments, attachment_name),
                         draft.updated_at});

@@ -18,9 +18,12 @@ void follow_move(Store& store, std::string_view account_id, std::string_view fro
                  const Uids& gone, std::string_view to, const std::function<void()>& along) {
   store.follow_up("[déplacement] fait sur le serveur, pas dans la liste", [&] {
     for (uint32_t uid : gone) store::delete_message_row(store, account_id, from, uid);
-    // So that a mail restored from the bin finds again what was known of it.
-    if (from == inbox_folder && is_bin_folder(store, account_id, to))
-      store::note_binned(store, account_id, uids, to);
+    // So that what was known of the mails follows them back to the inbox.
+    if (from == inbox_folder) {
+      store::note_leaving_inbox(store, account_id, uids, to);
+    } else if (to != inbox_folder) {
+      store::follow_left_inbox(store, account_id, from, uids, to);
+    }
     int64_t total = static_cast<int64_t>(uids.size()), unseen = 0;
     for (uint32_t uid : uids) unseen += store::delete_message_row(store, account_id, from, uid);
     store::adjust_remote_folder_counts(store, account_id, from, -total, -unseen);

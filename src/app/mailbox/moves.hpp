@@ -9,9 +9,10 @@ namespace plivet::mailbox {
 
 // Moves mail on the server, then drops its local rows and adjusts the cached counts of both folders, with
 // what `along` writes once some mail has moved, all in one step that a store unable to follow does not make
-// fail (`Store::follow_up`). Mail that leaves the inbox for a bin is noted, so that its restore can bring
-// back what was known of it. Answers the number of mails moved: one that has left the folder since it was
-// listed is passed over, and neither its row nor the counts change for it.
+// fail (`Store::follow_up`). Mail that leaves the inbox is noted with the folder that holds it, so that what
+// was known of it follows it back, and so is mail that came from there and moves on. Answers the number of
+// mails moved: one that has left the folder since it was listed is passed over, and neither its row nor the
+// counts change for it.
 uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
                                        std::string_view from, const Uids& uids, std::string_view to,
                                        const std::function<void()>& along = nullptr);

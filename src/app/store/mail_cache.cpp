@@ -75,6 +75,15 @@ std::optional<uint32_t> former_uid(Store& store, std::string_view folder, const 
   return store.query<std::optional<uint32_t>>(sql, email.account_id, folder, *email.message_id).at(0);
 }
 
+// The inbox UID under which what was known of a mail of this Message-ID stays since the mail was moved out of
+// the inbox. Of two such mails, the later.
+std::optional<uint32_t> uid_before_leaving(Store& store, const EmailMessage& email) {
+  if (!email.message_id) return std::nullopt;
+  constexpr std::string_view sql =
+      "SELECT max(uid) FROM binned_mails WHERE account_id = ?1 AND message_id = ?2";
+  return store.query<std::optional<uint32_t>>(sql, email.account_id, *email.message_id).at(0);
+}
+
 bool is_stored(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid) {
   return store.exists("SELECT 1 FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid = ?3", account_id,
                       folder, uid);
@@ -103,7 +112,17 @@ void write_mail(Store& store, std::string_view folder, uint32_t uid, bool seen, 
                 to_rfc3339_z(store.clock().now()), copy_in);
 }
 
-// A mail stored for the first time since its folder was renumbered takes back what was known of it.
+// A mail that comes back to the inbox, whether an undo, a restore, a move or another mail program brought it,
+// takes back what was known of it under its former UID.
+void take_back_after_leaving(Store& store, const ParsedMail& mail) {
+  const std::optional<uint32_t> former = uid_before_leaving(store, mail.email);
+  if (former && *former != mail.uid) {
+    move_local_rows(store, mail.email.account_id, inbox_folder, *former, inbox_folder, mail.uid);
+  }
+}
+
+// A mail stored for the first time since its folder was renumbered, or in the inbox since it left it, takes
+// back what was known of it.
 void write_mails(Store& store, std::string_view folder, const std::vector<ParsedMail>& mails,
                  std::optional<std::string_view> copy_in) {
   std::vector<std::string> texts =
@@ -115,10 +134,15 @@ void write_mails(Store& store, std::string_view folder, const std::vector<Parsed
     for (std::string_view account_id : accounts) require_account_exists(store, account_id);
     for (std::size_t index = 0; index < mails.size(); ++index) {
       const ParsedMail& mail = mails[index];
+      const bool stored_already = is_stored(store, mail.email.account_id, folder, mail.uid);
       std::optional<uint32_t> former = former_uid(store, folder, mail.email);
-      if (former && is_stored(store, mail.email.account_id, folder, mail.uid)) former.reset();
+      if (stored_already) former.reset();
       write_mail(store, folder, mail.uid, mail.seen, mail.email, texts[index], copy_in);
-      if (former) take_back_local_rows(store, folder, *former, mail);
+      if (former) {
+        take_back_local_rows(store, folder, *former, mail);
+      } else if (folder == inbox_folder && !stored_already) {
+        take_back_after_leaving(store, mail);
+      }
     }
   });
 }
@@ -417,8 +441,8 @@ void delete_messages_up_to(Store& store, std::string_view account_id, std::strin
                 folder, max_uid);
 }
 
-void note_binned(Store& store, std::string_view account_id, const std::vector<uint32_t>& inbox_uids,
-                 std::string_view bin) {
+void note_leaving_inbox(Store& store, std::string_view account_id, const std::vector<uint32_t>& inbox_uids,
+                        std::string_view to) {
   store.execute(R"(
       INSERT OR REPLACE INTO binned_mails (account_id, uid, message_id, bin, binned_at)
       SELECT account_id, uid, message_id, ?4, datetime(?5) FROM (
@@ -426,7 +450,28 @@ void note_binned(Store& store, std::string_view account_id, const std::vector<ui
           AS message_id
         FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid IN (SELECT value FROM json_each(?3)))
       WHERE message_id IS NOT NULL)",
-                account_id, inbox_folder, inbox_uids, bin, to_rfc3339_z(store.clock().now()));
+                account_id, inbox_folder, inbox_uids, to, to_rfc3339_z(store.clock().now()));
+}
+
+void follow_left_inbox(Store& store, std::string_view account_id, std::string_view from,
+                       const std::vector<uint32_t>& uids, std::string_view to) {
+  const std::vector<std::string> message_ids =
+      store.query<std::string>(R"(
+      SELECT id FROM (
+        SELECT CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS id FROM messages
+        WHERE account_id = ?1 AND folder IN (?2, ?3) AND uid IN (SELECT value FROM json_each(?4)))
+      WHERE id IS NOT NULL)",
+                               account_id, from, search_label(from), uids);
+  follow_left_inbox_by_id(store, account_id, from, message_ids, to);
+}
+
+void follow_left_inbox_by_id(Store& store, std::string_view account_id, std::string_view from,
+                             const std::vector<std::string>& message_ids, std::string_view to) {
+  // Which mail went into a bin, and when, tells what its emptying takes.
+  store.execute(R"(
+      UPDATE binned_mails SET bin = ?4, binned_at = datetime(?5)
+      WHERE account_id = ?1 AND bin = ?2 AND message_id IN (SELECT value FROM json_each(?3)))",
+                account_id, from, message_ids, to, to_rfc3339_z(store.clock().now()));
 }
 
 std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, std::string_view bin,

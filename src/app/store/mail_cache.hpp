@@ -82,9 +82,18 @@ void save_folder_state(Store& store, std::string_view account_id, std::string_vi
 void delete_messages_up_to(Store& store, std::string_view account_id, std::string_view folder,
                            uint32_t max_uid);
 
-// Notes, before their rows are deleted, that these inbox mails were moved to the bin at `bin`.
-void note_binned(Store& store, std::string_view account_id, const std::vector<uint32_t>& inbox_uids,
-                 std::string_view bin);
+// Notes, before their rows are deleted, that these inbox mails were moved to the folder `to`. What was known
+// of each stays under its inbox UID, and follows it there once it is stored in the inbox again, however it
+// came back.
+void note_leaving_inbox(Store& store, std::string_view account_id, const std::vector<uint32_t>& inbox_uids,
+                        std::string_view to);
+// Before their rows are deleted, moves on to the folder `to` the notes of those of these mails of `from` that
+// came from the inbox, as far as the stored copy of `from` says which mail each UID is.
+void follow_left_inbox(Store& store, std::string_view account_id, std::string_view from,
+                       const std::vector<uint32_t>& uids, std::string_view to);
+// The same for the mails of these Message-IDs.
+void follow_left_inbox_by_id(Store& store, std::string_view account_id, std::string_view from,
+                             const std::vector<std::string>& message_ids, std::string_view to);
 // Those of these mails of the bin that were moved there from the inbox, as far as the bin's stored copy says
 // which mail each UID is.
 std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, std::string_view bin,

@@ -17,6 +17,7 @@
 #include "app/store/mail_cache.hpp"
 #include "app/store/marks.hpp"
 #include "app/store/remote_folders.hpp"
+#include "app/store/reply_drafts.hpp"
 #include "app/store/settings.hpp"
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
@@ -232,7 +233,7 @@ TEST_F(LockedStore, TrashFilingAndEmptyingAreKeptOnceTheLockIsGone) {
   EXPECT_EQ(once_the_server_is_done([&] { return filing::empty_bin(services, alice, "trash", 2, {}); }), 1U);
   EXPECT_THAT(server.uids("Trash"), IsEmpty());
   EXPECT_THAT(stored("Trash"), IsEmpty());
-  EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
+  EXPECT_THAT(store.query<std::string>("SELECT bin FROM binned_mails"), ElementsAre("Clients"));
 }
 
 TEST_F(LockedStore, AMoveTheStoreCannotFollowIsStillReportedAndCanBeUndone) {
@@ -550,7 +551,7 @@ TEST_F(Filing, ARestoreFinishedAfterTheInboxWasRenumberedTakesNothingFromTheMail
   store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 1});
   store_mail(store, "INBOX", 1, false, {.account_id = alice, .message_id = "1@x"});
   choose_to_answer(1);
-  store::note_binned(store, alice, {1}, "Trash");
+  store::note_leaving_inbox(store, alice, {1}, "Trash");
   store::delete_message_row(store, alice, "INBOX", 1);
   synchronise("Trash");
 
@@ -600,6 +601,56 @@ TEST_F(Filing, EmptyingABinForgetsWhatWasKnownOfItsMailButNotOfMailThatStays) {
   EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices"), ElementsAre(2));
   EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {2}), 1U);
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+}
+
+// The reply that the user was writing, among what was known of the mail, waits for it under its inbox UID.
+TEST_F(Filing, AReplyDraftFollowsItsMailBackToTheInboxWhateverBringsItBack) {
+  deliver_two_chosen_mails();
+  for (uint32_t uid : {1, 2}) reply_drafts::save(store, alice, uid, fmt::format("Réponse {}", uid), {}, {});
+  server.session().create("Clients");
+  mailbox::fetch_server_folders(services, alice);
+  filing::file_messages(services, alice, {1}, "Clients", {});
+  filing::trash_messages(services, alice, {2}, std::nullopt);
+  auto drafts = [&] {
+    return mapped(reply_drafts::list(store),
+                  [](const ReplyDraft& draft) { return std::pair(draft.uid, draft.body); });
+  };
+
+  // Another mail program takes the first back.
+  imap::move_messages(server.session(), "Clients", {1}, inbox_folder);
+  synchronise();
+  EXPECT_THAT(drafts(), UnorderedElementsAre(Pair(3, "Réponse 1"), Pair(2, "Réponse 2")));
+
+  // An agent takes the second out of the bin into another folder: emptying the bin leaves it be, and it comes
+  // back from there.
+  synchronise("Trash");
+  filing::move_between_folders(services, alice, "Trash", {1}, archive_folder);
+  server.deliver({}, "Trash");
+  const filing::BinStatus status = filing::bin_status(services, alice, "trash");
+  clock.advance(1min);
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid, status.uid_validity), 1U);
+  synchronise(archive_folder);
+  filing::move_between_folders(services, alice, archive_folder, {1}, inbox_folder);
+  synchronise();
+  EXPECT_THAT(drafts(), UnorderedElementsAre(Pair(3, "Réponse 1"), Pair(4, "Réponse 2")));
+  EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
+}
+
+TEST_F(Filing, AMailFiledThenBinnedAndTakenBackIsNotForgottenWithTheBin) {
+  file_a_chosen_mail_in_clients();
+  reply_drafts::save(store, alice, 1, "Réponse", {}, {});
+  const filing::FolderRef trash = filing::trash_messages(services, alice, {1}, "Clients");
+  EXPECT_EQ(filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, "Clients"), 1U);
+  server.deliver({}, "Trash");
+  const filing::BinStatus status = filing::bin_status(services, alice, "trash");
+  clock.advance(1min);
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid, status.uid_validity), 1U);
+
+  synchronise("Clients");
+  filing::move_between_folders(services, alice, "Clients", {2}, inbox_folder);
+  synchronise();
+  EXPECT_EQ(reply_drafts::find(store, alice, 2).value().body, "Réponse");
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
 }
 
 TEST_F(Filing, EmptyingSparesWhatWasKnownOfMailBinnedMeanwhileThoughTheBinWasNotReadSince) {

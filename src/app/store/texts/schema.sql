@@ -154,8 +154,9 @@ CREATE TABLE IF NOT EXISTS scheduled_sends (
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
 );
 
--- Mail moved from the inbox to a bin. What was known of it stays under its inbox UID, and its Message-ID finds
--- it again when it is restored; once the bin is emptied, nothing can.
+-- Mail moved from the inbox, with `bin` the folder that holds it now, a bin or any other. What was known of it
+-- stays under its inbox UID, and its Message-ID finds it again when it comes back to the inbox; once the bin
+-- that holds it is emptied, nothing can.
 CREATE TABLE IF NOT EXISTS binned_mails (
   account_id TEXT NOT NULL,
   uid INTEGER NOT NULL,
