@@ -1,5 +1,7 @@
 #include "app/filing/hints.hpp"
 
+#include <set>
+
 #include "app/filing/keys.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
@@ -13,6 +15,45 @@ namespace {
 
 constexpr auto learning_period = std::chrono::days(7);
 constexpr uint32_t headers_per_folder = 100;
+// An undo is offered only just after its filing.
+constexpr std::size_t undoable_filings = 20;
+
+// The latest filing that placed this sender in this folder, and the one that placed them after it.
+struct Placings {
+  std::vector<RecentFiling>::iterator in_folder;
+  std::vector<RecentFiling>::iterator next;
+};
+
+std::optional<Placings> placings(std::vector<RecentFiling>& filings, std::string_view key,
+                                 std::string_view folder) {
+  auto next = filings.end();
+  for (auto filing = filings.end(); filing != filings.begin();) {
+    --filing;
+    if (!filing->replaced.contains(key)) continue;
+    if (filing->folder == folder) return Placings{filing, next};
+    next = filing;
+  }
+  return std::nullopt;
+}
+
+// Takes back the latest filing of this sender in this folder. When a later filing stands, the hint stays
+// with it, and will go back past the one taken back if that one is undone too.
+void take_back(Hints& hints, const std::string& key, std::string_view folder) {
+  std::optional<Placings> found = placings(hints.recent_filings, key, folder);
+  if (!found) return;
+  std::optional<std::string>& former = found->in_folder->replaced.find(key)->second;
+  if (found->next != hints.recent_filings.end()) {
+    found->next->replaced.find(key)->second = std::move(former);
+  } else if (auto hint = hints.by_sender.find(key); hint != hints.by_sender.end() && hint->second == folder) {
+    if (former) {
+      hint->second = std::move(*former);
+    } else {
+      hints.by_sender.erase(hint);
+    }
+  }
+  found->in_folder->replaced.erase(key);
+  if (found->in_folder->replaced.empty()) hints.recent_filings.erase(found->in_folder);
+}
 
 FolderBySender learn_from_server(const Services& services, std::string_view account_id) {
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
@@ -35,7 +76,33 @@ Hints load_hints(Store& store, std::string_view account_id) {
 void remember_filing(Store& store, std::string_view account_id, const std::vector<std::string>& senders,
                      const std::string& folder) {
   store::update_setting<Hints>(store, store::keys::folder_hints(account_id), [&](Hints& hints) {
-    for (const std::string& sender : senders) hints.by_sender[sender_key(sender)] = folder;
+    RecentFiling filing{folder, {}};
+    for (const std::string& sender : senders) {
+      std::string key = sender_key(sender);
+      if (filing.replaced.contains(key)) continue;
+      auto hint = hints.by_sender.find(key);
+      filing.replaced.emplace(key,
+                              hint == hints.by_sender.end() ? std::nullopt : std::optional(hint->second));
+      hints.by_sender.insert_or_assign(std::move(key), folder);
+    }
+    if (filing.replaced.empty()) return;
+    hints.recent_filings.push_back(std::move(filing));
+    if (hints.recent_filings.size() > undoable_filings)
+      hints.recent_filings.erase(hints.recent_filings.begin());
+  });
+}
+
+void forget_filing(Store& store, std::string_view account_id, const std::vector<std::string>& senders,
+                   std::string_view folder) {
+  std::set<std::string> keys;
+  for (const std::string& sender : senders) keys.insert(sender_key(sender));
+  const std::string setting = store::keys::folder_hints(account_id);
+  // Most undos take back no filing, and write nothing.
+  store.transaction([&] {
+    std::optional<Hints> hints = store::read_setting<Hints>(store, setting);
+    if (!hints || hints->recent_filings.empty()) return;
+    for (const std::string& key : keys) take_back(*hints, key, folder);
+    store::set_setting(store, setting, *hints);
   });
 }
 

@@ -4,12 +4,22 @@
 
 namespace plivet::filing {
 
+// What one filing changed in the hints: for each sender it placed, the folder that the sender's hint named
+// before, none for a sender it was the first to place.
+struct RecentFiling {
+  std::string folder;
+  std::map<std::string, std::optional<std::string>, std::less<>> replaced;
+};
+PLIVET_RECORD(RecentFiling, folder, replaced)
+
 // Where each sender's mail goes in one account.
 struct Hints {
   std::optional<Instant> learned_at;
   FolderBySender by_sender;
+  // Oldest first, the last filings, which an undo may still take back.
+  std::vector<RecentFiling> recent_filings;
 };
-PLIVET_RECORD(Hints, learned_at, by_sender)
+PLIVET_RECORD(Hints, learned_at, by_sender, (recent_filings, omit_absent))
 
 // Empty when there are none or they cannot be read.
 Hints load_hints(Store& store, std::string_view account_id);
@@ -17,6 +27,11 @@ Hints load_hints(Store& store, std::string_view account_id);
 // The user has just filed mail of these addresses in this folder.
 void remember_filing(Store& store, std::string_view account_id, const std::vector<std::string>& senders,
                      const std::string& folder);
+
+// The user has just taken mail of these addresses back from this folder to the inbox: their hints name again
+// the folders they named before it was filed there.
+void forget_filing(Store& store, std::string_view account_id, const std::vector<std::string>& senders,
+                   std::string_view folder);
 
 // Adds the hints that the user's folders give, never replacing one. Runs once a week at most, and answers
 // whether it ran.

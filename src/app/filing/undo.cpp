@@ -1,5 +1,6 @@
 #include "app/filing/undo.hpp"
 
+#include "app/filing/hints.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
@@ -153,8 +154,12 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
     for (std::size_t index = 0; index < returned.size(); ++index) {
       store_returned(store, undo.target, returned[index], former_uids[index], undo.uid_validity);
     }
-    // A mail that came from the inbox is known to be back in the folder that it was taken from.
-    if (undo.target != inbox_folder) {
+    if (is_inbox(undo.target)) {
+      forget_filing(store, opened.account.id,
+                    mapped(returned, [](const ParsedMail& mail) { return mail.email.from.email; }),
+                    undo.folder);
+    } else {
+      // A mail that came from the inbox is known to be back in the folder that it was taken from.
       store::follow_left_inbox_by_id(store, opened.account.id, undo.folder, message_ids_of(returned),
                                      undo.target);
     }

@@ -175,6 +175,33 @@ TEST_F(Filing, UndoBringsBackAllThatWasKnownOfAMail) {
 }
 
 // A draft is resumed from what is stored, and a passage never fetches again the sent mail that it has.
+TEST_F(Filing, AnUndoGivesTheSendersBackTheHintsThatTheFilingReplaced) {
+  server.deliver({.from = "paul@client.example", .message_id = "1@x"});
+  server.deliver({.from = "lea@gmail.com", .message_id = "2@x"});
+  server.session().create("Clients");
+  synchronise();
+  store::set_setting(store, store::keys::folder_hints(alice),
+                     filing::Hints{.by_sender = {{"@client.example", "Old"}}});
+
+  filing::file_messages(services, alice, {1, 2}, "Clients", std::nullopt);
+  filing::undo_move(services, alice, "Clients", {{"1@x", 1}, {"2@x", 2}}, std::nullopt);
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Old")));
+}
+
+// However the user takes filings back, a sender's hint is the folder of the latest filing that stands.
+TEST_F(Filing, FilingsUndoneInAnyOrderLeaveTheHintOfTheOneThatStands) {
+  for (const char* id : {"1@x", "2@x"}) server.deliver({.from = "paul@client.example", .message_id = id});
+  for (const char* folder : {"Older", "Newer"}) server.session().create(folder);
+  synchronise();
+  filing::file_messages(services, alice, {1}, "Older", std::nullopt);
+  filing::file_messages(services, alice, {2}, "Newer", std::nullopt);
+
+  filing::undo_move(services, alice, "Older", {{"1@x", 1}}, std::nullopt);
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Newer")));
+  filing::undo_move(services, alice, "Newer", {{"2@x", 2}}, std::nullopt);
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
+}
+
 TEST_F(Filing, ADraftOrASentMailThatAnUndoBringsBackIsStoredWhole) {
   std::string body;
   for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
