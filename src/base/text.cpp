@@ -62,6 +62,21 @@ std::string decompose(std::string_view text) {
   });
 }
 
+std::string compose(std::string_view text) {
+  return convert_with_icu(text, [](auto source, auto& sink, auto& status) {
+    icu::Normalizer2::getNFCInstance(status)->normalizeUTF8(0, source, sink, nullptr, status);
+  });
+}
+
+bool is_composed(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
+  const bool composed =
+      U_SUCCESS(status) &&
+      composition->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
+  return composed && U_SUCCESS(status);
+}
+
 std::optional<Halves> split_at(std::string_view text, std::size_t position, std::size_t width) {
   if (position == npos) return std::nullopt;
   return Halves{text.substr(0, position), text.substr(position + width)};
@@ -218,6 +233,12 @@ std::string lower(std::string_view text) {
   return convert_with_icu(text, [](auto source, auto& sink, auto& status) {
     icu::CaseMap::utf8ToLower("", 0, source, sink, nullptr, status);
   });
+}
+
+std::string lower_composed(std::string_view text) {
+  std::string lowered = lower(text);
+  // Most text is composed already, and is then kept as it is.
+  return is_ascii(lowered) || is_composed(lowered) ? lowered : compose(lowered);
 }
 
 std::string upper(std::string_view text) {

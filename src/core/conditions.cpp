@@ -51,10 +51,10 @@ std::string as_shown(std::string_view whole) {
 // A piece without a space is found in the text as written wherever it is found in the text as shown, and a
 // long body is then read only once.
 bool MailMatcher::Readings::contain(std::string_view whole, std::string_view piece) {
-  const std::string wanted = text::lower(as_shown(piece));
+  const std::string wanted = text::lower_composed(as_shown(piece));
   const bool spaced = text::contains(wanted, " ");
   std::optional<std::string>& reading = spaced ? shown : written;
-  if (!reading) reading = spaced ? text::lower(as_shown(whole)) : text::lower(whole);
+  if (!reading) reading = spaced ? text::lower_composed(as_shown(whole)) : text::lower_composed(whole);
   return text::contains(*reading, wanted);
 }
 

@@ -12,8 +12,9 @@ std::string_view email_domain(std::string_view address);
 SuggestedAction default_action(Category category);
 
 // Tests conditions against one mail, which must outlive it. The subject and the body are compared in any
-// case, each run of white space as one space; however many it tests, it reads each of them at most once as
-// written and once as shown. Without a category, no `category` condition holds.
+// case, an accented letter in either of its forms, each run of white space as one space; however many it
+// tests, it reads each of them at most once as written and once as shown. Without a category, no `category`
+// condition holds.
 class MailMatcher {
  public:
   MailMatcher(const EmailMessage& mail, std::optional<Category> category)

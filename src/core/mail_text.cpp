@@ -119,8 +119,8 @@ std::vector<std::string_view> body_lines(std::string_view body) {
 }  // namespace
 
 MailText::MailText(const EmailMessage& email)
-    : subject_(text::lower(email.subject)),
-      body_(text::lower(text::first_chars(email.body_text, body_head_chars))) {}
+    : subject_(text::lower_composed(email.subject)),
+      body_(text::lower_composed(text::first_chars(email.body_text, body_head_chars))) {}
 
 bool MailText::gives_a_code() const {
   return text::contains_any(subject_, code_phrases) ||
@@ -146,7 +146,7 @@ bool MailText::subject_tracks_a_parcel() const {
 bool is_signed_by_a_professional(std::string_view body) {
   std::vector<std::string_view> lines = body_lines(body);
   auto signature = std::span(lines).last(std::min(lines.size(), signature_lines));
-  return contains_word(text::lower(text::join(signature, "\n")), professional_terms);
+  return contains_word(text::lower_composed(text::join(signature, "\n")), professional_terms);
 }
 
 }  // namespace plivet::rules

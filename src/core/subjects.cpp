@@ -62,7 +62,7 @@ bool is_reply_or_forward(std::string_view subject) {
   subject = text::trim_start(subject);
   if (auto tag = text::split_first(subject, "]"); tag && subject.starts_with('[')) subject = tag->second;
   auto halves = text::split_first(subject, ":");
-  return halves && is_prefix_word(text::lower(text::trim(halves->first)));
+  return halves && is_prefix_word(text::lower_composed(text::trim(halves->first)));
 }
 
 }  // namespace plivet::rules

@@ -57,5 +57,22 @@ TEST(Conditions, ASubjectAndABodyAreComparedAsTheyRead) {
   }
 }
 
+// Some systems send « é » as « e » and its accent, two characters that read as the one the user types.
+TEST(Conditions, AnAccentedLetterMatchesInEitherOfItsForms) {
+  const EmailMessage decomposed{.subject = "Votre re\u0301sume\u0301",
+                                .body_text = "Cre\u0300me bru\u0302le\u0301e"};
+  const EmailMessage composed{.subject = "Votre résumé", .body_text = "Crème brûlée"};
+  const std::pair<const EmailMessage&, Condition> cases[] = {
+      {decomposed, {ConditionType::subject_contains, "RÉSUMÉ"}},
+      {decomposed, {ConditionType::body_contains, "crème brûlée"}},
+      {composed, {ConditionType::subject_contains, "re\u0301sume\u0301"}},
+      {composed, {ConditionType::body_contains, "bru\u0302le\u0301e"}},
+  };
+  for (const auto& [mail, condition] : cases)
+    EXPECT_TRUE(rules::MailMatcher(mail, std::nullopt).matches(condition)) << json::write(condition);
+  EXPECT_FALSE(
+      rules::MailMatcher(composed, std::nullopt).matches({ConditionType::subject_contains, "resume"}));
+}
+
 }  // namespace
 }  // namespace plivet::test

@@ -89,8 +89,12 @@ TEST(Presort, DecidesOnlyWhatIsClear) {
       {mail("x@a.example", "Mars", {}, "Votre facture : € total9"), "none"},
       {mail("x@a.example", "Mars", {}, "Votre facture europe 2024"), "none"},
       {mail("x@a.example", "Promo", {bulk}, "Baissez votre facture de 20 €"), "newsletter low"},
+      // Written with the accents apart from their letters.
+      {mail("x@a.example", "Votre rec\u0327u de paiement"), "invoice normal"},
+      {mail("x@a.example", "Re\u0301 : facture"), "none"},
 
       {mail("do.not.reply@a.example", "Connexion", {}, "Votre CODE DE VÉRIFICATION"), "notification normal"},
+      {mail("noreply@a.example", "Votre code de ve\u0301rification"), "notification normal"},
       {mail("mynotification@a.example", "Votre code de vérification"), "none"},
       {mail("info-notification@a.example", "Votre colis arrive"), "notification normal"},
       {mail("notification@facebookmail.com", "Du nouveau"), "notification low"},
