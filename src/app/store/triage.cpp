@@ -154,17 +154,19 @@ std::vector<Classification> sender_history(Store& store, std::string_view accoun
   // Newest first, two mails of one date by UID. The join leaves out a verdict whose mail is no longer stored.
   // A mail that failed to prove its sender may have been written by anyone: what it was says nothing of the
   // sender's own mail, which forgers would otherwise send to the spam.
+  // The copy of the sender is in the database's lower case, which lowers ASCII letters only. The address
+  // lowered so finds the mail of the same address, and lowered in full, that of the address in small letters.
   constexpr std::string_view sql = R"(
       SELECT t.classification, c.uid IS NOT NULL FROM triage t INDEXED BY triage_by_sender
       CROSS JOIN messages m USING (account_id, folder, uid)
       LEFT JOIN user_choices c USING (account_id, folder, uid)
-      WHERE t.account_id = ?1 AND t.folder = 'INBOX' AND t.mail_sender = lower(?2) AND t.uid != ?3
+      WHERE t.account_id = ?1 AND t.folder = 'INBOX' AND t.mail_sender IN (lower(?2), ?4) AND t.uid != ?3
         AND NOT EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(t.signals) THEN t.signals END)
                         WHERE value = 'authentication_failed')
       ORDER BY t.mail_date DESC, t.uid DESC LIMIT 3)";
   std::vector<Classification> history;
   for (const auto& [text, corrected] : store.query_readable<std::pair<std::string, bool>>(
-           sql, account_id, text::lower(text::trim(sender)), uid)) {
+           sql, account_id, text::trim(sender), uid, text::lower(text::trim(sender)))) {
     if (corrected) return {};
     if (auto verdict = json::try_read<Classification>(text)) history.push_back(std::move(*verdict));
   }

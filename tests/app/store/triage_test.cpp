@@ -54,6 +54,16 @@ TEST_F(SenderHistory, FollowsVerdictsAndMailsHoweverTheyAreWritten) {
   EXPECT_THAT(history(), ElementsAre(recruitment));
 }
 
+// The database lowers only ASCII letters: an address with a capital beyond them still finds its own mail.
+TEST_F(SenderHistory, AnAddressWithAnAccentedCapitalFindsItsMail) {
+  keep(1, "Élodie@A.example");
+  keep(2, "élodie@a.example");
+  sort_as(1, Category::invoice);
+  sort_as(2, Category::spam);
+  EXPECT_THAT(mapped(sender_history(store, account, "Élodie@a.example", 99), &Classification::category),
+              ElementsAre(Category::spam, Category::invoice));
+}
+
 TEST_F(SenderHistory, AnOlderFileKnowsWhichOfItsMailsWereSorted) {
   store.run_script(R"(
       DROP INDEX triage_by_sender;
