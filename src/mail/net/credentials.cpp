@@ -6,6 +6,38 @@
 #include "base/text.hpp"
 
 namespace plivet {
+namespace {
+
+constexpr std::string_view mask = "***";
+
+bool is_word_character_before(std::string_view words, std::size_t end) {
+  if (end == 0) return false;
+  std::size_t start = end - 1;
+  while (start > 0 && (static_cast<unsigned char>(words[start]) & 0xC0) == 0x80) --start;
+  return text::is_alphanumeric(text::next_char(words, start));
+}
+
+bool is_word_character_at(std::string_view words, std::size_t position) {
+  return position < words.size() && text::is_alphanumeric(text::next_char(words, position));
+}
+
+// Masks the secret where it stands on its own, not inside a longer word: a password of one letter must not
+// take every such letter out of the server's sentence, yet still goes where the server quotes it.
+std::string masked(std::string_view words, std::string_view secret) {
+  std::string result;
+  std::size_t copied = 0;
+  for (std::size_t found = words.find(secret); found != words.npos; found = words.find(secret, found + 1)) {
+    const std::size_t end = found + secret.size();
+    if (found < copied || is_word_character_before(words, found) || is_word_character_at(words, end)) {
+      continue;
+    }
+    result.append(words.substr(copied, found - copied)).append(mask);
+    copied = end;
+  }
+  return result.append(words.substr(copied));
+}
+
+}  // namespace
 
 std::string Credentials::xoauth2_response(std::string_view user) const {
   return base64_encode(fmt::format("user={}\1auth=Bearer {}\1\1", user, secret));
@@ -18,7 +50,7 @@ std::string Credentials::redact(std::string_view words, std::string_view user) c
   std::string escaped = text::replace_all(text::replace_all(secret, "\\", "\\\\"), "\"", "\\\"");
   for (const std::string& form :
        {xoauth2_response(user), sasl_plain, base64_encode(secret), escaped, secret}) {
-    redacted = text::replace_all(redacted, form, "***");
+    redacted = masked(redacted, form);
   }
   return redacted;
 }
