@@ -58,6 +58,9 @@ test('a reopened draft keeps its urgency and whether it was signed, and shows on
     { stored: 'A\n-- \nB', body: 'A\n-- \nB', signature: false },
     { stored: 'Bonjour\n\n-- \nCamille', text: 'Camille Roux', body: 'Bonjour\n\n-- \nCamille', signature: false },
     { stored: 'Bonjour\n-- Camille', body: 'Bonjour\n-- Camille', signature: false },
+    // A signature typed with its own separator goes with the one above it, or the two that older drafts hold.
+    { stored: 'Bonjour\n\n-- \nCamille', text: '--\nCamille', body: 'Bonjour', signature: true },
+    { stored: 'Bonjour\n\n-- \n-- \nCamille', text: '-- \nCamille', body: 'Bonjour', signature: true },
     // A signature of pictures alone leaves only its separator, whose blank the reading of the draft trims.
     { stored: 'Bonjour\n\n--', text: '', body: 'Bonjour', signature: true },
     // The forwarded mail's signature is not the user's.

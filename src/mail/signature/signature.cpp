@@ -103,17 +103,34 @@ std::string text_to_html(std::string_view plain) {
   return text::join(mapped(text::split(unix_text, "\n"), line_to_html), "<br>\n");
 }
 
-std::string strip_trailing_signature(std::string_view body, std::string_view signature) {
-  const auto above = text::strip_suffix(text::trim_end(body), text::trim(signature));
-  if (!above) return std::string(body);
+std::string_view without_separator(std::string_view signature) {
+  const std::string_view words = text::trim(signature);
+  const auto [first, rest] = text::split_first(words, "\n").value_or(text::Halves{words, ""});
+  return text::trim(first) == "--" ? text::trim(rest) : words;
+}
+
+namespace {
+
+std::optional<std::string> without_ending(std::string_view body, std::string_view ending) {
+  const auto above = text::strip_suffix(text::trim_end(body), ending);
+  if (!above) return std::nullopt;
   // A signature of pictures alone has no words: its separator ends the body, which may have lost its blank.
-  const std::vector<std::string_view> separators = text::is_blank(signature)
-                                                       ? std::vector<std::string_view>{"--"}
-                                                       : std::vector<std::string_view>{"-- \n", "--\n"};
+  const std::vector<std::string_view> separators =
+      ending.empty() ? std::vector<std::string_view>{"--"} : std::vector<std::string_view>{"-- \n", "--\n"};
   for (std::string_view separator : separators) {
     const auto message = text::strip_suffix(*above, separator);
     if (message && (message->empty() || message->ends_with('\n')))
       return std::string(text::trim_end(*message));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string strip_trailing_signature(std::string_view body, std::string_view signature) {
+  // A draft signed before the separator line that heads a signature was left out holds both separators.
+  for (std::string_view ending : {text::trim(signature), without_separator(signature)}) {
+    if (auto message = without_ending(body, ending)) return *message;
   }
   return std::string(body);
 }

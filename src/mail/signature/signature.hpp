@@ -19,6 +19,9 @@ Sanitized sanitize_signature_html(std::string_view html);
 // Escapes the text, makes its web addresses clickable and joins its lines with "<br>\n".
 std::string text_to_html(std::string_view plain);
 
+// The signature's words without a "--" line at their top: the mail puts its own separator above them.
+std::string_view without_separator(std::string_view signature);
+
 // The body without the "-- " line and the signature that end it; unchanged if they do not. The page cuts a
 // reopened draft by the same test (unsignedDraft): keep the two in step.
 std::string strip_trailing_signature(std::string_view body, std::string_view signature);

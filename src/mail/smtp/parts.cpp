@@ -187,8 +187,8 @@ SignedText split_for_signature(const Body& body) {
 }
 
 std::string signed_text(const SignedText& parts, const Signature& signature) {
-  std::string text =
-      fmt::format("{}{}-- \n{}", parts.words, parts.words.empty() ? "" : "\n\n", text::trim(signature.text));
+  std::string text = fmt::format("{}{}-- \n{}", parts.words, parts.words.empty() ? "" : "\n\n",
+                                 signature::without_separator(signature.text));
   if (parts.forward_block) text += "\n\n" + *parts.forward_block;
   return text;
 }

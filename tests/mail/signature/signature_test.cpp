@@ -30,6 +30,10 @@ TEST(TextToHtml, EscapesIndentsAndLinks) {
 TEST(TrailingSignature, GoesOnlyWithItsSeparatorLine) {
   EXPECT_EQ(signature::strip_trailing_signature("Merci\n\n-- \nZoé\n ", " Zoé\n"), "Merci");
   EXPECT_EQ(signature::strip_trailing_signature("--\nZoé", "Zoé"), "");
+  // A signature typed with its own separator, signed once as now or twice as it was.
+  for (const char* body : {"Merci\n\n-- \nZoé", "Merci\n\n-- \n-- \nZoé"}) {
+    EXPECT_EQ(signature::strip_trailing_signature(body, "-- \nZoé"), "Merci") << body;
+  }
   for (const char* body : {"Merci-- \nZoé", "Merci\nZoé ", "Merci\n-- \nZoé !"}) {
     EXPECT_EQ(signature::strip_trailing_signature(body, "Zoé"), body);
   }

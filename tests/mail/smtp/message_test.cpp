@@ -95,6 +95,8 @@ TEST(BuildBody, PutsTheSignatureOnceBetweenTheWordsAndTheForwardedMail) {
                                     "</div></body></html>")));
   EXPECT_THAT(texts_of({.signature = signature}),
               ElementsAre("-- \nAlice", HasSubstr(R"(#1d2433"><div class="plivet-signature">)")));
+  EXPECT_THAT(texts_of({.text = "Merci", .signature = {{"<p>Alice</p>", "--\nAlice"}}}),
+              ElementsAre("Merci\n\n-- \nAlice", HasSubstr("<p>Alice</p>")));
   EXPECT_THAT(texts_of({.text = "Voir. \n", .signature = {{" ", "\n"}}, .forward_block = "De : x\n"}),
               ElementsAre("Voir.\n\nDe : x\n"));
 
