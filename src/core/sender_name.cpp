@@ -10,16 +10,65 @@ namespace {
 constexpr std::string_view role_words[] = {"info",    "team",    "hello",    "admin",
                                            "sales",   "contact", "bonjour",  "support",
                                            "billing", "noreply", "no-reply", "factures"};
+// What people write above their name, folded: never a name itself.
+constexpr std::string_view closings[] = {"cordialement",
+                                         "bien cordialement",
+                                         "tres cordialement",
+                                         "bien a vous",
+                                         "bien a toi",
+                                         "a bientot",
+                                         "a tres bientot",
+                                         "amicalement",
+                                         "bien amicalement",
+                                         "amities",
+                                         "salutations",
+                                         "sinceres salutations",
+                                         "meilleures salutations",
+                                         "sincerement",
+                                         "bien sincerement",
+                                         "respectueusement",
+                                         "merci",
+                                         "merci beaucoup",
+                                         "merci d'avance",
+                                         "merci par avance",
+                                         "en vous remerciant",
+                                         "bonne journee",
+                                         "belle journee",
+                                         "bonne soiree",
+                                         "bonne fin de journee",
+                                         "bises",
+                                         "grosses bises",
+                                         "regards",
+                                         "best regards",
+                                         "kind regards",
+                                         "warm regards",
+                                         "best",
+                                         "all the best",
+                                         "best wishes",
+                                         "cheers",
+                                         "thanks",
+                                         "thank you",
+                                         "many thanks",
+                                         "sincerely",
+                                         "yours sincerely",
+                                         "yours truly",
+                                         "yours faithfully",
+                                         "take care"};
 constexpr std::size_t shortest_name = 3;
 constexpr std::size_t longest_name = 40;
 constexpr std::size_t most_words = 5;
+
+bool is_closing(std::string_view line) {
+  const std::string words = text::collapse_spaces(text::trim_end_chars(line, U" .!…"));
+  return contains(closings, text::fold(text::translate(words, U"’", U"'")));
+}
 
 bool looks_like_name(std::string_view line) {
   std::u32string characters = text::to_chars(line);
   return characters.size() >= shortest_name && characters.size() <= longest_name &&
          std::ranges::any_of(characters, text::is_alphabetic) &&
          characters.find_first_of(U",/:@|·0123456789") == std::u32string::npos &&
-         text::tokens(line).size() <= most_words;
+         text::tokens(line).size() <= most_words && !is_closing(line);
 }
 
 bool is_word(std::string_view piece) {

@@ -11,7 +11,8 @@ TEST(SenderName, OnlyTheFirstLineOfASignatureCanBeAName) {
   EXPECT_EQ(signature_name(longest), longest);
   EXPECT_EQ(signature_name(longest + "e"), std::nullopt);
   for (std::string_view signature :
-       {"Cordialement,\nZoé Martin", "Zoé · ACME", "Bureau 4", "Zo", "***", "a b c d e f", ""}) {
+       {"Cordialement,\nZoé Martin", "Bien à vous\nZoé Martin", "BEST  REGARDS", "Merci d’avance !",
+        "Zoé · ACME", "Bureau 4", "Zo", "***", "a b c d e f", ""}) {
     EXPECT_EQ(signature_name(signature), std::nullopt) << signature;
   }
 }
