@@ -88,6 +88,18 @@ bool is_allowed_address(std::string_view tag, std::string_view address) {
   return lists(allowed_schemes, scheme);
 }
 
+// A page on the web reads a backslash as a slash: "\\host/a.png" loads from the host as "//host/a.png" does.
+bool is_remote(std::string_view address) {
+  auto is_slash = [](char c) { return c == '/' || c == '\\'; };
+  return (address.size() >= 2 && is_slash(address[0]) && is_slash(address[1])) ||
+         text::starts_with_ignore_ascii_case(address, "http:") ||
+         text::starts_with_ignore_ascii_case(address, "https:");
+}
+
+bool is_picture(std::string_view tag, std::string_view attribute) {
+  return attribute == "background" || (tag == "img" && attribute == "src");
+}
+
 bool is_listed(std::string_view tag, std::string_view attribute) {
   const TagAttributes* own = find_by(tag_attributes, &TagAttributes::tag, tag);
   return lists(common_attributes, attribute) || (own && lists(own->attributes, attribute));
@@ -95,9 +107,17 @@ bool is_listed(std::string_view tag, std::string_view attribute) {
 
 class CleanWriter : public html::FragmentVisitor {
  public:
+  explicit CleanWriter(RemotePictures remote_pictures) : remote_pictures_(remote_pictures) {}
+
   bool start_element(std::string_view name, std::span<const html::Attribute> attributes) override {
     if (lists(tags_removed_with_content, name)) return false;
     if (!lists(allowed_tags, name)) return true;
+    if (name == "img" && std::ranges::any_of(attributes, [&](const html::Attribute& attribute) {
+          return attribute.name == "src" &&
+                 is_dropped(name, attribute.name, effective_address(attribute.value));
+        })) {
+      return false;
+    }
     html_.append("<").append(name);
     for (const html::Attribute& attribute : attributes) {
       if (is_listed(name, attribute.name)) write_allowed(name, attribute);
@@ -126,7 +146,13 @@ class CleanWriter : public html::FragmentVisitor {
   void write_allowed(std::string_view tag, const html::Attribute& attribute) {
     if (!lists(address_attributes, attribute.name)) return write_attribute(attribute);
     const std::string address = effective_address(attribute.value);
-    if (is_allowed_address(tag, address)) write_attribute({attribute.name, address});
+    if (is_allowed_address(tag, address) && !is_dropped(tag, attribute.name, address)) {
+      write_attribute({attribute.name, address});
+    }
+  }
+
+  bool is_dropped(std::string_view tag, std::string_view attribute, std::string_view address) const {
+    return remote_pictures_ == RemotePictures::dropped && is_picture(tag, attribute) && is_remote(address);
   }
 
   void write_attribute(const html::Attribute& attribute) {
@@ -149,13 +175,14 @@ class CleanWriter : public html::FragmentVisitor {
     }
   }
 
+  RemotePictures remote_pictures_;
   std::string html_;
 };
 
 }  // namespace
 
-std::string sanitize_html(std::string_view html) {
-  CleanWriter writer;
+std::string sanitize_html(std::string_view html, RemotePictures remote_pictures) {
+  CleanWriter writer(remote_pictures);
   if (html::visit_fragment(html, writer)) return writer.take();
   return text::replace_all(text::escape_html(html::tidy_lines(html::to_plain_text(html))), "\n", "<br>\n");
 }

@@ -5,9 +5,13 @@
 
 namespace plivet::signature {
 
+// Whether pictures that load from the web stay: a signature keeps only those it carries, since nothing shows
+// the others to the user who writes it, and the mail would send them unseen.
+enum class RemotePictures { kept, dropped };
+
 // Keeps only the tags, attributes and address schemes that mail needs. In the answer every attribute is
 // written ` name="value"`, and outside a style element "<" and ">" only ever delimit tags. Markup that would
 // take too much time or memory comes back as its escaped text.
-std::string sanitize_html(std::string_view html);
+std::string sanitize_html(std::string_view html, RemotePictures remote_pictures = RemotePictures::kept);
 
 }  // namespace plivet::signature

@@ -92,7 +92,7 @@ std::string line_to_html(std::string_view line) {
 }  // namespace
 
 Sanitized sanitize_signature_html(std::string_view html) {
-  const std::string clean = sanitize_html(text::trim(html));
+  const std::string clean = sanitize_html(text::trim(html), RemotePictures::dropped);
   std::string plain = TextExtractor().extract(clean);
   if (plain.empty() && !text::contains(clean, "<img")) return {};
   return {.html = std::string(text::trim(clean)), .text = std::move(plain)};

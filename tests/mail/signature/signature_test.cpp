@@ -20,6 +20,17 @@ TEST(Signature, IsEmptyUnlessItHasWordsOrPictures) {
   EXPECT_EQ(signature::sanitize_signature_html("<p> </p><script>a()</script>").html, "");
 }
 
+TEST(Signature, KeepsOnlyThePicturesItCarries) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(<p>Zoé</p><img src=" HTTPS://x.org/a.png"><img src="//x.org/b.gif"><img src="\\x.org/c.gif"><img src="data:image/png;base64,AA">)",
+       R"(<p>Zoé</p><img src="data:image/png;base64,AA">)"},
+      {R"(<div background="http://x.org/c.png">Zoé</div>)", "<div>Zoé</div>"},
+      {R"(<img src="https://x.org/a.png" alt="Logo">)", ""},
+  };
+  for (const auto& [html, kept] : cases)
+    EXPECT_EQ(signature::sanitize_signature_html(html).html, kept) << html;
+}
+
 TEST(TextToHtml, EscapesIndentsAndLinks) {
   EXPECT_EQ(signature::text_to_html("  1 < 2\r\nvoir HTTP://x.org/?a&\"b). https://\n"),
             "&nbsp;&nbsp;1 &lt; 2<br>\n"
