@@ -21,14 +21,19 @@ bool is_word_character_at(std::string_view words, std::size_t position) {
   return position < words.size() && text::is_alphanumeric(text::next_char(words, position));
 }
 
-// Masks the secret where it stands on its own, not inside a longer word: a password of one letter must not
-// take every such letter out of the server's sentence, yet still goes where the server quotes it.
+// A secret this long is masked wherever it stands, run into other text too.
+constexpr std::size_t shortest_secret_hidden_everywhere = 4;
+
+// A password of a letter or two must not take every such letter out of the server's sentence, yet still goes
+// where the server quotes it: so short a secret is masked only where it stands on its own.
 std::string masked(std::string_view words, std::string_view secret) {
+  const bool on_its_own_only = text::to_chars(secret).size() < shortest_secret_hidden_everywhere;
   std::string result;
   std::size_t copied = 0;
   for (std::size_t found = words.find(secret); found != words.npos; found = words.find(secret, found + 1)) {
     const std::size_t end = found + secret.size();
-    if (found < copied || is_word_character_before(words, found) || is_word_character_at(words, end)) {
+    if (found < copied) continue;
+    if (on_its_own_only && (is_word_character_before(words, found) || is_word_character_at(words, end))) {
       continue;
     }
     result.append(words.substr(copied, found - copied)).append(mask);

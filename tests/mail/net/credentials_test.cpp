@@ -6,7 +6,7 @@
 namespace plivet::test {
 namespace {
 
-TEST(Credentials, MasksTheSecretWhereItStandsAndNowhereElse) {
+TEST(Credentials, MasksAShortSecretOnlyWhereItStandsAndALongOneEverywhere) {
   struct Case {
     std::string secret;
     std::string words;
@@ -18,7 +18,8 @@ TEST(Credentials, MasksTheSecretWhereItStandsAndNowhereElse) {
       {"a", "bad " + base64_encode("a"), "bad ***"},
       {"é", "mot de passe é refusé", "mot de passe *** refusé"},
       {"hunter2", "LOGIN bob hunter2.", "LOGIN bob ***."},
-      {"hunter2", "hunter2hunter2 hunter22", "hunter2hunter2 hunter22"},
+      {"ab", "abc cab ab", "abc cab ***"},
+      {"hunter2", "pass=xhunter2hunter2 hunter22", "pass=x****** ***2"},
   };
   for (const Case& one : cases) {
     EXPECT_EQ(Credentials::password(one.secret).redact(one.words, "bob"), one.redacted) << one.words;
