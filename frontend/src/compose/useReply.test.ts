@@ -49,6 +49,18 @@ test('a restored draft is sent once, with what the model had proposed', async ()
   expect(host.commands()).not.toContain('save_reply_draft');
 });
 
+// The server may have given the mail's UID to another mail since the composer opened.
+test('the model, a send and a schedule name the mail by its Message-ID too', async () => {
+  const host = fakeHost({ draft_reply: () => 'Merci.' });
+  const messageId = 'devis@client.example';
+  const reply = await compose(makeRow({ message_id: messageId }), 'ai');
+  await act(() => reply.result.current.schedule('2026-03-11T08:00'));
+  reply.send();
+  await countDown();
+  for (const command of ['draft_reply', 'schedule_reply', 'send_reply'])
+    expect(host.sent(command)).toMatchObject([{ messageId }]);
+});
+
 test('a restored draft loses only the signature of its account, not a separator line of its own', async () => {
   const words = 'Je passe demain.\n\n-- \nCamille, au 4e étage';
   fakeHost({ get_reply_draft: () => ({ ...savedDraft, body: words }), get_signature: () => ({ text: 'Camille' }) });

@@ -46,6 +46,8 @@ export async function keepHeldRepliesNow() {
 export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const { uid, folder } = row;
   const accountId = row.email.account_id;
+  // The store answers the mail that has this Message-ID, wherever a server that numbers the inbox afresh puts it.
+  const messageId = row.email.message_id;
   const [keeper] = useState(() => draftKeeper(row, (failure) => latestFail.current(failure)));
   const [text, setText] = useState(EMPTY_REPLY);
   const [ready, setReady] = useState(false);
@@ -86,7 +88,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     setError(null);
     return drafting.run(async () => {
       const body = await api
-        .draftReply(accountId, uid, useShell.getState().providerId, instruction, folder)
+        .draftReply(accountId, uid, useShell.getState().providerId, instruction, folder, messageId)
         .catch(fail);
       if (typeof body === 'string') change({ body, aiDraft: body, instruction });
     });
@@ -139,7 +141,8 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   }
 
   const recipient = preview.data?.to ?? row.email.from.email;
-  const schedule = (sendAt: string) => deliver(() => api.scheduleReply(...message(), sendAt, text.cc, text.bcc));
+  const schedule = (sendAt: string) =>
+    deliver(() => api.scheduleReply(...message(), sendAt, text.cc, text.bcc, messageId));
 
   useEffect(
     () =>
@@ -156,7 +159,9 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     void save();
   });
   const undo = useUndoSend(() =>
-    deliver(() => api.sendReply(...message(), text.cc, text.bcc).then(() => t('reply.sent', { to: recipient }))),
+    deliver(() =>
+      api.sendReply(...message(), text.cc, text.bcc, messageId).then(() => t('reply.sent', { to: recipient })),
+    ),
   );
 
   async function discard() {

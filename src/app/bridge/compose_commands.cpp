@@ -23,9 +23,9 @@ Commands compose_commands() {
 
       command("reply_preview", Sync, compose::reply_preview, "accountId", "uid", "folder"),
       command("draft_reply", Async, compose::draft_reply, "accountId", "uid", "providerId", "instruction",
-              "folder"),
+              "folder", "messageId"),
       command("send_reply", Async, compose::send_reply, "accountId", "uid", "body", "aiDraft", "instruction",
-              "replyAll", "files", "folder", "signature", "cc", "bcc"),
+              "replyAll", "files", "folder", "signature", "cc", "bcc", "messageId"),
       command("mark_handled", Sync, compose::mark_handled, "accountId", "uid", "handled"),
 
       command("list_reply_drafts", Sync, compose::list_reply_drafts),
@@ -47,7 +47,7 @@ Commands compose_commands() {
       // A reopened draft is fetched from the server before its mail is stored.
       command("schedule_mail", Async, scheduled::schedule_mail, "mail", "sendAt"),
       command("schedule_reply", Sync, scheduled::schedule_reply, "accountId", "uid", "body", "aiDraft",
-              "instruction", "replyAll", "files", "folder", "signature", "sendAt", "cc", "bcc"),
+              "instruction", "replyAll", "files", "folder", "signature", "sendAt", "cc", "bcc", "messageId"),
       command("list_scheduled", Sync, store::list_scheduled_sends),
       command("cancel_scheduled", Sync, scheduled::cancel_scheduled, "id"),
       command("send_scheduled_now", Async, scheduled::send_scheduled_now, "id"),

@@ -71,9 +71,11 @@ ReplyContext reply_context(Store& store, const std::string& account_id, const Ma
 
 std::string draft_reply(const Services& services, const std::string& account_id, uint32_t uid,
                         const std::string& provider_id, const std::optional<std::string>& instruction,
-                        const std::optional<std::string>& folder) {
+                        const std::optional<std::string>& folder, const MessageId& message_id) {
   const AccountConfig account = store::require_account(services.store, account_id);
-  MailRow mail = store::load_stored_mail(services.store, account_id, folder, uid);
+  const uint32_t current =
+      composer_mail_uid(services.store, account_id, folder, uid, message_id, reply_not_written);
+  MailRow mail = store::load_stored_mail(services.store, account_id, folder, current);
   if (folder && *folder != inbox_folder)
     best_effort([&] { fetch_whole_text(services, account_id, *folder, mail); });
   return draft_reply_with(services.store, *providers::resolve_provider(services, provider_id), account, mail,

@@ -117,10 +117,12 @@ void send_reply(const Services& services, const std::string& account_id, uint32_
                 const std::string& body, const OptionalText& ai_draft, const OptionalText& instruction,
                 std::optional<bool> reply_all, const std::optional<std::vector<FileIn>>& files,
                 const OptionalText& folder, std::optional<bool> signature, const OptionalTexts& cc,
-                const OptionalTexts& bcc) {
-  send_reply_mail(
-      services, check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
-                            {reply_all, files, cc, bcc}));
+                const OptionalTexts& bcc, const MessageId& message_id) {
+  const uint32_t current =
+      composer_mail_uid(services.store, account_id, folder, uid, message_id, reply_not_sent);
+  send_reply_mail(services,
+                  check_reply(services.store, account_id, folder, current,
+                              {body, ai_draft, instruction, signature}, {reply_all, files, cc, bcc}));
 }
 
 Reply check_reply(Store& store, const std::string& account_id, const OptionalText& folder, uint32_t uid,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/compose/composer_mail.hpp"
 #include "app/compose/recipients.hpp"
 #include "core/compose.hpp"
 #include "mail/parse/attachments.hpp"
@@ -33,11 +34,12 @@ void send_reply_mail(const Services& services, Reply reply);
 using OptionalText = std::optional<std::string>;
 using OptionalTexts = std::optional<std::vector<std::string>>;
 
+// The composer's, which names its mail by `message_id` too (composer_mail.hpp).
 void send_reply(const Services& services, const std::string& account_id, uint32_t uid,
                 const std::string& body, const OptionalText& ai_draft, const OptionalText& instruction,
                 std::optional<bool> reply_all, const std::optional<std::vector<FileIn>>& files,
                 const OptionalText& folder, std::optional<bool> signature, const OptionalTexts& cc,
-                const OptionalTexts& bcc);
+                const OptionalTexts& bcc, const MessageId& message_id = {});
 
 // What the reply composer adds to the text, unchecked.
 struct ReplyExtras {

@@ -3,7 +3,6 @@
 #include "app/compose/attachments.hpp"
 #include "app/compose/recipients.hpp"
 #include "app/store/listing.hpp"
-#include "app/store/mail_cache.hpp"
 #include "base/encoding.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
@@ -11,31 +10,12 @@
 namespace plivet::compose {
 namespace {
 
-constexpr std::string_view renumbered_inbox =
-    "le serveur a renuméroté la boîte de réception depuis que cette réponse est ouverte : elle n'est plus "
-    "gardée. Copie-la, relève le compte, puis rouvre le mail.";
-
-// The UID under which the inbox keeps the composer's mail now. Once the inbox is numbered afresh, the mail
-// has none until it is stored again, and the composer's UID may already be another mail's, or become one.
-uint32_t current_uid(Store& store, const std::string& account_id, uint32_t uid, const MessageId& message_id) {
-  if (!message_id) return uid;
-  const std::optional<MailRow> stored =
-      store::find_stored_mail(store, account_id, inbox_folder, uid, store::Unreadable::left_out);
-  if (stored && stored->email.message_id == message_id) return uid;
-  const std::vector<MailRow> found =
-      store::find_by_message_ids(store, account_id, inbox_folder, {*message_id});
-  if (!found.empty()) return found.front().uid;
-  if (stored || store::awaits_renumbered_mail(store, account_id, inbox_folder, uid)) fail(renumbered_inbox);
-  // The mail has left the inbox, whose UIDs are never given again under one numbering: its draft waits there
-  // for an undo of the move.
-  return uid;
-}
-
 // Runs `write` with the composer's mail's UID now, in one step with finding it.
 template <class Write>
 void write_draft(Store& store, const std::string& account_id, uint32_t uid, const MessageId& message_id,
                  Write write) {
-  store.transaction([&] { write(current_uid(store, account_id, uid, message_id)); });
+  store.transaction(
+      [&] { write(composer_mail_uid(store, account_id, std::nullopt, uid, message_id, reply_not_kept)); });
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "app/compose/composer_mail.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "core/mail_row.hpp"
 
 // What the reader does with the stored reply drafts.
 namespace plivet::compose {
 
-// The reply composer names its mail by the UID that it had when the composer opened and by its Message-ID.
-// Given the Message-ID, the draft goes to that mail under the UID that it has now, and a server that has
-// numbered the inbox afresh since, and given the UID to another mail, makes these fail rather than write the
-// other mail's draft. Without it, the mail is the one under the UID.
-using MessageId = std::optional<std::string>;
-
+// Given the Message-ID, the draft goes to the composer's mail, or the write fails (composer_mail.hpp).
 // A blank body deletes the draft.
 void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
                        const std::optional<std::string>& ai_draft,

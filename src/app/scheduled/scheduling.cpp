@@ -70,15 +70,17 @@ std::string schedule_reply(const Services& services, const std::string& account_
                            const std::optional<std::vector<FileIn>>& files,
                            const compose::OptionalText& folder, std::optional<bool> signature,
                            const std::string& send_at, const compose::OptionalTexts& cc,
-                           const compose::OptionalTexts& bcc) {
+                           const compose::OptionalTexts& bcc, const compose::MessageId& message_id) {
   compose::require_reply_body(body);
   const Instant time = require_send_time(services, send_at);
+  const uint32_t current = compose::composer_mail_uid(services.store, account_id, folder, uid, message_id,
+                                                      compose::reply_not_sent);
   const compose::Reply reply =
-      compose::check_reply(services.store, account_id, folder, uid, {body, ai_draft, instruction, signature},
-                           {reply_all, files, cc, bcc});
+      compose::check_reply(services.store, account_id, folder, current,
+                           {body, ai_draft, instruction, signature}, {reply_all, files, cc, bcc});
   std::string confirmation = schedule_job(services, time, to_job(services, reply));
   if (reply.folder == inbox_folder)
-    best_effort([&] { reply_drafts::remove(services.store, account_id, uid); });
+    best_effort([&] { reply_drafts::remove(services.store, account_id, current); });
   emit_changed(services);
   return confirmation;
 }

@@ -2,11 +2,13 @@
 
 #include "app/compose/ai_drafts.hpp"
 #include "app/compose/reply_drafts.hpp"
+#include "app/scheduled/scheduling.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/marks.hpp"
 #include "app/store/reply_memory.hpp"
+#include "app/store/scheduled_sends.hpp"
 #include "app/store/settings.hpp"
 #include "base/text.hpp"
 #include "mail/mime/message.hpp"
@@ -252,6 +254,63 @@ TEST_F(Replies, AComposerOpenWhileTheInboxIsRenumberedWritesItsOwnMailsDraftOrFa
   store::delete_message_row(store, alice, "INBOX", 9);
   compose::store_reply_draft(store, alice, 9, "Cent euros, livraison comprise.", {}, {}, mine);
   EXPECT_EQ(draft_of(9).value().body, "Cent euros, livraison comprise.");
+}
+
+// Sending, scheduling or having the model write go to the composer's mail under its new UID, and to no other.
+TEST_F(Replies, AComposerOpenWhileTheInboxIsRenumberedAnswersItsOwnMailOrNothing) {
+  const std::optional<std::string> mine = mail.message_id;
+  keep(5);
+  compose::store_reply_draft(store, alice, 5, "Cent", {}, {}, mine);
+  store::forget_folder(store, alice, "INBOX");
+  const EmailMessage other{.account_id = alice,
+                           .message_id = "autre@client.example",
+                           .from = {{}, "eve@example.test"},
+                           .subject = "Facture",
+                           .date = clock.now(),
+                           .body_text = "Voici la facture."};
+  ScriptedModel model(*this);
+  model.always(ScriptedModel::says("Merci."));
+  const std::vector<std::function<void()>> answers = {
+      [&] { compose::send_reply(services, alice, 5, "Cent euros.", {}, {}, true, {}, {}, {}, {}, {}, mine); },
+      [&] {
+        scheduled::schedule_reply(services, alice, 5, "Cent euros.", {}, {}, true, {}, {}, {},
+                                  "2026-03-11T08:00", {}, {}, mine);
+      },
+      [&] { compose::draft_reply(services, alice, 5, model.provider_id, {}, {}, mine); },
+  };
+  for (bool other_stored : {false, true}) {
+    if (other_stored) {
+      store_mail(store, "INBOX", 5, false, other);
+      compose::store_reply_draft(store, alice, 5, "Pour l'autre", {}, {}, other.message_id);
+    }
+    for (const auto& answer : answers)
+      EXPECT_THAT(failure_of(answer), StartsWith("le serveur a renuméroté la boîte de réception"))
+          << other_stored;
+  }
+  EXPECT_THAT(peer.messages(), IsEmpty());
+  EXPECT_THAT(store::list_scheduled_sends(store), IsEmpty());
+  EXPECT_THAT(model.requests(), IsEmpty());
+  EXPECT_FALSE(store::load_stored_mail(store, alice, {}, 5).replied);
+  EXPECT_EQ(reply_drafts::find(store, alice, 5).value().body, "Pour l'autre");
+
+  keep(9);
+  answers[2]();
+  EXPECT_THAT(model.requests().at(0).user, HasSubstr("Combien ?"));
+  answers[0]();
+  EXPECT_THAT(text::lines(peer.messages().at(0)),
+              testing::IsSupersetOf({"Subject: Re: Devis", "To: Paul <Paul@client.example>",
+                                     "Cc: zoe@client.example, marc@client.example"}));
+  EXPECT_TRUE(store::load_stored_mail(store, alice, {}, 9).replied);
+  EXPECT_FALSE(store::load_stored_mail(store, alice, {}, 5).replied);
+  EXPECT_FALSE(reply_drafts::find(store, alice, 9));
+  EXPECT_TRUE(reply_drafts::find(store, alice, 5));
+
+  compose::store_reply_draft(store, alice, 9, "Cent", {}, {}, mine);
+  answers[1]();
+  EXPECT_THAT(store::list_scheduled_sends(store),
+              ElementsAre(testing::Field(&ScheduledItem::uid, std::optional<uint32_t>(9))));
+  EXPECT_FALSE(reply_drafts::find(store, alice, 9));
+  EXPECT_TRUE(reply_drafts::find(store, alice, 5));
 }
 
 // It is logged as the listings log it, and its draft is kept.
