@@ -238,7 +238,7 @@ test('the page comes back when its process ends, unless it keeps ending until th
   await comesBack('after it ended again', await killPage());
 });
 
-test('a mail notification opened once the page has stopped coming back brings the page back', async ({
+test('a mail notification opened once the page has stopped coming back brings the page back on that mail', async ({
   machine,
   mail,
   services,
@@ -246,14 +246,18 @@ test('a mail notification opened once the page has stopped coming back brings th
 }) => {
   await machine.startNotifications();
   const app = await openOnOneMail(machine, mail, services, model);
-  const { giveUp, comesBack } = pageLosses(machine, app);
-  await giveUp();
+  await pageLosses(machine, app).giveUp();
 
   await until('the watcher', () => mail.isWatched());
   await mail.deliver([{ subject: 'Relance' }]);
   await machine.pressInNotification('Ouvrir');
-  await comesBack('on opening the notification');
+  await until(
+    'a page process on opening the notification',
+    async () => (await pageProcesses(machine, app.program)).length > 0,
+  );
   await shown(machine);
+  // Asked for before the page was loaded again, the mail opens once the page listens.
+  await (await app.reconnect()).find({ role: 'heading', name: 'Relance' });
 });
 
 test('a signal to all of its processes quits without waiting for the page that went with them', async ({

@@ -63,7 +63,10 @@ class Desktop : private platform::Window {
   }
 
  private:
-  void emit(std::string_view event, std::string payload) override { shell_.emit(event, std::move(payload)); }
+  // The background work that emits starts once the bridge is there.
+  void emit(std::string_view event, std::string payload) override {
+    bridge_->emit(event, std::move(payload));
+  }
 
   platform::WindowSettings window_settings() const {
     const auto& local_data = environment_.platform.folders.local_data;

@@ -15,16 +15,26 @@ void open_url(const Services& services, const std::string& url) {
   open_for_page(services.platform.opener, url);
 }
 
-bridge::Commands page_commands(platform::Shell& shell, QuitHandshake& quit) {
-  auto set_title = [&shell](const Services&, const bridge::Arguments& arguments) {
+}  // namespace
+
+PageBridge::PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend,
+                       std::string token, QuitHandshake& quit)
+    : shell_(shell),
+      frontend_(frontend),
+      token_(std::move(token)),
+      quit_(quit),
+      dispatcher_(services, page_commands()) {}
+
+bridge::Commands PageBridge::page_commands() {
+  auto set_title = [&shell = shell_](const Services&, const bridge::Arguments& arguments) {
     shell.set_title(arguments.read<std::string>("title"));
     return std::string("null");
   };
-  auto listening_for_quit = [&quit](const Services&, const bridge::Arguments&) {
-    quit.page_listens();
+  auto listening_for_quit = [this](const Services&, const bridge::Arguments&) {
+    page_listens();
     return std::string("null");
   };
-  auto ready_to_quit = [&quit](const Services&, const bridge::Arguments& arguments) {
+  auto ready_to_quit = [&quit = quit_](const Services&, const bridge::Arguments& arguments) {
     quit.page_ready(arguments.read<int>("quit"),
                     arguments.read<std::optional<bool>>("unsent").value_or(false));
     return std::string("null");
@@ -40,15 +50,6 @@ bridge::Commands page_commands(platform::Shell& shell, QuitHandshake& quit) {
                    });
   return commands;
 }
-
-}  // namespace
-
-PageBridge::PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend,
-                       std::string token, QuitHandshake& quit)
-    : frontend_(frontend),
-      token_(std::move(token)),
-      quit_(quit),
-      dispatcher_(services, page_commands(shell, quit)) {}
 
 std::string PageBridge::new_token() {
   return hex_encode(random_bytes(32));
@@ -79,7 +80,26 @@ platform::Resource PageBridge::serve(std::string_view path) {
 
 void PageBridge::page_gone() {
   parked_answers_.lock()->clear();
+  page_.lock()->listening = false;
   quit_.page_gone();
+}
+
+// The page says so once its scripts have run, its listeners in place.
+void PageBridge::page_listens() {
+  quit_.page_listens();
+  auto page = page_.lock();
+  page->listening = true;
+  if (page->mail_to_open) shell_.emit("open-mail", *std::exchange(page->mail_to_open, std::nullopt));
+}
+
+void PageBridge::emit(std::string_view event, std::string payload) {
+  auto page = page_.lock();
+  // The latest one asked for is the one that the user expects to see.
+  if (event == "open-mail" && !page->listening) {
+    page->mail_to_open = std::move(payload);
+    return;
+  }
+  shell_.emit(event, std::move(payload));
 }
 
 // A reply passes through a JavaScript heap in this process, where eight listings of 20 MB left 300 MB of

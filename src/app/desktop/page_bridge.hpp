@@ -27,14 +27,26 @@ class PageBridge {
   // The page has ended, or has been loaded anew: it will never fetch what it left, nor answer a quit that it
   // was told of.
   void page_gone();
+  // A page hears events only once its scripts have run. The mail that a notification asks to open while the
+  // page loads anew is opened then, rather than lost; the other events find it loading what they announce.
+  void emit(std::string_view event, std::string payload);
 
  private:
+  bridge::Commands page_commands();
+  void page_listens();
   std::string park_if_long(std::string answer);
 
+  struct Page {
+    bool listening = false;
+    std::optional<std::string> mail_to_open;  // the payload of its `open-mail`
+  };
+
+  platform::Shell& shell_;
   const Frontend& frontend_;
   std::string token_;
   QuitHandshake& quit_;
   Guarded<std::map<std::string, std::string>> parked_answers_;
+  Guarded<Page> page_;
   bridge::Dispatcher dispatcher_;
 };
 
