@@ -8,8 +8,9 @@ namespace plivet::bridge {
 Commands agent_commands() {
   return {
       command("agents_status", Sync, agents::status),
-      command("agent_connect", Sync, agents::agent_connect, "id"),
-      command("agent_disconnect", Sync, agents::agent_disconnect, "id"),
+      // Each may run the agent's own program, up to three times for half a minute.
+      command("agent_connect", Async, agents::agent_connect, "id"),
+      command("agent_disconnect", Async, agents::agent_disconnect, "id"),
       command("agent_test", Async, agents::test_connection, "id"),
       command("agents_allow_send", Sync, agents::allow_send, "allow"),
       command("install_agent_skill", Async, agents::install_agent_skill),

@@ -1,8 +1,14 @@
 #include "app/bridge/dispatcher.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <future>
 
 #include "app/bridge/command_table.hpp"
+#include "base/files.hpp"
+#include "base/handle.hpp"
 #include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
 
@@ -101,6 +107,36 @@ TEST(Dispatcher, ReadsEachIdAsItsCommandNamesIt) {
   EXPECT_EQ(bridge.error("cancel_scheduled", R"({"id":-5})"),
             "cet envoi est déjà parti, ou en train de partir");
   EXPECT_THAT(bridge.app.window.events("scheduled-changed"), IsEmpty());
+}
+
+// Ends the wait of a program that reads the pipe, if one has begun it.
+bool release_reader(const fs::path& pipe) {
+  const int written = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  if (written < 0) return false;
+  close(written);
+  return true;
+}
+
+// An agent's own program, which connecting one may run three times, can take half a minute each time.
+TEST(Dispatcher, ConnectingAnAgentHoldsUpNoQuickCommand) {
+  Bridge bridge;
+  const fs::path tools = bridge.app.profile.path() / "bin", pipe = tools / "pipe";
+  put_file(tools / "claude", fmt::format("#!/bin/sh\nread line < '{}'\n", pipe.string()));
+  fs::permissions(tools / "claude", fs::perms::owner_all);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string path = environment_variable("PATH").value_or("");
+  OnExit restore([&] { setenv("PATH", path.c_str(), 1); });
+  setenv("PATH", tools.c_str(), 1);
+
+  auto connected = std::async([&] { return bridge.call("agent_connect", R"({"id":"claude_code"})"); });
+  bridge.app.clock.await_timer(30s);
+  auto starred = std::async([&] { return bridge.ok("set_star", std::string(star)); });
+  OnExit release([&] { release_reader(pipe); });
+  wait_until([&] { return starred.wait_for(0s) == std::future_status::ready; });
+  EXPECT_EQ(starred.get(), "null");
+  EXPECT_EQ(connected.wait_for(0s), std::future_status::timeout);
+  wait_until([&] { return release_reader(pipe); });
+  EXPECT_TRUE(connected.get().ok);
 }
 
 TEST(Dispatcher, RunsACommandWithoutArgumentsWhateverItIsSent) {
