@@ -1,5 +1,7 @@
 #include "app/bridge/dispatcher.hpp"
 
+#include "base/text.hpp"
+
 namespace plivet::bridge {
 namespace {
 
@@ -40,7 +42,8 @@ Answer Dispatcher::run(const Command& command, std::string_view arguments, uint6
     json::Document document = parse_arguments(arguments);
     return {true, command.run(asked, Arguments(command.name, document.root()))};
   } catch (const std::exception& error) {
-    return {false, error.what()};
+    // A failure may quote a server, or a file's name, in bytes that the page cannot take for text.
+    return {false, text::to_valid_utf8(error.what())};
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/bridge/command_table.hpp"
 #include "base/files.hpp"
 #include "base/handle.hpp"
+#include "base/text.hpp"
 #include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
 
@@ -76,6 +77,17 @@ TEST(Dispatcher, NamesTheFirstArgumentThatCannotBeRead) {
   }
   EXPECT_THAT(bridge.error("set_star", R"({"accountId":"a","uid":1,"starred":"true"})"),
               StartsWith("invalid args `starred` for command `set_star`: "));
+}
+
+// The name of a folder on disk need not be UTF-8, and the page takes only UTF-8.
+TEST(Dispatcher, AnswersAFailureThatQuotesBytesThatAreNoTextWithText) {
+  Bridge bridge;
+  const fs::path home = bridge.app.profile.path() / "Ren\xe9";
+  bridge.app.platform.folders.home = home;
+  put_file(home / ".cursor/mcp.json", "// mine\n{}");
+  const std::string refused = bridge.error("agent_connect", R"({"id":"cursor"})");
+  EXPECT_THAT(refused, HasSubstr("Ren\uFFFD/.cursor/mcp.json contient des commentaires"));
+  EXPECT_TRUE(text::is_valid_utf8(refused)) << refused;
 }
 
 TEST(Dispatcher, TakesAnOptionalNullAsAbsentAndARequiredNullAsWrong) {
