@@ -79,6 +79,21 @@ TEST(Dispatcher, NamesTheFirstArgumentThatCannotBeRead) {
               StartsWith("invalid args `starred` for command `set_star`: "));
 }
 
+// The page sends one when it cuts a text between the two halves of a character such as an emoji.
+TEST(Dispatcher, RefusesByItsKeyAnArgumentThatHoldsHalfACharacter) {
+  Bridge bridge;
+  const std::string refused =
+      "invalid args `folder` for command `set_star`: a lone surrogate, half of a character, in a string";
+  for (std::string_view half : {R"(\ud83d)", R"(\ude00)", R"(\ud83d\u0041)"}) {
+    EXPECT_EQ(bridge.error("set_star", fmt::format(R"({{"accountId":"a","folder":"x{}","uid":1}})", half)),
+              refused)
+        << half;
+  }
+  EXPECT_EQ(bridge.ok("set_star", R"({"accountId":"a","folder":"\ud83d\ude00","uid":1,"starred":true})"),
+            "null");
+  EXPECT_EQ(bridge.ok("list_accounts", R"({"other":"\ud83d"})"), "[]");
+}
+
 // The name of a folder on disk need not be UTF-8, and the page takes only UTF-8.
 TEST(Dispatcher, AnswersAFailureThatQuotesBytesThatAreNoTextWithText) {
   Bridge bridge;
