@@ -169,7 +169,7 @@ test('an account whose settings do not read is shown with why, beside the others
     id: 'ana@example.org',
     messages: 12,
     last_sync: null,
-    unreadable: 'missing field `id`',
+    unreadable: 'leur enregistrement est incomplet ou abîmé',
   };
   let accounts = [readable, unreadable];
   const host = fakeHost({
@@ -183,7 +183,7 @@ test('an account whose settings do not read is shown with why, beside the others
     </>,
   );
   const card = await screen.findByRole('region', { name: 'ana@example.org' });
-  within(card).getByText('missing field `id`');
+  within(card).getByText('leur enregistrement est incomplet ou abîmé');
   within(card).getByText(/12 mails/);
   expect(within(card).queryByLabelText('Vérifier la connexion')).toBeNull();
   // The other card checks its account once it has drawn.
@@ -199,7 +199,13 @@ test('an account whose settings do not read is shown with why, beside the others
 
 test('an account whose settings do not read can be imported again, which repairs it', async () => {
   const email = 'ana@example.org';
-  const unreadable = { ...testAccount(''), id: email, messages: 12, last_sync: null, unreadable: 'missing field `id`' };
+  const unreadable = {
+    ...testAccount(''),
+    id: email,
+    messages: 12,
+    last_sync: null,
+    unreadable: 'leur enregistrement est incomplet ou abîmé',
+  };
   fakeHost({
     accounts_overview: () => [unreadable],
     scan_imports: () => [{ account: testAccount(email), source: 'thunderbird' }],

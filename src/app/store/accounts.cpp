@@ -11,7 +11,11 @@ namespace plivet::store {
 namespace {
 
 AccountConfig read_config(const std::string& config) {
-  return with_context(unreadable_account, [&] { return json::read<AccountConfig>(config); });
+  try {
+    return json::read<AccountConfig>(config);
+  } catch (const json::ReadError&) {
+    fail("{} : {}", unreadable_account, damaged_account);
+  }
 }
 
 // By creation, each as it reads or with why it does not.
@@ -21,8 +25,8 @@ std::vector<StoredAccount> stored_accounts(Store& store) {
                 [](const Row& row) -> StoredAccount {
                   try {
                     return {json::read<AccountConfig>(row.second), std::nullopt};
-                  } catch (const std::exception& error) {
-                    return {{.id = row.first}, error.what()};
+                  } catch (const json::ReadError&) {
+                    return {{.id = row.first}, std::string(damaged_account)};
                   }
                 });
 }

@@ -19,7 +19,7 @@ std::vector<AccountConfig> list_accounts(Store& store);
 
 struct StoredAccount {
   AccountConfig account;                  // only its id when it does not read
-  std::optional<std::string> unreadable;  // the reader's account of why it does not
+  std::optional<std::string> unreadable;  // why it does not, in the user's words
 };
 
 // By creation. All that can be done with one of them is to remove it, or to add its account again.
@@ -27,6 +27,8 @@ std::vector<StoredAccount> unreadable_accounts(Store& store);
 
 inline constexpr std::string_view no_such_account = "compte introuvable";
 inline constexpr std::string_view unreadable_account = "réglages du compte illisibles";
+// Why: the reader's words would be English, and may quote the settings.
+inline constexpr std::string_view damaged_account = "leur enregistrement est incomplet ou abîmé";
 
 // Fails with `no_such_account`, or with `unreadable_account` and why.
 AccountConfig require_account(Store& store, std::string_view account_id);

@@ -1,6 +1,12 @@
 #include "app/store/settings.hpp"
 
 namespace plivet::store {
+namespace {
+
+// The reader's words would be English, and may quote the settings.
+constexpr std::string_view damaged_assistant_settings = "leur enregistrement est incomplet ou abîmé";
+
+}  // namespace
 
 std::optional<std::string> setting_json(Store& store, std::string_view key) {
   return store.query_one<std::string>("SELECT value FROM settings WHERE key = ?1 AND typeof(value) = 'text'",
@@ -29,8 +35,8 @@ std::optional<std::string> why_assistant_settings_unreadable(Store& store) {
   try {
     json::read<AssistantSettings>(*stored);
     return std::nullopt;
-  } catch (const std::exception& error) {
-    return error.what();
+  } catch (const json::ReadError&) {
+    return std::string(damaged_assistant_settings);
   }
 }
 
@@ -43,8 +49,11 @@ AssistantSettings update_assistant_settings(Store& store,
     // unless the user chose to start again.
     std::optional<std::string> stored = setting_json(store, keys::assistant);
     if (stored && over_unreadable == OverUnreadable::refuse) {
-      settings = with_context("réglages de l'assistant illisibles, rien n'est enregistré",
-                              [&] { return json::read<AssistantSettings>(*stored); });
+      try {
+        settings = json::read<AssistantSettings>(*stored);
+      } catch (const json::ReadError&) {
+        fail("réglages de l'assistant illisibles, rien n'est enregistré : {}", damaged_assistant_settings);
+      }
     } else if (stored) {
       settings = json::try_read<AssistantSettings>(*stored).value_or(AssistantSettings{});
     }

@@ -52,7 +52,7 @@ inline std::optional<std::string> get_text_setting(Store& store, std::string_vie
 
 // The defaults, unless the whole record is readable.
 AssistantSettings load_assistant_settings(Store& store);
-// The reader's account of why the stored record does not read; nothing when it reads or was never written.
+// Why the stored record does not read, in the user's words; nothing when it reads or was never written.
 std::optional<std::string> why_assistant_settings_unreadable(Store& store);
 
 enum class OverUnreadable { refuse, start_from_defaults };

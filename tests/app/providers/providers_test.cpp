@@ -75,12 +75,13 @@ TEST_F(AiSettings, AnUnreadableRecordIsReplacedOnlyWhenTheUserStartsOver) {
                           R"({"provider_id":"groq","telegram_chat":7,"schedule":1})");
   const AssistantStatus status = providers::assistant_status(services);
   EXPECT_EQ(status.settings, AssistantSettings{});
-  EXPECT_THAT(status.unreadable, testing::Optional(Not(IsEmpty())));
+  EXPECT_EQ(status.unreadable, "leur enregistrement est incomplet ou abîmé");
 
   const AssistantSettings chosen{.auto_check_minutes = 5, .telegram_chat = 9};
   for (std::optional<bool> start_over : {std::optional<bool>(), std::optional(false)}) {
-    EXPECT_THAT(failure_of([&] { providers::save_assistant_settings(store, chosen, start_over); }),
-                StartsWith("réglages de l'assistant illisibles, rien n'est enregistré : "));
+    EXPECT_EQ(failure_of([&] { providers::save_assistant_settings(store, chosen, start_over); }),
+              "réglages de l'assistant illisibles, rien n'est enregistré : leur enregistrement est "
+              "incomplet ou abîmé");
   }
   EXPECT_EQ(providers::assistant_status(services).unreadable, status.unreadable);
 

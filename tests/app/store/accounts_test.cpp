@@ -21,9 +21,7 @@ TEST_F(StoredAccounts, ComeInTheUsersOrderThenByCreation) {
 // Nothing can be done with an account whose settings do not read, but it must not hide the others.
 TEST_F(StoredAccounts, OneWhoseSettingsDoNotReadIsSetApartWithWhy) {
   for (const char* id : {"a@x.fr", "b@x.fr", "c@x.fr"}) save_account(store, {.id = id, .email = id});
-  const std::pair<const char*, const char*> broken[] = {{"{}", "missing field `id`"},
-                                                        {R"({"id":"b@x.fr","email":)", "improper structure"}};
-  for (const auto& [config, error] : broken) {
+  for (const char* config : {"{}", R"({"id":"b@x.fr","email":)"}) {
     SCOPED_TRACE(config);
     store.execute("UPDATE accounts SET config = ?1 WHERE id = 'b@x.fr'", std::string(config));
     EXPECT_THAT(mapped(list_accounts(store), &AccountConfig::id), ElementsAre("a@x.fr", "c@x.fr"));
@@ -32,9 +30,9 @@ TEST_F(StoredAccounts, OneWhoseSettingsDoNotReadIsSetApartWithWhy) {
     const std::vector<StoredAccount> unreadable = unreadable_accounts(store);
     ASSERT_THAT(unreadable, SizeIs(1));
     EXPECT_EQ(unreadable[0].account, AccountConfig{.id = "b@x.fr"});
-    EXPECT_THAT(unreadable[0].unreadable, Optional(HasSubstr(error)));
+    EXPECT_EQ(unreadable[0].unreadable, "leur enregistrement est incomplet ou abîmé");
     EXPECT_EQ(failure_of([&] { require_account(store, "b@x.fr"); }),
-              "réglages du compte illisibles : " + unreadable[0].unreadable.value_or(""));
+              "réglages du compte illisibles : leur enregistrement est incomplet ou abîmé");
   }
 }
 

@@ -184,10 +184,10 @@ TEST_F(StoreTest, AnAssistantRecordThatDoesNotReadIsNeverSavedOver) {
       R"({"schedule_enabled":true,"schedule":{"slots":[],"days":["Mo"]},"provider_id":"x","telegram_chat":7})";
   set_setting_json(store, keys::assistant, unreadable);
   EXPECT_EQ(load_assistant_settings(store), AssistantSettings{});
-  EXPECT_THAT(failure_of([&] {
-                update_assistant_settings(store, [](AssistantSettings& s) { s.provider_id = "y"; });
-              }),
-              StartsWith("réglages de l'assistant illisibles, rien n'est enregistré : "));
+  EXPECT_EQ(failure_of(
+                [&] { update_assistant_settings(store, [](AssistantSettings& s) { s.provider_id = "y"; }); }),
+            "réglages de l'assistant illisibles, rien n'est enregistré : leur enregistrement est "
+            "incomplet ou abîmé");
   EXPECT_EQ(setting_json(store, keys::assistant), unreadable);
 
   delete_setting(store, keys::assistant);

@@ -90,7 +90,8 @@ TEST_F(MailCheck, OfAllAccountsPassesOverOldMailAndAccountsThatFailOrAreBusy) {
   testing::internal::CaptureStderr();
   std::thread([&] { check_all(); }).join();
   EXPECT_THAT(testing::internal::GetCapturedStderr(),
-              HasSubstr("[relève auto] unreadable : réglages du compte illisibles : "));
+              HasSubstr("[relève auto] unreadable : réglages du compte illisibles : leur enregistrement est "
+                        "incomplet ou abîmé"));
   EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Récent"));
   EXPECT_THAT(model.requests(), IsEmpty());
 }
