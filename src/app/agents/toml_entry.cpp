@@ -154,9 +154,10 @@ std::string text_of_others(const std::vector<Section>& sections) {
   return std::string(text::trim_end(text::join(kept, "\n")));
 }
 
-// TOML's escapes are JSON's, as far as a path needs them.
+// TOML's escapes are JSON's, as far as a path needs them, but TOML also wants DEL escaped, which JSON leaves.
 std::string toml_string(std::string_view value) {
-  if (text::contains(value, "'") || text::has_control(value)) return json::write(value);
+  if (text::contains(value, "'") || text::has_control(value))
+    return text::replace_all(json::write(value), "\x7f", "\\u007f");
   return fmt::format("'{}'", value);
 }
 

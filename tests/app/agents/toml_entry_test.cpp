@@ -32,13 +32,24 @@ TEST(TomlEntry, RemovesOursAndNothingElse) {
 TEST(TomlEntry, AnyPathReadsBackAndEntriesNeverPileUp) {
   for (Kind kind : {Kind::toml_section, Kind::toml_named_block}) {
     std::string toml = "a = 1\n";
-    for (const char* path : {"C:\\a b\\", "/l'été/\"#1\"/\\", "/line\nbreak"}) {
+    for (const char* path : {"C:\\a b\\", "/l'été/\"#1\"/\\", "/line\nbreak", "/del\x7f"}) {
       toml = agents::toml_with_entry(kind, toml, path).value();
       EXPECT_EQ(toml, "a = 1\n\n" + agents::toml_entry(kind, path) + "\n");
       EXPECT_EQ(agents::toml_entry_command(kind, toml), path);
     }
   }
-  EXPECT_THAT(agents::toml_entry(Kind::toml_section, "/l'a"), HasSubstr("command = \"/l'a\"\n"));
+  // A literal string cannot hold its own quote, and TOML takes a control character, DEL among them, only
+  // escaped.
+  const std::pair<const char*, const char*> written[] = {
+      {"/l'a", R"(command = "/l'a")"},
+      {"/a\x7f"
+       "b",
+       R"(command = "/a\u007fb")"},
+      {"/a\tb\x1f", R"(command = "/a\tb\u001f")"},
+  };
+  for (const auto& [path, line] : written) {
+    EXPECT_THAT(agents::toml_entry(Kind::toml_section, path), HasSubstr(std::string(line) + "\n")) << path;
+  }
 }
 
 TEST(TomlEntry, IsNeverAddedWhereItWouldClashWithAnInlineValue) {
