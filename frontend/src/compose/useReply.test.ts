@@ -57,7 +57,7 @@ test('the model, a send and a schedule name the mail by its Message-ID too', asy
   await act(() => reply.result.current.schedule('2026-03-11T08:00'));
   reply.send();
   await countDown();
-  for (const command of ['draft_reply', 'schedule_reply', 'send_reply'])
+  for (const command of ['draft_reply', 'schedule_reply', 'send_reply'] as const)
     expect(host.sent(command)).toMatchObject([{ messageId }]);
 });
 

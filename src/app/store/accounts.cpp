@@ -14,7 +14,7 @@ AccountConfig read_config(const std::string& config) {
   try {
     return json::read<AccountConfig>(config);
   } catch (const json::ReadError&) {
-    fail("{} : {}", unreadable_account, damaged_account);
+    fail("{} : {}", unreadable_account, damaged_settings);
   }
 }
 
@@ -26,7 +26,7 @@ std::vector<StoredAccount> stored_accounts(Store& store) {
                   try {
                     return {json::read<AccountConfig>(row.second), std::nullopt};
                   } catch (const json::ReadError&) {
-                    return {{.id = row.first}, std::string(damaged_account)};
+                    return {{.id = row.first}, std::string(damaged_settings)};
                   }
                 });
 }

@@ -27,8 +27,6 @@ std::vector<StoredAccount> unreadable_accounts(Store& store);
 
 inline constexpr std::string_view no_such_account = "compte introuvable";
 inline constexpr std::string_view unreadable_account = "réglages du compte illisibles";
-// Why: the reader's words would be English, and may quote the settings.
-inline constexpr std::string_view damaged_account = "leur enregistrement est incomplet ou abîmé";
 
 // Fails with `no_such_account`, or with `unreadable_account` and why.
 AccountConfig require_account(Store& store, std::string_view account_id);

@@ -1,12 +1,6 @@
 #include "app/store/settings.hpp"
 
 namespace plivet::store {
-namespace {
-
-// The reader's words would be English, and may quote the settings.
-constexpr std::string_view damaged_assistant_settings = "leur enregistrement est incomplet ou abîmé";
-
-}  // namespace
 
 std::optional<std::string> setting_json(Store& store, std::string_view key) {
   return store.query_one<std::string>("SELECT value FROM settings WHERE key = ?1 AND typeof(value) = 'text'",
@@ -36,7 +30,7 @@ std::optional<std::string> why_assistant_settings_unreadable(Store& store) {
     json::read<AssistantSettings>(*stored);
     return std::nullopt;
   } catch (const json::ReadError&) {
-    return std::string(damaged_assistant_settings);
+    return std::string(damaged_settings);
   }
 }
 
@@ -52,7 +46,7 @@ AssistantSettings update_assistant_settings(Store& store,
       try {
         settings = json::read<AssistantSettings>(*stored);
       } catch (const json::ReadError&) {
-        fail("réglages de l'assistant illisibles, rien n'est enregistré : {}", damaged_assistant_settings);
+        fail("réglages de l'assistant illisibles, rien n'est enregistré : {}", damaged_settings);
       }
     } else if (stored) {
       settings = json::try_read<AssistantSettings>(*stored).value_or(AssistantSettings{});

@@ -7,6 +7,9 @@
 // Settings are JSON values under a key. None is cached, since another process may write it.
 namespace plivet::store {
 
+// Why stored settings do not read, in the user's words: the reader's would be English and may quote them.
+inline constexpr std::string_view damaged_settings = "leur enregistrement est incomplet ou abîmé";
+
 std::optional<std::string> setting_json(Store& store, std::string_view key);
 void set_setting_json(Store& store, std::string_view key, std::string_view json);
 void delete_setting(Store& store, std::string_view key);
