@@ -31,3 +31,17 @@ test('the focus stays in the panel when the example or the buttons that were pre
   await screen.findByText('Voilà.');
   await waitFor(() => expect(document.activeElement).toBe(field));
 });
+
+test('the focus comes back to the field when dictation takes away the button that had it', async () => {
+  fakeHost({ dictation_ready: () => false });
+  render(<AssistantPanel />);
+  const field = screen.getByRole('textbox', { name: "Message à l'assistant" });
+
+  // The microphone button turns off while the download is offered, and the offer goes once declined.
+  await press('Dicter');
+  await screen.findByText(/La dictée a besoin d'un modèle/);
+  expect(document.activeElement).toBe(field);
+  await press('Annuler la dictée');
+  await waitFor(() => expect(screen.queryByText(/La dictée a besoin d'un modèle/)).toBeNull());
+  expect(document.activeElement).toBe(field);
+});

@@ -1,5 +1,5 @@
 import { ArrowUp, Bot, Mail, Mic, RotateCcw, X } from 'lucide-react';
-import { useRef, type KeyboardEvent } from 'react';
+import { useEffect, useRef, type KeyboardEvent } from 'react';
 import { t } from '../i18n';
 import { Chip, Form, IconButton, TextArea, useDebounced } from '../ui';
 import { Bubbles } from './Bubbles';
@@ -29,6 +29,12 @@ function MessageForm() {
   });
   // The menu that asked about a mail gives the focus back as it closes.
   useDebounced(() => field.current?.focus(), FOCUS_DELAY_MS, [target]);
+  // Each step of dictation turns off or takes away the button that was pressed: without the focus, the keys,
+  // Escape among them, would no longer reach the panel.
+  useEffect(() => {
+    const focused = document.activeElement;
+    if (!focused || focused === document.body || (focused as HTMLButtonElement).disabled) field.current?.focus();
+  }, [dictation.state.phase]);
 
   function sendOnEnter(event: KeyboardEvent) {
     if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return;
