@@ -45,3 +45,13 @@ test('the focus comes back to the field when dictation takes away the button tha
   await waitFor(() => expect(screen.queryByText(/La dictée a besoin d'un modèle/)).toBeNull());
   expect(document.activeElement).toBe(field);
 });
+
+test('the focus stays in the field when the message is sent with the button, which then turns off', async () => {
+  fakeHost({ assistant_chat: () => ({ reply: 'Trois.', steps: [], history: [] }) });
+  render(<AssistantPanel />);
+  const field = screen.getByRole('textbox', { name: "Message à l'assistant" });
+  fireEvent.change(field, { target: { value: 'Combien de mails non lus ?' } });
+  await press('Envoyer le message');
+  await screen.findByText('Trois.');
+  expect(document.activeElement).toBe(field);
+});

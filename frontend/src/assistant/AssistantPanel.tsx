@@ -29,12 +29,12 @@ function MessageForm() {
   });
   // The menu that asked about a mail gives the focus back as it closes.
   useDebounced(() => field.current?.focus(), FOCUS_DELAY_MS, [target]);
-  // Each step of dictation turns off or takes away the button that was pressed: without the focus, the keys,
-  // Escape among them, would no longer reach the panel.
+  // Sending and each step of dictation turn off or take away the button that was pressed. Without the focus, the
+  // keys typed next would go to the mailbox behind the panel, where j opens the next mail and Delete trashes it.
   useEffect(() => {
     const focused = document.activeElement;
     if (!focused || focused === document.body || (focused as HTMLButtonElement).disabled) field.current?.focus();
-  }, [dictation.state.phase]);
+  }, [dictation.state.phase, request]);
 
   function sendOnEnter(event: KeyboardEvent) {
     if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return;
