@@ -46,6 +46,18 @@ test('the focus comes back to the field when dictation takes away the button tha
   expect(document.activeElement).toBe(field);
 });
 
+test('the focus comes back to the field when a dictation notice is dismissed', async () => {
+  // This page has no microphone at all.
+  fakeHost({ dictation_ready: () => true });
+  render(<AssistantPanel />);
+  const field = screen.getByRole('textbox', { name: "Message à l'assistant" });
+  await press('Dicter');
+  await screen.findByText(/n'a pas accès au micro/);
+  await press('Fermer');
+  await waitFor(() => expect(screen.queryByText(/n'a pas accès au micro/)).toBeNull());
+  expect(document.activeElement).toBe(field);
+});
+
 test('the focus stays in the field when the message is sent with the button, which then turns off', async () => {
   fakeHost({ assistant_chat: () => ({ reply: 'Trois.', steps: [], history: [] }) });
   render(<AssistantPanel />);

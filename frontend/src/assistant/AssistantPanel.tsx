@@ -34,7 +34,7 @@ function MessageForm() {
   useEffect(() => {
     const focused = document.activeElement;
     if (!focused || focused === document.body || (focused as HTMLButtonElement).disabled) field.current?.focus();
-  }, [dictation.state.phase, request]);
+  }, [dictation.state, request]);
 
   function sendOnEnter(event: KeyboardEvent) {
     if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return;
