@@ -12,8 +12,8 @@
 namespace plivet::json {
 namespace {
 
-// A number read by `try_read_exact` is held as the bytes of its text in a binary value, which no JSON text
-// makes otherwise.
+// A number read by `try_read_exact`, or a text of its that holds half of a character, is held as the bytes of
+// its written form in a binary value, which no JSON text makes otherwise.
 Value kept_number(std::string_view text) {
   return Value::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
@@ -65,25 +65,33 @@ std::string dump(const Value& value, int indent) {
   return out;
 }
 
-// The numbers of a JSON text as they are written, in their order.
-std::vector<std::string_view> number_texts(std::string_view text) {
+// The numbers and the texts of a JSON text as they are written, in their order; a text with its quotes, and
+// the names of members among the texts.
+struct WrittenScalars {
   std::vector<std::string_view> numbers;
+  std::vector<std::string_view> texts;
+};
+
+WrittenScalars scalar_texts(std::string_view text) {
+  WrittenScalars found;
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] == '"') {
+      const std::size_t start = i;
       for (++i; i < text.size() && text[i] != '"'; ++i) i += text[i] == '\\';
-      ++i;
+      i = std::min(i + 1, text.size());
+      found.texts.push_back(text.substr(start, i - start));
     } else if (text[i] == '-' || text::is_ascii_digit(text[i])) {
       const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", i), text.size());
-      numbers.push_back(text.substr(i, end - i));
+      found.numbers.push_back(text.substr(i, end - i));
       i = end;
     } else {
       ++i;
     }
   }
-  return numbers;
+  return found;
 }
 
-// JSON's own form of a number, where `number_texts` takes any run of the characters that one is made of.
+// JSON's own form of a number, where `scalar_texts` takes any run of the characters that one is made of.
 bool is_json_number(std::string_view text) {
   std::size_t at = 0;
   const auto take = [&](std::string_view characters) {
@@ -113,33 +121,80 @@ bool is_beyond_double(std::string_view number) {
   return read.ec == std::errc::result_out_of_range && is_json_number(number);
 }
 
-// The text with 0 in place of each number beyond a double, for the library to read.
-std::string without_numbers_beyond_double(std::string_view text,
-                                          const std::vector<std::string_view>& numbers) {
-  std::string readable;
-  const char* copied = text.data();
-  for (std::string_view number : numbers) {
-    if (!is_beyond_double(number)) continue;
-    readable.append(copied, number.data()).append("0");
-    copied = number.data() + number.size();
+// The place of each escape of a written text that stands for half of a character, a surrogate without its
+// other half, such as "\ud83d" left of an emoji cut in two. JSON allows it; the library refuses it.
+std::vector<std::size_t> lone_surrogates(std::string_view written) {
+  std::vector<std::size_t> found;
+  const auto unit_at = [&](std::size_t at) -> std::optional<unsigned> {
+    if (at + 6 > written.size() || written.substr(at, 2) != "\\u") return std::nullopt;
+    return text::parse_integer<unsigned>(written.substr(at + 2, 4), 16);
+  };
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] != '\\') continue;
+    const std::optional<unsigned> unit = unit_at(i);
+    if (!unit) {
+      ++i;
+      continue;
+    }
+    const std::optional<unsigned> next = unit_at(i + 6);
+    const bool high = *unit >= 0xD800 && *unit <= 0xDBFF, low = *unit >= 0xDC00 && *unit <= 0xDFFF;
+    if (high && next && *next >= 0xDC00 && *next <= 0xDFFF) {
+      i += 11;
+      continue;
+    }
+    if (high || low) found.push_back(i);
+    i += 5;
   }
-  return readable.append(copied, text.data() + text.size());
+  return found;
+}
+
+// The text for the library to read, when it would refuse this one: 0 in place of each number beyond a double,
+// and the replacement character in place of each half of a character.
+std::optional<std::string> readable_by_library(std::string_view text, const WrittenScalars& scalars) {
+  struct Edit {
+    std::size_t at;
+    std::size_t width;
+    std::string_view replacement;
+  };
+  std::vector<Edit> edits;
+  for (std::string_view written : scalars.texts) {
+    for (std::size_t at : lone_surrogates(written))
+      edits.push_back({static_cast<std::size_t>(written.data() - text.data()) + at, 6, "\\ufffd"});
+  }
+  for (std::string_view number : scalars.numbers) {
+    if (is_beyond_double(number))
+      edits.push_back({static_cast<std::size_t>(number.data() - text.data()), number.size(), "0"});
+  }
+  if (edits.empty()) return std::nullopt;
+  std::ranges::sort(edits, {}, &Edit::at);
+
+  std::string readable;
+  std::size_t copied = 0;
+  for (const Edit& edit : edits) {
+    readable.append(text, copied, edit.at - copied).append(edit.replacement);
+    copied = edit.at + edit.width;
+  }
+  return readable.append(text, copied);
 }
 
 // The library's own reader, bounded as deep as ours. `on_value` sees each value that is not an array or an
-// object as soon as it is read, in the order of the text, and may change it.
-std::optional<Value> parse_bounded(std::string_view text, const std::function<void(Value&)>& on_value) {
-  struct TooDeep {};
+// object, and each member's name, as soon as it is read, in the order of the text; it may change a value, and
+// refuse the whole text by answering false.
+std::optional<Value> parse_bounded(std::string_view text,
+                                   const std::function<bool(Value::parse_event_t, Value&)>& on_value) {
+  struct Refused {};
   const auto bounded = [&](int depth, Value::parse_event_t event, Value& parsed) {
-    if (std::cmp_greater(depth, max_depth)) throw TooDeep{};
-    if (event == Value::parse_event_t::value && !parsed.is_structured()) on_value(parsed);
+    if (std::cmp_greater(depth, max_depth)) throw Refused{};
+    const bool scalar = event == Value::parse_event_t::key ||
+                        (event == Value::parse_event_t::value && !parsed.is_structured());
+    if (scalar && !on_value(event, parsed)) throw Refused{};
     return true;
   };
   try {
     Value value = Value::parse(text, bounded, false);
     if (value.is_discarded()) return std::nullopt;
     return value;
-  } catch (const TooDeep&) {
+  } catch (const Refused&) {
     return std::nullopt;
   }
 }
@@ -191,21 +246,36 @@ Value Codec<Value>::read(Node node) {
 
 std::optional<Value> try_read_wide(const std::string& text) {
   if (auto value = best_effort([&] { return json::read<Value>(Document(text).root()); })) return value;
-  return parse_bounded(text, [](Value&) {});
+  return parse_bounded(text, [](Value::parse_event_t, Value&) { return true; });
 }
 
 std::optional<Value> try_read_exact(std::string_view text) {
   // The library would pass over a byte-order mark, which is no JSON.
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  const std::vector<std::string_view> numbers = number_texts(text);
-  // The library refuses a number beyond a double, which JSON allows: since each number gets its own text
-  // back, such a one is read as 0.
-  const bool any_beyond_double = std::ranges::any_of(numbers, is_beyond_double);
-  const std::string readable = any_beyond_double ? without_numbers_beyond_double(text, numbers) : "";
-  std::size_t next = 0;
-  return parse_bounded(any_beyond_double ? std::string_view(readable) : text, [&](Value& value) {
-    if (value.is_number() && next < numbers.size()) value = kept_number(numbers[next++]);
-  });
+  const WrittenScalars scalars = scalar_texts(text);
+  // Since each number and each text that the library refuses gets its own written form back, such a one is
+  // read as something that the library takes.
+  const std::optional<std::string> readable = readable_by_library(text, scalars);
+  std::size_t next_number = 0, next_text = 0;
+  return parse_bounded(readable ? std::string_view(*readable) : text,
+                       [&](Value::parse_event_t event, Value& value) {
+                         if (value.is_number() && next_number < scalars.numbers.size()) {
+                           value = kept_number(scalars.numbers[next_number++]);
+                         } else if (value.is_string() && next_text < scalars.texts.size()) {
+                           const std::string_view written = scalars.texts[next_text++];
+                           if (lone_surrogates(written).empty()) return true;
+                           // A name is no value that could be kept as written.
+                           if (event == Value::parse_event_t::key) return false;
+                           value = kept_number(written);
+                         }
+                         return true;
+                       });
+}
+
+bool holds_half_character(const Value& value) {
+  if (value.is_binary()) return text_of_kept(value).starts_with('"');
+  if (!value.is_structured()) return false;
+  return std::ranges::any_of(value, [](const Value& element) { return holds_half_character(element); });
 }
 
 std::string pretty(const Value& value) {

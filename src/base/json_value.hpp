@@ -25,8 +25,12 @@ std::optional<Value> try_read_wide(const std::string& text);
 
 // As `json::try_read<Value>`, but every number keeps the text it was written with, beyond 64 bits or a double
 // or not, for a value that goes back as it came: someone else's file, or an id that a peer matches by its
-// text. Such a number is no number to the Value, only bytes that `write` and `pretty` give back unchanged.
+// text. Such a number is no number to the Value, only bytes that `write` and `pretty` give back unchanged. So
+// is a text that holds half of a character, a lone surrogate, which JSON allows and UTF-8 cannot hold; a
+// member's name that holds one is not read.
 std::optional<Value> try_read_exact(std::string_view text);
+// Whether a value of `try_read_exact` holds a text that it kept for its half of a character.
+bool holds_half_character(const Value& value);
 
 // Indented by two spaces.
 std::string pretty(const Value& value);

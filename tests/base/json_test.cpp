@@ -106,9 +106,19 @@ TEST(Json, GivesEveryNumberBackAsItWasWrittenWhenAsked) {
   ]
 })");
 
+  // Half of a character stays as it was written, where the rest of the text is read.
+  const std::string halves =
+      R"(["\ud83d",{"a":"x\uDE00\u00e9"},"\ud83d\ude00","\\ud83d","\u00e9\ud83d\u00e9"])";
+  const json::Value read = json::try_read_exact(halves).value();
+  EXPECT_EQ(json::write(read), R"(["\ud83d",{"a":"x\uDE00\u00e9"},"😀","\\ud83d","\u00e9\ud83d\u00e9"])");
+  EXPECT_EQ(json::text_at(read, "/3"), "\\ud83d");
+  EXPECT_TRUE(json::holds_half_character(read));
+  EXPECT_FALSE(json::holds_half_character(value));
+
   for (const std::string& text :
        {std::string("{} // x"), std::string("\xEF\xBB\xBF{}"), std::string("{} {}"),
-        std::string(500, '[') + std::string(500, ']'), std::string("[1.e400]"), std::string("[01e400]")}) {
+        std::string(R"({"\ud83d":1})"), std::string(500, '[') + std::string(500, ']'),
+        std::string("[1.e400]"), std::string("[01e400]")}) {
     EXPECT_FALSE(json::try_read_exact(text)) << text;
   }
 }

@@ -58,22 +58,25 @@ std::string run(const Services& services, std::string_view name, json::Node argu
   return tool.run(services, arguments);
 }
 
-// A number beyond a double, such as 1e400, is JSON, which the server takes and the reader refuses. No
-// argument takes one, so the argument that holds it is refused by name, and one elsewhere in the request does
-// not keep the tool from running.
-std::string without_numbers_beyond_reading(const json::Raw& params) {
+// JSON that the reader refuses: a number beyond a double, such as 1e400, or a text that holds half of a
+// character, such as a string cut inside an emoji. No argument takes either, so the argument that holds one
+// is refused by name, and one elsewhere in the request does not keep the tool from running.
+void refuse_unreadable(std::string_view argument, const json::Value& value) {
+  if (json::try_read<json::Value>(json::write(value))) return;
+  tools::refuse_argument(argument, json::holds_half_character(value)
+                                       ? "un surrogate isolé, la moitié d'un caractère, dans un texte"
+                                       : "nombre hors limites");
+}
+
+void refuse_unreadable_arguments(const json::Value& arguments) {
+  if (!arguments.is_object()) return refuse_unreadable("arguments", arguments);
+  for (const auto& [argument, value] : arguments.items()) refuse_unreadable(argument, value);
+}
+
+std::string without_unreadable_json(const json::Raw& params) {
   const json::Value request = json::try_read_exact(params.text).value_or(nullptr);
   const json::Value& arguments = json::at(request, "/arguments");
-  const auto readable = [](const json::Value& value) {
-    return json::try_read<json::Value>(json::write(value));
-  };
-  if (arguments.is_object()) {
-    for (const auto& [argument, value] : arguments.items()) {
-      if (!readable(value)) tools::refuse_argument(argument, "nombre hors limites");
-    }
-  } else if (!readable(arguments)) {
-    tools::refuse_argument("arguments", "nombre hors limites");
-  }
+  refuse_unreadable_arguments(arguments);
   const json::Value& name = json::at(request, "/name");
   return json::write(json::Value{{"name", name.is_string() ? name : ""}, {"arguments", arguments}});
 }
@@ -82,7 +85,18 @@ json::Document read_request(const json::Raw& params) {
   try {
     return json::Document(params.text);
   } catch (const json::ReadError&) {
-    return json::Document(std::string_view(without_numbers_beyond_reading(params)));
+    return json::Document(std::string_view(without_unreadable_json(params)));
+  }
+}
+
+json::Document read_arguments(const json::Raw& arguments) {
+  try {
+    return json::Document(arguments.text);
+  } catch (const json::ReadError&) {
+    if (const std::optional<json::Value> exact = json::try_read_exact(arguments.text)) {
+      refuse_unreadable_arguments(*exact);
+    }
+    throw;
   }
 }
 
@@ -98,7 +112,7 @@ ToolResult result_of(Call call) {
 }  // namespace
 
 ToolResult call_tool(const Services& services, std::string_view name, const json::Raw& arguments) {
-  return result_of([&] { return run(services, name, json::Document(arguments.text).root()); });
+  return result_of([&] { return run(services, name, read_arguments(arguments).root()); });
 }
 
 ToolResult call_tool(const Services& services, const json::Raw& params) {

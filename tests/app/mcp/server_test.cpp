@@ -59,6 +59,13 @@ TEST_F(McpServer, AnswersEachRequestOnOneCompactLine) {
       {R"({"id":3,"method":"tools/call","params":{"name":"x","_meta":{"progressToken":1e400}}})",
        R"({"id":3,"jsonrpc":"2.0","result":{"content":[{"text":"Outil inconnu : x. Appelle tools/list )"
        R"(pour la liste.","type":"text"}],"isError":true}})"},
+      // So is half of a character, such as a text cut inside an emoji.
+      {R"({"id":4,"method":"tools/call","params":{"name":"plivet_search_messages",)"
+       R"("arguments":{"query":"merci \ud83d"}}})",
+       R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"Argument « query » invalide : un surrogate )"
+       R"(isolé, la moitié d'un caractère, dans un texte.","type":"text"}],"isError":true}})"},
+      {R"({"id":"\udc00","method":"ping","params":{"_meta":{"note":"\ud83d"}}})",
+       R"({"id":"\udc00","jsonrpc":"2.0","result":{}})"},
   };
   for (const auto& [request, answer] : cases) EXPECT_EQ(answers_to(request), answer + '\n');
 }

@@ -115,6 +115,9 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
     EXPECT_THAT(refusal(tool, json::read<json::Value>(arguments)), HasSubstr(fmt::format("« {} »", name)))
         << arguments;
   }
+  // As a program writes a text cut inside an emoji.
+  EXPECT_THAT(mcp::call_tool(services, "plivet_create_folder", {R"({"path":"Factures \ud83d"})"}).text,
+              HasSubstr("« path » invalide : un surrogate isolé"));
   EXPECT_THAT(store::list_folders(store), IsEmpty());
   EXPECT_THAT(store::list_presets(store), IsEmpty());
   EXPECT_EQ(store::load_assistant_settings(store), AssistantSettings{});
