@@ -39,15 +39,37 @@ CatalogueEntry catalogue_entry(const Tool& tool) {
   return {tool_annotations(label), label.description, tool.schema.written(), label.name, label.title};
 }
 
-// A misspelt `send_at` must not send the mail at once. Callers add these two to any call out of habit.
-void refuse_unknown_arguments(const Tool& tool, json::Node arguments) {
+// A misspelt `send_at` must not send the mail at once, nor a misspelt `forward.folder` forward a mail of the
+// inbox. Callers add these two to any call out of habit.
+void refuse_unknown_members(json::Node object, const json::Value& schema, const std::string& prefix) {
   constexpr std::string_view harmless[] = {"response_format", "user_approved"};
-  const auto& known = *tool.schema.properties;
-  arguments.for_each_member([&](std::string_view name, json::Node value) {
-    if (known.contains(name) || contains(harmless, name) || value.is(json::Node::Kind::null)) return;
-    fail("Argument « {} » inconnu. Cet outil prend : {}.", name,
-         text::join(mapped(known, [](const auto& property) { return property.first; }), ", "));
+  const json::Value& known = json::at(schema, "/properties");
+  object.for_each_member([&](std::string_view name, json::Node value) {
+    if (value.is(json::Node::Kind::null)) return;
+    const auto property = known.find(name);
+    if (property == known.end()) {
+      if (prefix.empty() && contains(harmless, name)) return;
+      std::vector<std::string> names;
+      for (const auto& member : known.items()) names.push_back(prefix + member.key());
+      fail("Argument « {}{} » inconnu. Cet outil prend : {}.", prefix, name, text::join(names, ", "));
+    }
+    const std::string path = prefix + std::string(name);
+    if (value.is(json::Node::Kind::object) && property->contains("properties"))
+      refuse_unknown_members(value, *property, path + ".");
+    const json::Value& items = json::at(*property, "/items");
+    if (value.is(json::Node::Kind::array) && items.contains("properties")) {
+      std::size_t index = 0;
+      value.for_each_element([&](json::Node element) {
+        if (element.is(json::Node::Kind::object))
+          refuse_unknown_members(element, items, fmt::format("{}[{}].", path, index));
+        ++index;
+      });
+    }
   });
+}
+
+void refuse_unknown_arguments(const Tool& tool, json::Node arguments) {
+  refuse_unknown_members(arguments, json::read<json::Value>(tool.schema.written().text), "");
 }
 
 std::string run(const Services& services, std::string_view name, json::Node arguments) {
