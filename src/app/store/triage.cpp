@@ -117,6 +117,10 @@ bool mark_already_answered(Store& store, std::string_view account_id, uint32_t u
       "SELECT classification, signals FROM triage WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
       account_id, uid);
   if (!row) return false;
+  // The listing shows such a verdict as none. Refusing it would stop every passage of the account at this
+  // mail, before the mails after it were sorted.
+  std::optional<Classification> verdict = json::try_read<Classification>(row->first);
+  if (!verdict) return false;
   auto signals = json::try_read<std::vector<Signal>>(row->second).value_or(std::vector<Signal>());
   if (contains(signals, Signal::already_answered)) return false;
   signals.push_back(Signal::already_answered);
@@ -124,7 +128,7 @@ bool mark_already_answered(Store& store, std::string_view account_id, uint32_t u
   store.execute(R"(
       UPDATE triage SET classification = ?3, signals = ?4, needs_reply = 0
       WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2)",
-                account_id, uid, json::write(once_answered(json::read<Classification>(row->first))), signals);
+                account_id, uid, json::write(once_answered(std::move(*verdict))), signals);
   return true;
 }
 

@@ -135,6 +135,24 @@ TEST_F(StoredInbox, ALaterSentMailAnswersByItsSubject) {
   EXPECT_EQ(row(1).classification->importance, Importance::normal);
 }
 
+// Such a verdict shows as none, and the mails after it must still be sorted.
+TEST_F(StoredInbox, AnAnsweredMailWhoseVerdictDoesNotReadStopsNoPass) {
+  store::set_setting(store, store::keys::sent_folder(alice), std::string("Sent"));
+  const uint32_t answered = add(mail("paul@client.example", "Devis"));
+  triage();
+  store.execute(R"(UPDATE triage SET classification = '{"category":"autre"}' WHERE uid = ?1)", answered);
+  add({.in_reply_to = std::to_string(answered) + "@sample.test",
+       .to = {{.email = "paul@client.example"}},
+       .subject = "RE: Devis"},
+      "Sent");
+  add_many(3);
+
+  const PassReport report = triage();
+  EXPECT_EQ(std::tie(report.by_ai, report.skipped, report.newly_answered), std::tuple(3, 1, 0));
+  EXPECT_THAT(unsorted(), IsEmpty());
+  EXPECT_FALSE(row(answered).classification);
+}
+
 TEST_F(StoredInbox, TheModelIsToldOfTheUsersCorrections) {
   add({.from = {"Paul", "paul@client.example"}, .subject = std::string(90, 'a') + "coupé"});
   store::set_mail_choice(store, alice, 1, {Bucket::spam, Category::cold_outreach});
