@@ -42,10 +42,11 @@ Verdict to_verdict(RawVerdict raw) {
           .summary = std::move(raw.summary)};
 }
 
-// The value after the first `"key":` of broken JSON: up to the next quote if it is quoted, else one word. A
-// value that runs to the end of the text is not taken, as the cut may have fallen inside it: `0.` might have
-// been 0.9, and `1` 10.
-std::optional<std::string_view> salvage_field(std::string_view broken, std::string_view key) {
+// The value after the first `"key":` of broken JSON: up to the next quote if it is quoted, else one word,
+// unless only a quoted value will do. A value that runs to the end of the text is not taken, as the cut may
+// have fallen inside it: `0.` might have been 0.9, and `1` 10.
+std::optional<std::string_view> salvage_field(std::string_view broken, std::string_view key,
+                                              bool quoted_only = false) {
   auto around_key = text::split_first(broken, fmt::format(R"("{}")", key));
   if (!around_key) return std::nullopt;
   auto after_colon = text::strip_prefix(text::trim_start(around_key->second), ":");
@@ -57,6 +58,7 @@ std::optional<std::string_view> salvage_field(std::string_view broken, std::stri
     if (!quoted || quoted->first.empty()) return std::nullopt;
     return quoted->first;
   }
+  if (quoted_only) return std::nullopt;
   auto words = text::tokens(value.substr(0, value.find_first_of(",}")));
   if (words.empty() || words.front().end() == broken.end()) return std::nullopt;
   return words.front();
@@ -70,7 +72,8 @@ std::optional<Verdict> salvage_verdict(std::string_view broken) {
                      .confidence = text::parse_float(field("confidence")),
                      .reasons = {"Réponse du modèle incomplète : catégorie récupérée"},
                      .needs_reply = field("needs_reply") == "true",
-                     .summary = field("summary")});
+                     // A bare word is no sentence: a model that has nothing to say writes null.
+                     .summary = std::string(salvage_field(broken, "summary", true).value_or(""))});
 }
 
 // Cuts broken JSON where each object opens, so that an id stays with its own fields wherever it stands among

@@ -160,6 +160,17 @@ TEST(Verdicts, NeverGoToAnotherMailOfTheBatch) {
   }
 }
 
+// The reader refuses a summary of null, so that the whole batch is salvaged, where it is no summary either.
+TEST(Verdicts, SalvageTakesNoBareWordForASummary) {
+  const auto summaries = mapped(
+      ai::read_verdicts(
+          R"({"results":[{"id":1,"category":"spam","summary":null},{"id":2,"category":"press","summary":"Un journaliste"},
+                         {"id":3,"category":"meeting","summary":12}]})",
+          3),
+      [](const std::optional<Verdict>& verdict) { return verdict.value().summary; });
+  EXPECT_THAT(summaries, ElementsAre("", "Un journaliste", ""));
+}
+
 TEST(Triage, AppliesThePresetsToTheModelsVerdict) {
   CannedProvider provider(R"({"results":[{"id":2,"category":"invoice","reasons":["r"],"summary":"s"}]})");
   const Condition invoice{ConditionType::category, "invoice"};
