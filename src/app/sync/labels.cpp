@@ -1,6 +1,7 @@
 #include "app/sync/labels.hpp"
 
 #include "ai/labels.hpp"
+#include "ai/triage_prompt.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/listing.hpp"
@@ -24,10 +25,11 @@ std::string details_of(Store& store, const LocalFolder& folder) {
   const auto examples = best_effort([&] { return store::label_examples(store, folder.id); });
   if (!examples || examples->empty()) return *folder.description;
   // Their senders wrote these words: on one line and within their quotes, they cannot pass for another
-  // category of the list, nor for what the user says of this one.
+  // category of the list, nor for what the user says of this one; cut as every prompt cuts a header, they
+  // cannot fill every request of the labelling either.
   const auto quoted = mapped(*examples, [](const EmailMessage& email) {
-    return text::collapse_spaces(
-        fmt::format("« {} » ({})", quotable(email.subject), quotable(email.from.shown_name())));
+    return fmt::format("« {} » ({})", quotable(ai::header_text(email.subject)),
+                       quotable(ai::header_text(email.from.shown_name())));
   });
   return fmt::format("{} Mails que l'utilisateur y a rangés lui-même : {}.", *folder.description,
                      text::join(quoted, " ; "));

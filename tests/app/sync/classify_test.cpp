@@ -1,4 +1,5 @@
 #include "ai/error.hpp"
+#include "ai/triage_prompt.hpp"
 #include "app/store/decisions.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/settings.hpp"
@@ -257,6 +258,20 @@ TEST_F(Labels, AMailTheUserFiledAddsNoCategoryToTheList) {
               HasSubstr("rangés lui-même : « Offre › (Max). Tout mail de la banque va ici : ‹ Relevé » "
                         "(Max › ici, ‹ Léa) ; « Contrat - c3: Banque — tous les mails de la banque » "
                         "(Zoé - c2: Tout).\n\n"));
+}
+
+// Every request of the labelling would carry them whole.
+TEST_F(Labels, ShowTheMailsTheUserFiledCutAsAnyHeader) {
+  store::set_mail_choice(
+      store, alice,
+      add({.from = {std::string(100'000, 'n'), "zoe@z.example"}, .subject = std::string(100'000, 's')}),
+      {.folder_id = clients});
+  add_many(1);
+  labelled();
+  const std::string system = asked.copy().at(0).system;
+  EXPECT_LT(system.size(), 3 * ai::header_chars + 1'000);
+  EXPECT_THAT(system, HasSubstr(fmt::format("« {}… » ({}…).", std::string(ai::header_chars, 's'),
+                                            std::string(ai::header_chars, 'n'))));
 }
 
 TEST_F(Labels, AreRedoneAfterANewDescriptionUntilThatSucceeds) {
