@@ -8,8 +8,7 @@
 namespace plivet::filing {
 
 std::string folder_display_path(const RemoteFolder& folder, const RemoteFolders& all) {
-  const std::string path = folders::display_path(folder, all);
-  return text::join(mapped(text::split(path, " / "), text::trim), " / ");
+  return text::join(mapped(folders::display_levels(folder, all), text::trim), " / ");
 }
 
 std::string fold_name(std::string_view name) {

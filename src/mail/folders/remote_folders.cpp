@@ -50,13 +50,18 @@ RemoteFolders build_remote_folders(const std::vector<ListedFolder>& listed) {
   return built;
 }
 
-std::string display_path(const RemoteFolder& folder, const RemoteFolders& all) {
-  std::string path = folder.name;
+std::vector<std::string> display_levels(const RemoteFolder& folder, const RemoteFolders& all) {
+  std::vector<std::string> levels{folder.name};
   const RemoteFolder* level = &folder;
   while (level->parent && (level = find_by(all, &RemoteFolder::path, *level->parent))) {
-    path.insert(0, level->name + " / ");
+    levels.push_back(level->name);
   }
-  return path;
+  std::ranges::reverse(levels);
+  return levels;
+}
+
+std::string display_path(const RemoteFolder& folder, const RemoteFolders& all) {
+  return text::join(display_levels(folder, all), " / ");
 }
 
 std::string child_mailbox_path(const RemoteFolder* parent, std::string_view name) {

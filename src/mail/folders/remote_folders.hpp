@@ -15,7 +15,9 @@ struct ListedFolder {
 // The folders with their names and roles but no counts, ordered by role and then by path.
 RemoteFolders build_remote_folders(const std::vector<ListedFolder>& listed);
 
-// The names from the top down, joined by " / ".
+// The names of the folder and of those above it in the list, from the top down.
+std::vector<std::string> display_levels(const RemoteFolder& folder, const RemoteFolders& all);
+// Those names joined by " / ".
 std::string display_path(const RemoteFolder& folder, const RemoteFolders& all);
 
 // The path of a new folder; at the top level when there is no parent or it has no delimiter.

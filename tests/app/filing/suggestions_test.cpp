@@ -17,6 +17,15 @@ TEST(FilingKeys, FoldNames) {
   for (auto [name, key] : cases) EXPECT_EQ(filing::fold_name(name), key);
 }
 
+TEST(FilingKeys, DisplayPathsTrimEachNameAndKeepWhatIsInside) {
+  const RemoteFolders all = {{.path = "P", .name = "\u00a0Perso "},
+                             {.path = "P", .name = "Second"},
+                             {.path = "P/A", .name = "Notes  /  2024\u3000", .parent = "P"},
+                             {.path = "Q/B", .name = "B", .parent = "Q"}};
+  EXPECT_EQ(filing::folder_display_path(all[2], all), "Perso / Notes  /  2024");
+  EXPECT_EQ(filing::folder_display_path(all[3], all), "B");
+}
+
 TEST(FilingSuggestions, ComeFromTheSenderThenTheCategory) {
   TestApp app;
   store_account(app, {.id = alice, .email = alice});
