@@ -5,6 +5,7 @@
 #include "app/filing/keys.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
 #include "base/text.hpp"
@@ -116,6 +117,8 @@ bool learn_filing(const Services& services, std::string_view account_id) {
   }
   FolderBySender learnt = learn_from_server(services, account_id);
   store::update_setting<Hints>(services.store, store::keys::folder_hints(account_id), [&](Hints& hints) {
+    // An account removed during the scan keeps no trace of it, nor a week without learning if added again.
+    store::require_account_exists(services.store, account_id);
     hints.by_sender.merge(learnt);
     hints.learned_at = services.clock.now();
   });

@@ -732,6 +732,17 @@ TEST_F(Filing, LearnsEvidentFoldersWeeklyWithoutOverridingTheUser) {
   EXPECT_TRUE(filing::learn_filing(services, alice));
 }
 
+TEST_F(Filing, LearningForAnAccountRemovedMeanwhileWritesNothing) {
+  server.session().create("A");
+  for (int i = 0; i < 2; ++i) server.deliver({.from = "x@clear.example"}, "A");
+  mailbox::fetch_server_folders(services, alice);
+
+  keyring.before_read = [&] { store::delete_account(store, alice); };
+  EXPECT_EQ(failure_of([&] { filing::learn_filing(services, alice); }), "compte introuvable");
+  keyring.before_read = nullptr;
+  EXPECT_EQ(store::setting_json(store, store::keys::folder_hints(alice)), std::nullopt);
+}
+
 TEST(Learning, PassesOverARefusedFolderButStartsAgainAfterALostConnection) {
   ImapPeer peer({R"(C: LIST "" *)", R"(S: * LIST () "/" A)", R"(S: * LIST () "/" B)", "S: OK",
                  R"(C: EXAMINE "A")", "S: NO private", R"(C: EXAMINE "B")", "HANG UP"});
