@@ -1,5 +1,6 @@
 #include "app/filing/bins.hpp"
 
+#include "app/filing/filing.hpp"
 #include "app/filing/undo.hpp"
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
@@ -135,7 +136,10 @@ uint32_t empty_bin(const Services& services, std::string_view account_id, std::s
 
 uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,
                           const Uids& uids) {
-  return restore_from(services, account_id, resolve_bin_folder(services, account_id, role), uids);
+  const uint32_t moved =
+      restore_from(services, account_id, resolve_bin_folder(services, account_id, role), uids);
+  require_some_moved(moved, uids);
+  return moved;
 }
 
 uint32_t move_between_folders(const Services& services, std::string_view account_id, std::string_view from,

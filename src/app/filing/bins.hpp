@@ -23,7 +23,8 @@ BinStatus bin_status(const Services& services, std::string_view account_id, std:
 uint32_t empty_bin(const Services& services, std::string_view account_id, std::string_view role,
                    uint32_t max_uid, std::optional<uint32_t> uid_validity);
 
-// Mail that went to the bin from the inbox comes back with all that was known of it there.
+// Mail that went to the bin from the inbox comes back with all that was known of it there. Fails when none of
+// the mails is still in the bin.
 uint32_t restore_to_inbox(const Services& services, std::string_view account_id, std::string_view role,
                           const Uids& uids);
 

@@ -57,15 +57,13 @@ std::vector<std::string> inbox_senders(Store& store, std::string_view account_id
   return senders;
 }
 
-// A notification, a numbered list or a list shown before the last passage can name a mail that has left the
-// folder since, and the server then moves nothing without a word.
+}  // namespace
+
 void require_some_moved(uint32_t moved, const Uids& uids) {
   if (moved > 0 || uids.empty()) return;
   if (uids.size() == 1) fail("ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
   fail("mails introuvables : ils ont peut-être déjà été déplacés");
 }
-
-}  // namespace
 
 FolderRef move_to_trash(const Services& services, std::string_view account_id, const Uids& uids,
                         std::string_view from) {

@@ -12,6 +12,10 @@ struct FolderRef {
 };
 PLIVET_RECORD(FolderRef, name, path)
 
+// A notification, a numbered list or a list shown before the last passage can name a mail that has left the
+// folder since, and the server then moves nothing without a word: this fails when none of the mails moved.
+void require_some_moved(uint32_t moved, const Uids& uids);
+
 // Fails when none of the mails is still in `from`.
 FolderRef move_to_trash(const Services& services, std::string_view account_id, const Uids& uids,
                         std::string_view from);

@@ -473,6 +473,23 @@ TEST_F(Filing, MailRestoredFromABinGetsBackAllThatWasKnownOfIt) {
   EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
 }
 
+TEST_F(Filing, RestoringMailThatHasLeftTheBinSaysSo) {
+  deliver_two_chosen_mails();
+  filing::trash_messages(services, alice, {1, 2}, std::nullopt);
+  server.deliver({}, "Trash");
+  mailbox::open_server_folder(services, alice, "Trash", 50);
+  // Another mail program takes them all out of the bin.
+  imap::move_messages(server.session(), "Trash", {1, 2, 3}, archive_folder);
+  auto restoring = [&](const Uids& uids) {
+    return failure_of([&] { filing::restore_to_inbox(services, alice, "trash", uids); });
+  };
+
+  EXPECT_EQ(restoring({3}), "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
+  EXPECT_EQ(restoring({1, 2}), "mails introuvables : ils ont peut-être déjà été déplacés");
+  EXPECT_THAT(server.uids("INBOX"), IsEmpty());
+  EXPECT_THAT(stored("Trash"), IsEmpty());
+}
+
 TEST_F(Filing, TwoCopiesOfAMailRestoredTogetherEachGetBackTheirOwn) {
   server.deliver({.message_id = "1@x"});
   server.deliver({.message_id = "1@x"});
