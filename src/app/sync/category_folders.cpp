@@ -1,6 +1,7 @@
 #include "app/sync/category_folders.hpp"
 
 #include "app/filing/bins.hpp"
+#include "app/filing/filing.hpp"
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
@@ -181,11 +182,10 @@ void file_in_category(const Services& services, std::string_view account_id, std
     target = ensure_category_folder(services, account_id, *category_path);
   }
   if (target == folder) return;
-  if (category_path) {
-    move_to_category(services, account_id, folder, {uid}, *category_path, target);
-  } else {
-    filing::move_between_folders(services, account_id, folder, {uid}, target);
-  }
+  const uint32_t moved = category_path
+                             ? move_to_category(services, account_id, folder, {uid}, *category_path, target)
+                             : filing::move_between_folders(services, account_id, folder, {uid}, target);
+  filing::require_some_moved(moved, {uid});
   read_linked_folders(services, account_id);
 }
 

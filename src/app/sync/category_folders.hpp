@@ -28,7 +28,8 @@ std::size_t read_linked_folders(const Services& services, std::string_view accou
 // Moves and reads back at once.
 std::size_t file_filed_now(const Services& services, std::string_view account_id);
 
-// Moves one mail to the folder of a category, or without one back to the inbox.
+// Moves one mail to the folder of a category, or without one back to the inbox. Fails when the mail is no
+// longer in `folder`.
 void file_in_category(const Services& services, std::string_view account_id, std::string_view folder,
                       uint32_t uid, const std::optional<std::string>& folder_id);
 

@@ -180,6 +180,9 @@ TEST_F(CategoryFolders, OneMailGoesToACategoryAndBack) {
   links::file_in_category(services, alice, "Banque", 1, std::nullopt);
   EXPECT_EQ(stored_in("Banque"), 0);
   EXPECT_THAT(server.uids("INBOX"), ElementsAre(2));
+  // As a list shown before the mail left would still name it.
+  EXPECT_EQ(failure_of([&] { links::file_in_category(services, alice, "Banque", 1, std::nullopt); }),
+            "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
 }
 
 TEST_F(CategoryFolders, MailSentBackFromTheBinBringsItsStarAlong) {
