@@ -36,9 +36,11 @@ Mark restore_since(ImapSession& session, std::string_view all_mail, const std::o
   const bool resumes = mark && mark->first == selection.opened.uid_validity;
   if (resumes && mark->second >= newest) return *mark;
 
-  imap::store_mark(session, resumes ? filtered_after(session, mark->second) : filtered_recently(session),
-                   imap::Mark::gmail_inbox_label, true);
-  return {selection.opened.uid_validity, newest};
+  const Uids filtered = resumes ? filtered_after(session, mark->second) : filtered_recently(session);
+  imap::store_mark(session, filtered, imap::Mark::gmail_inbox_label, true);
+  // The search also saw the mail that came once the folder was open: looked at again, such a mail that the
+  // user has archived since would go back to the inbox. The hits are in ascending order.
+  return {selection.opened.uid_validity, std::max(newest, filtered.empty() ? 0 : filtered.back())};
 }
 
 }  // namespace

@@ -330,7 +330,13 @@ TEST(Gmail, FilteredMailReturnsToTheInboxOnce) {
       {joined({all_mail(7, 520),
                {fmt::format(R"(C: UID SEARCH UID 501:* X-GM-RAW "{}")", query), "S: * SEARCH 500", "S: OK"}}),
        "[7,519]"},
-      {joined({all_mail(8, 4), {last_week, "S: NO refused"}}), "[7,519]", 1},
+      // A mail that came once the folder was open is looked at once, as any other.
+      {joined({all_mail(7, 530),
+               {fmt::format(R"(C: UID SEARCH UID 520:* X-GM-RAW "{}")", query), "S: * SEARCH 531", "S: OK",
+                R"(C: UID STORE 531 +X-GM-LABELS (\Inbox))", "S: OK"}}),
+       "[7,531]"},
+      {all_mail(7, 532), "[7,531]"},
+      {joined({all_mail(8, 4), {last_week, "S: NO refused"}}), "[7,531]", 1},
   };
 
   TestApp app;
