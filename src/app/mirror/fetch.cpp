@@ -20,7 +20,11 @@ std::vector<FetchedMail> fetch_newest(ImapSession& session, uint32_t exists, uin
 // Without counts: a STATUS for every folder would cost each passage and each send a round trip per folder.
 std::optional<std::string> find_sent_folder(ImapSession& session) {
   RemoteFolders folders = imap::list_folders_with_status(session, false);
-  const RemoteFolder* sent = find_by(folders, &RemoteFolder::role, FolderRole::sent);
+  // A folder that cannot be opened, such as the parent that a server lists for its subfolders, holds no mail:
+  // taken for the Sent folder, it would fail every passage.
+  const RemoteFolder* sent = find_first(folders, [](const RemoteFolder& folder) {
+    return folder.role == FolderRole::sent && folder.selectable;
+  });
   return sent ? std::optional(sent->path) : std::nullopt;
 }
 

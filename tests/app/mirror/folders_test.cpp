@@ -281,11 +281,17 @@ TEST(SentFolder, IsFoundByOneListingWithoutCounts) {
       R"(S: * LIST (\Sent) "/" "Envoy&AOk-s")",
       R"(S: * LIST () "/" Archive)",
       "S: OK",
+      // Named like the Sent folder, a parent that cannot be opened holds none of its mail.
+      R"(C: LIST "" *)",
+      R"(S: * LIST (\Noselect \HasChildren) "/" Sent)",
+      R"(S: * LIST (\HasNoChildren) "/" "Sent Items")",
+      "S: OK",
   };
   TestApp app;
   ImapSession session =
       imap::connect_with_timeout(peer.account(), Credentials::password("secret"), app.services.lifetime);
   EXPECT_EQ(sync::find_sent_folder(session), "Envoy&AOk-s");
+  EXPECT_EQ(sync::find_sent_folder(session), "Sent Items");
 }
 
 }  // namespace
