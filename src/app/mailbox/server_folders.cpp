@@ -100,7 +100,10 @@ std::optional<RemoteFolder> folder_with_role(const Services& services, std::stri
                                              FolderRole role) {
   RemoteFolders known = store::load_remote_folders(services.store, account_id);
   if (!find_by(known, &RemoteFolder::role, role)) known = fetch_server_folders(services, account_id);
-  const RemoteFolder* folder = find_by(known, &RemoteFolder::role, role);
+  // Mail goes into the folder, or is read from it: a parent that the server lists for its subfolders cannot
+  // be opened, and another folder of the role may follow it.
+  const RemoteFolder* folder = find_first(
+      known, [&](const RemoteFolder& candidate) { return candidate.role == role && candidate.selectable; });
   return folder ? std::optional(*folder) : std::nullopt;
 }
 

@@ -11,7 +11,7 @@ namespace plivet::mailbox {
 
 RemoteFolders fetch_server_folders(const Services& services, std::string_view account_id);
 
-// From the cache, which is refreshed once if no folder has the role.
+// The first that can be opened, from the cache, which is refreshed once if no folder has the role.
 std::optional<RemoteFolder> folder_with_role(const Services& services, std::string_view account_id,
                                              FolderRole role);
 

@@ -216,6 +216,15 @@ TEST(ServerFolders, GoUnderInboxWhereTheServerWantsThem) {
   mailbox::create_remote_folder(app.services, alice, std::nullopt, "M. Dupont");
 }
 
+TEST(ServerFolders, TheFolderOfARoleIsOneThatOpens) {
+  TestApp app;
+  store::save_remote_folders(app.store, alice,
+                             {{.path = "Trash", .role = FolderRole::trash, .selectable = false},
+                              {.path = "Trash/2024"},
+                              {.path = "Deleted Items", .role = FolderRole::trash}});
+  EXPECT_EQ(mailbox::folder_with_role(app.services, alice, FolderRole::trash)->path, "Deleted Items");
+}
+
 TEST(ServerFolders, CachedCountsStayWithinBounds) {
   TestApp app;
   store::save_remote_folders(app.store, alice, {{.path = "A", .unseen = 2, .total = 3}, {.path = "B"}});
