@@ -39,8 +39,9 @@ Mark restore_since(ImapSession& session, std::string_view all_mail, const std::o
   const Uids filtered = resumes ? filtered_after(session, mark->second) : filtered_recently(session);
   imap::store_mark(session, filtered, imap::Mark::gmail_inbox_label, true);
   // The search also saw the mail that came once the folder was open: looked at again, such a mail that the
-  // user has archived since would go back to the inbox. The hits are in ascending order.
-  return {selection.opened.uid_validity, std::max(newest, filtered.empty() ? 0 : filtered.back())};
+  // user has archived since would go back to the inbox.
+  return {selection.opened.uid_validity,
+          filtered.empty() ? newest : std::max(newest, std::ranges::max(filtered))};
 }
 
 }  // namespace
