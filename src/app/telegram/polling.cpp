@@ -29,21 +29,22 @@ std::optional<int64_t> seen_up_to(const Message& message) {
   return std::nullopt;
 }
 
-void answer(const Services& services, const Message& message, bool knows_drafts) {
+void answer(const Services& services, const Message& message, const remote::Written& written) {
   auto tell = [&](const std::string& text) { best_effort([&] { send_to_linked_chat(services, text); }); };
   if (message.text && command_argument(*message.text, "start")) {
     return tell(remote::signed_text("je suis de retour.\n\n{}", remote::help_text));
   }
   if (!message.text && !message.voice) return;
   try {
-    remote::handle_message(services, message.text,
-                           {.knows_drafts = knows_drafts, .seen_up_to = seen_up_to(message)});
+    remote::handle_message(services, message.text, written);
   } catch (const std::exception& error) {
     tell(remote::signed_text("je n'ai pas pu le faire : {}", error.what()));
   }
 }
 
-// The user goes on writing while a message is being answered, so one may cross the news of the drafts.
+// The user goes on writing while a message is being answered, so one may cross the news of the drafts. One
+// that answers a message from before that news, such as the card of a draft since replaced, means what that
+// showed.
 class Answerer {
  public:
   explicit Answerer(const Services& services) : services_(services) {}
@@ -51,7 +52,8 @@ class Answerer {
   void take(const Message& message) {
     const auto& drafts = services_.state.remote.drafts;
     const remote::Drafts before = drafts.copy();
-    answer(services_, message, !message.message_id || *message.message_id > drafts_told_in_);
+    const std::optional<int64_t> seen = seen_up_to(message);
+    answer(services_, message, {.knows_drafts = !seen || *seen >= drafts_told_in_, .seen_up_to = seen});
     if (drafts.copy() != before) drafts_told_in_ = services_.state.telegram.last_sent_id;
   }
 

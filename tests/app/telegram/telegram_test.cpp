@@ -631,5 +631,34 @@ TEST(TelegramAssistant, NumbersWhatASyncBringsAsTheNextMessageReadsIt) {
   EXPECT_THAT(app.server.mails("Trash"), SizeIs(2));
 }
 
+// It writes replies, but cannot talk: the user's own words say what to do.
+HttpResponse writing_model(const ModelRequest& request) {
+  if (!request.mails().empty()) return ScriptedModel::sorts({{"", "quote_request"}})(request);
+  return ScriptedModel::says(request.system.starts_with("Tu es Plivet") ? "panne."
+                                                                        : "Merci, nous y travaillons.");
+}
+
+// A reply to a card whose drafts have given way to others is no agreement to those others.
+TEST(TelegramAssistant, SendsNoDraftOnAReplyToTheCardOfAnother) {
+  MailApp app;
+  ScriptedBot bot(app);
+  ScriptedModel model(app);
+  model.always(writing_model);
+  digest_three_mails(app, bot);
+  bot.receive({"prépare la 1"});
+  telegram::start_polling(app.services);
+  ASSERT_THAT(bot.await_sent(3), StartsWith("Réponse 1 · à Paul"));
+  bot.receive({"prépare la 3"});
+  ASSERT_THAT(bot.await_sent(5), StartsWith("Réponse 1 · à Marc"));
+
+  bot.receive_reply("envoie", 3);
+  EXPECT_THAT(bot.await_sent(6), StartsWith("Plivet · rien n'est parti : les brouillons ont changé"));
+  bot.receive_reply("envoie", 5);
+  pass_sent_copy_waits(app.clock);
+  EXPECT_EQ(bot.await_sent(7), "Plivet · envoyé : 1.");
+  EXPECT_THAT(app.server.uids("Sent", "SUBJECT Tarifs"), SizeIs(1));
+  EXPECT_THAT(app.server.mails("Sent"), SizeIs(1));
+}
+
 }  // namespace
 }  // namespace plivet::test
