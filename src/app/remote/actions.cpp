@@ -62,6 +62,7 @@ ActionResult prepare_replies(const Services& services, const AssistantAction& ac
   append(pending, drafts);
   make_pending(services, pending, errand.seen_up_to);
   errand.cards = {draft_cards(pending)};
+  errand.carded = pending;
   return {Kind::as_announced,
           fmt::format("{} brouillon(s) prêt(s), montrés sous ta réponse.", drafts.size())};
 }
@@ -71,6 +72,7 @@ ActionResult revise_reply(const Services& services, const AssistantAction& actio
   auto card = revise_draft(services, number, action.instruction, errand.seen_up_to);
   if (!card) return {Kind::outcome, fmt::format("Il n'y a pas de brouillon n° {}.", number)};
   errand.cards.push_back(std::move(*card));
+  errand.carded = services.state.remote.drafts.copy();
   return {Kind::as_announced, fmt::format("Brouillon n° {} réécrit, montré sous ta réponse.", number)};
 }
 

@@ -12,6 +12,7 @@ struct Errand {
   MailRefs numbered;                        // as the model saw them, whatever a digest has renumbered since
   bool numbers_known = true;                // else `numbered` is empty, and numbers name nothing
   std::vector<std::string> cards;           // to show under the reply
+  std::optional<Drafts> carded;             // the drafts pending as the latest of those cards numbered them
   bool has_drafted = false;
 };
 

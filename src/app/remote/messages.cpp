@@ -56,8 +56,10 @@ class Exchange {
   void run() {
     try {
       converse();
+      // An action after the drafting may have taken one of the drafts of its cards away.
       const Drafts pending = services_.state.remote.drafts.copy();
-      if (auto cards = renumbered_cards(drafts_before_, pending)) send_to_chat(services_, *cards);
+      if (auto cards = renumbered_cards(errand_.carded.value_or(drafts_before_), pending))
+        send_to_chat(services_, *cards);
     } catch (const Error&) {
       // Their cards may never have arrived, and a later "ok" must not send what was not read.
       if (services_.state.remote.drafts.copy() != drafts_before_) cancel_drafts(services_);

@@ -15,6 +15,7 @@
 namespace plivet::test {
 namespace {
 
+using ::testing::_;
 using ::testing::AllOf;
 using ::testing::EndsWith;
 
@@ -296,6 +297,15 @@ TEST_F(Remote, ShowsThePendingDraftsAgainWhenTheirNumbersChange) {
                          "Réponse 1 · à Atelier Ouest <ouest@client.example> · Re: Tarifs\n"));
   EXPECT_EQ(write("envoie la 1"), "Plivet · envoyé : 1.");
   EXPECT_THAT(smtp.messages(), ElementsAre(HasSubstr("Re: Devis"), HasSubstr("Re: Tarifs")));
+}
+
+// The cards come after what the model asked for, which may have taken a draft away from among them.
+TEST_F(Remote, ShowsTheDraftsAgainWhenTheirNumbersChangeAfterTheirCards) {
+  model_does(R"({"do":"draft","numbers":[1,2]},{"do":"file","place":"filed","numbers":[1]})", "C'est noté.");
+  EXPECT_THAT(write("prépare la 1 et la 2, puis range la 1"),
+              StartsWith("Plivet · les réponses en attente ont changé de numéro :\n\n"
+                         "Réponse 1 · à Atelier Nord <nord@client.example> · Re: Planning\n"));
+  EXPECT_THAT(bot.sent(), ElementsAre("C'est noté.", HasSubstr("Réponse 2 · à Atelier Nord"), _));
 }
 
 TEST_F(Remote, HasPendingJustTheDraftsWhoseCardsArrived) {
