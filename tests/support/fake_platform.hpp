@@ -15,6 +15,8 @@ class MemoryKeyring final : public platform::Keyring {
  public:
   // Runs before each read, on the reading thread: what the user might do while a task opens its session.
   std::function<void()> before_read;
+  // Runs before each write, which it may refuse by throwing, as a keyring left locked does.
+  std::function<void()> before_write;
 
   std::optional<std::string> read(const std::string& service, const std::string& entry) override {
     if (before_read) before_read();
@@ -23,6 +25,7 @@ class MemoryKeyring final : public platform::Keyring {
     return found == entries->end() ? std::nullopt : std::optional(found->second);
   }
   void write(const std::string& service, const std::string& entry, const std::string& value) override {
+    if (before_write) before_write();
     (*entries_.lock())[{service, entry}] = value;
   }
   void remove(const std::string& service, const std::string& entry) override {

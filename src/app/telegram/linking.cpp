@@ -60,12 +60,13 @@ class Linking {
 
  private:
   void adopt_bot() {
+    // A keyring that refuses it leaves the earlier link as it was.
+    store::write_secret(services_.platform.keyring, store::telegram_token_entry, token_);
     save_chat(services_.store, std::nullopt);
     // Their cards went to the earlier chat, which numbers its messages apart.
     remote::cancel_drafts(services_);
     remote::keep_numbers_for_new_chat(services_);
     services_.state.telegram.last_sent_id = 0;
-    store::write_secret(services_.platform.keyring, store::telegram_token_entry, token_);
     *services_.state.telegram.start_code.lock() = start_code_;
     services_.emit("telegram-bot", bot_name_);
     services_.tasks.spawn([services = services_, token = token_] { set_profile(services, token); });

@@ -2,9 +2,9 @@
 
 #include "app/services/services.hpp"
 
-// Linking the user's own bot. Once Telegram has accepted a token, the earlier link is gone and `telegram-bot`
-// is emitted with the bot's user name. The user then has five minutes to write to it from a private chat,
-// which becomes the linked one.
+// Linking the user's own bot. Once Telegram has accepted a token and the keyring holds it, the earlier link
+// is gone and `telegram-bot` is emitted with the bot's user name. The user then has five minutes to write to
+// it from a private chat, which becomes the linked one.
 namespace plivet::telegram {
 
 // For a token that the user pasted. Anyone can write to a bot, so only "/start" followed by the start code of

@@ -170,6 +170,18 @@ TEST_F(Telegram, GivesUpALinkingThatIsReplacedOrUnanswered) {
   EXPECT_EQ(chat(), std::nullopt);
 }
 
+TEST_F(Telegram, KeepsTheLinkedBotWhenTheKeyringRefusesAnother) {
+  bot.link();
+  ScriptedBot other(app, "456:other");
+  app.keyring.before_write = [] { throw Error("trousseau verrouillé"); };
+  EXPECT_EQ(failure_of([&] { telegram::link_manually(services, other.token()); }), "trousseau verrouillé");
+  app.keyring.before_write = nullptr;
+  EXPECT_EQ(chat(), ScriptedBot::owner);
+  EXPECT_EQ(token(), bot.token());
+  bot.receive({"/start"});
+  EXPECT_THAT(bot.await_sent(1), HasSubstr("de retour"));
+}
+
 TEST_F(Telegram, LinksWithAStartThatComesDuringTheLastWait) {
   constexpr Duration poll_limit = 25s + 15s;
   ManualLinking linking(app, bot.token());
