@@ -38,7 +38,7 @@ ScheduledItem describe(Store& store, const ReplyJob& job) {
   };
 }
 
-Instant require_send_time(const Services& services, const std::string& send_at) {
+Instant require_send_time(const Services& services, const compose::OptionalText& send_at) {
   return value_or_fail(parse_send_time(send_at, std::nullopt, services.clock), "heure d'envoi manquante");
 }
 
@@ -55,7 +55,7 @@ std::string schedule_job(const Services& services, Instant send_at, const Job& j
       french_datetime(services.clock.zone().to_local(send_at)), item.subject, item.recipients);
 }
 
-std::string schedule_mail(const Services& services, Compose mail, const std::string& send_at) {
+std::string schedule_mail(const Services& services, Compose mail, const compose::OptionalText& send_at) {
   const Instant time = require_send_time(services, send_at);
   compose::OutgoingMail checked = compose::check_compose(std::move(mail));
   compose::require_subject(checked);
@@ -69,7 +69,7 @@ std::string schedule_reply(const Services& services, const std::string& account_
                            const compose::OptionalText& instruction, std::optional<bool> reply_all,
                            const std::optional<std::vector<FileIn>>& files,
                            const compose::OptionalText& folder, std::optional<bool> signature,
-                           const std::string& send_at, const compose::OptionalTexts& cc,
+                           const compose::OptionalText& send_at, const compose::OptionalTexts& cc,
                            const compose::OptionalTexts& bcc, const compose::MessageId& message_id) {
   compose::require_reply_body(body);
   const Instant time = require_send_time(services, send_at);

@@ -8,7 +8,7 @@ namespace plivet::scheduled {
 // Emits no event.
 std::string schedule_job(const Services& services, Instant send_at, const Job& job);
 
-std::string schedule_mail(const Services& services, Compose mail, const std::string& send_at);
+std::string schedule_mail(const Services& services, Compose mail, const compose::OptionalText& send_at);
 
 // For the reply composer, which names its mail by `message_id` too (app/compose/composer_mail.hpp).
 std::string schedule_reply(const Services& services, const std::string& account_id, uint32_t uid,
@@ -16,7 +16,7 @@ std::string schedule_reply(const Services& services, const std::string& account_
                            const compose::OptionalText& instruction, std::optional<bool> reply_all,
                            const std::optional<std::vector<FileIn>>& files,
                            const compose::OptionalText& folder, std::optional<bool> signature,
-                           const std::string& send_at, const compose::OptionalTexts& cc,
+                           const compose::OptionalText& send_at, const compose::OptionalTexts& cc,
                            const compose::OptionalTexts& bcc, const compose::MessageId& message_id = {});
 
 // Fails on a mail that has left or is leaving.

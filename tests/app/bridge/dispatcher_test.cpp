@@ -121,6 +121,16 @@ TEST(Dispatcher, TakesAnOptionalNullAsAbsentAndARequiredNullAsWrong) {
   EXPECT_EQ(bridge.ok("ai_provider"), provider);
 }
 
+TEST(Dispatcher, AMailForLaterWithoutItsTimeIsRefusedInTheUsersWords) {
+  Bridge bridge;
+  const std::string mail = R"("mail":{"account_id":"a","to":"b@x","subject":"Devis","body":"Un"})";
+  for (const std::string& arguments : {"{" + mail + "}", "{" + mail + R"(,"sendAt":null})"}) {
+    EXPECT_EQ(bridge.error("schedule_mail", arguments), "heure d'envoi manquante");
+  }
+  EXPECT_EQ(bridge.error("schedule_reply", R"({"accountId":"a","uid":1,"body":"Oui"})"),
+            "heure d'envoi manquante");
+}
+
 TEST(Dispatcher, ReadsEachIdAsItsCommandNamesIt) {
   Bridge bridge;
   for (std::string_view name : {"forget_reply", "cancel_scheduled", "send_scheduled_now"}) {
