@@ -48,11 +48,15 @@ bool QuitHandshake::let_page_finish(const Services& services, Duration patience)
   services.emit("quitting", quit);
   // A send that the page began may take longer than the page is given, and fail only then: its answer is
   // awaited once the mail on its way has gone, which its own time limit bounds.
-  if (!await_answer(quit, services.lifetime.within(patience)) && services.state.outbox.holds_mail()) {
+  bool settled = await_answer(quit, services.lifetime.within(patience));
+  if (!settled && services.state.outbox.holds_mail()) {
     services.state.outbox.drain(services.lifetime);
-    await_answer(quit, services.lifetime.within(patience));
+    settled = await_answer(quit, services.lifetime.within(patience));
   }
-  return !state_.lock()->waiting.extract(quit).mapped().unsent;
+  const bool unsent = state_.lock()->waiting.extract(quit).mapped().unsent;
+  // A page that still waits for a send which the outbox has stopped waiting for would lose that mail with the
+  // process: it has neither left nor been kept.
+  return !unsent && (settled || !services.state.outbox.holds_mail());
 }
 
 }  // namespace plivet::desktop

@@ -20,7 +20,7 @@ class QuitHandshake {
 
   // Emits `quitting` to a page that listens, and waits for its answer for at most `patience`, or until the
   // mail on its way has gone and `patience` again. Answers false when the page still holds mail that the user
-  // sent, so that the quit is called off rather than lose it.
+  // sent, or still waits for a send that has not ended, so that the quit is called off rather than lose it.
   bool let_page_finish(const Services& services, Duration patience);
 
  private:

@@ -72,6 +72,16 @@ TEST(QuitHandshake, WaitsPastItsPatienceForASendStillOnItsWayAndThenForThePageOn
   sending.reset();
   app.clock.run_out(3s);
   EXPECT_TRUE(silent.get());
+
+  // A send that is still on its way once the outbox has waited its longest, on a slow line, is not cut off.
+  sending = app.services.state.outbox.enter();
+  auto slow = quit();
+  app.clock.run_out(3s);
+  app.clock.run_out(send_limit);
+  app.clock.run_out(3s);
+  EXPECT_FALSE(slow.get());
+  sending.reset();
+  handshake.page_ready(2, false);
 }
 
 }  // namespace
