@@ -127,3 +127,26 @@ test('a reopened draft shows its Bcc, goes without the one taken away, and waits
   expect(waiting.current.mail.bcc).toBe('bob@example.org');
   expect(answers).toEqual([]);
 });
+
+test.each(['countdown', 'close'] as const)(
+  'a reopened draft sent before its Bcc is read leaves with it, after the %s',
+  async (how) => {
+    const bcc = deferred<{ email: string }[]>();
+    const host = fakeHost({
+      draft_bcc: () => bcc.promise,
+      get_signature: () => ({ text: '' }),
+      compose_send: () => 'sent',
+    });
+    const mail = compose({ kind: 'draft', row: makeRow({ to: [], subject: 'Quai' }, { folder: 'Drafts' }) });
+    await wait();
+    act(() => mail.current.send());
+    if (how === 'close') await act(() => mail.current.requestClose());
+    await act(async () => bcc.resolve([{ email: 'bob@example.org' }]));
+    if (how === 'countdown') {
+      expect(mail.current.undo.counting).toBe(true);
+      for (let second = 0; second < 5; second++) await wait(1000);
+    }
+    await wait();
+    expect(host.sent('compose_send')).toMatchObject([{ mail: { bcc: 'bob@example.org' } }]);
+  },
+);

@@ -186,7 +186,8 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
     });
   }
 
-  const undo = useUndoSend(() => finish('send', async () => t('compose.sent', { to: await api.composeSend(whole()) })));
+  const sendMail = () => finish('send', async () => t('compose.sent', { to: await api.composeSend(whole()) }));
+  const undo = useUndoSend(sendMail);
   const saveDraft = async () =>
     draftBcc.known() && finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole()) }));
   const locked = busy || undo.counting;
@@ -201,8 +202,19 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
     return addressed && titled;
   }
 
+  // A reopened draft may be sent before its Bcc is read, which it must go with: the send waits for it, and a close
+  // meanwhile, which sends at once during the countdown, sends once it is read.
+  const [sendWhenRead, setSendWhenRead] = useState<'countdown' | 'at once' | null>(null);
+  useEffect(() => {
+    if (!sendWhenRead || draftBcc.reading) return;
+    setSendWhenRead(null);
+    if (sendWhenRead === 'countdown') send();
+    else if (!locked && !attachments.pending && canLeave()) void sendMail();
+  }, [sendWhenRead, draftBcc.reading]);
+
   function send() {
-    if (!locked && !attachments.pending && canLeave()) undo.start();
+    if (draftBcc.reading) setSendWhenRead((asked) => asked ?? 'countdown');
+    else if (!locked && !attachments.pending && canLeave()) undo.start();
   }
 
   async function schedule(sendAt: string) {
@@ -220,6 +232,7 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
 
   async function requestClose() {
     if (undo.counting) return undo.sendNow();
+    if (sendWhenRead) return setSendWhenRead('at once');
     if (busy) return;
     if (!edited()) return onClose();
     const answer = await askChoice({
