@@ -102,7 +102,11 @@ class Turn {
     // What the token limit cut is most often the start of an object, which the user would read braces and
     // all.
     if (!object && completion.truncated) throw AiError::truncated(completion.model);
-    record_answer(object ? json::write(*object) : std::string(answer));
+    // Some providers refuse a conversation that holds an empty message, and the front end sends it back with
+    // every later request; others refuse two messages of the user in a row.
+    record_answer(object                   ? json::write(*object)
+                  : text::is_blank(answer) ? std::string("(réponse vide)")
+                                           : std::string(answer));
     if (!object) {
       // An answer of white space alone would end the turn with nothing to show the user.
       if (text::is_blank(answer)) {

@@ -98,6 +98,21 @@ TEST_F(Chat, GivesTheModelOneSecondChanceAndEightCalls) {
   }
 }
 
+// Some providers refuse a conversation that holds an empty message, and the front end sends it back with
+// every later one; others refuse two messages of the user in a row.
+TEST_F(Chat, KeepsNoEmptyMessageOfTheModel) {
+  const ChatResponse response = ask({call("list_accounts"), "  \n", ""});
+  EXPECT_EQ(response.reply, "Fait : comptes mail.");
+  EXPECT_THAT(contents(response), Each(Not(IsEmpty())));
+  EXPECT_THAT(mapped(response.history, &ChatTurn::role),
+              ElementsAre("user", "assistant", "user", "assistant", "user", "assistant"));
+  for (const ModelRequest& request : model.requests()) {
+    const auto body = json::read<json::Value>(request.body);
+    for (const json::Value& message : body.at("messages"))
+      EXPECT_THAT(json::write(message), Not(HasSubstr(R"("content":"")")));
+  }
+}
+
 TEST_F(Chat, CutsALongResultByCharacters) {
   const std::string name = text::from_chars(std::u32string(6000, U'é'));
   const std::string result = ask({call(name), reply("Bon")}).history.at(2).content;
