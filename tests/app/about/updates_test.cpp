@@ -225,6 +225,10 @@ TEST_F(Updates, AnInstallRefusedSaysWhyAsADownloadDoes) {
 TEST_F(Updates, NothingIsKeptWithoutANewerPackageForThisPlatform) {
   release(app_version(), sign(package));
   EXPECT_EQ(about::download_update(services), std::nullopt);
+  release("99.1", sign(package));
+  EXPECT_EQ(download_failure(),
+            "Mise à jour automatique impossible pour l'instant : numéro de version illisible (« 99.1 »). Tu "
+            "peux télécharger la nouvelle version sur le site.");
   publish(
       R"({"version":"99.0.0","platforms":{"windows-x86_64":{"url":"https://maker.test/package","signature":""}}})");
   EXPECT_EQ(about::download_update(services), std::nullopt);
