@@ -207,7 +207,8 @@ void set_folder_description(Store& store, std::string_view id,
                             const std::optional<std::string>& description) {
   const std::optional<std::string> trimmed = text::non_blank(description);
   store.transaction([&] {
-    store.execute("UPDATE folders SET description = ?2 WHERE id = ?1", id, trimmed);
+    // No folder, no words that mail was filed by: asking the model again would cost and change nothing.
+    if (store.execute("UPDATE folders SET description = ?2 WHERE id = ?1", id, trimmed) == 0) return;
     // Mail that the model filed by the old words is filed again, also when they are taken away.
     update_setting<uint64_t>(store, keys::labels_recheck, [](uint64_t& count) { ++count; });
   });

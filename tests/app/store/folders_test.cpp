@@ -176,6 +176,9 @@ TEST_F(LocalFolders, EveryChangeOfADescriptionHasMailLabelledAgain) {
   set_folder_description(store, id, " ");
   EXPECT_EQ(list_folders(store).front().description, std::nullopt);
   EXPECT_EQ(get_setting<int>(store, keys::labels_recheck), 2);
+
+  set_folder_description(store, "f-gone", "à payer");
+  EXPECT_EQ(get_setting<int>(store, keys::labels_recheck), 2);
 }
 
 TEST_F(LocalFolders, TheUsersOwnImportantOneIsAdoptedWithItsColour) {
