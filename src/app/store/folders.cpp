@@ -120,6 +120,10 @@ std::vector<LocalFolder> list_folders(Store& store) {
   auto folders = store.query_readable<LocalFolder>(R"(
       SELECT id, name, parent_id, description, pinned, color, position, FALSE FROM folders
       ORDER BY position IS NULL, position, name COLLATE NOCASE)");
+  // SQLite folds the case of ASCII letters only, and would set « Été » apart from « étudiants ».
+  std::ranges::stable_sort(folders, {}, [](const LocalFolder& folder) {
+    return std::tuple(!folder.position, folder.position, text::lower(folder.name));
+  });
   if (LocalFolder* important = find_by(folders, &LocalFolder::id, important_folder_id(store))) {
     important->important = true;
     important->pinned = false;

@@ -32,6 +32,13 @@ TEST_F(LocalFolders, AreFoundAgainWhateverTheCaseOrSeparator) {
   EXPECT_EQ(failure_of([&] { create_folder(store, "x", "gone"); }), "dossier parent introuvable");
 }
 
+TEST_F(LocalFolders, ThoseWithoutAPlaceComeByNameWhateverTheCaseOfTheirAccents) {
+  for (std::string_view name : {"Été", "étudiants", "Achats", "ACHATS 2024"}) at(name);
+  EXPECT_THAT(paths(), ElementsAre("Achats", "ACHATS 2024", "étudiants", "Été"));
+  set_folder_order(store, {at("Été")});
+  EXPECT_THAT(paths(), ElementsAre("Été", "Achats", "ACHATS 2024", "étudiants"));
+}
+
 TEST_F(LocalFolders, AreLookedUpByPathEvenWhereAPathReadsAsAnId) {
   const std::string named = at("a");
   const std::string lookalike = at(named);
