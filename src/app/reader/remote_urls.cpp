@@ -7,18 +7,13 @@
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/html/scanner.hpp"
+#include "mail/signature/sanitizer.hpp"
 
 namespace plivet::images {
 namespace {
 
 constexpr std::string_view transparent_pixel =
     "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
-
-// Browsers need no slashes after these schemes, and take a backslash for one.
-bool is_remote(std::string_view address) {
-  return address.starts_with("//") || text::starts_with_ignore_ascii_case(address, "http:") ||
-         text::starts_with_ignore_ascii_case(address, "https:");
-}
 
 std::string_view skip_blanks_and_quotes(std::string_view css) {
   for (;;) {
@@ -111,7 +106,7 @@ std::vector<RemoteUrl> collect_remote_urls(std::string_view html) {
     const bool invisible =
         !addresses.empty() && token->kind == html::Token::Kind::open && is_invisible(*token);
     for (std::string_view address : addresses) {
-      if (is_remote(text::trim(address))) urls.push_back({text::trim(address), invisible});
+      if (signature::is_remote_address(text::trim(address))) urls.push_back({text::trim(address), invisible});
     }
   }
   return urls;

@@ -88,14 +88,6 @@ bool is_allowed_address(std::string_view tag, std::string_view address) {
   return lists(allowed_schemes, scheme);
 }
 
-// A page on the web reads a backslash as a slash: "\\host/a.png" loads from the host as "//host/a.png" does.
-bool is_remote(std::string_view address) {
-  auto is_slash = [](char c) { return c == '/' || c == '\\'; };
-  return (address.size() >= 2 && is_slash(address[0]) && is_slash(address[1])) ||
-         text::starts_with_ignore_ascii_case(address, "http:") ||
-         text::starts_with_ignore_ascii_case(address, "https:");
-}
-
 bool is_picture(std::string_view tag, std::string_view attribute) {
   return attribute == "background" || (tag == "img" && attribute == "src");
 }
@@ -152,7 +144,8 @@ class CleanWriter : public html::FragmentVisitor {
   }
 
   bool is_dropped(std::string_view tag, std::string_view attribute, std::string_view address) const {
-    return remote_pictures_ == RemotePictures::dropped && is_picture(tag, attribute) && is_remote(address);
+    return remote_pictures_ == RemotePictures::dropped && is_picture(tag, attribute) &&
+           is_remote_address(address);
   }
 
   void write_attribute(const html::Attribute& attribute) {
@@ -180,6 +173,14 @@ class CleanWriter : public html::FragmentVisitor {
 };
 
 }  // namespace
+
+// A page on the web reads a backslash as a slash: "\\host/a.png" loads from the host as "//host/a.png" does.
+bool is_remote_address(std::string_view address) {
+  auto is_slash = [](char c) { return c == '/' || c == '\\'; };
+  return (address.size() >= 2 && is_slash(address[0]) && is_slash(address[1])) ||
+         text::starts_with_ignore_ascii_case(address, "http:") ||
+         text::starts_with_ignore_ascii_case(address, "https:");
+}
 
 std::string sanitize_html(std::string_view html, RemotePictures remote_pictures) {
   CleanWriter writer(remote_pictures);

@@ -14,4 +14,8 @@ enum class RemotePictures { kept, dropped };
 // take too much time or memory comes back as its escaped text.
 std::string sanitize_html(std::string_view html, RemotePictures remote_pictures = RemotePictures::kept);
 
+// Whether a page loads the address from the web: one with an http scheme, or one that a page reads as naming
+// another host.
+bool is_remote_address(std::string_view address);
+
 }  // namespace plivet::signature

@@ -91,12 +91,16 @@ TEST_F(Display, BlanksEveryRemoteAddressUntilImagesAreAskedFor) {
   }
   EXPECT_THAT(web.requests(), IsEmpty());
 
-  // Browsers read past the tabs, line breaks and outer spaces of an address, and need no slashes after its
-  // scheme.
+  // Browsers read past the tabs, line breaks and outer spaces of an address, need no slashes after its
+  // scheme, and take a backslash for a slash.
   const std::string broken = "<img src=\"ht&#9;tps://cdn.example/a\"><img src=\" &#10;//cdn.\nexample/b \">";
   const std::string slashless = R"(<img src="https:\\cdn.example\c"><img src="HTTP:cdn.example/d">)";
-  EXPECT_EQ(show(part("text/html", broken + slashless)).html,
-            img(pixel) + img(pixel) + img(pixel) + img(pixel));
+  const std::string backslashed =
+      R"x(<img src="\\cdn.example\e"><p style="background:url(/\cdn.example/f)">)x";
+  const MessageContent blanked = show(part("text/html", broken + slashless + backslashed));
+  EXPECT_EQ(blanked.html, img(pixel) + img(pixel) + img(pixel) + img(pixel) + img(pixel) +
+                              R"(<p style="background:url()" + pixel + R"x()"></p>)x");
+  EXPECT_TRUE(blanked.remote_images);
   EXPECT_THAT(web.requests(), IsEmpty());
   serve("/a", gif);
   serve("/b", gif);
