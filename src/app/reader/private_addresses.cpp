@@ -46,10 +46,14 @@ constexpr Network private_networks[] = {
     {{0xFF}, 8},
 };
 
+// The name resolution writes a link-local or loopback address with the interface it is reached by, as in
+// "fe80::1%eth0", which is the same address.
 std::optional<IpAddress> parse_ip(std::string_view written) {
+  const std::string_view without_zone = written.substr(0, written.find('%'));
   for (const char* prefix : {"", "::ffff:"}) {
     IpAddress address{};
-    if (inet_pton(AF_INET6, std::string(prefix).append(written).c_str(), address.data()) == 1) return address;
+    if (inet_pton(AF_INET6, std::string(prefix).append(without_zone).c_str(), address.data()) == 1)
+      return address;
   }
   return std::nullopt;
 }

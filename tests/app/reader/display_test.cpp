@@ -196,7 +196,7 @@ TEST_F(Display, BoundsRedirectsSizesCountsAndTime) {
 TEST(PrivateAddresses, AreToldFromPublicOnes) {
   for (const char* address :
        {"10.1.2.3", "100.127.0.1", "169.254.169.254", "172.31.0.1", "192.168.1.10", "255.255.255.255",
-        "::", "::1", "::ffff:10.0.0.1", "fd00::1", "febf::1", "ff02::1"}) {
+        "::", "::1", "::ffff:10.0.0.1", "fd00::1", "febf::1", "ff02::1", "fe80::1%eth0", "::1%1"}) {
     EXPECT_TRUE(images::is_private_ip(address)) << address;
   }
   for (const char* address :
