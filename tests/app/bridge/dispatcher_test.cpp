@@ -67,7 +67,7 @@ TEST(Dispatcher, NamesTheFirstArgumentThatCannotBeRead) {
   // accountId comes before uid in the reading order.
   EXPECT_THAT(bridge.error("set_star", R"({"accountId":null,"uid":-1})"),
               StartsWith("invalid args `accountId` for command `set_star`: "));
-  for (std::string_view uid : {"12.0", "-1", "4294967296", "\"1\"", "null"}) {
+  for (std::string_view uid : {"12.0", "-1", "4294967296", "1e400", "\"1\"", "null"}) {
     EXPECT_THAT(bridge.error("set_star", fmt::format(R"({{"accountId":"a","uid":{},"starred":true}})", uid)),
                 StartsWith("invalid args `uid` for command `set_star`: "))
         << uid;
