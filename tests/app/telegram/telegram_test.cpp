@@ -52,6 +52,20 @@ struct Telegram : testing::Test {
 
   std::optional<int64_t> chat() { return providers::assistant_status(services).settings.telegram_chat; }
   std::optional<std::string> token() { return store::read_secret(app.keyring, store::telegram_token_entry); }
+
+  // The bot holds each poll open until there is news, so a stranger's message ends each wait, and the next
+  // one begins 30 s later: the last at 270 s, and the time to write runs out 30 s into it.
+  void wait_out_the_time_to_write() {
+    for (int wait = 0; wait < 9; ++wait) {
+      app.clock.await_new_timer(poll_limit);
+      app.clock.advance(30s);
+      bot.receive({"bonjour"}, stranger);
+    }
+    app.clock.await_new_timer(poll_limit);
+    app.clock.advance(30s);
+  }
+
+  static constexpr Duration poll_limit = 25s + 15s;
 };
 
 std::string times(int count, std::string_view piece) {
@@ -165,7 +179,10 @@ TEST_F(Telegram, GivesUpALinkingThatIsReplacedOrUnanswered) {
   EXPECT_THAT(first.outcome.get(), HasSubstr("interrompu"));
   EXPECT_NE(providers::assistant_status(services).telegram.start_code, std::nullopt);
 
-  app.clock.run_out(300s);
+  // A poll that fails once the time is up is no network failure. Each poll's own limit must run out after
+  // the time to write, since the two firing in one move of the clock could be seen in either order.
+  wait_out_the_time_to_write();
+  app.clock.advance(poll_limit);
   EXPECT_THAT(second.outcome.get(), StartsWith("Je n'ai pas reçu ton /start. Ouvre @mon_robot"));
   EXPECT_EQ(chat(), std::nullopt);
 }
@@ -183,16 +200,8 @@ TEST_F(Telegram, KeepsTheLinkedBotWhenTheKeyringRefusesAnother) {
 }
 
 TEST_F(Telegram, LinksWithAStartThatComesDuringTheLastWait) {
-  constexpr Duration poll_limit = 25s + 15s;
   ManualLinking linking(app, bot.token());
-  // Each of the stranger's messages ends a wait, and the next one begins 30 s later: the last at 270 s.
-  for (int wait = 0; wait < 9; ++wait) {
-    app.clock.await_new_timer(poll_limit);
-    app.clock.advance(30s);
-    bot.receive({"bonjour"}, stranger);
-  }
-  app.clock.await_new_timer(poll_limit);
-  app.clock.advance(30s);
+  wait_out_the_time_to_write();
   bot.receive({linking.start});
   EXPECT_EQ(linking.outcome.get(), "mon_robot");
   EXPECT_EQ(chat(), ScriptedBot::owner);
