@@ -29,7 +29,8 @@ void test_api_key(const Services& services, std::string_view provider_id, std::s
 
 ClassifyResult classify_email(const Services& services, std::string_view provider_id,
                               const EmailMessage& email) {
-  Instant start = services.clock.now();
+  // The steady clock, since the wall clock may be set meanwhile.
+  const auto start = std::chrono::steady_clock::now();
   ClassifyResult result{.presort = rules::presort(email, {}, {})};
   if (result.presort.decision) {
     result.classification = *result.presort.decision;
@@ -39,9 +40,8 @@ ClassifyResult classify_email(const Services& services, std::string_view provide
     result.classification = std::move(sorted.classification);
     result.verdict = std::move(sorted.verdict);
   }
-  // The clock may have been set back meanwhile.
-  Duration elapsed = std::max(floor<Duration>(services.clock.now() - start), 0ms);
-  result.elapsed_ms = static_cast<uint64_t>(elapsed.count());
+  result.elapsed_ms =
+      static_cast<uint64_t>(floor<Duration>(std::chrono::steady_clock::now() - start).count());
   return result;
 }
 

@@ -115,9 +115,17 @@ TEST_F(AiSettings, AKeyTestFailsOnlyOnARefusedKey) {
 TEST_F(AiSettings, OneMailGoesToTheModelOnlyIfThePresortLeavesIt) {
   EXPECT_FALSE(providers::classify_email(services, "unknown", {.subject = "Facture"}).verdict);
 
-  model.once(ScriptedModel::says(R"({"category":"press","summary":"Interview"})"));
+  // The system's time is set while the model answers.
+  model.always([&](const ModelRequest&) {
+    clock.set("2026-03-10T12:00:00+01:00");
+    return ScriptedModel::says(R"({"category":"press","summary":"Interview"})");
+  });
+  ClassifyResult result =
+      providers::classify_email(services, ScriptedModel::provider_id, {.subject = "Bonjour"});
+  EXPECT_LT(result.elapsed_ms, 60'000u);
+  result.elapsed_ms = 0;
   EXPECT_EQ(
-      json::write(providers::classify_email(services, ScriptedModel::provider_id, {.subject = "Bonjour"})),
+      json::write(result),
       R"({"presort":{"decision":null,"signals":["unknown_sender"],"matched_presets":[]},)"
       R"("classification":{"category":"press","importance":"normal","confidence":0.5,"reasons":[],)"
       R"("source":"llm","action":{"type":"none"}},"verdict":{"category":"press","importance":"normal",)"
