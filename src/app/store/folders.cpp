@@ -211,8 +211,11 @@ void set_folder_description(Store& store, std::string_view id,
                             const std::optional<std::string>& description) {
   const std::optional<std::string> trimmed = text::non_blank(description);
   store.transaction([&] {
-    // No folder, no words that mail was filed by: asking the model again would cost and change nothing.
-    if (store.execute("UPDATE folders SET description = ?2 WHERE id = ?1", id, trimmed) == 0) return;
+    // No folder, or the words that mail was filed by as they were: asking the model again would cost and
+    // change nothing.
+    if (store.execute("UPDATE folders SET description = ?2 WHERE id = ?1 AND description IS NOT ?2", id,
+                      trimmed) == 0)
+      return;
     // Mail that the model filed by the old words is filed again, also when they are taken away.
     update_setting<uint64_t>(store, keys::labels_recheck, [](uint64_t& count) { ++count; });
   });

@@ -186,6 +186,12 @@ TEST_F(LocalFolders, EveryChangeOfADescriptionHasMailLabelledAgain) {
 
   set_folder_description(store, "f-gone", "à payer");
   EXPECT_EQ(get_setting<int>(store, keys::labels_recheck), 2);
+
+  // The words that mail was filed by stay the same, and asking the model again would only cost.
+  set_folder_description(store, id, std::nullopt);
+  set_folder_description(store, id, "à payer");
+  set_folder_description(store, id, "à payer\n");
+  EXPECT_EQ(get_setting<int>(store, keys::labels_recheck), 3);
 }
 
 TEST_F(LocalFolders, TheUsersOwnImportantOneIsAdoptedWithItsColour) {
