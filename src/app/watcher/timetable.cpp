@@ -83,7 +83,8 @@ class PeriodicCheck {
     // A clock that was set back must not hold up the checks.
     const bool is_recent = last_check_ && *last_check_ <= now && now - *last_check_ < period;
     if (period == 0min || is_recent) return;
-    check_mail(services_, std::exchange(last_check_, now).value_or(start_));
+    // Nor make all that came since look older than the check before.
+    check_mail(services_, std::min(std::exchange(last_check_, now).value_or(start_), now));
   }
 
  private:

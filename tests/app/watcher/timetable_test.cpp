@@ -101,6 +101,15 @@ TEST_F(Timetable, AllAccountsAreCheckedAtTheChosenPace) {
   }
 }
 
+// The check before seems to lie ahead then, and all that came since to be older than it.
+TEST_F(Timetable, ACheckJustAfterTheClockIsSetBackAnnouncesTheMailThatCame) {
+  configure([](AssistantSettings& settings) { settings.auto_check_minutes = 10; });
+  tick_at("10T12:00");
+  server.deliver(fresh_mail("Devis"));
+  tick_at("10T10:02");
+  EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Devis"));
+}
+
 TEST_F(Timetable, EachSlotRunsOnePassAndMissedSlotsShareOne) {
   configure([](AssistantSettings& settings) { settings.schedule_enabled = true; });
   for (const char* time : {"10T10:01", "10T12:29", "10T12:30", "10T12:31", "13T19:10", "13T19:11", "14T12:30",
