@@ -82,7 +82,8 @@ std::vector<MailRow> new_since(Store& store, std::string_view account_id, Instan
 std::vector<MailRef> assistant_pass(const Services& services) {
   Store& store = services.store;
   const Instant start = services.clock.now();
-  const Instant since = last_pass_start(store).value_or(start);
+  // A mark ahead of the clock tells of a clock set back since, not of a pass still to come.
+  const Instant since = std::min(last_pass_start(store).value_or(start), start);
   const std::vector<AccountConfig> accounts = store::list_accounts(store);
   const std::vector<MailRef> found_before = last_pass_mails(store);
 

@@ -89,6 +89,17 @@ TEST_F(Digest, ListsAMailThatThePassBeforeFoundUnsorted) {
               HasSubstr("· 1 nouveau mail à traiter\n\nÀ répondre :\n1. Claire — Commande"));
 }
 
+// The pass before then seems to lie ahead, after all that this one brings.
+TEST_F(Digest, ListsTheMailThatAPassBringsJustAfterTheClockIsSetBack) {
+  bot.link();
+  deliver("Ancien", "Devis");
+  settle();
+  app.clock.set("2026-03-10T07:00:00+01:00");
+  deliver("Claire", "Point rapide");
+  EXPECT_THAT(pass().value_or(""),
+              HasSubstr("· 1 nouveau mail à traiter\n\nÀ répondre :\n1. Claire — Point rapide"));
+}
+
 // The model never sorts them: the user's word for them is their place.
 TEST_F(Digest, ListsTheMailOfASenderTheUserAlwaysAnswers) {
   bot.link();
