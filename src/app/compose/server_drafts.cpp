@@ -24,7 +24,7 @@ std::optional<std::string> bin_for_replaced(Store& store, const std::string& acc
                                             const std::optional<ForwardOf>& draft) {
   if (!draft) return std::nullopt;
   const RemoteFolders folders = store::load_remote_folders(store, account_id);
-  const RemoteFolder* bin = find_by(folders, &RemoteFolder::role, FolderRole::trash);
+  const RemoteFolder* bin = mailbox::openable_with_role(folders, FolderRole::trash);
   if (!bin || !is_drafts_folder(folders, draft->folder)) return std::nullopt;
   return bin->path;
 }

@@ -24,8 +24,7 @@ std::string resolve_bin_folder(const Services& services, std::string_view accoun
 
   RemoteFolders all = store::load_remote_folders(services.store, account_id);
   if (!find_by(all, &RemoteFolder::role, role)) all = mailbox::fetch_server_folders(services, account_id);
-  const RemoteFolder* bin =
-      find_first(all, [&](const RemoteFolder& folder) { return folder.role == role && folder.selectable; });
+  const RemoteFolder* bin = mailbox::openable_with_role(all, *role);
   if (!bin) fail("{} introuvable sur ce compte", role == FolderRole::trash ? "corbeille" : "dossier spam");
   return bin->path;
 }

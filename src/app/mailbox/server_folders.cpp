@@ -96,14 +96,16 @@ RemoteFolders fetch_server_folders(const Services& services, std::string_view ac
   return list_and_cache(services, opened);
 }
 
+const RemoteFolder* openable_with_role(const RemoteFolders& folders, FolderRole role) {
+  return find_first(folders,
+                    [&](const RemoteFolder& folder) { return folder.role == role && folder.selectable; });
+}
+
 std::optional<RemoteFolder> folder_with_role(const Services& services, std::string_view account_id,
                                              FolderRole role) {
   RemoteFolders known = store::load_remote_folders(services.store, account_id);
   if (!find_by(known, &RemoteFolder::role, role)) known = fetch_server_folders(services, account_id);
-  // Mail goes into the folder, or is read from it: a parent that the server lists for its subfolders cannot
-  // be opened, and another folder of the role may follow it.
-  const RemoteFolder* folder = find_first(
-      known, [&](const RemoteFolder& candidate) { return candidate.role == role && candidate.selectable; });
+  const RemoteFolder* folder = openable_with_role(known, role);
   return folder ? std::optional(*folder) : std::nullopt;
 }
 

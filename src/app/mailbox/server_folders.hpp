@@ -11,6 +11,10 @@ namespace plivet::mailbox {
 
 RemoteFolders fetch_server_folders(const Services& services, std::string_view account_id);
 
+// Mail goes into the folder of a role, or is read from it: a parent that the server lists for its subfolders
+// cannot be opened, and another folder of the role may follow it.
+const RemoteFolder* openable_with_role(const RemoteFolders& folders, FolderRole role);
+
 // The first that can be opened, from the cache, which is refreshed once if no folder has the role.
 std::optional<RemoteFolder> folder_with_role(const Services& services, std::string_view account_id,
                                              FolderRole role);

@@ -291,6 +291,23 @@ TEST_F(Sending, AReplyKeptInDraftsStaysInItsThreadAndLeavesNoCopyBehindOnceSent)
   EXPECT_THAT(server.uids("Trash"), SizeIs(2));
 }
 
+// A server without special-use attributes may list a parent named like the bin, which only holds folders.
+TEST_F(Sending, AReplacedDraftGoesToTheBinThatOpens) {
+  server.session().create("Deleted Items");
+  store::save_remote_folders(store, alice,
+                             {{.path = "Drafts", .name = "Drafts", .role = FolderRole::drafts},
+                              {.path = "Corbeille", .role = FolderRole::trash, .selectable = false},
+                              {.path = "Deleted Items", .role = FolderRole::trash, .total = 0}});
+  Compose draft{.account_id = alice, .to = bob, .body = "Un"};
+  compose::compose_draft(services, draft);
+  draft.draft = {"Drafts", server.uids("Drafts").at(0)};
+  compose::compose_draft(services, draft);
+
+  EXPECT_THAT(server.uids("Drafts"), SizeIs(1));
+  EXPECT_THAT(server.uids("Deleted Items"), SizeIs(1));
+  EXPECT_EQ(cached_total("Deleted Items"), 1U);
+}
+
 TEST_F(Sending, ADraftOnTheServerIsSavedWhateverTheDatabaseDoesAfterwards) {
   mailbox::fetch_server_folders(services, alice);
   Compose draft{.account_id = alice, .to = bob, .body = "Un"};
