@@ -186,6 +186,23 @@ void rename_in_hints(Store& store, std::string_view account_id, std::string_view
                 keys::folder_hints(account_id), from, to, delimiter);
 }
 
+// Whether the place is the folder or lies under it, with the delimiter (there are no subfolders without one).
+bool lies_under(std::string_view place, std::string_view folder, std::string_view delimiter) {
+  return place == folder || (!delimiter.empty() && place.starts_with(folder) &&
+                             place.substr(folder.size()).starts_with(delimiter));
+}
+
+// The account's Sent folder, which some servers keep in a folder of the user's, is listed and read at its new
+// path.
+void rename_sent_folder(Store& store, std::string_view account_id, std::string_view from, std::string_view to,
+                        std::string_view delimiter) {
+  const std::string key = keys::sent_folder(account_id);
+  const std::optional<std::string> sent = get_text_setting(store, key);
+  if (sent && lies_under(*sent, from, delimiter)) {
+    set_setting(store, key, std::string(to).append(sent->substr(from.size())));
+  }
+}
+
 // By search label, the hits that it stores whole.
 using WholeHits = std::map<std::string, std::vector<uint32_t>, std::less<>>;
 
@@ -214,12 +231,12 @@ void change_whole_hits(Store& store, std::string_view account_id, Change change)
 void rename_whole_hits(Store& store, std::string_view account_id, std::string_view from, std::string_view to,
                        std::string_view delimiter) {
   const std::string label = search_label(from);
-  const std::string below = label + std::string(delimiter);
   change_whole_hits(store, account_id, [&](WholeHits& whole) {
     WholeHits renamed;
     for (auto& [searched, uids] : whole) {
-      const bool under = searched == label || (!delimiter.empty() && searched.starts_with(below));
-      renamed.insert_or_assign(under ? search_label(to) + searched.substr(label.size()) : searched,
+      renamed.insert_or_assign(lies_under(searched, label, delimiter)
+                                   ? search_label(to) + searched.substr(label.size())
+                                   : searched,
                                std::move(uids));
     }
     whole = std::move(renamed);
@@ -589,6 +606,7 @@ void follow_renamed_folder(Store& store, std::string_view account_id, std::strin
     rename_places(store, "binned_mails", "bin", "bin = " + renamed("bin"), account_id, from, to, delimiter);
     rename_in_hints(store, account_id, from, to, delimiter);
     rename_whole_hits(store, account_id, from, to, delimiter);
+    rename_sent_folder(store, account_id, from, to, delimiter);
   });
 }
 

@@ -116,8 +116,9 @@ void rekey_local_rows(Store& store, std::string_view account_id, std::string_vie
 void forget_folder(Store& store, std::string_view account_id, std::string_view folder);
 
 // For a folder that the server has renamed, with its subfolders under `delimiter`: their mails, what is known
-// of them, the replies and forwards scheduled for them, the records of a bin among them and the filing hints
-// that name them follow them to their new paths. All or none.
+// of them, the replies and forwards scheduled for them, the records of a bin among them, the filing hints
+// that name them and the account's Sent folder if it is one of them follow them to their new paths. All or
+// none.
 void follow_renamed_folder(Store& store, std::string_view account_id, std::string_view from,
                            std::string_view to, std::string_view delimiter);
 // For a folder deleted from the server, which leaves its subfolders be: deletes its mails and what is known

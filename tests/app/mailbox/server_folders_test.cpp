@@ -94,6 +94,8 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
                     alice);
   store::set_setting_json(app.store, store::keys::folder_hints(alice),
                           R"({"by_sender":{"a@x":"A/B","b@x":"AB","c@x":"A"}})");
+  // Some servers keep the Sent folder in a folder of the user's.
+  store::set_setting(app.store, store::keys::sent_folder(alice), std::string("A/B"));
   // Which of their search hits are stored whole.
   store::set_setting_json(app.store, store::keys::whole_hits(alice),
                           R"({"recherche:A":[1],"recherche:A/B":[2],"recherche:AB":[3]})");
@@ -119,6 +121,8 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
             R"({"by_sender":{"a@x":"C/B","b@x":"AB","c@x":"C"}})");
   EXPECT_EQ(store::setting_json(app.store, store::keys::whole_hits(alice)),
             R"({"recherche:AB":[3],"recherche:C":[1],"recherche:C/B":[2]})");
+  EXPECT_EQ(store::get_text_setting(app.store, store::keys::sent_folder(alice)), "C/B");
+  EXPECT_THAT(mapped(mailbox::list_sent(app.services, alice, 50), &MailRow::uid), ElementsAre(1));
   // The server kept the numbering, so the mail is still the starred one.
   mailbox::open_server_folder(app.services, alice, "C/B", 50);
   EXPECT_TRUE(store::find_mail_row(app.store, alice, "C/B", 1)->starred);
