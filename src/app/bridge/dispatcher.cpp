@@ -9,20 +9,25 @@ namespace {
 // Arguments that are not JSON hold no key, like any other value that is not an object. But a text that holds
 // half of a character, a lone surrogate, such as a text cut inside an emoji, or a number beyond a double, is
 // JSON that the page can send and that no reader takes: the first argument, in reading order, that holds one
-// is refused by name.
+// is refused by name, and one that the command does not read is ignored as any other extra key.
 json::Document parse_arguments(const Command& command, std::string_view arguments) {
   try {
     return json::Document(arguments);
   } catch (const json::ReadError& error) {
     const json::Value exact = json::try_read_exact(arguments).value_or(nullptr);
+    json::Value read = exact.is_object() ? json::Value::object() : json::Value(nullptr);
     for (std::string_view key : command.keys) {
       const auto value = exact.find(std::string(key));
-      if (value == exact.end() || json::try_read<json::Value>(json::write(*value))) continue;
+      if (value == exact.end()) continue;
+      if (json::try_read<json::Value>(json::write(*value))) {
+        read[std::string(key)] = *value;
+        continue;
+      }
       fail("invalid args `{}` for command `{}`: {}", key, command.name,
            json::holds_half_character(*value) ? "a lone surrogate, half of a character, in a string"
                                               : error.what());
     }
-    return json::Document("null");
+    return json::Document(json::write(read));
   }
 }
 

@@ -94,6 +94,21 @@ TEST(Dispatcher, RefusesByItsKeyAnArgumentThatHoldsHalfACharacter) {
   EXPECT_EQ(bridge.ok("list_accounts", R"({"other":"\ud83d"})"), "[]");
 }
 
+// Extra keys are ignored whatever they hold, even what no reader takes.
+TEST(Dispatcher, RunsWithTheArgumentsBesideAnExtraKeyThatNoReaderTakes) {
+  Bridge bridge;
+  for (std::string_view extra : {R"("\ud83d")", "1e400", R"(["\ude00", 1])"}) {
+    const std::string at = fmt::format("2026-03-{}T09:30", 10 + extra.size());
+    EXPECT_EQ(
+        bridge.ok("set_reminder",
+                  fmt::format(R"({{"accountId":"a","uid":4294967295,"at":"{}","note":{}}})", at, extra)),
+        "null")
+        << extra;
+    EXPECT_EQ(bridge.ok("list_reminders"),
+              fmt::format(R"([{{"account_id":"a","uid":4294967295,"at":"{}","sent":false}}])", at));
+  }
+}
+
 // The name of a folder on disk need not be UTF-8, and the page takes only UTF-8.
 TEST(Dispatcher, AnswersAFailureThatQuotesBytesThatAreNoTextWithText) {
   Bridge bridge;
