@@ -56,7 +56,8 @@ HttpPeer::HttpPeer() : server_(std::make_unique<Server>()) {
   auto serve = [this](const httplib::Request& request, httplib::Response& response) {
     server_->serve(request, response, body_of(request));
   };
-  server_->http.Get(".*", serve).Post(".*", serve);
+  // Any path, even one that holds an escaped line break.
+  server_->http.Get(R"([\s\S]*)", serve).Post(R"([\s\S]*)", serve);
   server_->http.set_keep_alive_max_count(1);
   server_->port = server_->http.bind_to_any_port("127.0.0.1");
   server_->listener.spawn([this] { server_->http.listen_after_bind(); });

@@ -5,7 +5,9 @@
 #include "base/addresses.hpp"
 #include "base/encoding.hpp"
 #include "base/json_value.hpp"
+#include "base/lists.hpp"
 #include "base/text.hpp"
+#include "base/url.hpp"
 
 namespace plivet::telegram {
 namespace {
@@ -52,15 +54,24 @@ T read_or_fail(std::string_view answer, std::string_view what_is_wrong) {
   }
 }
 
+// The relay hands over a token that may hold anything, and so may one that the user pasted: escaped, no
+// slash, question mark or line break in it can lead the request to another address or make it none. A token
+// as Telegram writes them, digits, a colon, letters, "-" and "_", stays as it is.
+std::string in_address(std::string_view token) {
+  return text::join(
+      mapped(text::split(token, ":"), [](std::string_view piece) { return percent_encode(piece); }), ":");
+}
+
 HttpResponse exchange(const Services& services, std::string_view token, std::string_view method,
                       Payload payload, Duration limit) {
   constexpr const char* no_answer = "Telegram ne répond pas : vérifie ta connexion.";
   try {
-    return services.http.send({.method = "POST",
-                               .url = fmt::format("{}/bot{}/{}", addresses::telegram_api, token, method),
-                               .headers = {{"Content-Type", payload.content_type}},
-                               .body = std::move(payload.bytes)},
-                              services.lifetime.within(limit));
+    return services.http.send(
+        {.method = "POST",
+         .url = fmt::format("{}/bot{}/{}", addresses::telegram_api, in_address(token), method),
+         .headers = {{"Content-Type", payload.content_type}},
+         .body = std::move(payload.bytes)},
+        services.lifetime.within(limit));
   } catch (const HttpError& error) {
     // Only a connection that never opened is sure to have carried nothing.
     if (error.kind == HttpError::Kind::connect) throw Error(no_answer);

@@ -108,6 +108,29 @@ TEST_F(Telegram, CutsLongTextsAndWordsFailuresWithoutTheToken) {
   EXPECT_THAT(app.window.events("telegram-bot"), IsEmpty());
 }
 
+// What a token holds cannot lead a request elsewhere, whether the user pasted it or the relay sent it.
+TEST_F(Telegram, KeepsATokenInsideTheAddressOfItsBot) {
+  app.web.on("getMe", {.status = 404, .body = R"({"ok":false,"error_code":404,"description":"Not Found"})"});
+  const std::pair<std::string, std::string> tokens[] = {
+      {"123:sec\nret", "123:sec%0Aret"},
+      {"123:abc/../../x", "123:abc%2F..%2F..%2Fx"},
+      {"123:abc?x=1#", "123:abc%3Fx%3D1%23"},
+  };
+  for (const auto& [token, in_address] : tokens) {
+    EXPECT_THAT(failure_of([&] { telegram::link_manually(services, token); }),
+                StartsWith("Ce jeton est refusé"));
+    EXPECT_EQ(app.web.requests().back().target, "/api.telegram.org/bot" + in_address + "/getMe");
+  }
+
+  app.maker.pairing_relay_url = "https://relay.example";
+  telegram::start_quick_pairing(services);
+  app.web.on("/relay.example/pair/", {.status = 200, .body = R"({"token":"123:abc/../../bot456:other"})"});
+  EXPECT_THAT(failure_of([&] { telegram::check_quick_pairing(services); }),
+              StartsWith("Ce jeton est refusé"));
+  EXPECT_EQ(app.web.requests().back().target, "/api.telegram.org/bot123:abc%2F..%2F..%2Fbot456:other/getMe");
+  EXPECT_EQ(token(), std::nullopt);
+}
+
 // A command in a message from the bot is sent back to it by a tap.
 TEST_F(Telegram, SendsNoWordThatCouldBeTappedAsACommand) {
   const std::pair<std::string, std::string> texts[] = {
