@@ -84,12 +84,11 @@ HttpResponse exchange(const Services& services, std::string_view token, std::str
 Reply post(const Services& services, std::string_view token, std::string_view method, Payload payload,
            Duration limit) {
   const HttpResponse response = exchange(services, token, method, std::move(payload), limit);
-  auto reply = read_or_fail<Reply, Unanswered>(response.body, "ni un résultat ni un refus");
-  if (reply.description) reply.description = without_token(*reply.description, token);
-  return reply;
+  return read_or_fail<Reply, Unanswered>(response.body, "ni un résultat ni un refus");
 }
 
-[[noreturn]] void fail_as_refused(const std::optional<std::string>& description) {
+// Read as Telegram wrote it: a wrong token may be a piece of its words, such as the "o" of "Not Found".
+[[noreturn]] void fail_as_refused(const std::optional<std::string>& description, std::string_view token) {
   if (!description) fail("Telegram a refusé la demande.");
   if (text::contains_any(*description, {"Unauthorized", "Not Found"})) {
     fail("Ce jeton est refusé par Telegram : recopie-le en entier depuis @BotFather.");
@@ -99,13 +98,13 @@ Reply post(const Services& services, std::string_view token, std::string_view me
         "Telegram : la conversation avec ton robot a été supprimée. Ouvre ton robot dans Telegram et appuie "
         "sur « Démarrer » : Plivet reprendra là.");
   }
-  fail("Telegram : {}", *description);
+  fail("Telegram : {}", without_token(*description, token));
 }
 
 json::Raw call(const Services& services, std::string_view token, std::string_view method,
                const json::Value& body, Duration limit = call_limit) {
   Reply reply = post(services, token, method, {"application/json", json::write(body)}, limit);
-  if (!reply.ok) fail_as_refused(reply.description);
+  if (!reply.ok) fail_as_refused(reply.description, token);
   // Telegram says that it did what it was asked, and not what came of it.
   if (!reply.result) throw Unanswered("réponse de Telegram illisible : résultat absent");
   return std::move(*reply.result);
@@ -228,7 +227,7 @@ void set_profile_text(const Services& services, std::string_view token, std::str
 
 void set_profile_photo(const Services& services, std::string_view token, std::string_view jpeg) {
   const Reply reply = post(services, token, "setMyProfilePhoto", photo_form(jpeg), 30s);
-  if (!reply.ok) throw Error(reply.description.value_or(""));
+  if (!reply.ok) throw Error(without_token(reply.description.value_or(""), token));
 }
 
 }  // namespace plivet::telegram

@@ -108,13 +108,15 @@ TEST_F(Telegram, CutsLongTextsAndWordsFailuresWithoutTheToken) {
   EXPECT_THAT(app.window.events("telegram-bot"), IsEmpty());
 }
 
-// What a token holds cannot lead a request elsewhere, whether the user pasted it or the relay sent it.
-TEST_F(Telegram, KeepsATokenInsideTheAddressOfItsBot) {
+// What a token holds cannot lead a request elsewhere, whether the user pasted it or the relay sent it, nor
+// change how its refusal reads.
+TEST_F(Telegram, RefusesAWrongTokenWhateverItHolds) {
   app.web.on("getMe", {.status = 404, .body = R"({"ok":false,"error_code":404,"description":"Not Found"})"});
   const std::pair<std::string, std::string> tokens[] = {
       {"123:sec\nret", "123:sec%0Aret"},
       {"123:abc/../../x", "123:abc%2F..%2F..%2Fx"},
       {"123:abc?x=1#", "123:abc%3Fx%3D1%23"},
+      {"o", "o"},
   };
   for (const auto& [token, in_address] : tokens) {
     EXPECT_THAT(failure_of([&] { telegram::link_manually(services, token); }),
