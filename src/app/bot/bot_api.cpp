@@ -89,7 +89,8 @@ Reply post(const Services& services, std::string_view token, std::string_view me
 
 // Read as Telegram wrote it: a wrong token may be a piece of its words, such as the "o" of "Not Found".
 [[noreturn]] void fail_as_refused(const std::optional<std::string>& description, std::string_view token) {
-  if (!description) fail("Telegram a refusé la demande.");
+  // A blank explanation is none, and would end the sentence on its colon.
+  if (!description || text::is_blank(*description)) fail("Telegram a refusé la demande.");
   if (text::contains_any(*description, {"Unauthorized", "Not Found"})) {
     fail("Ce jeton est refusé par Telegram : recopie-le en entier depuis @BotFather.");
   }

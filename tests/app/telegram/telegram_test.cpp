@@ -95,6 +95,7 @@ TEST_F(Telegram, CutsLongTextsAndWordsFailuresWithoutTheToken) {
       {R"({"ok":false,"description":"Unauthorized"})", "Ce jeton est refusé"},
       {R"({"ok":false,"description":"no route to /bot123:secret/getMe"})",
        "Telegram : no route to /bot…/getMe"},
+      {R"({"ok":false,"description":" "})", "Telegram a refusé la demande."},
       {R"({"ok":true,"result":null})", "réponse de Telegram illisible : résultat absent"},
       {R"("/bot123:secret")", "réponse de Telegram illisible : ni un résultat ni un refus"},
       {"<html>Bad Gateway</html>", "réponse de Telegram illisible : ni un résultat ni un refus"},
