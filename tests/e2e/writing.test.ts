@@ -43,6 +43,27 @@ test('an AI draft is corrected, sent once, and the mail counts as answered', asy
   expect(await page.invoke('list_reply_drafts')).toEqual([]);
 });
 
+test('Ctrl+Enter pressed again during the countdown leaves the reply on its way', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.deliver([{ subject: 'Devis', text: 'Votre prix ?' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.click(button(/Devis/));
+  await page.click(button('Écrire moi-même'));
+  await page.fill('Ta réponse', 'Comptez 900 euros.');
+
+  await page.press(Key.control, Key.enter);
+  await page.find(button("Annuler l'envoi"));
+  await page.press(Key.control, Key.enter);
+
+  await expect.poll(() => mail.stored('INBOX', bob).length).toBe(1);
+  expect(mail.stored('INBOX', bob)[0]).toContain('Comptez 900 euros.');
+});
+
 test('a narrow window that shows a mail beside the list still offers a new mail', async ({
   machine,
   mail,

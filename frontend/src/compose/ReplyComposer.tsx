@@ -32,7 +32,9 @@ export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: Reply
     if (!event.currentTarget.contains(event.target as Node)) return;
     // Letters typed before the field is ready must not run the mailbox's shortcuts.
     if (preparing) event.stopPropagation();
-    if (isSendShortcut(event) && reply.sendable) undo.start();
+    // Pressed again during the countdown, the key is taken too: it would press the button that takes the send back,
+    // which then has the focus.
+    if (isSendShortcut(event) && (reply.sendable || undo.counting)) undo.start();
     // Escape closes, and closing sends a reply in its countdown at once: its own button takes it back.
     else if (event.key === 'Escape') events.onClose();
     else return;
