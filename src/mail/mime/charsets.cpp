@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 
+#include "base/encoding.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/mime/gmime.hpp"
@@ -134,6 +135,44 @@ std::string decode_body(std::string_view bytes, const std::optional<std::string>
       return *converted;
   }
   return decode_utf8_or_windows_1252(bytes, key == "utf8");
+}
+
+std::string requote_base64_words(std::string_view value) {
+  constexpr std::string_view blanks = " \t\r\n";
+  std::string requoted;
+  std::size_t copied = 0;
+  // =?charset?B?payload?=
+  for (std::size_t start = value.find("=?"); start != value.npos; start = value.find("=?", start + 2)) {
+    const std::size_t charset_end = value.find('?', start + 2);
+    if (charset_end == value.npos || charset_end + 2 >= value.size() || value[charset_end + 2] != '?' ||
+        (value[charset_end + 1] != 'B' && value[charset_end + 1] != 'b')) {
+      continue;
+    }
+    const std::size_t end = value.find("?=", charset_end + 3);
+    if (end == value.npos) break;
+    const std::string_view charset = value.substr(start + 2, charset_end - start - 2);
+    std::string payload(value.substr(charset_end + 3, end - charset_end - 3));
+    if (charset.empty() || charset.find_first_of(blanks) != charset.npos ||
+        payload.find_first_of(blanks) != payload.npos) {
+      continue;
+    }
+    payload.append((4 - payload.size() % 4) % 4, '=');
+    const std::optional<std::string> bytes = base64_decode(payload);
+    if (!bytes) continue;
+
+    requoted.append(value.substr(copied, start - copied)).append("=?").append(charset).append("?Q?");
+    for (const char byte : *bytes) {
+      if (text::is_ascii_alphanumeric(static_cast<unsigned char>(byte))) {
+        requoted += byte;
+      } else {
+        requoted.append("=").append(text::ascii_upper(hex_encode(std::string_view(&byte, 1))));
+      }
+    }
+    requoted.append("?=");
+    copied = end + 2;
+    start = end;
+  }
+  return requoted.append(value.substr(copied));
 }
 
 std::string repair_decoded_text(const char* decoded) {

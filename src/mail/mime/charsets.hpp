@@ -17,6 +17,11 @@ std::string decode_utf16le(std::string_view bytes);
 // else as windows-1252. A last character that a preview cut in two is dropped.
 std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset);
 
+// GMime reads a run of base64 encoded words as one block, in which the padding that ends a word loses the
+// words after it: « =?utf-8?B?RmFjdHVyZQ==?= =?utf-8?B?LnBkZg==?= » came out as « Facture ». The same bytes
+// written as quoted-printable words, which it reads word by word, give the whole text.
+std::string requote_base64_words(std::string_view value);
+
 // For what GMime decoded, which may be null or invalid, and where ISO-8859-1 was taken literally although
 // senders mean windows-1252.
 std::string repair_decoded_text(const char* decoded);

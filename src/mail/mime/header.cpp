@@ -61,7 +61,8 @@ bool Header::is(std::string_view wanted) const {
 std::string Header::text() const {
   std::string value = unfolded(raw_value);
   if (!text::is_ascii(value) || text::contains(value, "=?")) {
-    value = repair_decoded_text(OwnedText(g_mime_utils_header_decode_text(nullptr, value.c_str())).get());
+    value = repair_decoded_text(
+        OwnedText(g_mime_utils_header_decode_text(nullptr, requote_base64_words(value).c_str())).get());
   }
   return std::string(text::trim(value));
 }
@@ -75,7 +76,8 @@ std::vector<Mailbox> Header::mailboxes() const {
   for (std::string_view rest = value; !rest.empty();) {
     const std::string piece(first_addresses(rest));
     rest.remove_prefix(piece.size());
-    Object<InternetAddressList> list(internet_address_list_parse(nullptr, piece.c_str()));
+    Object<InternetAddressList> list(
+        internet_address_list_parse(nullptr, requote_base64_words(piece).c_str()));
     if (list) collect_mailboxes(list.get(), keep_punycode, found);
   }
   return found;

@@ -26,6 +26,34 @@ std::optional<std::string> declared_type_of(GMimeObject* object, bool in_digest)
   return text::ascii_lower(text::to_valid_utf8(type.get()));
 }
 
+std::string unfolded_raw_value(GMimeObject* object, const char* header_name) {
+  GMimeHeader* header = g_mime_header_list_get_header(object->headers, header_name);
+  const char* raw_value = header ? g_mime_header_get_raw_value(header) : nullptr;
+  std::string value = raw_value ? raw_value : "";
+  std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+  return value;
+}
+
+// A file name may be written as encoded words, which GMime decodes as it reads the header: it is read again
+// once they are requoted.
+std::optional<std::string> name_parameter(GMimeObject* object, bool in_disposition) {
+  const char* header_name = in_disposition ? "Content-Disposition" : "Content-Type";
+  const char* name = in_disposition ? "filename" : "name";
+  const std::string value = unfolded_raw_value(object, header_name);
+  if (!text::contains(value, "=?")) {
+    return optional_text(in_disposition ? g_mime_object_get_content_disposition_parameter(object, name)
+                                        : g_mime_object_get_content_type_parameter(object, name));
+  }
+  const std::string requoted = requote_base64_words(value);
+  if (in_disposition) {
+    Object<GMimeContentDisposition> disposition(g_mime_content_disposition_parse(nullptr, requoted.c_str()));
+    return optional_text(disposition ? g_mime_content_disposition_get_parameter(disposition.get(), name)
+                                     : nullptr);
+  }
+  Object<GMimeContentType> type(g_mime_content_type_parse(nullptr, requoted.c_str()));
+  return optional_text(type ? g_mime_content_type_get_parameter(type.get(), name) : nullptr);
+}
+
 Part::Kind kind_of(GMimeObject* object, std::string_view type) {
   const auto message_subtype = text::strip_prefix(type, "message/");
   if (message_subtype && contains(embedded_mail_subtypes, *message_subtype)) return Part::Kind::message;
@@ -73,10 +101,10 @@ std::optional<std::string> Part::content_id() const {
 }
 
 std::optional<std::string> Part::file_name() const {
-  auto name = optional_text(g_mime_object_get_content_disposition_parameter(object_, "filename"));
+  auto name = name_parameter(object_, true);
   // Some senders write an empty filename beside the name they gave the type.
   if (name && !text::is_blank(*name)) return name;
-  auto type_name = type_parameter("name");
+  auto type_name = name_parameter(object_, false);
   return type_name ? type_name : name;
 }
 

@@ -40,6 +40,11 @@ TEST(Attachments, GetASafeNameATypeAndTheirBytes) {
       {part("application", "x"), "piece-jointe", "application/octet-stream", "x"},
       {"Content-Disposition: attachment\r\n\r\ncaf\xE9", "piece-jointe.txt", "text/plain", "caf\xE9"},
       {part("message/rfc822", inner), "Devis.eml", "message/rfc822", inner},
+      {part("a/b; name=\"=?utf-8?B?RmFjdHVyZQ==?= =?utf-8?B?LnBkZg==?=\"", "x"), "Facture.pdf", "a/b", "x"},
+      {part("a/b\r\nContent-Disposition: attachment;\r\n filename=\"=?utf-8?B?w6l0w6k=?=\r\n "
+            "=?utf-8?b?LnBkZg?=\"",
+            "x"),
+       "été.pdf", "a/b", "x"},
   };
   for (const auto& one : cases) {
     const std::vector<Attachment> found = attached(one.part);

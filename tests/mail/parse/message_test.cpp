@@ -1,5 +1,6 @@
 #include "mail/parse/message.hpp"
 
+#include "base/encoding.hpp"
 #include "base/text.hpp"
 #include "support/expect.hpp"
 #include "support/mime_parts.hpp"
@@ -38,6 +39,21 @@ TEST(ParseMessage, ReadsTheEnvelopeFromTheLastHeaderOfEachName) {
                                          Header{"Authentication-Results", "mx; dkim=pass"},
                                          Header{"X-Priority", "1 (Highest)"}));
   EXPECT_EQ(email.body_text, "one\ntwo\nthree");
+}
+
+// Mail programs cut a long text into several words, each padded, and may cut a character in two.
+TEST(ParseMessage, ReadsEveryEncodedWordOfARun) {
+  const std::string long_name = text::join(std::vector<std::string>(300, "é-"), "");
+  const EmailMessage email = parsed(
+      "Subject: =?utf-8?B?UmU6IEZhY3R1cmU=?= =?UTF-8?b?IGR1IG1vaXM=?=\r\n =?utf-8?B?IGQnYW/Du3Q=?=\r\n"
+      "From: =?utf-8?B?w4lsaXNl?= =?utf-8?B?IER1cG9udA==?= =?utf-8?B?IEpy?= <e@x.fr>\r\n"
+      "To: =?utf-8?B?Sm9zw6k=?= =?utf-8?B?ww==?= =?utf-8?B?qQ==?= <j@x.fr>\r\n"
+      "Cc: =?utf-8?B?" +
+      base64_encode(long_name) + "?= <c@x.fr>\r\n\r\n");
+  EXPECT_EQ(email.subject, "Re: Facture du mois d'août");
+  EXPECT_EQ(email.from, (Address{"Élise Dupont Jr", "e@x.fr"}));
+  EXPECT_THAT(email.to, ElementsAre(Address{"Joséé", "j@x.fr"}));
+  EXPECT_THAT(email.cc, ElementsAre(Address{long_name, "c@x.fr"}));
 }
 
 TEST(ParseMessage, KeepsTheFromHeadersOfAMailThatHasSeveral) {
