@@ -1,6 +1,7 @@
 #include "app/scheduled/scheduling.hpp"
 
 #include "app/scheduled/send_time.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
@@ -38,6 +39,11 @@ ScheduledItem describe(Store& store, const ReplyJob& job) {
   };
 }
 
+const std::string& account_of(const Job& job) {
+  return std::visit([](const auto& alternative) -> const std::string& { return alternative.account_id; },
+                    job);
+}
+
 Instant require_send_time(const Services& services, const compose::OptionalText& send_at) {
   return value_or_fail(parse_send_time(send_at, std::nullopt, services.clock), "heure d'envoi manquante");
 }
@@ -45,10 +51,17 @@ Instant require_send_time(const Services& services, const compose::OptionalText&
 }  // namespace
 
 std::string schedule_job(const Services& services, Instant send_at, const Job& job) {
-  ScheduledItem item =
-      std::visit([&](const auto& alternative) { return describe(services.store, alternative); }, job);
-  item.send_at = to_rfc3339_z(send_at);
-  store::insert_scheduled_send(services.store, item, json::write(job));
+  Store& store = services.store;
+  // The account may have been removed since the mail was written, and what it had scheduled given up: a send
+  // stored after that would leave on its own once an account of that address is added again.
+  const ScheduledItem item = store.transaction([&] {
+    store::require_account_exists(store, account_of(job));
+    ScheduledItem described =
+        std::visit([&](const auto& alternative) { return describe(store, alternative); }, job);
+    described.send_at = to_rfc3339_z(send_at);
+    store::insert_scheduled_send(store, described, json::write(job));
+    return described;
+  });
   return fmt::format(
       "Programmé pour {} : « {} » à {}. Plivet l'enverra à cette heure-là s'il est ouvert (sinon dès sa "
       "réouverture).",

@@ -25,6 +25,7 @@ std::string stored_job(Store& store) {
 
 TEST(Scheduling, StoresAMailInItsLastingForm) {
   TestApp app;
+  store_account(app, {.id = "a", .email = "a@x"});
   Compose mail{.account_id = "a",
                .to = "b@x",
                .bcc = "c@x",

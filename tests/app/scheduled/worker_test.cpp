@@ -91,6 +91,8 @@ TEST_F(Worker, LeavesWhatARemovedAccountHadScheduledToTheUserEvenOnceItComesBack
   schedule("Devis", 1h);
   schedule("Relance", 2h);
   store::delete_account(app.store, alice);
+  // Such as a composer left open, or an agent that had checked the account a moment before.
+  EXPECT_EQ(failure_of([&] { schedule("Oubli", 3h); }), "compte introuvable");
   check_after(1h);
   serve();  // the same address, on another server
   for (int check = 0; check < 3; ++check) check_after(1h);
@@ -148,6 +150,7 @@ TEST_F(Worker, AMailThatIsLeavingCanBeNeitherSentAgainNorCancelled) {
 }
 
 TEST_F(Worker, AMailThatADeadProcessWasSendingIsCancelledOnlyOnceTheNextStartGivesItUp) {
+  serve();
   schedule("Devis", -1h);
   app.store.execute("UPDATE scheduled_sends SET claimed_at = datetime(?1), claimed_by = 'an earlier run'",
                     to_rfc3339_z(app.clock.now()));
@@ -271,6 +274,7 @@ TEST_F(Worker, GivesUpAtStartUpWhatADeadProcessWasSending) {
 TEST_F(Worker, AtStartUpGivesUpOnlyWhatEarlierRunsClaimed) {
   // One claimed before runs were named, in the second this run starts in; one by a run whose clock was ahead.
   const std::pair<std::string_view, Duration> earlier_claims[] = {{"NULL", 0s}, {"'an earlier run'", 1h}};
+  serve();
   schedule("by hand", 1h);
   for (auto [run, ahead] : earlier_claims) {
     schedule("interrupted", -1h);
