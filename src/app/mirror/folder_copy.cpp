@@ -93,6 +93,12 @@ Uids FolderCopy::download(const Uids& uids, const Download& how) {
   return writer.finish();
 }
 
+std::optional<int64_t> FolderCopy::unlisted_from(const Uids& listed) const {
+  if (opened_.uid_next == 0) return std::nullopt;
+  // A server that gives too low a UIDNEXT has still listed what it listed.
+  return std::max<int64_t>(opened_.uid_next, int64_t{highest(listed)} + 1);
+}
+
 void FolderCopy::save_state(uint32_t last_uid) const {
   // A server that leaves its UIDVALIDITY out once has not renumbered the folder. Saving 0 would make the next
   // opening that gives it look like a renumbering, and forget all that is known of the folder.

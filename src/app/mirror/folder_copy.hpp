@@ -17,6 +17,9 @@ class FolderCopy {
   const std::optional<FolderState>& state() const { return state_; }
   uint32_t last_uid() const { return state_ ? state_->last_uid : 0; }
   std::optional<uint32_t> count_on_server() const { return opened_.exists; }
+  // The UID from which the server had numbered no mail yet when the folder was opened, beyond those it has
+  // listed since; none if it did not say.
+  std::optional<int64_t> unlisted_from(const Uids& listed) const;
 
   std::vector<SeenState> window(uint32_t limit) {
     return fetch_flags(session_, opened_.exists.value_or(0), limit);

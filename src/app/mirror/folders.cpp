@@ -7,11 +7,11 @@
 namespace plivet::sync {
 
 void drop_departed(Store& store, std::string_view account_id, std::string_view folder, const Uids& newest,
-                   std::optional<uint32_t> exists) {
+                   std::optional<uint32_t> exists, std::optional<int64_t> unlisted_from) {
   const bool whole_folder = exists && UidSet(newest.begin(), newest.end()).size() == *exists;
   // A server that announces mail and then lists none, or gives no count, has not said that any is gone.
   if (newest.empty() && !whole_folder) return;
-  store::drop_vanished(store, account_id, folder, newest, whole_folder ? 0 : lowest(newest));
+  store::drop_vanished(store, account_id, folder, newest, whole_folder ? 0 : lowest(newest), unlisted_from);
 }
 
 void follow_numbering(Store& store, std::string_view account_id, std::string_view folder,
@@ -37,7 +37,8 @@ std::size_t sync_folder(const Services& services, ImapSession& session, std::str
   copy.download(missing, {.what = imap::Fetch::preview});
 
   store::update_seen(services.store, account_id, folder, seen_changes);
-  drop_departed(services.store, account_id, folder, on_server, copy.count_on_server());
+  drop_departed(services.store, account_id, folder, on_server, copy.count_on_server(),
+                copy.unlisted_from(on_server));
   // The state of the inbox says how far its mail was downloaded whole, which previews do not advance.
   if (folder != inbox_folder) copy.save_state(std::max(highest(on_server), copy.last_uid()));
   return missing.size();

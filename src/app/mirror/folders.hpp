@@ -5,9 +5,10 @@
 
 namespace plivet::sync {
 
-// Deletes the stored mails that are gone, as far as the UIDs of the newest of a folder's `exists` mails show.
+// Deletes the stored mails that are gone, as far as the UIDs of the newest of a folder's `exists` mails show,
+// below `unlisted_from` (`FolderCopy::unlisted_from`).
 void drop_departed(Store& store, std::string_view account_id, std::string_view folder, const Uids& newest,
-                   std::optional<uint32_t> exists);
+                   std::optional<uint32_t> exists, std::optional<int64_t> unlisted_from = std::nullopt);
 
 // For mail of a folder other than the inbox read outside its synchronisation, before it is stored: the folder
 // is forgotten if its UIDs have come to name other mails, and its UIDVALIDITY is kept for the next time.

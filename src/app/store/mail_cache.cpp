@@ -423,11 +423,14 @@ void sync_flagged(Store& store, std::string_view account_id, std::string_view fo
 }
 
 std::size_t drop_vanished(Store& store, std::string_view account_id, std::string_view folder,
-                          const std::vector<uint32_t>& on_server, uint32_t lowest_uid) {
+                          const std::vector<uint32_t>& on_server, uint32_t lowest_uid,
+                          std::optional<int64_t> unlisted_from) {
   constexpr std::string_view sql = R"(
       DELETE FROM messages
-      WHERE account_id = ?1 AND folder = ?2 AND uid >= ?3 AND uid NOT IN (SELECT value FROM json_each(?4)))";
-  return static_cast<std::size_t>(store.execute(sql, account_id, folder, lowest_uid, on_server));
+      WHERE account_id = ?1 AND folder = ?2 AND uid >= ?3 AND (?5 IS NULL OR uid < ?5)
+        AND uid NOT IN (SELECT value FROM json_each(?4)))";
+  return static_cast<std::size_t>(
+      store.execute(sql, account_id, folder, lowest_uid, on_server, unlisted_from));
 }
 
 std::optional<FolderState> folder_state(Store& store, std::string_view account_id, std::string_view folder) {

@@ -70,9 +70,11 @@ void sync_flagged(Store& store, std::string_view account_id, std::string_view fo
                   const std::vector<uint32_t>& flagged);
 
 // Deletes the mails from `lowest_uid` up that the server no longer has, and answers how many. Their verdicts
-// and the user's decisions stay.
+// and the user's decisions stay. Mails from `unlisted_from` up, UIDs that the server had not given yet when
+// it listed the folder, are left alone: another operation, such as an undo, may have stored them since.
 std::size_t drop_vanished(Store& store, std::string_view account_id, std::string_view folder,
-                          const std::vector<uint32_t>& on_server, uint32_t lowest_uid);
+                          const std::vector<uint32_t>& on_server, uint32_t lowest_uid,
+                          std::optional<int64_t> unlisted_from = std::nullopt);
 
 std::optional<FolderState> folder_state(Store& store, std::string_view account_id, std::string_view folder);
 // The UIDVALIDITY under which the stored UIDs of the folder were learnt, 0 when none is known.

@@ -76,7 +76,8 @@ class FetchPhase {
       store::sync_flagged(services_.store, account_.id, inbox_folder, *flagged);
     }
     if (!window.empty()) {
-      store::drop_vanished(services_.store, account_.id, inbox_folder, on_server, window_start);
+      store::drop_vanished(services_.store, account_.id, inbox_folder, on_server, window_start,
+                           inbox.unlisted_from(on_server));
     }
     // While mail is deferred the mark stays, so that the next passage finds it again.
     last_uid = std::max(last_uid, highest(outcome_.uids));

@@ -245,6 +245,22 @@ TEST(BrokenServer, NeitherAnUnaskedAnswerNorAnEmptyOnePrunesMail) {
   }
 }
 
+// As an undo stores a mail that it has put back, while the folder is being read.
+TEST(BrokenServer, AMailNumberedAfterTheFolderWasOpenedIsNotTakenForGone) {
+  ImapPeer peer{
+      R"(C: EXAMINE "Junk")",          "S: * 1 EXISTS", "S: * OK [UIDVALIDITY 7] .",
+      "S: * OK [UIDNEXT 3] .",         "S: OK",         "C: FETCH 1:1 (UID FLAGS)",
+      "S: * 1 FETCH (UID 2 FLAGS ())", "S: OK",
+  };
+  TestApp app;
+  for (uint32_t uid : {1U, 2U, 3U}) store_mail(app.store, "Junk", uid, false, {.account_id = alice});
+  ImapSession session =
+      imap::connect_with_timeout(peer.account(), Credentials::password("secret"), app.services.lifetime);
+
+  sync::sync_folder(app.services, session, alice, "Junk", 10);
+  EXPECT_THAT(store::local_uids(app.store, alice, "Junk"), UnorderedElementsAre(2, 3));
+}
+
 TEST(BrokenServer, AnOpeningWithoutUidValidityKeepsTheOneKnown) {
   ImapPeer peer{
       R"(C: EXAMINE "Junk")",

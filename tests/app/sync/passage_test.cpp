@@ -162,6 +162,21 @@ TEST_F(ServedInbox, AMailReadWhileNewMailComesDownIsNeverShownUnreadAgain) {
   EXPECT_TRUE(row(1).seen);
 }
 
+// As an undo or a restore from the bin stores it, while the passage downloads the new mail.
+TEST_F(ServedInbox, AMailPutBackInTheInboxDuringAPassageStaysThere) {
+  server.deliver({});
+  fetch();
+  server.deliver({.message_id = "back@x"}, "Trash");
+  deliver_many(2);
+  auto put_back = [&](const SyncProgress& progress) {
+    if (progress.stage != SyncStage::inbox || progress.total == 0) return;
+    imap::move_messages(server.session(), "Trash", {1}, "INBOX");
+    store_mail(store, inbox_folder, 4, false, {.id = "4", .account_id = alice, .message_id = "back@x"});
+  };
+  EXPECT_EQ(sync::run_account_passage(services, {.account_id = alice, .on_progress = put_back}).fetched, 2);
+  EXPECT_THAT(store::local_uids(store, alice, inbox_folder), UnorderedElementsAre(1, 2, 3, 4));
+}
+
 TEST_F(ServedInbox, APassageOfAnAccountRemovedAsItSignsInOwesTheModelNothing) {
   server.deliver({});
   auto removed_on_signing_in = [&](const SyncProgress& progress) {
