@@ -46,15 +46,15 @@ Destination new_destination(const Services& services, std::string_view account_i
 }
 
 // A mail that cannot be read only teaches nothing.
-std::vector<std::string> inbox_senders(Store& store, std::string_view account_id, const Uids& uids) {
-  std::vector<std::string> senders;
+std::vector<FiledMail> inbox_mails(Store& store, std::string_view account_id, const Uids& uids) {
+  std::vector<FiledMail> mails;
   for (uint32_t uid : uids) {
     best_effort([&] {
       if (auto mail = store::find_mail_row(store, account_id, inbox_folder, uid))
-        senders.push_back(mail->email.from.email);
+        mails.push_back({mail->email.from.email, mail->email.message_id});
     });
   }
-  return senders;
+  return mails;
 }
 
 }  // namespace
@@ -88,12 +88,12 @@ FolderRef file_messages(const Services& services, std::string_view account_id, c
   if (!target.selectable) all = mailbox::subscribe_and_refresh_folders(services, account_id, target.path);
 
   // Before the move, which drops the local rows.
-  std::vector<std::string> senders = inbox_senders(services.store, account_id, uids);
+  std::vector<FiledMail> filed = inbox_mails(services.store, account_id, uids);
   const std::string& to = target.path;
   // Mail dropped on the bin is mail to be rid of, not where its senders' mail goes.
   std::function<void()> teach;
   if (target.role != FolderRole::trash)
-    teach = [&] { remember_filing(services.store, account_id, senders, to); };
+    teach = [&] { remember_filing(services.store, account_id, filed, to); };
   require_some_moved(
       mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, to, teach), uids);
   return {folder_display_path(target, all), target.path};

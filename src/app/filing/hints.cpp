@@ -8,6 +8,7 @@
 #include "app/store/accounts.hpp"
 #include "app/store/remote_folders.hpp"
 #include "app/store/settings.hpp"
+#include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/imap/operations.hpp"
 
@@ -25,22 +26,30 @@ struct Placings {
   std::vector<RecentFiling>::iterator next;
 };
 
+// Whether the filing moved one of these mails, as far as it knows which it moved.
+bool moved_one_of(const RecentFiling& filing, const std::set<std::string>& message_ids) {
+  return !filing.message_ids || std::ranges::any_of(*filing.message_ids, [&](const std::string& id) {
+    return message_ids.contains(id);
+  });
+}
+
 std::optional<Placings> placings(std::vector<RecentFiling>& filings, std::string_view key,
-                                 std::string_view folder) {
+                                 std::string_view folder, const std::set<std::string>& message_ids) {
   auto next = filings.end();
   for (auto filing = filings.end(); filing != filings.begin();) {
     --filing;
     if (!filing->replaced.contains(key)) continue;
-    if (filing->folder == folder) return Placings{filing, next};
+    if (filing->folder == folder && moved_one_of(*filing, message_ids)) return Placings{filing, next};
     next = filing;
   }
   return std::nullopt;
 }
 
-// Takes back the latest filing of this sender in this folder. When a later filing stands, the hint stays
-// with it, and will go back past the one taken back if that one is undone too.
-void take_back(Hints& hints, const std::string& key, std::string_view folder) {
-  std::optional<Placings> found = placings(hints.recent_filings, key, folder);
+// Takes back the latest filing that moved one of these mails of this sender to this folder. When a later
+// filing stands, the hint stays with it, and will go back past the one taken back if that one is undone too.
+void take_back(Hints& hints, const std::string& key, std::string_view folder,
+               const std::set<std::string>& message_ids) {
+  std::optional<Placings> found = placings(hints.recent_filings, key, folder, message_ids);
   if (!found) return;
   std::optional<std::string>& former = found->in_folder->replaced.find(key)->second;
   if (found->next != hints.recent_filings.end()) {
@@ -74,12 +83,13 @@ Hints load_hints(Store& store, std::string_view account_id) {
   return store::get_setting<Hints>(store, store::keys::folder_hints(account_id)).value_or(Hints{});
 }
 
-void remember_filing(Store& store, std::string_view account_id, const std::vector<std::string>& senders,
+void remember_filing(Store& store, std::string_view account_id, const std::vector<FiledMail>& mails,
                      const std::string& folder) {
   store::update_setting<Hints>(store, store::keys::folder_hints(account_id), [&](Hints& hints) {
-    RecentFiling filing{folder, {}};
-    for (const std::string& sender : senders) {
-      std::string key = sender_key(sender);
+    RecentFiling filing{folder, {}, std::vector<std::string>()};
+    for (const FiledMail& mail : mails) {
+      if (mail.message_id) append_unique(*filing.message_ids, *mail.message_id);
+      std::string key = sender_key(mail.sender);
       if (filing.replaced.contains(key)) continue;
       auto hint = hints.by_sender.find(key);
       filing.replaced.emplace(key,
@@ -93,16 +103,19 @@ void remember_filing(Store& store, std::string_view account_id, const std::vecto
   });
 }
 
-void forget_filing(Store& store, std::string_view account_id, const std::vector<std::string>& senders,
+void forget_filing(Store& store, std::string_view account_id, const std::vector<FiledMail>& mails,
                    std::string_view folder) {
-  std::set<std::string> keys;
-  for (const std::string& sender : senders) keys.insert(sender_key(sender));
+  std::map<std::string, std::set<std::string>> message_ids_by_key;
+  for (const FiledMail& mail : mails) {
+    std::set<std::string>& ids = message_ids_by_key[sender_key(mail.sender)];
+    if (mail.message_id) ids.insert(*mail.message_id);
+  }
   const std::string setting = store::keys::folder_hints(account_id);
   // Most undos take back no filing, and write nothing.
   store.transaction([&] {
     std::optional<Hints> hints = store::read_setting<Hints>(store, setting);
     if (!hints || hints->recent_filings.empty()) return;
-    for (const std::string& key : keys) take_back(*hints, key, folder);
+    for (const auto& [key, ids] : message_ids_by_key) take_back(*hints, key, folder, ids);
     store::set_setting(store, setting, *hints);
   });
 }

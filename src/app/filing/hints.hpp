@@ -9,8 +9,17 @@ namespace plivet::filing {
 struct RecentFiling {
   std::string folder;
   std::map<std::string, std::optional<std::string>, std::less<>> replaced;
+  // The Message-IDs of the mails it moved, so that taking back other mail of these senders from the folder
+  // leaves it standing. A filing written down before these were kept has none.
+  std::optional<std::vector<std::string>> message_ids;
 };
-PLIVET_RECORD(RecentFiling, folder, replaced)
+PLIVET_RECORD(RecentFiling, folder, replaced, (message_ids, omit_absent))
+
+// A mail moved from the inbox or back, as its senders' hints know it.
+struct FiledMail {
+  std::string sender;  // the address
+  std::optional<std::string> message_id;
+};
 
 // Where each sender's mail goes in one account.
 struct Hints {
@@ -24,13 +33,13 @@ PLIVET_RECORD(Hints, learned_at, by_sender, (recent_filings, omit_absent))
 // Empty when there are none or they cannot be read.
 Hints load_hints(Store& store, std::string_view account_id);
 
-// The user has just filed mail of these addresses in this folder.
-void remember_filing(Store& store, std::string_view account_id, const std::vector<std::string>& senders,
+// The user has just filed these mails in this folder.
+void remember_filing(Store& store, std::string_view account_id, const std::vector<FiledMail>& mails,
                      const std::string& folder);
 
-// The user has just taken mail of these addresses back from this folder to the inbox: their hints name again
-// the folders they named before it was filed there.
-void forget_filing(Store& store, std::string_view account_id, const std::vector<std::string>& senders,
+// The user has just taken these mails back from this folder to the inbox: the hints of their senders name
+// again the folders they named before the filing that moved them there.
+void forget_filing(Store& store, std::string_view account_id, const std::vector<FiledMail>& mails,
                    std::string_view folder);
 
 // Adds the hints that the user's folders give, never replacing one. Runs once a week at most, and answers

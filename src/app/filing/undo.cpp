@@ -156,7 +156,10 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
     }
     if (is_inbox(undo.target)) {
       forget_filing(store, opened.account.id,
-                    mapped(returned, [](const ParsedMail& mail) { return mail.email.from.email; }),
+                    mapped(returned,
+                           [](const ParsedMail& mail) {
+                             return FiledMail{mail.email.from.email, mail.email.message_id};
+                           }),
                     undo.folder);
     } else {
       // A mail that came from the inbox is known to be back in the folder that it was taken from.

@@ -202,6 +202,20 @@ TEST_F(Filing, FilingsUndoneInAnyOrderLeaveTheHintOfTheOneThatStands) {
   EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
 }
 
+// Such as a mail that a category's choice filed in that folder, or one restored from the spam folder.
+TEST_F(Filing, TakingBackMailThatNoFilingMovedLeavesTheSendersHint) {
+  for (const char* id : {"1@x", "2@x"}) server.deliver({.from = "paul@client.example", .message_id = id});
+  server.session().create("Clients");
+  synchronise();
+  filing::file_messages(services, alice, {1}, "Clients", std::nullopt);
+  mailbox::move_messages_between_folders(services, alice, inbox_folder, {2}, "Clients");
+
+  filing::undo_move(services, alice, "Clients", {{"2@x", 2}}, std::nullopt);
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Clients")));
+  filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt);
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
+}
+
 TEST_F(Filing, ADraftOrASentMailThatAnUndoBringsBackIsStoredWhole) {
   std::string body;
   for (int line = 0; line < 2000; ++line) body += "Une longue lettre.\r\n";
@@ -738,7 +752,7 @@ TEST_F(Filing, LearnsEvidentFoldersWeeklyWithoutOverridingTheUser) {
   for (auto [sender, folder, count] : filed) {
     for (int i = 0; i < count; ++i) server.deliver({.from = sender}, folder);
   }
-  filing::remember_filing(store, alice, {"x@chosen.example"}, "B");
+  filing::remember_filing(store, alice, {{"x@chosen.example"}}, "B");
 
   EXPECT_TRUE(filing::learn_filing(services, alice));
   EXPECT_THAT(filing::load_hints(store, alice).by_sender,

@@ -35,8 +35,8 @@ TEST(FilingSuggestions, ComeFromTheSenderThenTheCategory) {
                               {.path = "P/N", .name = "Newsletters", .parent = "P"},
                               {.path = "Newsletter", .name = "Newsletter"},
                               {.path = "Promos", .name = "Promos"}});
-  filing::remember_filing(app.store, alice, {"a@known.example"}, "P/N");
-  filing::remember_filing(app.store, alice, {"a@stale.example"}, "Removed");
+  filing::remember_filing(app.store, alice, {{"a@known.example"}}, "P/N");
+  filing::remember_filing(app.store, alice, {{"a@stale.example"}}, "Removed");
 
   const std::pair<const char*, Category> mails[] = {{"b@known.example", Category::invoice},
                                                     {"a@stale.example", Category::newsletter},
