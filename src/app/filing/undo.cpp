@@ -198,11 +198,16 @@ uint32_t move_back(const Services& services, mailbox::AccountSession& opened, Pe
   }
   remember(services.store, opened.account.id, undo);
   uint32_t moved = 0;
+  bool some_moved = false;
   try {
-    moved = imap::move_messages(opened.session, undo.folder, uids, undo.target, nullptr, uid_validity);
-  } catch (const MailError& error) {
-    // Nothing moved, and the next start would take mails of the new numbering for those of the note.
-    if (error.detail == imap::renumbered_folder) forget(services.store, opened.account.id, undo);
+    moved = imap::move_messages(
+        opened.session, undo.folder, uids, undo.target,
+        [&](const Uids& chunk, const Uids&) { some_moved = some_moved || !chunk.empty(); }, uid_validity);
+  } catch (const MailError&) {
+    // Refused before anything moved, with the server still answering: there is nothing to finish, and a note
+    // left for the next start would bring back, and count again, mail that came back since by another way,
+    // such as another undo, or after a renumbering take mails of the new numbering for those of the note.
+    if (!some_moved && opened.session.connected()) forget(services.store, opened.account.id, undo);
     throw;
   }
   bring_back(services, opened, Wanted(undo.mails), undo, {moved, uids});

@@ -363,6 +363,19 @@ TEST_F(Filing, AnUndoCutAfterTheMoveIsFinishedAtTheNextStart) {
   EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
 }
 
+// The server refuses the move, as it does one of mail that another undo has just taken back.
+TEST_F(Filing, AnUndoThatTheServerRefusesLeavesNoNoteBehind) {
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  auto trash = filing::trash_messages(services, alice, {1}, std::nullopt);
+  EXPECT_THAT(failure_of([&] {
+                filing::undo_move(services, alice, trash.path, {{"1@x", 1}}, "Gone");
+              }),
+              StartsWith("erreur IMAP : "));
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
+  EXPECT_THAT(server.uids(trash.path), SizeIs(1));
+}
+
 // The account was removed, then added again: what its undo would have finished is of its mail as it was.
 TEST_F(Filing, AnUndoCutShortIsNotFinishedForTheAccountAddedAgain) {
   server.deliver({.message_id = "1@x"});
