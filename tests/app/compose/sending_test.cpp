@@ -96,16 +96,19 @@ TEST_F(Sending, SucceedsEvenIfTheCopyRunsOutOfTime) {
   EXPECT_THAT(server.uids("INBOX", "ALL", bob), SizeIs(1));
 }
 
-// The clock stands for a slow line: the time that it moves on is the time that the copy took to go up.
+// The clock stands for a slow line: the time that it moves on is the time that the copy took to go up. The
+// twenty seconds pass during the first wait for the server's own copy, since a move that ended the second
+// wait and the small mail's limit at once would leave it to chance whether the copy, woken first, went up.
 TEST_F(Sending, TheCopyOfALargeMailHasTheTimeToGoUpOnASlowLine) {
   const std::pair<std::size_t, std::size_t> cases[] = {{1'000, 0}, {3'000'000, 1}};
   for (auto [attachment_bytes, copies_in_sent] : cases) {
     mail.files = {{"plan.pdf", base64_encode(random_bytes(attachment_bytes))}};
     compose::compose_send(services, mail);
-    clock.run_out(1500ms);
-    clock.await_timer(3000ms);
-    clock.advance(3000ms + 20s);
-    services.tasks.wait_idle();
+    clock.await_timer(1500ms);
+    clock.advance(20s);
+    // Only a copy that still has the time waits the second time.
+    auto followed_up = std::async(std::launch::async, [&] { services.tasks.wait_idle(); });
+    clock.run_out_for(3000ms, followed_up);
     EXPECT_THAT(server.uids("Sent"), SizeIs(copies_in_sent)) << attachment_bytes;
   }
 }
