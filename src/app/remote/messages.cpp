@@ -43,6 +43,10 @@ bool takes_a_while(const AssistantAction& action) {
          action.verb == AssistantVerb::revise;
 }
 
+bool takes_a_card(const AssistantAction& action) {
+  return action.verb == AssistantVerb::draft || action.verb == AssistantVerb::revise;
+}
+
 // The exchange with the model about one message.
 class Exchange {
  public:
@@ -89,7 +93,7 @@ class Exchange {
       const bool settled = std::ranges::all_of(
           results, [](const ActionResult& result) { return result.kind == Kind::as_announced; });
       if (settled || call == most_model_calls) {
-        return conclude(with_outcomes(answer->reply, results), announced);
+        return conclude(with_outcomes(answer->reply, announced, answer->actions, results), announced);
       }
     }
   }
@@ -123,10 +127,17 @@ class Exchange {
     return results;
   }
 
-  // The reply was written before these results, and the model gets no further call to tell of them.
-  static std::string with_outcomes(std::string reply, const std::vector<ActionResult>& results) {
-    for (const ActionResult& result : results) {
-      if (result.kind == Kind::outcome) reply += '\n' + result.text;
+  // The reply was written before these results, and the model gets no further call to tell of them. A model
+  // that acts without a word would have the user read that it did not understand: what it filed or cancelled
+  // is told instead, as drafts are by their cards.
+  static std::string with_outcomes(std::string reply, bool announced,
+                                   const std::vector<AssistantAction>& actions,
+                                   const std::vector<ActionResult>& results) {
+    const bool unspoken = text::is_blank(reply) && !announced;
+    for (std::size_t index = 0; index < results.size(); ++index) {
+      const ActionResult& result = results[index];
+      const bool untold = unspoken && result.kind == Kind::as_announced && !takes_a_card(actions[index]);
+      if (result.kind == Kind::outcome || untold) reply += '\n' + result.text;
     }
     return reply;
   }

@@ -144,6 +144,20 @@ TEST_F(Remote, ReadsAFlatActionButNoNegativeNumber) {
   EXPECT_EQ(choice(1), Choice());
 }
 
+TEST_F(Remote, TellsWhatItDidWhenTheModelActsWithoutAWord) {
+  write("prépare la 3");
+  const std::pair<const char*, const char*> silent[] = {
+      {R"({"do":"file","place":"filed","numbers":[2]})", "Rangé dans « Rangés » : « Planning »."},
+      {R"({"do":"cancel"})", "Brouillons abandonnés, rien n'est parti."},
+      {"", "Je n'ai pas bien compris. Tu peux me le redire autrement ?"},
+  };
+  for (const auto& [actions, told] : silent) {
+    model_does(actions);
+    EXPECT_EQ(write("vas-y"), told) << actions;
+  }
+  EXPECT_EQ(choice(2).bucket, Bucket::filed);
+}
+
 TEST_F(Remote, FilesByKeywordsWhenTheModelIsDown) {
   EXPECT_THAT(write("fais le point"), StartsWith("Plivet · le point maintenant\n3 mails : 3 à répondre."));
   EXPECT_THAT(write("range le mail de l'atelier"), StartsWith("Plivet · lequel ?"));
