@@ -20,6 +20,9 @@ struct TelegramState {
   Guarded<std::optional<Deadline>> reader;
   // Of Plivet's latest message to the linked chat.
   std::atomic<int64_t> last_sent_id = 0;
+  // Of Plivet's latest message to the linked chat when the pending Telegram drafts last changed. It outlives
+  // the polling loop, which starts again after a linking that failed, while those drafts are still pending.
+  std::atomic<int64_t> drafts_told_in = 0;
   // Runs the polling loop, which starts and ends with the link rather than with the program.
   TaskPool polling;
 };

@@ -53,13 +53,14 @@ class Answerer {
     const auto& drafts = services_.state.remote.drafts;
     const remote::Drafts before = drafts.copy();
     const std::optional<int64_t> seen = seen_up_to(message);
-    answer(services_, message, {.knows_drafts = !seen || *seen >= drafts_told_in_, .seen_up_to = seen});
-    if (drafts.copy() != before) drafts_told_in_ = services_.state.telegram.last_sent_id;
+    TelegramState& telegram = services_.state.telegram;
+    answer(services_, message,
+           {.knows_drafts = !seen || *seen >= telegram.drafts_told_in, .seen_up_to = seen});
+    if (drafts.copy() != before) telegram.drafts_told_in = telegram.last_sent_id.load();
   }
 
  private:
   const Services& services_;
-  int64_t drafts_told_in_ = 0;  // the id of a message
 };
 
 // A locked keyring is waited for: it does not end the link.

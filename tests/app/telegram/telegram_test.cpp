@@ -707,5 +707,29 @@ TEST(TelegramAssistant, SendsNoDraftOnAReplyToTheCardOfAnother) {
   EXPECT_THAT(app.server.mails("Sent"), SizeIs(1));
 }
 
+// Polling starts again after a linking that failed, with the drafts of the chat still pending.
+TEST(TelegramAssistant, SendsNoDraftOnAReplyToAnEarlierCardOnceItListensAgain) {
+  MailApp app;
+  ScriptedBot bot(app);
+  ScriptedModel model(app);
+  model.always(writing_model);
+  digest_three_mails(app, bot);
+  bot.receive({"prépare la 1"});
+  telegram::start_polling(app.services);
+  ASSERT_THAT(bot.await_sent(3), StartsWith("Réponse 1 · à Paul"));
+  bot.receive({"prépare la 3"});
+  ASSERT_THAT(bot.await_sent(5), StartsWith("Réponse 1 · à Marc"));
+
+  ScriptedBot other(app, "456:other");
+  app.keyring.before_write = [] { throw Error("trousseau verrouillé"); };
+  EXPECT_EQ(failure_of([&] { telegram::link_manually(app.services, other.token()); }),
+            "trousseau verrouillé");
+  app.keyring.before_write = nullptr;
+
+  bot.receive_reply("envoie", 3);
+  EXPECT_THAT(bot.await_sent(6), StartsWith("Plivet · rien n'est parti : les brouillons ont changé"));
+  EXPECT_THAT(app.server.mails("Sent"), IsEmpty());
+}
+
 }  // namespace
 }  // namespace plivet::test
