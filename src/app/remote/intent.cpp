@@ -101,6 +101,11 @@ RemoteIntent parse_intent(std::string_view message) {
   return {Kind::other};
 }
 
+bool asks_to_file(std::string_view word) {
+  return contains(trash_words, word) || contains(spam_words, word) || contains(handled_words, word) ||
+         contains(filed_words, word);
+}
+
 bool is_plain_send_request(std::string_view message) {
   const std::string folded = assistant::fold_accents(message);
   auto is_plain = [](std::string_view word) {

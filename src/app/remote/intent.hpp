@@ -24,6 +24,9 @@ namespace remote {
 
 RemoteIntent parse_intent(std::string_view message);
 
+// Whether the folded word is one by which a message asks for a mail to be filed or thrown away.
+bool asks_to_file(std::string_view word);
+
 // Whether a request to send is short and says nothing else. Keywords misread "envoie-moi le point" and
 // "envoie la dernière" as asking for every draft, and a mail cannot be called back.
 bool is_plain_send_request(std::string_view message);

@@ -1,5 +1,7 @@
 #include "app/remote/sender_match.hpp"
 
+#include "app/remote/intent.hpp"
+
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/command_words.hpp"
@@ -47,11 +49,19 @@ std::ptrdiff_t matching_words(std::string_view folded_sender, const std::vector<
   });
 }
 
+// The words that ask for the filing name no sender: « jeter » is not « Peter », nor « réglé » « Régie ».
+std::vector<std::string> name_keywords(std::string_view message) {
+  const std::string folded = assistant::fold_accents(message);
+  const auto names =
+      filtered(assistant::words_of(folded), [](std::string_view word) { return !asks_to_file(word); });
+  return assistant::command_keywords(text::join(names, " "));
+}
+
 }  // namespace
 
 MailRefs mails_of_named_sender(Store& store, std::string_view message, const MailRefs& numbered,
                                std::span<const MailSummary> summaries) {
-  const std::vector<std::string> keywords = assistant::command_keywords(assistant::fold_accents(message));
+  const std::vector<std::string> keywords = name_keywords(message);
   std::ptrdiff_t best_score = 1;
   MailRefs best;
   std::vector<std::string> senders;

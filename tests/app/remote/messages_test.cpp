@@ -166,6 +166,12 @@ TEST_F(Remote, FilesByKeywordsWhenTheModelIsDown) {
   EXPECT_EQ(write("mets-le dans à vérifier"), "Plivet · rangé dans « À vérifier » : « Devis ».");
   EXPECT_EQ(choice(1).bucket, Bucket::check);
   EXPECT_THAT(app.window.events("mail-filed"), SizeIs(2));
+
+  // The words of the request are no sender's name: « réglé » is one letter from « Régie ».
+  add_mail(4, {"Régie Sud", "regie@client.example"}, "Loyer");
+  write("prépare la 2");
+  EXPECT_EQ(write("c'est réglé"), "Plivet · rangé dans « Rangés », marqué traité : « Planning ».");
+  EXPECT_EQ(choice(4), Choice());
 }
 
 TEST_F(Remote, ActsOnNoMailWhoseUidHasPassedToAnother) {
