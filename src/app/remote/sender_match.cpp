@@ -1,7 +1,6 @@
 #include "app/remote/sender_match.hpp"
 
 #include "app/remote/intent.hpp"
-
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/command_words.hpp"
