@@ -24,8 +24,9 @@ bool is_local_page(std::string_view url) {
   return parsed && (parsed->host == "localhost" || parsed->host == "127.0.0.1");
 }
 
-// Mail programs may attach the files that a mail address names, so that a link written by a stranger would
-// send them the user's own: those fields are dropped, and the rest is passed on as written.
+// Mail programs may attach the files that a mail address names, or copy one into the body, so that a link
+// written by a stranger would send them the user's own: those fields are dropped, and the rest is passed on
+// as written.
 std::string without_attachments(const std::string& url) {
   const std::optional<text::Halves> halves =
       starts_with_any(url, {"mailto:"}) ? text::split_first(url, "?") : std::nullopt;
@@ -33,7 +34,7 @@ std::string without_attachments(const std::string& url) {
   std::vector<std::string_view> kept;
   for (std::string_view field : text::split(halves->second, "&")) {
     const std::string name = text::ascii_lower(percent_decode(field.substr(0, field.find('='))));
-    if (name != "attach" && name != "attachment") kept.push_back(field);
+    if (name != "attach" && name != "attachment" && name != "insert") kept.push_back(field);
   }
   return kept.empty() ? std::string(halves->first)
                       : fmt::format("{}?{}", halves->first, text::join(kept, "&"));

@@ -29,13 +29,14 @@ TEST(Navigation, LoadsLocalPagesAndOpensWebAndMailAddressesOutside) {
   }
 }
 
-TEST(Navigation, OpensAMailAddressWithoutTheFilesItWouldAttach) {
+TEST(Navigation, OpensAMailAddressWithoutTheFilesItWouldSend) {
   const std::pair<std::string, std::string> cases[] = {
       {"mailto:zoe@example.test?subject=Hi&attach=/home/a/.ssh/id_rsa&body=Yes",
        "mailto:zoe@example.test?subject=Hi&body=Yes"},
       {"MAILTO:zoe@example.test?Attachment=file:///etc/passwd", "MAILTO:zoe@example.test"},
       {"mailto:zoe@example.test?%61ttach=/etc/passwd&cc=a@example.test",
        "mailto:zoe@example.test?cc=a@example.test"},
+      {"mailto:zoe@example.test?body=Hi&Insert=/home/a/.ssh/id_rsa", "mailto:zoe@example.test?body=Hi"},
       {"mailto:zoe@example.test?attached=1&bcc=b@example.test",
        "mailto:zoe@example.test?attached=1&bcc=b@example.test"},
       {"https://example.test/?attach=1", "https://example.test/?attach=1"},
