@@ -52,8 +52,15 @@ const SHORTCUTS: Record<string, () => unknown> = {
   }),
 };
 
+/**
+ * Shift makes another key of a letter or a named key, as Shift+Delete or Shift+Down, which the mailbox leaves alone.
+ * Where it only types a character, as "/" on many keyboards, the character counts.
+ */
+const shifted = ({ shiftKey, key }: KeyboardEvent) =>
+  shiftKey && key !== 'F5' && (key.length > 1 || key.toLowerCase() !== key.toUpperCase());
+
 export function handleShortcut(event: KeyboardEvent) {
-  if (event.defaultPrevented || event.altKey || hasOpenLayer() || isTextField(event.target)) return;
+  if (event.defaultPrevented || event.altKey || shifted(event) || hasOpenLayer() || isTextField(event.target)) return;
   const action = SHORTCUTS[(event.ctrlKey || event.metaKey ? 'ctrl+' : '') + event.key.toLowerCase()];
   if (action && action() !== false) event.preventDefault();
 }
