@@ -32,16 +32,24 @@ void Connection::begin(std::string_view command) {
   send_line(fmt::format("{} {}", ++tag_, command));
 }
 
+// A server that says goodbye, in its greeting too, gives the reason for what fails next: « * BYE
+// [UNAVAILABLE] » is a passing outage, which the words of a cut connection would pass off as a refused login.
+void Connection::note_farewell(const Response& response) {
+  if (response.is("BYE")) farewell_ = text::to_valid_utf8(response.outline.substr(2));
+}
+
 std::optional<std::string> Connection::read_outline() {
   std::optional<Response> response = on_stream([&] { return read_response(stream_, largest_answer); });
-  return response ? std::optional(std::move(response->outline)) : std::nullopt;
+  if (!response) return std::nullopt;
+  note_farewell(*response);
+  return std::move(response->outline);
 }
 
 // Nothing once the command is completed. Throws its refusal.
 std::optional<Response> Connection::next_of_answer(std::size_t room) {
   std::optional<Response> response = on_stream([&] { return read_response(stream_, room); });
   if (!response) throw MailError::from_imap(farewell_.empty() ? net::connection_lost : farewell_);
-  if (response->is("BYE")) farewell_ = text::to_valid_utf8(response->outline.substr(2));
+  note_farewell(*response);
 
   auto outcome = text::strip_prefix(response->outline, fmt::format("{} ", tag_));
   if (!outcome) return response;

@@ -47,6 +47,7 @@ class Connection {
 
  private:
   std::optional<Response> next_of_answer(std::size_t room);
+  void note_farewell(const Response& response);
   template <class Step>
   auto on_stream(Step step);
 

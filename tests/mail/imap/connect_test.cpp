@@ -162,6 +162,19 @@ TEST_F(ImapConnect, TriesAnUnavailableProviderThreeTimes) {
   }
 }
 
+// The cut that follows a farewell would read as a refused password.
+TEST_F(ImapConnect, TakesTheReasonOfAGreetingThatSaysGoodbye) {
+  ImapPeer turned_away({"S: * BYE too many connections", "C: LOGIN ...", "HANG UP"});
+  EXPECT_EQ(outcome(turned_away.account()), "identifiant ou mot de passe refusé : BYE too many connections");
+
+  const Dialogue unavailable{"S: * BYE [UNAVAILABLE] overloaded", "C: LOGIN ...", "HANG UP"};
+  ImapPeer peer(std::vector{unavailable, unavailable, unavailable});
+  auto result = outcome_later(peer.account());
+  clock.run_out(2s);
+  clock.run_out(5s);
+  EXPECT_THAT(result.get(), StartsWith("la messagerie ne répond pas pour l'instant"));
+}
+
 TEST_F(ImapConnect, GivesUpOnASilentServer) {
   // Silent at the greeting, in the handshake, and at the sign-in.
   const std::pair<Dialogue, Security> cases[] = {
