@@ -87,7 +87,8 @@ void read_back(const Services& services, std::string_view account_id, bool moved
   const int64_t now = unix_seconds(services.clock.now());
   const std::string key = store::keys::links_read(account_id);
   const auto last_read = store::get_setting<int64_t>(services.store, key);
-  if (!moved && last_read && *last_read >= now - linked_folders_period.count()) return;
+  // A reading that seems to come later than now tells of a clock set back since.
+  if (!moved && last_read && *last_read <= now && *last_read >= now - linked_folders_period.count()) return;
   links::read_linked_folders(services, account_id);
   store::set_setting(services.store, key, now);
 }

@@ -167,6 +167,18 @@ TEST_F(CategoryFolders, AreReadEveryQuarterOfAnHourAndAFailureShowsWhenNothingCa
   EXPECT_THAT(sync().errors, ElementsAre(StartsWith("dossiers des catégories : « Achats » : ")));
 }
 
+TEST_F(CategoryFolders, AreReadAgainAfterTheClockWasSetBack) {
+  category("Banque");
+  make_on_server({"Banque"});
+  sync();
+  server.deliver({}, "Banque");
+
+  // As a clock put right from an hour ahead: the last reading seems to lie in the future.
+  clock.advance(-1h);
+  sync();
+  EXPECT_EQ(stored_in("Banque"), 1);
+}
+
 TEST_F(CategoryFolders, OneMailGoesToACategoryAndBack) {
   deliver_many(1);
   fetch();
