@@ -29,6 +29,9 @@ inline std::string_view local_part(std::string_view address) {
 // case, and people write their own local part in any case too, so both are compared without ASCII case.
 bool holds_address(const std::vector<std::string>& addresses, std::string_view address);
 
+// What a mail that names no sender is stored as coming from; it reaches nobody.
+inline constexpr std::string_view unknown_sender = "inconnu@invalid";
+
 struct Address {
   std::optional<std::string> name;
   std::string email;

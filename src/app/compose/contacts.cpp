@@ -28,7 +28,7 @@ std::vector<Address> known_contacts(Store& store) {
   std::map<std::string, Contact> by_address;
   for (Address& met : store::list_correspondents(store)) {
     std::string email = text::lower(met.email);
-    if (contains(own_addresses, email) || takes_no_reply(email)) continue;
+    if (email == unknown_sender || contains(own_addresses, email) || takes_no_reply(email)) continue;
     Contact& contact = by_address[email];
     if (contact.mails++ == 0) contact.address.email = email;
     if (!contact.address.name && met.name && !text::is_blank(*met.name))

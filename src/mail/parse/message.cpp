@@ -11,8 +11,6 @@ namespace plivet::parse {
 
 namespace {
 
-constexpr std::string_view unknown_sender = "inconnu@invalid";
-
 // What the presort rules and the signals read, and the urgency that a reopened draft keeps.
 constexpr std::string_view kept_header_names[] = {
     "Authentication-Results", "List-Unsubscribe", "List-Id",   "Precedence",

@@ -46,6 +46,8 @@ TEST_F(Identity, ContactsAreThoseOfTheInboxAndOfSentByFrequency) {
   keep("INBOX", {{}, "yann@x"});
   keep("INBOX", {{}, "NoReply@x"});
   keep("INBOX", {{}, "alice@EXAMPLE.test"});
+  // What a mail that names no sender, such as one from « Nobody:; », is stored as coming from.
+  keep("INBOX", {{}, std::string(unknown_sender)});
   keep("Junk", {{}, "spam@x"});
   keep("Sent", {{}, "alias@x"}, {{{}, "marc@x"}});
   keep("INBOX", {{}, "unreadable@x"});
