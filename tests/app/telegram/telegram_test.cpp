@@ -685,18 +685,24 @@ HttpResponse writing_model(const ModelRequest& request) {
                                                                         : "Merci, nous y travaillons.");
 }
 
-// A reply to a card whose drafts have given way to others is no agreement to those others.
-TEST(TelegramAssistant, SendsNoDraftOnAReplyToTheCardOfAnother) {
-  MailApp app;
-  ScriptedBot bot(app);
-  ScriptedModel model(app);
-  model.always(writing_model);
+// The bot's third message is the card of a reply to Paul, and its fifth the card of the reply to Marc that
+// replaces it.
+void draft_one_reply_then_another(MailApp& app, ScriptedBot& bot) {
   digest_three_mails(app, bot);
   bot.receive({"prépare la 1"});
   telegram::start_polling(app.services);
   ASSERT_THAT(bot.await_sent(3), StartsWith("Réponse 1 · à Paul"));
   bot.receive({"prépare la 3"});
   ASSERT_THAT(bot.await_sent(5), StartsWith("Réponse 1 · à Marc"));
+}
+
+// A reply to a card whose drafts have given way to others is no agreement to those others.
+TEST(TelegramAssistant, SendsNoDraftOnAReplyToTheCardOfAnother) {
+  MailApp app;
+  ScriptedBot bot(app);
+  ScriptedModel model(app);
+  model.always(writing_model);
+  ASSERT_NO_FATAL_FAILURE(draft_one_reply_then_another(app, bot));
 
   bot.receive_reply("envoie", 3);
   EXPECT_THAT(bot.await_sent(6), StartsWith("Plivet · rien n'est parti : les brouillons ont changé"));
@@ -713,12 +719,7 @@ TEST(TelegramAssistant, SendsNoDraftOnAReplyToAnEarlierCardOnceItListensAgain) {
   ScriptedBot bot(app);
   ScriptedModel model(app);
   model.always(writing_model);
-  digest_three_mails(app, bot);
-  bot.receive({"prépare la 1"});
-  telegram::start_polling(app.services);
-  ASSERT_THAT(bot.await_sent(3), StartsWith("Réponse 1 · à Paul"));
-  bot.receive({"prépare la 3"});
-  ASSERT_THAT(bot.await_sent(5), StartsWith("Réponse 1 · à Marc"));
+  ASSERT_NO_FATAL_FAILURE(draft_one_reply_then_another(app, bot));
 
   ScriptedBot other(app, "456:other");
   app.keyring.before_write = [] { throw Error("trousseau verrouillé"); };
