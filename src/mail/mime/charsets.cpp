@@ -1,5 +1,6 @@
 #include "mail/mime/charsets.hpp"
 
+#include <fmt/core.h>
 #include <iconv.h>
 
 #include <array>
@@ -165,7 +166,7 @@ std::string requote_base64_words(std::string_view value) {
       if (text::is_ascii_alphanumeric(static_cast<unsigned char>(byte))) {
         requoted += byte;
       } else {
-        requoted.append("=").append(text::ascii_upper(hex_encode(std::string_view(&byte, 1))));
+        requoted += fmt::format("={:02X}", static_cast<unsigned char>(byte));
       }
     }
     requoted.append("?=");
