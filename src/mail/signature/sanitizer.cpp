@@ -92,6 +92,32 @@ bool is_picture(std::string_view tag, std::string_view attribute) {
   return attribute == "background" || (tag == "img" && attribute == "src");
 }
 
+// CSS loads from the web through url(), @import and the bare strings of image-set(). An escape could spell
+// any of these out of sight, and the styles that a signature needs have none.
+bool css_loads_from_web(std::string_view css) {
+  const std::string lower = text::ascii_lower(css);
+  if (text::contains_any(lower, {"\\", "@import"})) return true;
+  auto names_remote_address = [](std::string_view address) {
+    return is_remote_address(effective_address(text::trim_chars(address, U" \t\n\r\f'\"")));
+  };
+  for (std::size_t index = 0; index < lower.size(); ++index) {
+    std::size_t start = index + 1;
+    std::size_t end = lower.npos;
+    if (lower.compare(index, 4, "url(") == 0) {
+      start = index + 4;
+      end = lower.find(')', start);
+    } else if (lower[index] == '"' || lower[index] == '\'') {
+      end = lower.find(lower[index], start);
+    } else {
+      continue;
+    }
+    if (names_remote_address(std::string_view(lower).substr(start, end - start))) return true;
+    if (end == lower.npos) return false;
+    index = end;
+  }
+  return false;
+}
+
 bool is_listed(std::string_view tag, std::string_view attribute) {
   const TagAttributes* own = find_by(tag_attributes, &TagAttributes::tag, tag);
   return lists(common_attributes, attribute) || (own && lists(own->attributes, attribute));
@@ -125,6 +151,7 @@ class CleanWriter : public html::FragmentVisitor {
 
   void text(std::string_view content, std::string_view parent_name) override {
     if (parent_name == "style") {
+      if (drops_remote_pictures() && css_loads_from_web(content)) return;
       // The same to CSS, and it cannot end the element.
       html_ += text::replace_all(content, "</", "<\\/");
     } else {
@@ -136,6 +163,7 @@ class CleanWriter : public html::FragmentVisitor {
 
  private:
   void write_allowed(std::string_view tag, const html::Attribute& attribute) {
+    if (attribute.name == "style" && drops_remote_pictures() && css_loads_from_web(attribute.value)) return;
     if (!lists(address_attributes, attribute.name)) return write_attribute(attribute);
     const std::string address = effective_address(attribute.value);
     if (is_allowed_address(tag, address) && !is_dropped(tag, attribute.name, address)) {
@@ -143,9 +171,10 @@ class CleanWriter : public html::FragmentVisitor {
     }
   }
 
+  bool drops_remote_pictures() const { return remote_pictures_ == RemotePictures::dropped; }
+
   bool is_dropped(std::string_view tag, std::string_view attribute, std::string_view address) const {
-    return remote_pictures_ == RemotePictures::dropped && is_picture(tag, attribute) &&
-           is_remote_address(address);
+    return drops_remote_pictures() && is_picture(tag, attribute) && is_remote_address(address);
   }
 
   void write_attribute(const html::Attribute& attribute) {

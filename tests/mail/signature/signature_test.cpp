@@ -26,6 +26,15 @@ TEST(Signature, KeepsOnlyThePicturesItCarries) {
        R"(<p>Zoé</p><img src="data:image/png;base64,AA">)"},
       {R"(<div background="http://x.org/c.png">Zoé</div>)", "<div>Zoé</div>"},
       {R"(<img src="https://x.org/a.png" alt="Logo">)", ""},
+      // Styles that load pictures from the web go, those that carry theirs stay.
+      {R"x(<p style="color:red;background:URL( 'https://x.org/a.png' )">Zoé</p>)x", "<p>Zoé</p>"},
+      {R"x(<p style="background-image:image-set(&quot;//x.org/a.png&quot; 1x)">Zoé</p>)x", "<p>Zoé</p>"},
+      {R"x(<p style="background:u\72l(https://x.org/a.png)">Zoé</p>)x", "<p>Zoé</p>"},
+      {R"x(<style>@import "x.css";</style><style>p{background:url(
+https://x.org/a.png)}</style><p>Zoé</p>)x",
+       "<style></style><style></style><p>Zoé</p>"},
+      {R"x(<style>p{color:red}</style><p style="background:url(data:image/png;base64,AA)">Zoé</p>)x",
+       R"x(<style>p{color:red}</style><p style="background:url(data:image/png;base64,AA)">Zoé</p>)x"},
   };
   for (const auto& [html, kept] : cases)
     EXPECT_EQ(signature::sanitize_signature_html(html).html, kept) << html;
