@@ -20,8 +20,24 @@ void add_account(const Services& services, const AccountConfig& account, std::st
   // The keyring keeps secrets trimmed, so that is the form which has to work.
   std::string kept(text::trim(password));
   imap::connect_with_timeout(account, Credentials::password(kept), services.lifetime).logout();
-  store::write_secret(services.platform.keyring, store::password_entry(account.id), kept);
-  store::save_account_keeping_names(services.store, account);
+  keep_signed_in(services, store::password_entry(account.id), kept, account);
+}
+
+AccountConfig keep_signed_in(const Services& services, const std::string& secret_entry,
+                             std::string_view secret, AccountConfig account) {
+  platform::Keyring& keyring = services.platform.keyring;
+  // When the keyring cannot tell, the secret stays: one too many does less harm than one that a working
+  // account loses.
+  const bool replaces =
+      best_effort([&] { return store::read_secret(keyring, secret_entry).has_value(); }).value_or(true);
+  store::write_secret(keyring, secret_entry, secret);
+  try {
+    return store::save_account_keeping_names(services.store, std::move(account));
+  } catch (const std::exception&) {
+    if (!replaces)
+      best_effort("[comptes] retrait du secret", [&] { store::write_secret(keyring, secret_entry, ""); });
+    throw;
+  }
 }
 
 void remove_account(const Services& services, std::string_view account_id) {

@@ -1,5 +1,6 @@
 #include "app/accounts/sign_in.hpp"
 
+#include "app/accounts/roster.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/secrets.hpp"
 #include "base/text.hpp"
@@ -57,8 +58,8 @@ AccountConfig sign_in(const Services& services, OAuthProvider provider,
 
   AccountConfig account = build_account(provider, address);
   imap::connect_with_timeout(account, Credentials::oauth(tokens.access_token), services.lifetime).logout();
-  store::write_secret(services.platform.keyring, store::refresh_token_entry(account.id), refresh_token);
-  return store::save_account_keeping_names(services.store, std::move(account));
+  const std::string entry = store::refresh_token_entry(account.id);
+  return keep_signed_in(services, entry, refresh_token, std::move(account));
 }
 
 }  // namespace plivet::accounts

@@ -28,6 +28,26 @@ TEST(AddAccount, StoresOnlyWhatHasSignedIn) {
   EXPECT_EQ(store::read_secret(app.keyring, store::password_entry(alice)), "secret");
 }
 
+// Otherwise the keyring would keep the password of an account that Plivet does not know.
+TEST(AddAccount, ANewAccountThatCannotBeWrittenTakesItsPasswordAway) {
+  MailServer server;
+  TestApp app;
+  const AccountConfig account = server.account();
+  const std::string entry = store::password_entry(alice);
+  app.store.execute(
+      "CREATE TRIGGER full BEFORE INSERT ON accounts BEGIN SELECT raise(FAIL, 'disk full'); END");
+
+  EXPECT_THAT(failure_of([&] { accounts::add_account(app.services, account, "secret"); }),
+              HasSubstr("disk full"));
+  EXPECT_EQ(store::read_secret(app.keyring, entry), std::nullopt);
+
+  // One that was stored keeps the password that has just opened its mailbox.
+  store::write_secret(app.keyring, entry, "former");
+  EXPECT_THAT(failure_of([&] { accounts::add_account(app.services, account, "secret"); }),
+              HasSubstr("disk full"));
+  EXPECT_EQ(store::read_secret(app.keyring, entry), "secret");
+}
+
 // The accounts screen gives back the account as it was listed, with the sender name that was guessed for it.
 TEST(AddAccount, ANewPasswordKeepsTheNamesAsTheUserLeftThem) {
   MailServer server;

@@ -159,6 +159,14 @@ TEST_F(SignIn, AGrantThatCannotServeStoresNothing) {
   expect_nothing_stored();
 }
 
+TEST_F(SignIn, AnAccountThatCannotBeWrittenKeepsNoToken) {
+  store.execute("CREATE TRIGGER full BEFORE INSERT ON accounts BEGIN SELECT raise(FAIL, 'disk full'); END");
+  start();
+  browse("/?state=STATE&code=c");
+  EXPECT_THAT(failure(), HasSubstr("disk full"));
+  expect_nothing_stored();
+}
+
 TEST_F(SignIn, OutwaitsStrayConnectionsForFiveMinutes) {
   start();
   net::Stream silent({"127.0.0.1", Url::parse(consent["redirect_uri"])->port, Security::start_tls},
