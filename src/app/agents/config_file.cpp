@@ -1,5 +1,7 @@
 #include "app/agents/config_file.hpp"
 
+#include <unistd.h>
+
 #include "app/agents/toml_entry.hpp"
 #include "base/json_value.hpp"
 #include "base/text.hpp"
@@ -32,7 +34,19 @@ void backup_file(const fs::path& path) {
   });
 }
 
-void rewrite(const fs::path& path, std::string_view content) {
+// The rename that replaces a file needs only its folder to be writable, so a file that its owner made
+// read-only, or that another user owns, would be replaced all the same.
+void refuse_read_only(const fs::path& path, std::string_view advice) {
+  constexpr fs::perms any_write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  std::error_code absent;
+  const fs::file_status status = fs::status(path, absent);
+  if (absent) return;
+  if ((status.permissions() & any_write) == fs::perms::none || access(path.c_str(), W_OK) != 0)
+    fail("{} est en lecture seule : {}", path.string(), advice);
+}
+
+void rewrite(const fs::path& path, std::string_view content, std::string_view advice) {
+  refuse_read_only(path, advice);
   make_folders(path.parent_path());
   backup_file(path);
   replace_file(path, content);
@@ -89,24 +103,26 @@ void refuse_unfinished_toml(const fs::path& path, std::string_view content, std:
 void write_entry(const Agent& agent, std::string_view command) {
   const fs::path path = config_path_of(agent);
   const std::string content = path_exists(path) ? read_file(path) : "";
-  if (!uses_toml(agent)) return rewrite(path, json_with_entry(agent, path, content, command));
+  constexpr std::string_view advice = "Plivet ne le modifie pas.";
+  if (!uses_toml(agent)) return rewrite(path, json_with_entry(agent, path, content, command), advice);
 
-  refuse_unfinished_toml(path, content, "Plivet ne le modifie pas.");
+  refuse_unfinished_toml(path, content, advice);
   const std::optional<std::string> edited =
       text::is_valid_utf8(content) ? toml_with_entry(agent.kind, content, command) : std::nullopt;
   if (!edited) fail("{} : format inattendu.", path.string());
-  rewrite(path, *edited);
+  rewrite(path, *edited, advice);
 }
 
 void remove_entry(const Agent& agent) {
+  constexpr std::string_view advice = "retire « plivet » à la main.";
   const fs::path path = config_path_of(agent);
   if (uses_toml(agent)) {
     const std::string content = read_file(path);
-    refuse_unfinished_toml(path, content, "retire « plivet » à la main.");
-    return rewrite(path, toml_without_entry(agent.kind, content) + '\n');
+    refuse_unfinished_toml(path, content, advice);
+    return rewrite(path, toml_without_entry(agent.kind, content) + '\n', advice);
   }
   if (!path_exists(path)) return;
-  if (auto edited = json_without_entry(agent, path, read_file(path))) rewrite(path, *edited);
+  if (auto edited = json_without_entry(agent, path, read_file(path))) rewrite(path, *edited, advice);
 }
 
 std::optional<std::string> configured_command(const Agent& agent) {

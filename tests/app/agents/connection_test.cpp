@@ -96,6 +96,28 @@ TEST_F(Agents, AFileThatCannotBeUnderstoodOrSavedIsLeftAlone) {
               HasSubstr("retire « plivet » à la main."));
 }
 
+TEST_F(Agents, AFileMadeReadOnlyIsLeftAlone) {
+  const std::pair<std::string, fs::path> cases[] = {
+      {"cursor", home / ".cursor/mcp.json"},
+      {"codex", home / ".codex/config.toml"},
+  };
+  for (const auto& [id, file] : cases) {
+    SCOPED_TRACE(id);
+    agent_connect(services, id);
+    fs::remove(file.string() + ".bak");
+    const std::string before = read_file(file);
+    fs::permissions(file, fs::perms(0444));
+
+    put_file(platform.folders.executable, "version 2");
+    EXPECT_EQ(failure_of([&] { agent_connect(services, id); }),
+              file.string() + " est en lecture seule : Plivet ne le modifie pas.");
+    EXPECT_EQ(failure_of([&] { agent_disconnect(services, id); }),
+              file.string() + " est en lecture seule : retire « plivet » à la main.");
+    EXPECT_EQ(read_file(file), before);
+    EXPECT_FALSE(path_exists(file.string() + ".bak"));
+  }
+}
+
 // Whatever came after such an end would be part of the user's text or list.
 TEST_F(Agents, ATomlFileThatEndsInsideAValueIsLeftAlone) {
   const fs::path file = home / ".codex/config.toml";
