@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -270,6 +271,21 @@ std::optional<Value> try_read_exact(std::string_view text) {
                          }
                          return true;
                        });
+}
+
+bool names_a_member_twice(std::string_view text) {
+  const std::optional<std::string> readable = readable_by_library(text, scalar_texts(text));
+  std::vector<std::set<std::string, std::less<>>> names;
+  bool repeated = false;
+  auto follow = [&](int, Value::parse_event_t event, Value& parsed) {
+    if (event == Value::parse_event_t::object_start) names.emplace_back();
+    if (event == Value::parse_event_t::object_end) names.pop_back();
+    if (event == Value::parse_event_t::key && !names.back().insert(parsed.get<std::string>()).second)
+      repeated = true;
+    return true;
+  };
+  std::ignore = Value::parse(readable ? std::string_view(*readable) : text, follow, false);
+  return repeated;
 }
 
 bool holds_half_character(const Value& value) {

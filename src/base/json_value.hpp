@@ -31,6 +31,9 @@ std::optional<Value> try_read_wide(const std::string& text);
 std::optional<Value> try_read_exact(std::string_view text);
 // Whether a value of `try_read_exact` holds a text that it kept for its half of a character.
 bool holds_half_character(const Value& value);
+// Whether an object of a text that `try_read_exact` reads names one member twice, of which the Value keeps
+// only the last.
+bool names_a_member_twice(std::string_view text);
 
 // Indented by two spaces.
 std::string pretty(const Value& value);

@@ -123,6 +123,14 @@ TEST(Json, GivesEveryNumberBackAsItWasWrittenWhenAsked) {
   }
 }
 
+TEST(Json, TellsAMemberNamedTwice) {
+  for (const char* text :
+       {R"({"a":1,"a":1})", R"([{"b":{"a":1,"c":{"a":2},"a":3}}])", R"({"a":[1e400],"a":0})"})
+    EXPECT_TRUE(json::names_a_member_twice(text)) << text;
+  for (const char* text : {R"({"a":{"a":1},"b":[{"a":1},{"a":2}]})", R"({"a":1,"A":1})", "[]"})
+    EXPECT_FALSE(json::names_a_member_twice(text)) << text;
+}
+
 TEST(Json, FollowsAPointerOrAnswersNull) {
   auto value = json::read<json::Value>(R"({"a":[{"b":"c"}],"f":0.30000000000000004})");
   EXPECT_EQ(json::text_at(value, "/a/0/b"), "c");

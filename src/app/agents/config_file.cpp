@@ -52,9 +52,16 @@ void rewrite(const fs::path& path, std::string_view content, std::string_view ad
   replace_file(path, content);
 }
 
+// A member named twice would keep only its last value once the file is written back.
+std::optional<Value> plain_json(std::string_view content) {
+  std::optional<Value> root = json::try_read_exact(content);
+  if (root && json::names_a_member_twice(content)) return std::nullopt;
+  return root;
+}
+
 std::string json_with_entry(const Agent& agent, const fs::path& path, std::string_view content,
                             std::string_view command) {
-  std::optional<Value> root = text::is_blank(content) ? Value::object() : json::try_read_exact(content);
+  std::optional<Value> root = text::is_blank(content) ? Value::object() : plain_json(content);
   if (!root) {
     fail("{} contient des commentaires ou n'est pas du JSON simple : Plivet ne le modifie pas.",
          path.string());
@@ -69,7 +76,7 @@ std::string json_with_entry(const Agent& agent, const fs::path& path, std::strin
 // Nothing when there is no entry to remove: the agent's file keeps its own layout.
 std::optional<std::string> json_without_entry(const Agent& agent, const fs::path& path,
                                               std::string_view content) {
-  std::optional<Value> root = json::try_read_exact(content);
+  std::optional<Value> root = plain_json(content);
   if (!root) fail("{} contient des commentaires : retire « plivet » à la main.", path.string());
   const auto servers = root->is_object() ? root->find(agent.json_key) : root->end();
   if (servers == root->end() || !servers->is_object() || !servers->erase("plivet")) return std::nullopt;

@@ -85,6 +85,8 @@ TEST_F(Agents, AFileThatCannotBeUnderstoodOrSavedIsLeftAlone) {
       {"[]", " : format inattendu."},
       {R"({"mcpServers": null})", " : « mcpServers » inattendu."},
       {"{} // mine", " contient des commentaires ou n'est pas du JSON simple"},
+      {R"({"mcpServers": {"mine": {}}, "mcpServers": {"plivet": {}}})",
+       " contient des commentaires ou n'est pas du JSON simple"},
   };
   for (const auto& [content, sentence] : cases) {
     put_file(file, content);
