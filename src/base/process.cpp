@@ -58,13 +58,19 @@ int reap(pid_t pid) {
 }  // namespace
 
 ChildProcess::ChildProcess(const Invocation& invocation) {
-  const Descriptor streams[] = {open_input(input_), open_output(output_), open_output(errors_)};
+  const Descriptor streams[] = {open_input(input_), open_output(output_),
+                                invocation.collect_errors ? open_output(errors_) : Descriptor()};
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   OnExit destroy_actions([&] { posix_spawn_file_actions_destroy(&actions); });
-  for (int number = 0; number < 3; ++number)
-    posix_spawn_file_actions_adddup2(&actions, streams[number].get(), number);
+  for (int number = 0; number < 3; ++number) {
+    if (streams[number]) {
+      posix_spawn_file_actions_adddup2(&actions, streams[number].get(), number);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, number, "/dev/null", O_WRONLY, 0);
+    }
+  }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (invocation.working_folder)
     posix_spawn_file_actions_addchdir_np(&actions, invocation.working_folder->c_str());

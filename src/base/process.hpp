@@ -16,6 +16,8 @@ struct Invocation {
   fs::path program;  // a bare name is looked up in PATH
   std::vector<std::string> arguments;
   std::optional<fs::path> working_folder;
+  // Else the program's errors go nowhere, and one that writes them without end fills no memory of ours.
+  bool collect_errors = true;
 };
 
 struct ProcessResult {

@@ -45,7 +45,7 @@ std::size_t test_connection(const Services& services, std::string_view id) {
   }
 
   ChildProcess server = with_context("Plivet n'a pas pu démarrer", [&] {
-    return ChildProcess({program, {"--mcp"}});
+    return ChildProcess({.program = program, .arguments = {"--mcp"}, .collect_errors = false});
   });
   const json::Value tools =
       value_or_fail(ask_for_tools(server, services.lifetime), "Plivet n'a pas répondu dans les 15 secondes.");
