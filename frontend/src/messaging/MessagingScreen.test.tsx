@@ -5,7 +5,7 @@ import { MessagingScreen } from './MessagingScreen';
 
 const pass = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
-test('the relay is asked one question at a time, and a failed link gets a new code', async () => {
+test('the relay is asked one question at a time about the code shown, kept on coming back, and a failed link gets a new code', async () => {
   vi.useFakeTimers();
   onTestFinished(() => void vi.useRealTimers());
   const slow = deferred<string>();
@@ -21,6 +21,8 @@ test('the relay is asked one question at a time, and a failed link gets a new co
   render(<MessagingScreen />);
   await pass(10_000);
   expect(host.sent('telegram_quick_check')).toHaveLength(1);
+  // The code that the phone may have scanned already is still the one asked about.
+  expect(host.sent('telegram_quick_start')).toHaveLength(1);
 
   act(() => host.emit('telegram-bot', 'anna_bot'));
   screen.getByRole('button', { name: 'Ouvrir @anna_bot' });

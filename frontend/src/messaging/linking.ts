@@ -23,8 +23,18 @@ const showQuickFailure = (failure: unknown) => useTelegram.setState({ quickError
 
 export const reloadStatus = () => api.assistantStatus().then((status) => useTelegram.setState({ status }), showFailure);
 
-export const startPairing = () =>
-  api.telegramQuickStart().then((quickLink) => useTelegram.setState({ quickLink }), showQuickFailure);
+let starting = false;
+
+/**
+ * Shows the relay's link, with a new pairing code unless one is shown already: each code replaces the last, so that
+ * a new one on coming back to the screen would lose the pairing that the user has begun on the phone with the QR code.
+ */
+export async function startPairing() {
+  if (starting || useTelegram.getState().quickLink) return;
+  starting = true;
+  await api.telegramQuickStart().then((quickLink) => useTelegram.setState({ quickLink }), showQuickFailure);
+  starting = false;
+}
 
 /** Runs a command that answers the bot's name once it is linked. */
 async function link(command: () => Promise<string | null>) {
@@ -37,7 +47,8 @@ async function link(command: () => Promise<string | null>) {
     if (bot === null) return;
     notify(t('telegram.done', { bot }));
     await reloadStatus();
-    useTelegram.setState({ bot: null, error: null });
+    // The relay has given its token away: a link made again, once this one is undone, takes a new code.
+    useTelegram.setState({ bot: null, error: null, quickLink: null });
   } finally {
     stop();
   }
@@ -61,7 +72,7 @@ export async function checkPairing() {
     useTelegram.setState({ quickError: null });
   } catch (failure) {
     const { bot, linkingToken } = useTelegram.getState();
-    if (bot && !linkingToken) useTelegram.setState({ bot: null, error: errorText(failure) });
+    if (bot && !linkingToken) useTelegram.setState({ bot: null, error: errorText(failure), quickLink: null });
     else showQuickFailure(failure);
   } finally {
     checking = false;
