@@ -5,10 +5,10 @@ import { fakeHost } from '../testing/fakeHost';
 import { Questions } from '../ui';
 import { AssistantScreen } from './AssistantScreen';
 
-const withDays = (days: Weekday[]) =>
+const withDays = (days: Weekday[], slots = ['08:00:00']) =>
   ({
     schedule_enabled: true,
-    schedule: { slots: ['08:00:00'], days },
+    schedule: { slots, days },
     provider_id: 'openrouter_free',
     fallback_provider_id: null,
     auto_check_minutes: 10,
@@ -16,8 +16,8 @@ const withDays = (days: Weekday[]) =>
     telegram_chat: null,
   }) satisfies AssistantSettings;
 
-function showSchedule(days: Weekday[]) {
-  const settings = withDays(days);
+function showSchedule(days: Weekday[], slots?: string[]) {
+  const settings = withDays(days, slots);
   const host = fakeHost({
     assistant_status: () => ({ settings, telegram: { quick_pairing: false, start_code: null } }),
   });
@@ -48,6 +48,18 @@ test('the last day cannot be taken away, which would mean every day', async () =
   await waitFor(() => expect(pressedDays()).toBe('Mer Ven'));
   expect((await dayButton('Mer')).hasAttribute('disabled')).toBe(false);
   expect(host.sent('save_assistant_settings')).toHaveLength(1);
+});
+
+test('the list that changed a slot keeps the focus as the slot takes its place among the others', async () => {
+  const host = showSchedule(['Mon'], ['08:00:00', '12:30:00']);
+  const first = await screen.findByRole('group', { name: 'Passage de 08:00' });
+  within(first).getByRole('combobox', { name: 'Heure' }).focus();
+  // As the arrow keys do, one hour at a time.
+  for (const hour of ['12', '13', '14']) fireEvent.change(document.activeElement!, { target: { value: hour } });
+  expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({
+    settings: { schedule: { slots: ['12:30:00', '14:00:00'] } },
+  });
+  expect(document.activeElement?.closest('[role="group"]')?.getAttribute('aria-label')).toBe('Passage de 14:00');
 });
 
 test('stored settings that do not read are replaced by the defaults only once the user confirms', async () => {
