@@ -162,6 +162,29 @@ test('the other screens are told which account a sign-in reached, and of no acco
   await waitFor(() => expect(told).toEqual([email, undefined]));
 });
 
+test('a sign-in that ends after its screen was left shows its account on the screen opened since', async () => {
+  const email = 'zoe@outlook.example';
+  const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
+  const accounts: AccountOverview[] = [];
+  const signIn = deferred<AccountOverview>();
+  fakeHost({
+    accounts_overview: () => [...accounts],
+    oauth_providers: () => ['microsoft'],
+    oauth_connect: () => signIn.promise,
+  });
+  const left = render(<AccountsScreen />);
+  const button = await screen.findByRole('button', { name: 'Continuer avec Microsoft' });
+  await waitFor(() => expect(button).toHaveProperty('disabled', false));
+  fireEvent.click(button);
+  left.unmount();
+  render(<AccountsScreen />);
+  await screen.findByRole('button', { name: 'Continuer avec Microsoft' });
+
+  accounts.push(account);
+  await act(async () => signIn.resolve(account));
+  await screen.findByRole('region', { name: email });
+});
+
 test('an account whose settings do not read is shown with why, beside the others, and can be removed', async () => {
   const readable: AccountOverview = { ...testAccount('zoe@example.org'), messages: 3, last_sync: null };
   const unreadable = {

@@ -2,7 +2,7 @@ import { Filter } from 'lucide-react';
 import { useEffect } from 'react';
 import { api, listen, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
-import { announce } from '../lib/pageEvents';
+import { announce, onPageEvent } from '../lib/pageEvents';
 import { ErrorLine, notify, Page, SwitchCard, useFocusKeeper, useLoad, useTask } from '../ui';
 import { AccountCard, UnreadableAccountCard } from './AccountCard';
 import { AddAccountCard, ImportCard } from './AddAccount';
@@ -32,19 +32,21 @@ function GmailFiltersCard() {
 
 export function AccountsScreen() {
   const { data: accounts = [], error, reload } = useLoad(api.accountsOverview, []);
-  // Counts and the last sort change as the inbox does, whoever fetched it.
-  useEffect(() => {
-    const stops = [listen('inbox-updated', reload), listen('mail-filed', reload)];
-    return () => stops.forEach((stop) => stop());
-  }, [reload]);
-
   // A removed account's card goes with the button that had the focus: the screen's heading takes it, not the page.
   const { element: heading, keepFocus } = useFocusKeeper<HTMLHeadingElement>();
 
-  function onChanged(signedIn?: AccountConfig) {
-    void reload().then(keepFocus);
-    announce('plivet:accounts-changed', signedIn?.id);
-  }
+  // Counts and the last sort change as the inbox does, whoever fetched it. What the cards change is told to the other
+  // screens, and to this one too: a sign-in answers minutes later, perhaps to the screen that was left meanwhile.
+  useEffect(() => {
+    const stops = [
+      listen('inbox-updated', reload),
+      listen('mail-filed', reload),
+      onPageEvent('plivet:accounts-changed', () => void reload().then(keepFocus)),
+    ];
+    return () => stops.forEach((stop) => stop());
+  }, [reload]);
+
+  const onChanged = (signedIn?: AccountConfig) => announce('plivet:accounts-changed', signedIn?.id);
 
   // Adding an account that is there already signs it in again.
   function onAdded(account: AccountConfig) {
