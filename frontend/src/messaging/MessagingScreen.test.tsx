@@ -32,3 +32,21 @@ test('the relay is asked one question at a time about the code shown, kept on co
   expect(screen.getByRole('alert').textContent).toContain('/start');
   expect(host.sent('telegram_quick_start')).toHaveLength(codes + 1);
 });
+
+test('a failure no longer shows once the screen opened again has read the status', async () => {
+  let unreadable = true;
+  fakeHost({
+    assistant_status: () =>
+      unreadable
+        ? Promise.reject('base de données verrouillée')
+        : { settings: {}, telegram: { quick_pairing: false, start_code: null } },
+  });
+  const first = render(<MessagingScreen />);
+  await screen.findByText('base de données verrouillée');
+  first.unmount();
+
+  unreadable = false;
+  render(<MessagingScreen />);
+  await screen.findByLabelText('Jeton du bot');
+  expect(screen.queryByRole('alert')).toBeNull();
+});

@@ -21,7 +21,9 @@ export const useTelegram = create(() => ({
 const showFailure = (failure: unknown) => useTelegram.setState({ error: errorText(failure) });
 const showQuickFailure = (failure: unknown) => useTelegram.setState({ quickError: errorText(failure) });
 
-export const reloadStatus = () => api.assistantStatus().then((status) => useTelegram.setState({ status }), showFailure);
+/** A reading that succeeds takes away the failure of an earlier one, or of a link tried before the screen was left. */
+export const reloadStatus = () =>
+  api.assistantStatus().then((status) => useTelegram.setState({ status, error: null }), showFailure);
 
 let starting = false;
 
