@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { expect, onTestFinished, test } from 'vitest';
 import type { ProviderInfo } from '../bridge';
 import { useShell } from '../shell/state';
-import { fakeHost } from '../testing/fakeHost';
+import { deferred, fakeHost } from '../testing/fakeHost';
 import { AiSettingsScreen } from './AiSettingsScreen';
 import { setLanguage } from '../i18n';
 import { fallbackAfterSwitch, providerName } from './providers';
@@ -19,6 +19,25 @@ test('a key that fails its test is never stored', async () => {
   fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
   expect((await screen.findByRole('alert')).textContent).toContain('OpenRouter');
   expect(host.sent('save_api_key')).toEqual([]);
+});
+
+test('a key saved after its screen was left shows as saved on the screen opened since', async () => {
+  let stored = false;
+  const tested = deferred<null>();
+  fakeHost({
+    list_providers: () => [provider('openrouter_free', stored)],
+    test_api_key: () => tested.promise,
+    save_api_key: () => void (stored = true),
+  });
+  const left = render(<AiSettingsScreen />);
+  fireEvent.change(await screen.findByLabelText("Clé d'API"), { target: { value: 'sk-or-1' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+  left.unmount();
+  render(<AiSettingsScreen />);
+  await screen.findByText('Clé manquante');
+
+  tested.resolve(null);
+  await screen.findByText('Clé enregistrée');
 });
 
 test('a stored fallback without its key is shown as it is, and can be taken away', async () => {

@@ -2,7 +2,7 @@ import { KeyRound, LifeBuoy } from 'lucide-react';
 import { api, type ProviderInfo } from '../bridge';
 import { t } from '../i18n';
 import { chooseProvider, useShell } from '../shell/state';
-import { Card, Chip, ErrorLine, HUES, Loading, Page, Select, useLoad, useTask } from '../ui';
+import { Card, Chip, ErrorLine, HUES, Loading, Page, Select, useListed, useLoad, useTask } from '../ui';
 import { KeyCard } from './KeyCard';
 import {
   fallbackAfterSwitch,
@@ -13,6 +13,11 @@ import {
   providerName,
 } from './providers';
 import './ai.css';
+
+// A key's test may take a while, during which the screen can be left and opened again: the one shown then reads the
+// keys once the key is saved.
+const catalogues = new Set<() => Promise<void>>();
+const readCatalogues = () => Promise.all([...catalogues].map((read) => read()));
 
 function ProviderOption({
   provider,
@@ -41,6 +46,7 @@ function ProviderOption({
 export function AiSettingsScreen() {
   const providerId = useShell((shell) => shell.providerId);
   const catalogue = useLoad(async () => inDisplayOrder(await api.listProviders()), []);
+  useListed(catalogues, catalogue.reload);
   const fallback = useLoad(api.aiFallback, []);
   const { error, run } = useTask();
 
@@ -79,7 +85,7 @@ export function AiSettingsScreen() {
           />
         ))}
       </div>
-      {current && <KeyCard key={current.id} provider={current} onSaved={catalogue.reload} />}
+      {current && <KeyCard key={current.id} provider={current} onSaved={readCatalogues} />}
       {catalogue.data && (
         <Card
           icon={LifeBuoy}
