@@ -5,7 +5,7 @@ import { t, tCount } from '../i18n';
 import { formatShortDate } from '../i18n/format';
 import { DAY, HOUR, MINUTE, parseDate } from '../lib/dates';
 import { errorText, ignoreFailure } from '../lib/errors';
-import { announce } from '../lib/pageEvents';
+import { announce, onPageEvent } from '../lib/pageEvents';
 import { SignatureFrame } from '../signature/SignatureStrip';
 import { useSignature } from '../signature/useSignature';
 import {
@@ -183,6 +183,9 @@ function useHealth(id: string) {
     if (request === latestCheck.current) setHealth({ busy: false, error });
   }, [id]);
   useEffect(() => void check(), [check]);
+  // Wherever it was made from: a sign-in can end after the screen that asked for it was left, and the card shown since
+  // would still show what the sign-in put right.
+  useEffect(() => onPageEvent('plivet:accounts-changed', (signedIn) => signedIn === id && void check()), [id, check]);
 
   return { ...health, check };
 }
@@ -200,7 +203,6 @@ export function AccountCard({ account, onChanged }: Props) {
   function onSignedIn(signedIn: AccountConfig) {
     setAskingPassword(false);
     onChanged(signedIn);
-    void health.check();
   }
 
   function recheck() {

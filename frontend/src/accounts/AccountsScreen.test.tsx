@@ -162,6 +162,31 @@ test('the other screens are told which account a sign-in reached, and of no acco
   await waitFor(() => expect(told).toEqual([email, undefined]));
 });
 
+test('a sign-in again that ends after its screen was left is checked on the card shown since', async () => {
+  const email = 'zoe@outlook.example';
+  const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
+  let signedIn = false;
+  const signIn = deferred<AccountOverview>();
+  fakeHost({
+    accounts_overview: () => [account],
+    oauth_providers: () => ['microsoft'],
+    check_account: () => (signedIn ? null : Promise.reject(expired)),
+    oauth_connect: () => signIn.promise,
+  });
+  const left = render(<AccountsScreen />);
+  const card = await screen.findByRole('region', { name: email });
+  fireEvent.click(await within(card).findByRole('button', { name: 'Continuer avec Microsoft' }));
+  left.unmount();
+  render(<AccountsScreen />);
+  const shown = await screen.findByRole('region', { name: email });
+  await within(shown).findByText(expired);
+
+  signedIn = true;
+  await act(async () => signIn.resolve(account));
+  await within(shown).findByText('Connecté');
+  expect(within(shown).queryByText(expired)).toBeNull();
+});
+
 test('a sign-in that ends after its screen was left shows its account on the screen opened since', async () => {
   const email = 'zoe@outlook.example';
   const account: AccountOverview = { ...testAccount(email), oauth: 'microsoft', messages: 0, last_sync: null };
