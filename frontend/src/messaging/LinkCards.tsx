@@ -1,5 +1,5 @@
 import { ExternalLink, KeyRound } from 'lucide-react';
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { t } from '../i18n';
 import {
   BrandMark,
@@ -79,8 +79,8 @@ export function QuickLinkCard() {
 }
 
 export function ManualLinkCard({ onlyWay }: { onlyWay: boolean }) {
-  const linkingToken = useTelegram((telegram) => telegram.linkingToken);
-  const [token, setToken] = useState('');
+  const { linkingToken, token } = useTelegram();
+  const setToken = (typed: string) => useTelegram.setState({ token: typed });
   return (
     <Card
       icon={KeyRound}

@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, onTestFinished, test, vi } from 'vitest';
 import { deferred, fakeHost } from '../testing/fakeHost';
 import { MessagingScreen } from './MessagingScreen';
@@ -49,4 +49,21 @@ test('a failure no longer shows once the screen opened again has read the status
   render(<MessagingScreen />);
   await screen.findByLabelText('Jeton du bot');
   expect(screen.queryByRole('alert')).toBeNull();
+});
+
+test('a pasted token stays in its field when the link fails after Telegram has named the bot', async () => {
+  const linked = deferred<string>();
+  const host = fakeHost({
+    assistant_status: () => ({ settings: {}, telegram: { quick_pairing: false, start_code: 'c0de' } }),
+    telegram_link: () => linked.promise,
+  });
+  render(<MessagingScreen />);
+  fireEvent.change(await screen.findByLabelText('Jeton du bot'), { target: { value: '123:AA' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Relier' }));
+  act(() => host.emit('telegram-bot', 'anna_bot'));
+  await screen.findByText(/Dernière étape/);
+
+  await act(async () => linked.reject("Je n'ai pas reçu ton /start."));
+  expect(await screen.findByLabelText('Jeton du bot')).toHaveProperty('value', '123:AA');
+  screen.getByText("Je n'ai pas reçu ton /start.");
 });

@@ -12,6 +12,8 @@ export const useTelegram = create(() => ({
   quickLink: null as string | null,
   /** The user's own bot, once Telegram has accepted its token. */
   bot: null as string | null,
+  /** The token that the user pasted, which a link refused once Telegram has named the bot must not take away. */
+  token: '',
   linkingToken: false,
   error: null as string | null,
   /** Why the relay could not be asked. The next answer clears it. */
@@ -59,7 +61,9 @@ async function link(command: () => Promise<string | null>) {
 export async function linkToken(token: string) {
   if (useTelegram.getState().linkingToken) return;
   useTelegram.setState({ linkingToken: true, error: null });
-  await link(() => api.telegramLink(token)).catch(showFailure);
+  await link(() => api.telegramLink(token))
+    .then(() => useTelegram.setState({ token: '' }))
+    .catch(showFailure);
   useTelegram.setState({ linkingToken: false, bot: null });
 }
 
