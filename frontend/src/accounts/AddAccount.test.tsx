@@ -63,3 +63,37 @@ test('the sign-in buttons cannot be clicked before the build is known to have th
   expect(button('Continuer avec Microsoft').disabled).toBe(false);
   expect(host.sent('oauth_providers')).toHaveLength(1);
 });
+
+test.each([
+  ['guess', true],
+  ['ispdb', false],
+])(
+  'servers found by %s are signed in with as corrected, with the warning to check them: %s',
+  async (source, warned) => {
+    const host = fakeHost({
+      oauth_providers: () => [],
+      discover_account: ({ email }) => ({
+        account: testAccount(email as string),
+        source,
+        auth: 'password',
+        help: null,
+      }),
+      add_account: () => null,
+    });
+    render(<AddAccountCard onAdded={() => {}} />);
+    typeAddress('zoe@atelier.example');
+    fireEvent.click(screen.getByRole('button', { name: 'Détecter' }));
+    fireEvent.change(await screen.findByLabelText('Serveur de réception (IMAP)'), {
+      target: { value: ' mail.atelier.example ' },
+    });
+    expect(screen.queryByText('Serveurs devinés : vérifiez-les avant de valider.') !== null).toBe(warned);
+
+    fireEvent.change(screen.getByLabelText('Mot de passe'), { target: { value: 'secret' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Connecter' }));
+    await vi.waitFor(() => expect(host.sent('add_account')).toHaveLength(1));
+    expect(host.sent('add_account')[0]).toMatchObject({
+      account: { imap: { host: 'mail.atelier.example', port: 993 } },
+      password: 'secret',
+    });
+  },
+);
