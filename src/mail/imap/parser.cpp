@@ -28,6 +28,10 @@ class Feed {
     return count;
   }
 
+  // libetpan asked for more than the answer and its completion hold: it was still inside a structure that
+  // the answer left open.
+  bool ran_dry() const { return completed_ && unread_.empty(); }
+
  private:
   const std::function<std::optional<std::string>()>& next_response_;
   std::string current_;
@@ -89,6 +93,8 @@ Answer parse_answer(const std::function<std::optional<std::string>()>& next_resp
   const bool parsed = mailimap_read_line(answer.get()) &&
                       mailimap_parse_response(answer.get(), &response) == MAILIMAP_NO_ERROR;
   if (parsed) mailimap_response_free(response);
+  // Such an answer is unreadable, and the connection, which has read its completion, goes on.
+  if (!parsed && feed.ran_dry() && !relay.failure) return nullptr;
   adapter.rethrow_failure();
   if (relay.failure) std::rethrow_exception(relay.failure);
   return parsed ? std::move(answer) : nullptr;

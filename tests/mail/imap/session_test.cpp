@@ -196,6 +196,20 @@ TEST_F(Imap, ABrokenAnswerIsAFailure) {
   }
 }
 
+// libetpan, still inside a structure that the answer leaves open, reads on into the completion and then asks
+// for more than the answer holds.
+TEST_F(Imap, AnAnswerLeftOpenIsUnreadableAndTheConnectionGoesOn) {
+  const std::string left_open =
+      "S> * 1 FETCH (UID 1 BODY (\"TEXT\" \"\" ({6}\n \\" + std::string(1, '\0') + "g\ng\n";
+  ImapPeer peer({"C: UID FETCH 1:3 ...", left_open, "S: OK", "C: EXPUNGE", "S: OK"});
+  ImapSession session = connect(peer);
+  EXPECT_EQ(failure_of([&] {
+              session.uid_fetch_range({1, 3}, imap::Fetch::flags, [](const FetchedMail&) {});
+            }),
+            "erreur IMAP : réponse illisible du serveur");
+  EXPECT_EQ(failure_of([&] { session.expunge(); }), "(no failure)");
+}
+
 // Two minutes without a byte end a command as its deadline does, however long the deadline would wait.
 TEST_F(Imap, TheDeadlineOrTwoSilentMinutesInterruptAFetchAndNothingMoreIsSent) {
   const std::function<std::string(std::future<std::string>&)> interruptions[] = {
