@@ -97,6 +97,8 @@ OAuthTokens token_request(const OAuthClientConfig& client, FormFields form, Http
   if (client.client_secret) form.emplace_back("client_secret", *client.client_secret);
   try {
     TokenResponse response = post_form(client.provider, form, http, deadline);
+    // A sign-in with it would be refused, and read as the user's mistake.
+    if (!text::non_blank(response.access_token)) fail("réponse sans jeton d'accès");
     auto lifetime = response.expires_in ? std::chrono::seconds(*response.expires_in) : usual_lifetime;
     return {.access_token = response.access_token,
             .refresh_token = response.refresh_token,

@@ -117,6 +117,21 @@ TEST_F(TokenRefresh, TellsAnExpiredSignInFromAPassingFault) {
   EXPECT_EQ(failure_of(refreshing), expired);
 }
 
+// The server would refuse a sign-in without a token, which would then read as a wrong password.
+TEST_F(TokenRefresh, AnAnswerWithoutATokenIsTheProvidersFault) {
+  ImapPeer untouched(std::vector<Dialogue>{});
+  AccountConfig account = untouched.account();
+  account.oauth = OAuthProvider::google;
+  store_account(app, account);
+  for (const char* body : {"{}", "<html>", R"({"access_token":""})", R"({"access_token":" "})"}) {
+    app.web.on("/token", HttpResponse{.status = 200, .body = body});
+    EXPECT_THAT(failure_of([&] { mailbox::open_account_session(app.services, alice); }),
+                StartsWith("Google ne répond pas pour le moment, Plivet réessaiera au prochain relevé. "
+                           "(connexion au compte impossible : "))
+        << body;
+  }
+}
+
 TEST_F(TokenRefresh, TheEnvironmentOverridesOrSwitchesOffAClient) {
   OnExit restore([] { unsetenv("PLIVET_MICROSOFT_CLIENT_ID"); });
   setenv("PLIVET_MICROSOFT_CLIENT_ID", "other", 1);
