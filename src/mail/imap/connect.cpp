@@ -72,7 +72,7 @@ ImapSession connect_and_login(const AccountConfig& account, const Credentials& c
   connection->read_outline();
   if (account.imap.security == Security::start_tls) {
     connection->run("STARTTLS");
-    connection->stream().start_tls();
+    connection->start_tls();
   }
   sign_in(*connection, account, credentials);
   return ImapSession(std::move(connection), deadline);

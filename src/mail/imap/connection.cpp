@@ -32,6 +32,11 @@ void Connection::begin(std::string_view command) {
   send_line(fmt::format("{} {}", ++tag_, command));
 }
 
+void Connection::start_tls() {
+  farewell_.clear();
+  stream_.start_tls();
+}
+
 // A server that says goodbye, in its greeting too, gives the reason for what fails next: « * BYE
 // [UNAVAILABLE] » is a passing outage, which the words of a cut connection would pass off as a refused login.
 void Connection::note_farewell(const Response& response) {

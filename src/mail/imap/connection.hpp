@@ -25,6 +25,9 @@ class Connection {
   }
 
   net::Stream& stream() { return stream_; }
+  // The handshake after an accepted STARTTLS. What was heard in the clear is forgotten with the bytes not
+  // yet read: anyone on the way could have said it.
+  void start_tls();
   // False once a command was left unfinished: no later answer could be trusted to be its own.
   bool usable() const { return !awaiting_answer_; }
 

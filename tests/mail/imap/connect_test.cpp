@@ -89,6 +89,12 @@ TEST_F(ImapConnect, DropsWhatWasInjectedBeforeTheHandshake) {
                  "C: LOGIN ...", "S: NO [AUTHENTICATIONFAILED] wrong"},
                 Security::start_tls);
   EXPECT_EQ(outcome(peer.account()), "identifiant ou mot de passe refusé : NO [AUTHENTICATIONFAILED] wrong");
+
+  // Nor does a farewell heard in the clear give its words to a cut that comes after the handshake.
+  ImapPeer cut({"S: * OK ready", "C: STARTTLS", "S: * BYE [ALERT] call 555-0100", "S: OK", "START TLS",
+                "C: LOGIN ...", "HANG UP"},
+               Security::start_tls);
+  EXPECT_EQ(outcome(cut.account()), "identifiant ou mot de passe refusé : connexion fermée par le serveur");
 }
 
 TEST_F(ImapConnect, SignsInOverNoTlsOlderThan12) {
