@@ -8,6 +8,7 @@
 #include "app/mirror/fetch.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/remote_folders.hpp"
+#include "base/handle.hpp"
 #include "base/lists.hpp"
 #include "mail/imap/operations.hpp"
 #include "mail/parse/message.hpp"
@@ -35,6 +36,26 @@ struct Emptied {
   std::vector<std::string> spared_ids;  // Message-IDs
 };
 
+// Without UID EXPUNGE, EXPUNGE takes every mail of the folder marked deleted, and another mail program may so
+// have marked mail that came after the count. That mail loses its mark for the time of the expunge only.
+void expunge_sparing(ImapSession& session, uint32_t max_uid) {
+  Uids marked;
+  if (max_uid < std::numeric_limits<uint32_t>::max()) {
+    marked = session.uid_search(fmt::format("UID {}:* DELETED", max_uid + 1));
+    // "n:*" names the highest UID even when it is below n.
+    std::erase_if(marked, [&](uint32_t uid) { return uid <= max_uid; });
+  }
+  const OnExit marked_again([&] {
+    best_effort([&] {
+      for (const Uids& chunk : chunks(marked, uids_per_command))
+        session.uid_store(chunk, imap::Mark::deleted, true);
+    });
+  });
+  for (const Uids& chunk : chunks(marked, uids_per_command))
+    session.uid_store(chunk, imap::Mark::deleted, false);
+  session.expunge();
+}
+
 // Mail binned while the user was asked to confirm stays, and so does what was known of it, whether or not the
 // bin's stored copy lists it yet. Which mail that is, is asked before anything goes.
 Emptied delete_up_to(const Services& services, ImapSession session, std::string_view account_id,
@@ -56,7 +77,7 @@ Emptied delete_up_to(const Services& services, ImapSession session, std::string_
     session.uid_store(chunk, imap::Mark::deleted, true);
     if (expunges_by_uid) session.uid_expunge(chunk);
   }
-  if (!expunges_by_uid && !doomed.empty()) session.expunge();
+  if (!expunges_by_uid && !doomed.empty()) expunge_sparing(session, max_uid);
   return emptied;
 }
 

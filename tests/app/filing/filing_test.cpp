@@ -738,12 +738,30 @@ TEST_F(Filing, EmptyingSparesWhatWasKnownOfMailBinnedMeanwhileThoughTheBinWasNot
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
 }
 
+// A bin holding 10, 11 and 40, emptied up to 12 on a server without UIDPLUS, as far as the search for mail
+// after the count that is marked deleted; then `rest`.
+Dialogue emptying_without_uidplus(std::initializer_list<std::string> rest) {
+  Dialogue steps{"C: CAPABILITY",
+                 "S: * CAPABILITY IMAP4rev1",
+                 "S: OK",
+                 R"(C: SELECT "Trash")",
+                 "S: * 3 EXISTS",
+                 "S: OK",
+                 "C: UID SEARCH ALL",
+                 "S: * SEARCH 10 11 40",
+                 "S: OK",
+                 "C: UID FETCH 40 (UID FLAGS BODY.PEEK[HEADER])",
+                 "S: OK",
+                 R"(C: UID STORE 10:11 +FLAGS.SILENT (\Deleted))",
+                 "S: OK",
+                 "C: UID SEARCH UID 13:* DELETED"};
+  steps.insert(steps.end(), rest);
+  return steps;
+}
+
 TEST(Bins, WithoutUidplusOneExpungeEndsTheJobAndAFailureKeepsTheLocalRows) {
-  ImapPeer peer({"C: CAPABILITY", "S: * CAPABILITY IMAP4rev1", "S: OK", R"(C: SELECT "Trash")",
-                 "S: * 3 EXISTS", "S: OK", "C: UID SEARCH ALL", "S: * SEARCH 10 11 40", "S: OK",
-                 "C: UID FETCH 40 (UID FLAGS BODY.PEEK[HEADER])", "S: OK",
-                 R"(C: UID STORE 10:11 +FLAGS.SILENT (\Deleted))", "S: OK", "C: EXPUNGE", "S: NO disk broken",
-                 "C: UNSELECT", "S: OK"});
+  ImapPeer peer(emptying_without_uidplus(
+      {"S: * SEARCH", "S: OK", "C: EXPUNGE", "S: NO disk broken", "C: UNSELECT", "S: OK"}));
   TestApp app;
   const std::string id = store_account(app, peer.account()).id;
   store::save_remote_folders(app.store, id, {{.path = "Trash", .role = FolderRole::trash}});
@@ -752,6 +770,22 @@ TEST(Bins, WithoutUidplusOneExpungeEndsTheJobAndAFailureKeepsTheLocalRows) {
   EXPECT_THAT(failure_of([&] { filing::empty_bin(app.services, id, "trash", 12, {}); }),
               HasSubstr("disk broken"));
   EXPECT_THAT(store::listed_uids(app.store, id, "Trash", 10), ElementsAre(10));
+}
+
+// Another mail program marked 40 deleted without expunging it. It came after the count, and stays.
+TEST(Bins, WithoutUidplusTheExpungeSparesMailMarkedDeletedThatCameAfterTheCount) {
+  ImapPeer peer(std::vector<Dialogue>{
+      emptying_without_uidplus({"S: * SEARCH 40", "S: OK", R"(C: UID STORE 40 -FLAGS.SILENT (\Deleted))",
+                                "S: OK", "C: EXPUNGE", "S: * 1 EXPUNGE", "S: * 1 EXPUNGE", "S: OK",
+                                R"(C: UID STORE 40 +FLAGS.SILENT (\Deleted))", "S: OK", "C: UNSELECT",
+                                "S: OK"}),
+      {"HANG UP"}});
+  TestApp app;
+  const std::string id = store_account(app, peer.account()).id;
+  store::save_remote_folders(app.store, id, {{.path = "Trash", .role = FolderRole::trash}});
+
+  EXPECT_EQ(filing::empty_bin(app.services, id, "trash", 12, {}), 2U);
+  peer.await_end();
 }
 
 TEST_F(Filing, LearnsEvidentFoldersWeeklyWithoutOverridingTheUser) {
