@@ -5,6 +5,7 @@
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
 #include "app/store/accounts.hpp"
+#include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/marks.hpp"
 #include "app/store/remote_folders.hpp"
@@ -85,6 +86,14 @@ std::vector<ParsedMail> find_mails(const Services& services, mailbox::AccountSes
   return filtered(std::move(mails), [&](const ParsedMail& mail) { return wanted.wants(mail); });
 }
 
+// Whether the folder's stored copy gives this mail's former UID to another mail. The UID is then one of a
+// numbering before, which the window may still hold, and what it keys is that other mail's.
+bool held_by_another(Store& store, std::string_view folder, uint32_t former_uid, const ParsedMail& mail) {
+  const std::optional<MailRow> holder =
+      store::find_stored_mail(store, mail.email.account_id, folder, former_uid, store::Unreadable::left_out);
+  return holder && holder->email.message_id != mail.email.message_id;
+}
+
 // Once the folder has been renumbered, a former UID names another mail, and what the renumbering set aside of
 // this one comes back by its Message-ID as it is stored.
 void store_returned(Store& store, std::string_view folder, const ParsedMail& mail,
@@ -94,6 +103,7 @@ void store_returned(Store& store, std::string_view folder, const ParsedMail& mai
     store::upsert_previews(store, folder, {mail});
     if (!former_uid) return;
     if (uid_validity && store::stored_uid_validity(store, account_id, folder) != *uid_validity) return;
+    if (held_by_another(store, folder, *former_uid, mail)) return;
     store::rekey_local_rows(store, account_id, folder, *former_uid, mail.uid);
   });
 }

@@ -638,6 +638,25 @@ TEST_F(Filing, ARestoreFinishedAfterTheInboxWasRenumberedTakesNothingFromTheMail
   EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
 }
 
+// The undo that the window offered after the filing names the UID that the mail had before the inbox was
+// renumbered, which another mail has now.
+TEST_F(Filing, AnUndoAfterTheInboxWasRenumberedTakesNothingFromTheMailWithTheFormerUid) {
+  server.deliver({.message_id = "autre@x"});
+  server.session().create("Clients");
+  server.deliver({.message_id = "1@x"}, "Clients");
+  store::save_folder_state(store, alice, "INBOX", {.uid_validity = 1, .last_uid = 1});
+  store_mail(store, "INBOX", 1, false, {.account_id = alice, .message_id = "1@x"});
+  choose_to_answer(1);
+  store::note_leaving_inbox(store, alice, {1}, "Clients");
+  store::delete_message_row(store, alice, "INBOX", 1);
+  synchronise();
+  store::set_mail_choice(store, alice, 1, {.bucket = Bucket::check});
+
+  EXPECT_EQ(filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt), 1U);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 1).value().choice.bucket, Bucket::check);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
+}
+
 TEST_F(Filing, EmptyingABinThatTheServerRenumberedSinceTheCountDeletesNothing) {
   server.deliver({}, "Trash");
   server.deliver({}, "Trash");
