@@ -117,8 +117,12 @@ bool give_up_interrupted_sends(const Services& services) {
 }  // namespace
 
 void send_due_mail(const Services& services) {
+  Outbox::Ticket between_mails;
   for (int64_t id : store::due_sends(services.store, services.clock.now())) {
-    if (services.lifetime.expired()) return;
+    // Each ticket is taken before the last one goes, so that a quit cannot see the outbox empty between two
+    // mails: either it waits for this one, or this one sees it and stays for the next start.
+    between_mails = services.state.outbox.enter();
+    if (services.lifetime.expired() || services.state.outbox.draining()) return;
     best_effort([&] { send_if_due(services, id); });
   }
 }

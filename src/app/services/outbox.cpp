@@ -19,6 +19,11 @@ bool Outbox::holds_mail() {
   return mails_ > 0;
 }
 
+bool Outbox::draining() {
+  std::lock_guard lock(mutex_);
+  return drains_ > 0;
+}
+
 void Outbox::drain(const Deadline& lifetime) {
   const Deadline patience = lifetime.within(1min);
   const Subscription waker = patience.on_expiry([this] {
@@ -26,7 +31,9 @@ void Outbox::drain(const Deadline& lifetime) {
     changed_.notify_all();
   });
   std::unique_lock lock(mutex_);
+  ++drains_;
   changed_.wait(lock, [&] { return mails_ == 0 || patience.expired(); });
+  --drains_;
 }
 
 }  // namespace plivet

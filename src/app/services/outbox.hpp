@@ -17,6 +17,8 @@ class Outbox {
   [[nodiscard]] Ticket enter();
 
   bool holds_mail();
+  // While it is, work that sends of its own accord starts no further mail, which the end would cut off.
+  bool draining();
 
   // Returns once no mail is on its way, or after a minute.
   void drain(const Deadline& lifetime);
@@ -27,6 +29,7 @@ class Outbox {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t mails_ = 0;
+  std::size_t drains_ = 0;
 };
 
 }  // namespace plivet

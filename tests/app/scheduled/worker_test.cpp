@@ -4,6 +4,7 @@
 #include <future>
 
 #include "app/scheduled/scheduling.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "base/lists.hpp"
@@ -194,6 +195,31 @@ TEST_F(Worker, NeverRetriesAMailWhoseFateIsUnknown) {
   EXPECT_THAT(listed(), testing::Each(testing::Field(&ScheduledItem::given_up, true)));
   for (int row : {0, 1}) EXPECT_THAT(listed().at(row).error.value(), HasSubstr("peut-être parti"));
   EXPECT_THAT(notices(), ElementsAre(StartsWith("L'envoi n'a pas été confirmé")));
+}
+
+TEST_F(Worker, StartsNoFurtherMailOnceAQuitWaitsForTheOneOnItsWay) {
+  Outbox& outbox = app.services.state.outbox;
+  Guarded<std::future<void>> quit;
+  serve({.on_message = [&] {
+    {
+      auto quitting = quit.lock();
+      if (quitting->valid()) return;
+      *quitting = std::async(std::launch::async, [&] { outbox.drain(services.lifetime); });
+    }
+    wait_until([&] { return outbox.draining(); });
+  }});
+  schedule("first");
+  schedule("second");
+  check_after(0s);
+  quit.lock()->get();
+  EXPECT_THAT(peer->messages(), ElementsAre(HasSubstr("first")));
+  EXPECT_THAT(listed(), ElementsAre(testing::Field(&ScheduledItem::subject, "second")));
+  EXPECT_EQ(listed().at(0).error, std::nullopt);
+
+  // The quit called off, it goes at the next check.
+  check_after(20s);
+  EXPECT_THAT(peer->messages(), SizeIs(2));
+  EXPECT_THAT(listed(), IsEmpty());
 }
 
 TEST_F(Worker, NeverResendsAMailThatItCouldNotStrikeOffTheList) {
