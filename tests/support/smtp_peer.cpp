@@ -31,6 +31,7 @@ void SmtpPeer::play(PeerConnection& client) {
 
     const std::string answer = answer_to(*line, encrypted);
     if (answer == hang_up) return;
+    if (answer == go_ahead_and_hang_up) return client.write("354 go ahead\r\n");
     if (answer != silence) client.write(answer + "\r\n");
     in_message = answer.starts_with("354");
     if (*line == "STARTTLS" && answer.starts_with("220")) {

@@ -16,6 +16,8 @@ class SmtpPeer {
   // Answers with a meaning of their own.
   static constexpr const char* hang_up = "HANG UP";
   static constexpr const char* silence = "SILENCE";
+  // Asks for the message, and hangs up instead of reading it.
+  static constexpr const char* go_ahead_and_hang_up = "354 HANG UP";
 
   struct Script {
     Security security = Security::tls;

@@ -27,10 +27,12 @@ struct EtpanDriver {
   }
 
   static ssize_t write(mailstream_low* low, const void* bytes, size_t count) {
-    return guarded(low, [&](EtpanStream& adapter) {
+    ssize_t written = guarded(low, [&](EtpanStream& adapter) {
       if (adapter.sink_) adapter.sink_->write({static_cast<const char*>(bytes), count});
       return count;
     });
+    static_cast<EtpanStream*>(low->data)->lost_writes_ |= written < 0;
+    return written;
   }
 
   static inline mailstream_low_driver table{

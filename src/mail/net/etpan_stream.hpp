@@ -28,12 +28,15 @@ class EtpanStream {
 
   // libetpan reports only that its stream failed. This throws what the Stream threw, if it did.
   void rethrow_failure();
+  // Whether every byte that libetpan wrote reached the Stream.
+  bool wrote_all() const { return !lost_writes_; }
 
  private:
   friend struct EtpanDriver;
   Source source_;
   Stream* sink_ = nullptr;
   std::exception_ptr failure_;
+  bool lost_writes_ = false;
 };
 
 }  // namespace plivet::net

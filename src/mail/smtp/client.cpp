@@ -91,6 +91,7 @@ void Client::rcpt_to(const std::string& address) {
 
 void Client::begin_data() {
   run(mailsmtp_data);
+  data_begun_ = true;
 }
 
 void Client::send_data(std::string_view message) {

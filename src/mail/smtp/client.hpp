@@ -37,6 +37,9 @@ class Client {
   void begin_data();
   // Returns once the server has accepted the message, and ends the connection.
   void send_data(std::string_view message);
+  // Whether the whole message went up, after which only the server knows whether it took it: a server takes
+  // a message at its last line, and none that was cut off before.
+  bool handed_over() const { return data_begun_ && lent_stream_.wrote_all(); }
 
  private:
   struct Reply {
@@ -61,6 +64,7 @@ class Client {
   std::unique_ptr<mailsmtp, CloseSession> session_;
   std::vector<std::string> extensions_;
   std::size_t uploaded_ = 0;
+  bool data_begun_ = false;
 };
 
 }  // namespace plivet::smtp

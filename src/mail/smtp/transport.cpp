@@ -26,23 +26,22 @@ void send_message(const AccountConfig& account, const Credentials& credentials, 
                   const Deadline& deadline) {
   const ServerConfig& server = account.smtp;
   const std::string* recipient_in_question = nullptr;
-  bool handed_over = false;
+  std::optional<Client> client;
   try {
-    Client client(server, deadline);
-    client.sign_in(account.username, credentials);
-    client.mail_from(message.sender);
+    client.emplace(server, deadline);
+    client->sign_in(account.username, credentials);
+    client->mail_from(message.sender);
     for (const std::string& recipient : message.recipients) {
       recipient_in_question = &recipient;
-      client.rcpt_to(recipient);
+      client->rcpt_to(recipient);
     }
     recipient_in_question = nullptr;
-    client.begin_data();
-    handed_over = true;
-    client.send_data(message.sending_form);
+    client->begin_data();
+    client->send_data(message.sending_form);
   } catch (const Error& error) {
     std::string cause = credentials.redact(describe(error), account.username);
     bool refused = dynamic_cast<const Refusal*>(&error) != nullptr;
-    if (handed_over && !refused) throw UnconfirmedSend(cause);
+    if (client && client->handed_over() && !refused) throw UnconfirmedSend(cause);
     if (refused && recipient_in_question) {
       throw MailError(MailError::Kind::send,
                       fmt::format("{} (destinataire refusé : {})", cause, *recipient_in_question));

@@ -159,6 +159,15 @@ TEST_F(Transport, TellsAMailThatMayHaveLeftFromOneThatHasNot) {
   }
 }
 
+TEST_F(Transport, AMailCutOffOnItsWayUpHasNotLeft) {
+  SmtpPeer peer({.answers = {{"DATA", SmtpPeer::go_ahead_and_hang_up}}});
+  // More than the connection holds on its way, so that the client is still writing when it breaks.
+  for (int line = 0; line < 300'000; ++line) message.sending_form += std::string(98, 'x') + "\r\n";
+  std::string failure = send(peer.account());
+  EXPECT_THAT(failure, StartsWith("envoi impossible : network error: "));
+  EXPECT_THAT(failure, Not(HasSubstr("peut-être parti")));
+}
+
 TEST_F(Transport, GivesUpAfterAMinuteOfSilenceAndSaysIfTheMailMayHaveLeft) {
   const std::pair<const char*, const char*> cases[] = {
       {"MAIL", "envoi impossible : network error: timed out"},
