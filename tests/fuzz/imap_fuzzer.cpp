@@ -61,6 +61,12 @@ constexpr void (*commands[])(ImapSession&) = {
     [](ImapSession& session) { session.status("INBOX"); },
     [](ImapSession& session) { session.examine("INBOX"); },
     [](ImapSession& session) { session.uid_search("ALL"); },
+    [](ImapSession& session) {
+      const Uids asked = {1, 2, 3};
+      for (uint32_t uid : session.uid_copy(asked, "B")) {
+        require(std::ranges::find(asked, uid) != asked.end(), "a copy that was not asked for");
+      }
+    },
     check_fetch<imap::Fetch::flags>,
     check_fetch<imap::Fetch::preview>,
     check_fetch<imap::Fetch::whole>,

@@ -59,8 +59,9 @@ std::optional<Response> Connection::next_of_answer(std::size_t room) {
   auto outcome = text::strip_prefix(response->outline, fmt::format("{} ", tag_));
   if (!outcome) return response;
   awaiting_answer_ = false;
+  completion_ = text::to_valid_utf8(*outcome);
   if (text::starts_with_ignore_ascii_case(*outcome, "OK")) return std::nullopt;
-  throw MailError::from_imap(text::to_valid_utf8(*outcome));
+  throw MailError::from_imap(completion_);
 }
 
 bool Connection::await_continuation(const OnLine& on_untagged) {
@@ -79,9 +80,10 @@ void Connection::finish() {
   if (await_continuation()) throw MailError(MailError::Kind::imap, unexpected_answer);
 }
 
-void Connection::run(std::string_view command) {
+std::string Connection::run(std::string_view command) {
   begin(command);
   finish();
+  return completion_;
 }
 
 Answer Connection::query(std::string_view command, const Wanted& wanted, const OnFetch& on_fetch) {

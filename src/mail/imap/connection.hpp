@@ -32,8 +32,9 @@ class Connection {
   bool usable() const { return !awaiting_answer_; }
 
   // For a command of which only the outcome matters. Nothing else of the answer is parsed, so that an oddity
-  // in it cannot pass off a move or an append that was done as a failure.
-  void run(std::string_view command);
+  // in it cannot pass off a move or an append that was done as a failure. Answers the text that follows the
+  // tag of its completion, such as "OK [COPYUID 7 1:3 10:12] done".
+  std::string run(std::string_view command);
   // For a command that brings data. The other responses, which a server may send at any time, are dropped.
   Answer query(std::string_view command, const Wanted& wanted, const OnFetch& on_fetch = {});
 
@@ -57,7 +58,8 @@ class Connection {
   net::Stream stream_;
   int tag_ = 0;
   bool awaiting_answer_ = false;
-  std::string farewell_;  // the server's reason for hanging up, if it gave one
+  std::string farewell_;    // the server's reason for hanging up, if it gave one
+  std::string completion_;  // of the last command completed
 };
 
 }  // namespace plivet::imap

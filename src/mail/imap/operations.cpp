@@ -24,20 +24,27 @@ OpenedFolder open_for_idle(ImapSession& session, std::string_view folder) {
   return session.examine(folder);
 }
 
-void move_by_copying(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to) {
-  session.uid_copy(uids, to);
+MailError copied_but_stayed(std::string_view from, std::string_view to, std::string_view reason) {
+  return MailError(
+      MailError::Kind::imap,
+      fmt::format("les mails ont été copiés dans « {} » mais sont restés dans « {} » : rien n'est "
+                  "perdu, il peut y avoir des doublons à retirer ({})",
+                  folders::decode_mailbox_name(to), folders::decode_mailbox_name(from), reason));
+}
+
+// Answers the UIDs that left `from`: a mail that the server does not name among those it copied is left
+// there, as expunging it could lose it.
+Uids move_by_copying(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to) {
+  const Uids copied = session.uid_copy(uids, to);
+  if (copied.empty()) return copied;
   try {
-    session.uid_store(uids, Mark::deleted, true);
-    session.uid_expunge(uids);
+    session.uid_store(copied, Mark::deleted, true);
+    session.uid_expunge(copied);
   } catch (const MailError& error) {
-    best_effort([&] { session.uid_store(uids, Mark::deleted, false); });
-    throw MailError(
-        MailError::Kind::imap,
-        fmt::format("les mails ont été copiés dans « {} » mais sont restés dans « {} » : rien n'est "
-                    "perdu, il peut y avoir des doublons à retirer ({})",
-                    folders::decode_mailbox_name(to), folders::decode_mailbox_name(from),
-                    error.detail.empty() ? error.what() : error.detail));
+    best_effort([&] { session.uid_store(copied, Mark::deleted, false); });
+    throw copied_but_stayed(from, to, error.detail.empty() ? error.what() : error.detail);
   }
+  return copied;
 }
 
 // Whether UIDs learnt under `uid_validity` may now name other mails of the folder; 0 is a value unknown.
@@ -104,15 +111,19 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
   uint32_t count = 0;
   for (const Uids& chunk : chunks(uids, mails_per_move)) {
     const auto [held, gone] = held_of(session, chunk);
+    Uids left = held;
     if (!held.empty()) {
       if (can_move) {
         session.uid_move(held, to);
       } else {
-        move_by_copying(session, from, held, to);
+        left = move_by_copying(session, from, held, to);
       }
     }
-    if (moved) moved(held, gone);
-    count += static_cast<uint32_t>(held.size());
+    if (moved) moved(left, gone);
+    count += static_cast<uint32_t>(left.size());
+    if (left.size() < held.size()) {
+      throw copied_but_stayed(from, to, "le serveur n'a pas confirmé la copie de tous les mails");
+    }
   }
   return count;
 }

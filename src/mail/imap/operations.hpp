@@ -13,7 +13,8 @@ void create_and_subscribe(ImapSession& session, std::string_view folder);
 
 // Answers the number of mails moved: a UID that the folder no longer holds is left out. Refuses a server that
 // can only move by expunging a whole folder. The UIDs go a chunk at a time, and when one fails those before
-// it have moved: `moved` hears of each chunk that did, with the UIDs of it that the folder no longer held.
+// it have moved: `moved` hears of each chunk that did, or of the part of it that did, with the UIDs of it
+// that the folder no longer held.
 // Given the UIDVALIDITY under which the UIDs were learnt, moves nothing if `from` has been renumbered since.
 uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to,
                        const std::function<void(const Uids& moved, const Uids& gone)>& moved = nullptr,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/imap/answers.hpp"
 #include "mail/imap/connection.hpp"
@@ -107,6 +108,26 @@ struct MessageCount {
   uint32_t count = 0;
   bool grew = false;
 };
+
+// The source UIDs of the COPYUID code that a completion such as "OK [COPYUID 7 1:3,5 10:13] done" carries, as
+// ranges: a server may write a range that holds far more UIDs than it copied. None when it carries none that
+// reads.
+std::optional<std::vector<imap::Range>> copied_ranges(std::string_view completion) {
+  // After its "OK".
+  auto code = text::strip_prefix(
+      text::trim_start(completion.substr(std::min<std::size_t>(completion.size(), 2))), "[");
+  const std::vector<std::string_view> words = code ? text::tokens(*code) : std::vector<std::string_view>();
+  if (words.size() < 3 || !text::equals_ignore_ascii_case(words[0], "COPYUID")) return std::nullopt;
+  std::vector<imap::Range> ranges;
+  for (std::string_view item : text::split(words[2], ",")) {
+    auto ends = text::split_first(item, ":");
+    auto first = text::parse_integer<uint32_t>(ends ? ends->first : item);
+    auto last = ends ? text::parse_integer<uint32_t>(ends->second) : first;
+    if (!first || !last || *first == 0 || *last == 0) return std::nullopt;
+    ranges.push_back({std::min(*first, *last), std::max(*first, *last)});
+  }
+  return ranges;
+}
 
 }  // namespace
 
@@ -230,8 +251,14 @@ void ImapSession::uid_store(const Uids& uids, imap::Mark mark, bool set) {
   connection().run(fmt::format("UID STORE {} {}{}", uid_set(uids), set ? '+' : '-', item_for(mark)));
 }
 
-void ImapSession::uid_copy(const Uids& uids, std::string_view to) {
-  connection().run(fmt::format("UID COPY {} {}", uid_set(uids), quoted_string(to)));
+Uids ImapSession::uid_copy(const Uids& uids, std::string_view to) {
+  const std::string completion =
+      connection().run(fmt::format("UID COPY {} {}", uid_set(uids), quoted_string(to)));
+  const auto copied = copied_ranges(completion);
+  if (!copied) return uids;
+  return filtered(uids, [&](uint32_t uid) {
+    return std::ranges::any_of(*copied, [&](const imap::Range& range) { return range.holds(uid); });
+  });
 }
 
 void ImapSession::uid_move(const Uids& uids, std::string_view to) {

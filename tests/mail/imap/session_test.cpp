@@ -364,6 +364,48 @@ TEST_F(Imap, MovesByCopyingAndTakesItsMarkBackOnFailure) {
       "perdu, il peut y avoir des doublons à retirer (NO [NOPERM] denied)");
 }
 
+// Only the mails that the server's COPYUID names are expunged; without a code that reads, its OK stands for
+// them all.
+TEST_F(Imap, MovesByCopyingOnlyTheMailsTheServerSaysItCopied) {
+  ImapPeer peer({"C: CAPABILITY",
+                 "S: * CAPABILITY IMAP4rev1 UIDPLUS",
+                 "S: OK",  //
+                 R"(C: SELECT "A")",
+                 "S: OK",  //
+                 "C: UID SEARCH UID 1:200",
+                 fmt::format("S: * SEARCH {}", fmt::join(first_uids(200), " ")),
+                 "S: OK",  //
+                 R"(C: UID COPY 1:200 "B")",
+                 "S: OK [COPYUID 9 1:* 7:206] odd",
+                 R"(C: UID STORE 1:200 +FLAGS.SILENT (\Deleted))",
+                 "S: OK",  //
+                 "C: UID EXPUNGE 1:200",
+                 "S: OK",  //
+                 "C: UID SEARCH UID 201:204",
+                 "S: * SEARCH 201 202 203 204",
+                 "S: OK",  //
+                 R"(C: UID COPY 201:204 "B")",
+                 "S: OK [copyuid 9 204,202:201 300:302] done",
+                 R"(C: UID STORE 201:202,204 +FLAGS.SILENT (\Deleted))",
+                 "S: OK",  //
+                 "C: UID EXPUNGE 201:202,204",
+                 "S: OK",  //
+                 "C: UNSELECT",
+                 "S: OK"});
+  ImapSession session = connect(peer);
+  Uids moved;
+  EXPECT_EQ(
+      failure_of([&] {
+        imap::move_messages(session, "A", first_uids(204), "B",
+                            [&](const Uids& chunk, const Uids&) { append(moved, chunk); });
+      }),
+      "erreur IMAP : les mails ont été copiés dans « B » mais sont restés dans « A » : rien n'est perdu, "
+      "il peut y avoir des doublons à retirer (le serveur n'a pas confirmé la copie de tous les mails)");
+  Uids expected = first_uids(202);
+  expected.push_back(204);
+  EXPECT_EQ(moved, expected);
+}
+
 TEST_F(Imap, RefusesToMoveWhereOtherMailCouldBeExpunged) {
   ImapPeer peer({"C: CAPABILITY", "S: * CAPABILITY IMAP4rev1", "S: OK"});
   ImapSession session = connect(peer);
