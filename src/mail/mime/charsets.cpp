@@ -149,8 +149,11 @@ std::string requote_base64_words(std::string_view value) {
         (value[charset_end + 1] != 'B' && value[charset_end + 1] != 'b')) {
       continue;
     }
-    const std::size_t end = value.find("?=", charset_end + 3);
+    // No "?" stands in the encoded text, so the first one ends it: a search for the next "?=" would cross
+    // every broken word that follows, and a header made of them would take minutes.
+    const std::size_t end = value.find('?', charset_end + 3);
     if (end == value.npos) break;
+    if (end + 1 >= value.size() || value[end + 1] != '=') continue;
     const std::string_view charset = value.substr(start + 2, charset_end - start - 2);
     std::string payload(value.substr(charset_end + 3, end - charset_end - 3));
     if (charset.empty() || charset.find_first_of(blanks) != charset.npos ||

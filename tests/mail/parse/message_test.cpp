@@ -56,6 +56,13 @@ TEST(ParseMessage, ReadsEveryEncodedWordOfARun) {
   EXPECT_THAT(email.cc, ElementsAre(Address{long_name, "c@x.fr"}));
 }
 
+// Each broken word once sent the search for its end through all those after it: minutes for this one.
+TEST(ParseMessage, ReadsAHeaderOfEndlessBrokenWordsAtOnce) {
+  std::string subject = "Subject: =?utf-8?B?w6k=?= ";
+  for (int index = 0; index < 150'000; ++index) subject += "=?x?B?a";
+  EXPECT_THAT(parsed(subject + " ?=\r\n\r\n").subject, StartsWith("é"));
+}
+
 TEST(ParseMessage, KeepsTheFromHeadersOfAMailThatHasSeveral) {
   const EmailMessage email =
       parsed("From: x@piege.example\r\nTo: a@x\r\nfrom: Belfius\r\n <info@belfius.be>\r\n\r\n");
