@@ -30,8 +30,9 @@ export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: Reply
   function onKeyDown(event: KeyboardEvent<HTMLElement>) {
     // Events of the signature editor, which opens from here, bubble through React but are not ours.
     if (!event.currentTarget.contains(event.target as Node)) return;
-    // Letters typed before the field is ready must not run the mailbox's shortcuts.
-    if (preparing) event.stopPropagation();
+    // Letters typed while the field is locked, before it is ready or on after Ctrl+Enter, must not run the
+    // mailbox's shortcuts: one that opens another mail would close the composer and send the reply at once.
+    if (locked) event.stopPropagation();
     // Pressed again during the countdown, the key is taken too: it would press the button that takes the send back,
     // which then has the focus.
     if (isSendShortcut(event) && (reply.sendable || undo.counting)) undo.start();

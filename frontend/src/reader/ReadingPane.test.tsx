@@ -4,7 +4,8 @@ import { makeRow, sortedAs } from '../bridge/demo/rows';
 import { MailLine } from '../mailbox/list/MailLine';
 import { rowKey } from '../mailbox/model/mail';
 import { soloConversation } from '../mailbox/model/threads';
-import { useMailbox, type MailboxView } from '../mailbox/state';
+import { handleShortcut } from '../mailbox/shortcuts';
+import { mailbox, useMailbox, type MailboxView } from '../mailbox/state';
 import { fakeHost } from '../testing/fakeHost';
 import { ReadingPane } from './ReadingPane';
 
@@ -92,4 +93,26 @@ test.each<[string, MailboxView, string, string[]]>([
   const texts = [...container.querySelectorAll('.pv-empty h2, .pv-empty p')].map(({ textContent }) => textContent);
   expect(texts).toEqual(said);
   expect(!!container.querySelector('.key-hints')).toBe(said.includes('Choisis un mail pour le lire.'));
+});
+
+test('letters typed on during the send countdown leave the mail and its reply where they are', async () => {
+  const host = fakeHost();
+  const rows = [1, 2].map((uid) =>
+    makeRow({ message_id: `<${uid}@x>`, subject: `Devis ${uid}` }, { uid, ...sortedAs('meeting') }),
+  );
+  useMailbox.setState({ ...useMailbox.getInitialState(), rows, selectedKey: rowKey(rows[0]!) }, true);
+  window.addEventListener('keydown', handleShortcut);
+  try {
+    render(<ReadingPane />);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Écrire moi-même' })));
+    fireEvent.change(screen.getByRole('textbox', { name: 'Ta réponse' }), { target: { value: 'Entendu.' } });
+    fireEvent.keyDown(document.activeElement!, { key: 'Enter', ctrlKey: true });
+    for (const key of ['j', 'ArrowDown', 'k'])
+      await act(async () => fireEvent.keyDown(document.activeElement!, { key }));
+    expect(mailbox().selectedKey).toBe(rowKey(rows[0]!));
+    expect(screen.getByRole('status').textContent).toContain('5');
+    expect(host.sent('send_reply')).toEqual([]);
+  } finally {
+    window.removeEventListener('keydown', handleShortcut);
+  }
 });
