@@ -26,7 +26,13 @@ Manifest fetch_manifest(const Services& services) {
 
 HttpRequest manifest_request(const MakerSettings& maker) {
   if (maker.update_manifest_url.empty()) fail("Cette version de Plivet n'a pas de source de mises à jour.");
-  return {.url = maker.update_manifest_url, .headers = {{"User-Agent", user_agent()}}};
+  return {
+      .url = maker.update_manifest_url,
+      .headers = {{"User-Agent", user_agent()}},
+      // Read in the clear, the manifest could be anyone's, and offer as newer a package that the maker once
+      // signed.
+      .allow_redirect = [](const Url& next, std::size_t) { return next.scheme == "https"; },
+  };
 }
 
 UpdateInfo check_update(const Services& services) {

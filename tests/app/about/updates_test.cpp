@@ -92,6 +92,20 @@ TEST_F(Updates, CheckSaysWhatWentWrong) {
   EXPECT_EQ(check_failure(), unreachable);
 }
 
+TEST_F(Updates, TheManifestIsNotFollowedOutOfHttps) {
+  const std::string manifest =
+      fmt::format(R"({{"version":"99.0.0","url":"https://maker.test/package","signature":"{}"}})",
+                  base64_encode(sign(package)));
+  web.on("/plain.json", {.status = 200, .body = manifest});
+  web.on("/latest.json", {.status = 302, .headers = {{"Location", web.url() + "/plain.json"}}});
+  EXPECT_EQ(check_failure(), "Réponse du site illisible : ce n'est pas la description d'une version.");
+  EXPECT_THAT(download_failure(), HasSubstr("le serveur des mises à jour a refusé la demande (erreur 302)"));
+  EXPECT_THAT(web.requests("/plain.json"), IsEmpty());
+
+  web.on("/latest.json", {.status = 302, .headers = {{"Location", "https://mirror.test/plain.json"}}});
+  EXPECT_EQ(about::download_update(services), "99.0.0");
+}
+
 TEST_F(Updates, ASignedPackageIsDownloadedOnceAndInstalledOnce) {
   release("v99.0.0", sign(package));
   EXPECT_EQ(about::download_update(services), "99.0.0");
