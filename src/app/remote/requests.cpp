@@ -5,6 +5,7 @@
 #include "app/remote/filing.hpp"
 #include "app/remote/sender_match.hpp"
 #include "app/services/shared_state.hpp"
+#include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/wording.hpp"
 
@@ -81,8 +82,11 @@ std::string file_mails(const Services& services, std::string_view message, const
   const auto seen = numbers_seen(services, seen_up_to, summaries);
   if (!seen && intent.numbers) return numbers_unknown(services, seen_up_to);
   const MailRefs numbered = seen.value_or(MailRefs());
-  MailRefs mails =
-      intent.numbers ? MailRefs() : mails_of_named_sender(services.store, message, numbered, summaries);
+  const NamedMails named =
+      intent.numbers ? NamedMails() : mails_of_named_sender(services.store, message, numbered, summaries);
+  // A message that names senders it cannot tell apart means one of their mails, whatever was named last.
+  auto is_named = [&](const MailRef& mail) { return named.mails.empty() || contains(named.mails, mail); };
+  MailRefs mails = named.one_sender ? named.mails : MailRefs();
   if (mails.empty()) {
     auto meant = mails_to_file(services, numbered, intent.numbers, seen_up_to);
     if (!meant) {
@@ -93,6 +97,7 @@ std::string file_mails(const Services& services, std::string_view message, const
     mails = std::move(*meant);
   }
   if (mails.empty() && !intent.numbers) mails = sole_waiting_mail(services.store, numbered, summaries);
+  if (!std::ranges::all_of(mails, is_named)) mails.clear();
   if (mails.empty())
     return signed_text("lequel ? Donne-moi son numéro dans le point, par exemple « range la 2 ».");
 

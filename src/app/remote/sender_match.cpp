@@ -58,8 +58,8 @@ std::vector<std::string> name_keywords(std::string_view message) {
 
 }  // namespace
 
-MailRefs mails_of_named_sender(Store& store, std::string_view message, const MailRefs& numbered,
-                               std::span<const MailSummary> summaries) {
+NamedMails mails_of_named_sender(Store& store, std::string_view message, const MailRefs& numbered,
+                                 std::span<const MailSummary> summaries) {
   const std::vector<std::string> keywords = name_keywords(message);
   std::ptrdiff_t best_score = 1;
   MailRefs best;
@@ -75,7 +75,7 @@ MailRefs mails_of_named_sender(Store& store, std::string_view message, const Mai
     best.push_back(mail_of(store, mail));
     append_unique(senders, sender);
   }
-  return senders.size() == 1 ? best : MailRefs();
+  return {.mails = std::move(best), .one_sender = senders.size() == 1};
 }
 
 MailRefs sole_waiting_mail(Store& store, const MailRefs& numbered, std::span<const MailSummary> summaries) {

@@ -174,6 +174,15 @@ TEST_F(Remote, FilesByKeywordsWhenTheModelIsDown) {
   EXPECT_EQ(choice(4), Choice());
 }
 
+// Two senders that the message names alike: the mail named last is meant only if it is one of theirs.
+TEST_F(Remote, FilesNoMailOfAnotherSenderThanTheOnesNamed) {
+  write("prépare la 1");
+  EXPECT_THAT(write("range le mail de l'atelier"), StartsWith("Plivet · lequel ?"));
+  EXPECT_EQ(choice(1), Choice());
+  write("prépare la 3");
+  EXPECT_EQ(write("range le mail de l'atelier"), "Plivet · rangé dans « Rangés » : « Tarifs ».");
+}
+
 TEST_F(Remote, ActsOnNoMailWhoseUidHasPassedToAnother) {
   write("prépare la 1");
   // As a fetch by another process leaves it.
