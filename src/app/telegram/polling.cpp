@@ -54,8 +54,9 @@ class Answerer {
     const remote::Drafts before = drafts.copy();
     const std::optional<int64_t> seen = seen_up_to(message);
     TelegramState& telegram = services_.state.telegram;
+    // One that does not tell where it stands in the chat may have been written before the latest cards.
     answer(services_, message,
-           {.knows_drafts = !seen || *seen >= telegram.drafts_told_in, .seen_up_to = seen});
+           {.knows_drafts = seen && *seen >= telegram.drafts_told_in, .seen_up_to = seen});
     if (drafts.copy() != before) telegram.drafts_told_in = telegram.last_sent_id.load();
   }
 

@@ -713,6 +713,19 @@ TEST(TelegramAssistant, SendsNoDraftOnAReplyToTheCardOfAnother) {
   EXPECT_THAT(app.server.mails("Sent"), SizeIs(1));
 }
 
+// A message that does not say where it stands in the chat may have been written before the cards.
+TEST(TelegramAssistant, SendsNoDraftOnAMessageWithoutItsPlaceInTheChat) {
+  MailApp app;
+  ScriptedBot bot(app);
+  ScriptedModel model(app);
+  model.always(writing_model);
+  ASSERT_NO_FATAL_FAILURE(draft_one_reply_then_another(app, bot));
+
+  bot.receive_malformed(R"({"chat":{"id":4242},"text":"envoie"})");
+  EXPECT_THAT(bot.await_sent(6), StartsWith("Plivet · rien n'est parti : les brouillons ont changé"));
+  EXPECT_THAT(app.server.mails("Sent"), IsEmpty());
+}
+
 // Polling starts again after a linking that failed, with the drafts of the chat still pending.
 TEST(TelegramAssistant, SendsNoDraftOnAReplyToAnEarlierCardOnceItListensAgain) {
   MailApp app;
