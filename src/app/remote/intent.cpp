@@ -67,26 +67,51 @@ RemoteIntent parse_revision(std::string_view message) {
   return {Kind::revise, std::vector{numbers.front()}, std::string(text::trim(halves->second))};
 }
 
-// An exception runs until the next word that asks to send.
-RemoteIntent parse_sending(std::string_view folded) {
+struct Exceptions {
+  std::string wanted;
+  std::optional<std::string> excepted;
+};
+
+// An exception runs until the next word that asks for the request again: « envoie tout sauf la 2 »,
+// « jette la 1 mais pas la 3 ».
+template <class AsksAgain>
+Exceptions split_exceptions(std::string_view folded, AsksAgain asks_again) {
   std::vector<std::string_view> wanted, excepted;
   bool in_exception = false;
   for (std::string_view word : assistant::words_of(folded)) {
-    in_exception = contains(exception_words, word) || (in_exception && !contains(send_words, word));
+    in_exception = contains(exception_words, word) || (in_exception && !asks_again(word));
     (in_exception ? excepted : wanted).push_back(word);
   }
-  RemoteIntent intent{Kind::send, named_numbers(text::join(wanted, " "))};
-  if (!excepted.empty()) intent.withheld = assistant::parse_mail_numbers(text::join(excepted, " "));
+  if (excepted.empty()) return {text::join(wanted, " "), std::nullopt};
+  return {text::join(wanted, " "), text::join(excepted, " ")};
+}
+
+RemoteIntent parse_sending(std::string_view folded) {
+  const auto [wanted, excepted] =
+      split_exceptions(folded, [](std::string_view word) { return contains(send_words, word); });
+  RemoteIntent intent{Kind::send, named_numbers(wanted)};
+  if (excepted) intent.withheld = assistant::parse_mail_numbers(*excepted);
   return intent;
+}
+
+// A mail that it excepts is not one to move, and one that excepts mails without naming the others names none.
+RemoteIntent parse_filing(std::string_view folded, Place place) {
+  const auto [wanted, excepted] = split_exceptions(folded, asks_to_file);
+  assistant::Numbers numbers = named_numbers(wanted);
+  const std::vector<std::size_t> withheld =
+      excepted ? assistant::parse_mail_numbers(*excepted) : std::vector<std::size_t>();
+  if (!withheld.empty()) {
+    numbers = filtered(numbers.value_or(std::vector<std::size_t>()),
+                       [&](std::size_t number) { return !contains(withheld, number); });
+  }
+  return {.kind = Kind::file, .numbers = std::move(numbers), .place = place};
 }
 
 }  // namespace
 
 RemoteIntent parse_intent(std::string_view message) {
   const std::string folded = assistant::fold_accents(message);
-  if (auto place = requested_place(folded)) {
-    return {.kind = Kind::file, .numbers = named_numbers(folded), .place = *place};
-  }
+  if (auto place = requested_place(folded)) return parse_filing(folded, *place);
   if (opens_revision(folded)) return parse_revision(message);
   if (affirms_any_word(folded, send_words) || folded == "ok" || folded == "oui") {
     return parse_sending(folded);
