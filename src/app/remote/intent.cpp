@@ -46,10 +46,10 @@ std::optional<Place> requested_place(std::string_view folded) {
   if (affirms_any_word(folded, spam_words)) return Place::spam;
   if (text::contains(folded, "a repondre")) return Place::answer;
   if (text::contains(folded, "a verifier")) return Place::check;
-  if (contains_any_word(folded, handled_words) && contains_any_word(folded, handled_auxiliaries)) {
+  if (affirms_any_word(folded, handled_words) && contains_any_word(folded, handled_auxiliaries)) {
     return Place::handled;
   }
-  if (contains_any_word(folded, filed_words)) return Place::filed;
+  if (affirms_any_word(folded, filed_words)) return Place::filed;
   return std::nullopt;
 }
 
