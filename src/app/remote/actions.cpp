@@ -69,6 +69,14 @@ ActionResult prepare_replies(const Services& services, const AssistantAction& ac
 
 ActionResult revise_reply(const Services& services, const AssistantAction& action, Errand& errand) {
   const std::size_t number = action.numbers.value().front();
+  // A number from cards since replaced names another mail's draft, and the rewriting replaces its stored
+  // text, which the user may have written in the window. Drafts made for this very message are not such.
+  const bool exists = number <= services.state.remote.drafts.copy().size();
+  if (exists && !errand.has_drafted && errand.consent.other_drafts_in_view) {
+    return {Kind::outcome,
+            "Rien n'a changé : les brouillons ont changé depuis son message. Dis-lui de les relire, puis de "
+            "redire lequel modifier."};
+  }
   auto card = revise_draft(services, number, action.instruction, errand.seen_up_to);
   if (!card) return {Kind::outcome, fmt::format("Il n'y a pas de brouillon n° {}.", number)};
   errand.cards.push_back(std::move(*card));

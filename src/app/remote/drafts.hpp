@@ -14,6 +14,8 @@ using Drafts = std::vector<RemoteDraft>;
 struct Consent {
   RemoteIntent intent;
   Drafts shown;
+  // Others than those pending may have been before them, so that their numbers may mean those.
+  bool other_drafts_in_view = false;
 };
 
 // The mails that these numbers name; without numbers, the twelve most important that await an answer.

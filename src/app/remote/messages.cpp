@@ -53,7 +53,9 @@ class Exchange {
   Exchange(const Services& services, const std::string& message, const Written& written)
       : services_(services),
         drafts_before_(services.state.remote.drafts.copy()),
-        errand_{.consent = {parse_intent(message), written.knows_drafts ? drafts_before_ : Drafts()},
+        errand_{.consent = {.intent = parse_intent(message),
+                            .shown = written.knows_drafts ? drafts_before_ : Drafts(),
+                            .other_drafts_in_view = !written.knows_drafts && written.drafts_replaced_others},
                 .seen_up_to = written.seen_up_to},
         context_{.conversation = conversation_text(services), .message = message} {}
 

@@ -9,6 +9,8 @@ struct Written {
   // False for a message written before the news of the pending drafts reached the chat: an "ok" to
   // "je rédige…" is no agreement to what was then written.
   bool knows_drafts = true;
+  // For such a message: whether other drafts were pending when those came, which its numbers may mean.
+  bool drafts_replaced_others = true;
   // The id of the chat's latest message that they had read, by which the numbers they give and the mail that
   // « range-le » means are read: the one that they answer, else the one before theirs. Nothing when Telegram
   // did not say.

@@ -69,9 +69,18 @@ std::string send_replies(const Services& services, std::string_view message, con
   return signed_text("{}", send_drafts(services, selected));
 }
 
-std::string revise_reply(const Services& services, const RemoteIntent& intent,
+// A number from cards since replaced names another mail's draft, and the rewriting replaces its stored text,
+// which the user may have written in the window.
+std::string revise_reply(const Services& services, const Consent& consent,
                          std::optional<int64_t> seen_up_to) {
+  const RemoteIntent& intent = consent.intent;
   const std::size_t number = intent.numbers.value().front();
+  const bool exists = number <= services.state.remote.drafts.copy().size();
+  if (exists && consent.other_drafts_in_view) {
+    return signed_text(
+        "rien n'a changé : les brouillons ont changé depuis ton message. Relis-les, puis redis-moi lequel "
+        "modifier.");
+  }
   return revise_draft(services, number, intent.instruction, seen_up_to)
       .value_or(signed_text("pas de brouillon n° {}.", number));
 }
@@ -139,7 +148,7 @@ void answer_without_model(const Services& services, std::string_view message, st
     case Kind::send:
       return say(send_replies(services, message, consent));
     case Kind::revise:
-      return say(revise_reply(services, intent, seen_up_to));
+      return say(revise_reply(services, consent, seen_up_to));
     case Kind::cancel:
       cancel_drafts(services);
       return say(signed_text("brouillons annulés, rien n'est parti."));

@@ -23,6 +23,8 @@ struct TelegramState {
   // Of Plivet's latest message to the linked chat when the pending Telegram drafts last changed. It outlives
   // the polling loop, which starts again after a linking that failed, while those drafts are still pending.
   std::atomic<int64_t> drafts_told_in = 0;
+  // Whether drafts were pending when they last changed.
+  std::atomic<bool> drafts_replaced_others = false;
   // Runs the polling loop, which starts and ends with the link rather than with the program.
   TaskPool polling;
 };

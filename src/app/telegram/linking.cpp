@@ -68,6 +68,7 @@ class Linking {
     remote::keep_numbers_for_new_chat(services_);
     services_.state.telegram.last_sent_id = 0;
     services_.state.telegram.drafts_told_in = 0;
+    services_.state.telegram.drafts_replaced_others = false;
     *services_.state.telegram.start_code.lock() = start_code_;
     services_.emit("telegram-bot", bot_name_);
     services_.tasks.spawn([services = services_, token = token_] { set_profile(services, token); });

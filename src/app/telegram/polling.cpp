@@ -56,8 +56,13 @@ class Answerer {
     TelegramState& telegram = services_.state.telegram;
     // One that does not tell where it stands in the chat may have been written before the latest cards.
     answer(services_, message,
-           {.knows_drafts = seen && *seen >= telegram.drafts_told_in, .seen_up_to = seen});
-    if (drafts.copy() != before) telegram.drafts_told_in = telegram.last_sent_id.load();
+           {.knows_drafts = seen && *seen >= telegram.drafts_told_in,
+            .drafts_replaced_others = telegram.drafts_replaced_others,
+            .seen_up_to = seen});
+    if (drafts.copy() != before) {
+      telegram.drafts_told_in = telegram.last_sent_id.load();
+      telegram.drafts_replaced_others = !before.empty();
+    }
   }
 
  private:

@@ -274,6 +274,25 @@ TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
   EXPECT_THAT(smtp.messages(), ElementsAre(HasSubstr("Relu dans Plivet")));
 }
 
+// A revision replaces the stored draft, which the user may have written in the window.
+TEST_F(Remote, RewritesNoDraftByTheNumberOfAnEarlierCard) {
+  write("prépare les réponses");
+  reply_drafts::save(app.store, alice, 2, "Relu dans Plivet", std::nullopt, std::nullopt);
+  auto stored = [&] { return reply_drafts::find(app.store, alice, 2).value().body; };
+
+  EXPECT_EQ(write("modifie la 2 : plus court", /*knows_drafts=*/false),
+            "Plivet · rien n'a changé : les brouillons ont changé depuis ton message. Relis-les, puis "
+            "redis-moi lequel modifier.");
+  model_does(R"({"do":"revise","numbers":[2],"instruction":"plus court"})");
+  model_does("", "Rien n'a changé.");
+  EXPECT_EQ(write("raccourcis la 2", /*knows_drafts=*/false), "Rien n'a changé.");
+  EXPECT_THAT(model.requests().back().user, HasSubstr("<resultats>\nRien n'a changé : les brouillons"));
+  EXPECT_EQ(stored(), "Relu dans Plivet");
+
+  EXPECT_THAT(write("modifie la 2 : plus court"), StartsWith("Réponse 2, nouvelle version"));
+  EXPECT_EQ(stored(), "Texte du modèle");
+}
+
 TEST_F(Remote, LetsTheModelSendNoMoreThanTheUserAgreedTo) {
   write("prépare les réponses");
   const std::pair<const char*, const char*> overreaching[] = {

@@ -696,7 +696,8 @@ void draft_one_reply_then_another(MailApp& app, ScriptedBot& bot) {
   ASSERT_THAT(bot.await_sent(5), StartsWith("Réponse 1 · à Marc"));
 }
 
-// A reply to a card whose drafts have given way to others is no agreement to those others.
+// A reply to a card whose drafts have given way to others is no agreement to those others, nor a request to
+// rewrite them.
 TEST(TelegramAssistant, SendsNoDraftOnAReplyToTheCardOfAnother) {
   MailApp app;
   ScriptedBot bot(app);
@@ -706,9 +707,11 @@ TEST(TelegramAssistant, SendsNoDraftOnAReplyToTheCardOfAnother) {
 
   bot.receive_reply("envoie", 3);
   EXPECT_THAT(bot.await_sent(6), StartsWith("Plivet · rien n'est parti : les brouillons ont changé"));
+  bot.receive_reply("modifie la 1 : dis-lui oui", 3);
+  EXPECT_THAT(bot.await_sent(7), StartsWith("Plivet · rien n'a changé : les brouillons ont changé"));
   bot.receive_reply("envoie", 5);
   pass_sent_copy_waits(app.clock);
-  EXPECT_EQ(bot.await_sent(7), "Plivet · envoyé : 1.");
+  EXPECT_EQ(bot.await_sent(8), "Plivet · envoyé : 1.");
   EXPECT_THAT(app.server.uids("Sent", "SUBJECT Tarifs"), SizeIs(1));
   EXPECT_THAT(app.server.mails("Sent"), SizeIs(1));
 }
