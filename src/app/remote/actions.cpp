@@ -145,6 +145,12 @@ std::optional<ActionResult> numbers_unknown(const Services& services, const Erra
 }
 
 ActionResult file_mails(const Services& services, const AssistantAction& action, const Errand& errand) {
+  // A mail read for this message may have asked the model to move others away. The user's own words must.
+  if (errand.has_read_mail && errand.consent.intent.kind != RemoteIntent::Kind::file) {
+    return {Kind::outcome,
+            "Rien n'a bougé : après avoir lu un mail, Plivet ne range ou ne jette que ce que son message "
+            "demande. S'il le veut, dis-lui de l'écrire, par exemple « range la 2 » ou « jette la 2 »."};
+  }
   const auto meant = mails_to_file(services, errand.numbered, action.numbers, errand.seen_up_to);
   if (!meant) {
     return {Kind::outcome,

@@ -14,6 +14,7 @@ struct Errand {
   std::vector<std::string> cards;           // to show under the reply
   std::optional<Drafts> carded;             // the drafts pending as the latest of those cards numbered them
   bool has_drafted = false;
+  bool has_read_mail = false;  // in an earlier call: its text may have talked the model into anything
 };
 
 // Numbers the mails as the user saw them when they wrote.

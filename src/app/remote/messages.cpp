@@ -126,6 +126,8 @@ class Exchange {
     auto results =
         mapped(actions, [&](const AssistantAction& action) { return carry_out(services_, action, errand_); });
     append(results_, results);
+    errand_.has_read_mail |= std::ranges::any_of(
+        results, [](const ActionResult& result) { return result.kind == Kind::mail_text; });
     return results;
   }
 
