@@ -35,6 +35,7 @@ std::optional<int64_t> send_to_linked_chat(const Services& services, std::string
   const Link link = value_or_fail(load_link(services), "aucun robot Telegram branché");
   const int64_t id = send_message(services, link.token, link.chat_id, text);
   note_sent(services.state.telegram.last_sent_id, id);
+  if (id == 0) ++services.state.telegram.unplaced_sends;
   return id;
 }
 

@@ -20,7 +20,10 @@ struct TelegramState {
   Guarded<std::optional<Deadline>> reader;
   // Of Plivet's latest message to the linked chat.
   std::atomic<int64_t> last_sent_id = 0;
-  // Of Plivet's latest message to the linked chat when the pending Telegram drafts last changed. It outlives
+  // How many of its messages Telegram took without saying which id they have.
+  std::atomic<int64_t> unplaced_sends = 0;
+  // Of Plivet's latest message to the linked chat when the pending Telegram drafts last changed, or the
+  // highest id while none of its messages since is known to have come after their news. It outlives
   // the polling loop, which starts again after a linking that failed, while those drafts are still pending.
   std::atomic<int64_t> drafts_told_in = 0;
   // Whether drafts were pending when they last changed.

@@ -15,6 +15,8 @@ constexpr auto poll_patience = 50s;
 constexpr Duration pause_after_failure = 30s;
 // Each attempt may ask the user to unlock it.
 constexpr Duration pause_for_keyring = 10min;
+// What `TelegramState::drafts_told_in` holds when no message is known to have come after the drafts' news.
+constexpr int64_t untold = std::numeric_limits<int64_t>::max();
 
 Services become_reader(const Services& services, std::optional<Deadline>& reader) {
   if (reader) reader->cancel();
@@ -54,14 +56,21 @@ class Answerer {
     const remote::Drafts before = drafts.copy();
     const std::optional<int64_t> seen = seen_up_to(message);
     TelegramState& telegram = services_.state.telegram;
+    const int64_t unplaced_before = telegram.unplaced_sends;
+    const int64_t last_sent_before = telegram.last_sent_id;
     // One that does not tell where it stands in the chat may have been written before the latest cards.
     answer(services_, message,
            {.knows_drafts = seen && *seen >= telegram.drafts_told_in,
             .drafts_replaced_others = telegram.drafts_replaced_others,
             .seen_up_to = seen});
+    // Where Telegram did not say which message told of the drafts, none is known to come after it until one
+    // that Plivet sends later is placed.
+    const bool placed = telegram.unplaced_sends == unplaced_before;
     if (drafts.copy() != before) {
-      telegram.drafts_told_in = telegram.last_sent_id.load();
+      telegram.drafts_told_in = placed ? telegram.last_sent_id.load() : untold;
       telegram.drafts_replaced_others = !before.empty();
+    } else if (telegram.drafts_told_in == untold && placed && telegram.last_sent_id > last_sent_before) {
+      telegram.drafts_told_in = telegram.last_sent_id.load();
     }
   }
 

@@ -729,6 +729,33 @@ TEST(TelegramAssistant, SendsNoDraftOnAMessageWithoutItsPlaceInTheChat) {
   EXPECT_THAT(app.server.mails("Sent"), IsEmpty());
 }
 
+// Telegram took the cards without saying which message they made: an "ok" may have been written before them.
+TEST(TelegramAssistant, SendsNoDraftWhoseCardsTelegramDidNotPlace) {
+  MailApp app;
+  ScriptedBot bot(app);
+  ScriptedModel model(app);
+  model.always([](const ModelRequest& request) {
+    if (text::contains(request.user, "<message>\nprépare la 3")) {
+      return ScriptedModel::says(R"({"actions":[{"do":"draft","numbers":[3]}]})");
+    }
+    return writing_model(request);
+  });
+  ASSERT_NO_FATAL_FAILURE(digest_three_mails(app, bot));
+  bot.receive({"prépare la 1"});
+  telegram::start_polling(app.services);
+  ASSERT_THAT(bot.await_sent(3), StartsWith("Réponse 1 · à Paul"));
+
+  bot.lose_next_answer(R"({"ok":true,"result":true})");
+  bot.receive({"prépare la 3", "ok"});
+  EXPECT_THAT(bot.await_sent(4), StartsWith("Réponse 1 · à Marc"));
+  EXPECT_THAT(bot.await_sent(5), StartsWith("Plivet · rien n'est parti : les brouillons ont changé"));
+  bot.receive({"ok"});
+  pass_sent_copy_waits(app.clock);
+  EXPECT_EQ(bot.await_sent(6), "Plivet · envoyé : 1.");
+  EXPECT_THAT(app.server.uids("Sent", "SUBJECT Tarifs"), SizeIs(1));
+  EXPECT_THAT(app.server.mails("Sent"), SizeIs(1));
+}
+
 // Polling starts again after a linking that failed, with the drafts of the chat still pending.
 TEST(TelegramAssistant, SendsNoDraftOnAReplyToAnEarlierCardOnceItListensAgain) {
   MailApp app;
