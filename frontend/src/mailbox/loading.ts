@@ -82,8 +82,10 @@ export const reloadFolders = reloader(async () => ({ folders: await api.listFold
 export const reloadSenderRules = reloader(async () => ({ senderRules: await api.listSenderRules() }));
 export const reloadScheduled = reloader(async () => ({ scheduled: await api.listScheduled() }));
 
+/** Takes a fresh folder list, which may have taken away or brought the folder that a suggestion names. */
 export function setServerFolders(accountId: string, folders: RemoteFolder[]) {
   useMailbox.setState(({ serverFolders }) => ({ serverFolders: { ...serverFolders, [accountId]: folders } }));
+  void reloadSuggestions();
   return folders;
 }
 

@@ -28,6 +28,7 @@ import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './mark
 import { fileOnServer, trashLines } from './moves';
 import { markUpTo, openLine, openView, reloadAccounts, searchServer, selectLine, toggleMarked } from './navigation';
 import { followProgress, reconnect, runPass } from './passes';
+import { deleteServerFolder } from './serverFolders';
 
 const accounts = [WORK, HOME].map((id) => ({ id, email: id, oauth: id === HOME ? 'google' : null }) as AccountConfig);
 const toAnswer = (row: Partial<MailRow> = {}) => makeRow({}, { ...sortedAs('meeting'), ...row });
@@ -202,6 +203,21 @@ test('a filing suggestion names its whole path in the menu, and only its folder 
   expect(host.sent('file_messages')).toEqual([
     { accountId: WORK, uids: [7], path: 'INBOX.Clients.Acme', create: null },
   ]);
+});
+
+test('a folder that goes away takes its filing suggestions with it', async () => {
+  const row = toAnswer({ uid: 7 });
+  const host = open([row], { delete_server_folder: () => [], suggest_filing: () => [] });
+  const folder = { path: 'Factures', name: 'Factures', role: null, selectable: true } as RemoteFolder;
+  useMailbox.setState({
+    serverFolders: { [WORK]: [folder] },
+    suggestions: new Map([[rowKey(row), { uid: 7, path: 'Factures', name: 'Factures', reason: 'category' }]]),
+  });
+
+  await settle(() => deleteServerFolder(WORK, folder));
+  await click('Retirer le dossier');
+  expect(host.sent('suggest_filing')).toEqual([{ accountId: WORK, uids: [7] }]);
+  expect(menuLabels(soloConversation(row))).not.toContain('Classer dans Factures');
 });
 
 test('trashing opens the next mail, which is then read, and is undone by Message-ID', async () => {
