@@ -4,7 +4,7 @@ import { groupBy } from '../lib/collections';
 import { ignoreFailure } from '../lib/errors';
 import { loadKeepingEdits } from './edits';
 import { fromEachAccount, showError } from './failures';
-import { inboxKey, isInboxRow, reusingKnownRows, rowKey } from './model/mail';
+import { inboxKey, isInboxRow, newestFirst, reusingKnownRows, rowKey } from './model/mail';
 import { mailbox, selectedAccounts, useMailbox, type MailboxState } from './state';
 
 const INBOX_ROWS = 5000;
@@ -48,8 +48,10 @@ const reloadSent = reloader(async () => {
   return { sent: reusingKnownRows(lists.flat(), mailbox().sent) };
 });
 
+// The rows come account after account: cut as they come, they would leave the later accounts out.
 const reloadSuggestions = reloader(async () => {
-  const byAccount = groupBy(mailbox().rows.filter(isInboxRow).slice(0, SUGGESTED_ROWS), (row) => row.email.account_id);
+  const newest = mailbox().rows.filter(isInboxRow).sort(newestFirst).slice(0, SUGGESTED_ROWS);
+  const byAccount = groupBy(newest, (row) => row.email.account_id);
   const answers = [...byAccount].map(async ([id, rows]) => {
     const suggestions = await api
       .suggestFiling(

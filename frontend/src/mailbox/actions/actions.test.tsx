@@ -205,6 +205,17 @@ test('a filing suggestion names its whole path in the menu, and only its folder 
   ]);
 });
 
+test('filing suggestions are asked for the newest inbox mails of all the accounts together', async () => {
+  const older = Array.from({ length: 200 }, () => makeRow({ date: '2026-03-01T10:00:00Z' }));
+  const newer = makeRow({ account_id: HOME, date: '2026-03-02T10:00:00Z' });
+  const host = open([], { list_messages: ({ accountId }) => (accountId === WORK ? older : [newer]) });
+  await settle(() => reloadMail());
+  expect(host.sent('suggest_filing')).toEqual([
+    { accountId: HOME, uids: [newer.uid] },
+    { accountId: WORK, uids: older.slice(0, 199).map(({ uid }) => uid) },
+  ]);
+});
+
 test('a folder that goes away takes its filing suggestions with it', async () => {
   const row = toAnswer({ uid: 7 });
   const host = open([row], { delete_server_folder: () => [], suggest_filing: () => [] });
