@@ -18,8 +18,11 @@ RemoteFolders load_remote_folders(Store& store, std::string_view account_id) {
 }
 
 void save_remote_folders(Store& store, std::string_view account_id, const RemoteFolders& folders) {
+  // A listing that began before its account was removed would leave a list that nothing deletes, and that the
+  // same address added again, perhaps on another server, would take for its own.
   store.execute(
-      "INSERT INTO remote_folders (account_id, data) VALUES (?1, ?2) "
+      "INSERT INTO remote_folders (account_id, data) SELECT ?1, ?2 WHERE EXISTS "
+      "(SELECT 1 FROM accounts WHERE id = ?1) "
       "ON CONFLICT(account_id) DO UPDATE SET data = excluded.data, refreshed_at = CURRENT_TIMESTAMP",
       account_id, json::write(folders));
 }

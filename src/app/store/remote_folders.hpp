@@ -8,6 +8,7 @@ namespace plivet::store {
 
 // Empty when none are cached, or what is cached cannot be read.
 RemoteFolders load_remote_folders(Store& store, std::string_view account_id);
+// Only for an account that is stored.
 void save_remote_folders(Store& store, std::string_view account_id, const RemoteFolders& folders);
 
 // Saves a change to one folder. Does nothing for a path that is not cached.

@@ -489,6 +489,7 @@ TEST(Mailbox, AnEmptyAnswerFromAFullFolderForgetsNothing) {
 
 TEST(Mailbox, MailOfALinkedFolderIsListedAsFiled) {
   TestApp app;
+  store::save_account(app.store, {.id = alice});
   LocalFolder category = store::create_folder(app.store, "Factures", std::nullopt);
   store::save_remote_folders(app.store, alice,
                              {{.path = "Factures", .name = "Factures"}, {.path = "B", .name = "B"}});

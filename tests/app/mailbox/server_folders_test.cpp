@@ -220,8 +220,18 @@ TEST(ServerFolders, GoUnderInboxWhereTheServerWantsThem) {
   mailbox::create_remote_folder(app.services, alice, std::nullopt, "M. Dupont");
 }
 
+TEST(ServerFolders, AListingOfAnAccountRemovedMeanwhileIsNotKept) {
+  MailApp app;
+  // The session was opened with the account's settings before it went.
+  app.keyring.before_read = [&] { store::delete_account(app.store, alice); };
+  EXPECT_THAT(mailbox::fetch_server_folders(app.services, alice), Not(IsEmpty()));
+  app.keyring.before_read = nullptr;
+  EXPECT_FALSE(app.store.exists("SELECT 1 FROM remote_folders"));
+}
+
 TEST(ServerFolders, TheFolderOfARoleIsOneThatOpens) {
   TestApp app;
+  store::save_account(app.store, {.id = alice});
   store::save_remote_folders(app.store, alice,
                              {{.path = "Trash", .role = FolderRole::trash, .selectable = false},
                               {.path = "Trash/2024"},
@@ -231,6 +241,7 @@ TEST(ServerFolders, TheFolderOfARoleIsOneThatOpens) {
 
 TEST(ServerFolders, CachedCountsStayWithinBounds) {
   TestApp app;
+  store::save_account(app.store, {.id = alice});
   store::save_remote_folders(app.store, alice, {{.path = "A", .unseen = 2, .total = 3}, {.path = "B"}});
   for (const char* path : {"A", "B", "C"}) store::adjust_remote_folder_counts(app.store, alice, path, -5, -1);
   EXPECT_EQ(store::load_remote_folders(app.store, alice),
