@@ -36,9 +36,11 @@ class Preferences {
     }
   }
 
+  // Thunderbird writes an empty value for what is left unset, such as "use the default server": a blank
+  // address or host would give an account that can neither sign in nor be told apart.
   std::optional<std::string> get(const std::string& key) const {
     auto found = values_.find(key);
-    return found == values_.end() ? std::nullopt : std::optional(found->second);
+    return found == values_.end() ? std::nullopt : text::non_blank(found->second);
   }
 
  private:
@@ -57,7 +59,7 @@ constexpr Protocol smtp_protocol{"try_ssl", 587, 465};
 // the user changed them to beside them.
 std::optional<std::string> current(const Preferences& prefs, const std::string& prefix,
                                    std::string_view name) {
-  if (auto changed = text::non_blank(prefs.get(fmt::format("{}real{}", prefix, name)))) return changed;
+  if (auto changed = prefs.get(fmt::format("{}real{}", prefix, name))) return changed;
   return prefs.get(prefix + std::string(name));
 }
 
@@ -81,8 +83,7 @@ std::optional<AccountConfig> read_account(const Preferences& prefs, std::string_
   std::string identity = fmt::format("mail.identity.{}.", identities->substr(0, identities->find(',')));
 
   auto address = prefs.get(identity + "useremail");
-  // Thunderbird writes an empty key for "use the default server".
-  auto smtp_key = text::non_blank(prefs.get(identity + "smtpServer"));
+  auto smtp_key = prefs.get(identity + "smtpServer");
   if (!smtp_key) smtp_key = prefs.get("mail.smtp.defaultserver");
   if (prefs.get(server + "type") != "imap" || !address || !smtp_key) return std::nullopt;
 

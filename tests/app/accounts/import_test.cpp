@@ -97,6 +97,35 @@ user_pref("mail.smtpserver.m1.try_ssl", 2);
   EXPECT_EQ(found[0].username, "zoe.new");
 }
 
+TEST_F(Import, ABlankThunderbirdValueCountsAsUnset) {
+  constexpr std::string_view account = R"(
+user_pref("mail.accountmanager.accounts", "a1");
+user_pref("mail.account.a1.server", "s1");
+user_pref("mail.account.a1.identities", "i1");
+user_pref("mail.identity.i1.useremail", "zoe@a.example");
+user_pref("mail.server.s1.type", "imap");
+user_pref("mail.server.s1.hostname", "imap.a.example");
+user_pref("mail.server.s1.socketType", 3);
+user_pref("mail.smtp.defaultserver", "m1");
+user_pref("mail.smtpserver.m1.hostname", "smtp.a.example");
+user_pref("mail.smtpserver.m1.try_ssl", 3);
+)";
+  const fs::path file = *platform.folders.home / ".thunderbird/x/prefs.js";
+  for (const char* blank :
+       {"mail.identity.i1.useremail", "mail.server.s1.hostname", "mail.smtpserver.m1.hostname"}) {
+    put_file(file, fmt::format("{}user_pref(\"{}\", \" \");\n", account, blank));
+    EXPECT_THAT(accounts::scan_thunderbird(platform.folders), IsEmpty()) << blank;
+  }
+
+  put_file(file, std::string(account) + R"(user_pref("mail.server.s1.name", "");
+user_pref("mail.server.s1.userName", "");
+)");
+  auto found = accounts::scan_thunderbird(platform.folders);
+  ASSERT_THAT(found, SizeIs(1));
+  EXPECT_EQ(found[0].label, "zoe@a.example");
+  EXPECT_EQ(found[0].username, "zoe@a.example");
+}
+
 TEST_F(Import, ReadsOutlooksProfiles) {
   add_to_outlook("16.0", "1",
                  {{"Email", wide(" léa@b.example", Type::binary)},
