@@ -6,6 +6,7 @@
 #include "app/remote/messages.hpp"
 #include "app/remote/requests.hpp"
 #include "app/services/shared_state.hpp"
+#include "base/lists.hpp"
 #include "base/text.hpp"
 
 namespace plivet::telegram {
@@ -17,6 +18,8 @@ constexpr Duration pause_after_failure = 30s;
 constexpr Duration pause_for_keyring = 10min;
 // What `TelegramState::drafts_told_in` holds when no message is known to have come after the drafts' news.
 constexpr int64_t untold = std::numeric_limits<int64_t>::max();
+// Telegram gives at most 100 updates at a time: a repeat comes within two answers.
+constexpr std::size_t updates_remembered = 200;
 
 Services become_reader(const Services& services, std::optional<Deadline>& reader) {
   if (reader) reader->cancel();
@@ -116,14 +119,21 @@ bool forget_up_to(const Services& reading, const Link& link, int64_t offset) {
 void poll_loop(const Services& services, const Services& reading) {
   Answerer answerer(services);
   int64_t offset = 0;
+  // An update that comes again is a message acted on already, and acting on it twice would file or send
+  // twice. Its number alone tells it: Telegram may number the updates lower again after a quiet week.
+  std::vector<int64_t> taken;
   while (!reading.lifetime.expired()) {
     const auto link = await_link(reading);
     if (!link) return reading.lifetime.cancel();
     for (const Update& update : next_updates(reading, *link, offset)) {
       if (reading.lifetime.expired()) return;
-      const bool in_linked_chat = update.message && update.message->chat.id == link->chat_id;
+      const bool repeated = contains(taken, update.update_id);
+      const bool in_linked_chat = !repeated && update.message && update.message->chat.id == link->chat_id;
       if (in_linked_chat && !forget_up_to(reading, *link, update.update_id + 1)) break;
       offset = update.update_id + 1;
+      if (repeated) continue;
+      taken.push_back(update.update_id);
+      if (taken.size() > updates_remembered) taken.erase(taken.begin());
       if (in_linked_chat) answerer.take(*update.message);
     }
   }

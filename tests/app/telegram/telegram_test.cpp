@@ -10,6 +10,7 @@
 #include "app/store/triage.hpp"
 #include "app/telegram/linking.hpp"
 #include "app/telegram/polling.hpp"
+#include "base/json_value.hpp"
 #include "support/mail_server.hpp"
 #include "support/scripted_bot.hpp"
 #include "support/scripted_model.hpp"
@@ -363,6 +364,38 @@ TEST_F(Telegram, PassesOverAnUpdateThatDoesNotReadAndAnswersTheOthers) {
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_THAT(log, AllOf(HasSubstr("[telegram] mise à jour 1 illisible, passée\n"),
                          HasSubstr("[telegram] mise à jour 2 illisible, passée\n"), Not(HasSubstr("jette"))));
+}
+
+// An update that comes again, in the same answer or a later one, is a message acted on already; one that
+// comes out of order is still new.
+TEST_F(Telegram, TakesEachUpdateOnceHoweverTelegramRepeatsIt) {
+  auto start = [](int64_t id) {
+    return fmt::format(R"({{"update_id":{},"message":{{"chat":{{"id":4242}},"text":"/start {}"}}}})", id, id);
+  };
+  const std::vector<std::string> answers{
+      fmt::format("[{0},{0}]", start(7)),
+      fmt::format("[{},{},{}]", start(7), start(9), start(8)),
+      fmt::format("[{},{}]", start(9), start(8)),
+  };
+  std::atomic<std::size_t> polls = 0;
+  app.web.on("getUpdates", [&](const PeerRequest& request) {
+    if (json::read<json::Value>(request.body)["timeout"] == 0)
+      return HttpResponse{.status = 200, .body = R"({"ok":true,"result":[]})"};
+    const std::size_t poll = polls++;
+    if (poll >= answers.size()) return HttpResponse{.status = 502, .body = "<html>"};
+    return HttpResponse{.status = 200, .body = fmt::format(R"({{"ok":true,"result":{}}})", answers[poll])};
+  });
+  bot.link();
+  telegram::start_polling(services);
+  app.clock.await_timer(30s);
+
+  EXPECT_THAT(bot.sent(), SizeIs(3));
+  std::vector<int64_t> offsets;
+  for (const PeerRequest& request : app.web.requests("getUpdates")) {
+    const auto body = json::read<json::Value>(request.body);
+    if (body["timeout"] != 0) offsets.push_back(body["offset"].get<int64_t>());
+  }
+  EXPECT_THAT(offsets, ElementsAre(0, 8, 9, 9));
 }
 
 // The model obeys whatever a mail tells it, which is the worst that a real one could do.
