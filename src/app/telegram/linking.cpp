@@ -126,8 +126,11 @@ std::string link(const Services& services, std::string_view token, std::optional
 std::optional<std::string> paired_token(const Services& services, std::string_view code) {
   const std::string url =
       fmt::format("{}/pair/{}", text::trim_end_chars(services.maker.pairing_relay_url, U"/"), code);
+  // Read in the clear, the token could be that of anyone's bot, which would then get the user's mail.
+  const HttpRequest request{
+      .url = url, .allow_redirect = [](const Url& next, std::size_t) { return next.scheme == "https"; }};
   const auto response =
-      best_effort([&] { return services.http.send({.url = url}, services.lifetime.within(15s)); });
+      best_effort([&] { return services.http.send(request, services.lifetime.within(15s)); });
   if (!response) fail("le relais Telegram de Plivet ne répond pas : vérifie ta connexion.");
   if (response->status == 404) return std::nullopt;
   // The reader's own words could quote the token.

@@ -255,6 +255,27 @@ TEST_F(Telegram, PairsThroughTheRelayWhenThereIsOne) {
   EXPECT_EQ(telegram::check_quick_pairing(services), std::nullopt);
 }
 
+// Read in the clear, the token could be anyone's bot, which would then read the user's mail.
+TEST_F(Telegram, TakesNoTokenThatTheRelaySendsOnOutOfHttps) {
+  app.maker.pairing_relay_url = "https://relay.example";
+  const std::string code(
+      text::strip_prefix(telegram::start_quick_pairing(services), "https://t.me/PlivetAppBot?start=")
+          .value());
+  app.web.on("/plain/pair/", {.status = 200, .body = R"({"token":"999:other"})"});
+  app.web.on("/relay.example/pair/" + code,
+             {.status = 302, .headers = {{"Location", app.web.url() + "/plain/pair/" + code}}});
+  EXPECT_THAT(failure_of([&] { telegram::check_quick_pairing(services); }),
+              StartsWith("réponse du relais illisible"));
+  EXPECT_THAT(app.web.requests("/plain/"), IsEmpty());
+  EXPECT_EQ(token(), std::nullopt);
+
+  app.web.on("/relay.example/pair/" + code,
+             {.status = 302, .headers = {{"Location", "https://mirror.example/pair/" + code}}});
+  app.web.on("/mirror.example/pair/", {.status = 404});
+  EXPECT_EQ(telegram::check_quick_pairing(services), std::nullopt);
+  EXPECT_THAT(app.web.requests("/mirror.example/"), SizeIs(1));
+}
+
 TEST_F(Telegram, ActsOnNothingAfterUnlinkingOrTwiceAndKeepsNoOffset) {
   ScriptedModel model(app);
   model.always([&](const ModelRequest&) {
