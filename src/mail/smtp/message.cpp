@@ -1,5 +1,6 @@
 #include "mail/smtp/message.hpp"
 
+#include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/email.hpp"
 #include "mail/net/mail_error.hpp"
@@ -10,6 +11,31 @@ namespace {
 
 // What fits on a header line, beside the header's name.
 constexpr std::size_t max_id_bytes = 900;
+// An encoded word is at most 75 bytes, of which "=?UTF-8?Q?" and "?=" take 12.
+constexpr std::size_t max_encoded_payload_bytes = 63;
+
+// Readers decode whatever looks like an encoded word, also in typed text: « =?utf-8?q?Urgent?= » would reach
+// the recipient as « Urgent », and could hide a line break. Such a text travels encoded whole, so that it is
+// read back as written.
+std::string as_written(std::string value) {
+  if (!text::contains(value, "=?")) return value;
+  std::vector<std::string> words;
+  std::string payload;
+  for (char32_t character : text::to_chars(value)) {
+    std::string encoded;
+    for (char byte : text::from_chars(std::u32string_view(&character, 1))) {
+      encoded += text::is_ascii_alphanumeric(static_cast<unsigned char>(byte))
+                     ? std::string(1, byte)
+                     : fmt::format("={:02X}", static_cast<unsigned char>(byte));
+    }
+    if (payload.size() + encoded.size() > max_encoded_payload_bytes)
+      words.push_back(std::exchange(payload, ""));
+    payload += encoded;
+  }
+  words.push_back(payload);
+  return text::join(
+      mapped(words, [](const std::string& word) { return fmt::format("=?UTF-8?Q?{}?=", word); }), " ");
+}
 
 void set_header(GMimeMessage* message, const char* name, std::string_view value) {
   g_mime_object_set_header(GMIME_OBJECT(message), name, on_one_line(value).c_str(), "utf-8");
@@ -17,7 +43,7 @@ void set_header(GMimeMessage* message, const char* name, std::string_view value)
 
 void add_mailboxes(GMimeMessage* message, GMimeAddressType header, const std::vector<Mailbox>& mailboxes) {
   for (const Mailbox& mailbox : mailboxes) {
-    std::string name = on_one_line(mailbox.name.value_or(""));
+    std::string name = as_written(on_one_line(mailbox.name.value_or("")));
     mime::Object<InternetAddress> address(
         internet_address_mailbox_new(name.empty() ? nullptr : name.c_str(), mailbox.address.c_str()));
     internet_address_set_charset(address.get(), "utf-8");
@@ -56,7 +82,7 @@ void set_id_header(GMimeMessage* message, const char* name, std::vector<std::str
 
 void set_headers(GMimeMessage* message, const Headers& headers) {
   add_mailboxes(message, GMIME_ADDRESS_TYPE_FROM, {headers.from});
-  set_header(message, "Subject", headers.subject);
+  set_header(message, "Subject", as_written(on_one_line(headers.subject)));
   set_header(message, "Message-ID", headers.message_id);
   add_mailboxes(message, GMIME_ADDRESS_TYPE_TO, headers.to);
   add_mailboxes(message, GMIME_ADDRESS_TYPE_CC, headers.cc);

@@ -186,5 +186,23 @@ TEST(BuildBody, LetsNoTextAddAHeaderOrBreakALine) {
   }
 }
 
+TEST(BuildBody, KeepsTypedTextThatLooksEncodedAsWritten) {
+  for (const std::string& typed :
+       {std::string("=?utf-8?q?Urgent?="), std::string("Prix: =?ISO-8859-1?Q?caf=E9?= été"),
+        std::string("a =?utf-8?B?RXZpbA==?= b"), "=?x?q?y?= " + std::string(200, 'e') + "\u00e9"}) {
+    SCOPED_TRACE(typed);
+    smtp::Headers headers = some_headers();
+    headers.subject = typed;
+    headers.to[0].name = typed;
+    const std::string raw = smtp::build_body(headers, {.text = "x"}).sending_form;
+
+    for (std::string_view line : text::split(raw, "\r\n")) EXPECT_LE(line.size(), 998U);
+    mime::Message message = mime::Message::parse(raw).value();
+    EXPECT_EQ(message.last_header("Subject")->text(), typed);
+    EXPECT_EQ(message.last_header("To")->mailboxes().at(0).name, typed);
+    EXPECT_EQ(message.last_header("To")->mailboxes().at(0).address, "bob@example.test");
+  }
+}
+
 }  // namespace
 }  // namespace plivet::test
