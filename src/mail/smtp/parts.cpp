@@ -5,6 +5,7 @@
 
 #include "base/error.hpp"
 #include "base/text.hpp"
+#include "base/url.hpp"
 #include "mail/signature/inline_images.hpp"
 #include "mail/signature/signature.hpp"
 #include "mail/smtp/headers.hpp"
@@ -142,9 +143,14 @@ void mark_as_attachment(const Part& part, const std::string& name) {
   // GMime leaves the quotes out where it can, and not every reader copes.
   if (text::is_ascii(name) && name.size() <= max_quoted_name_bytes) {
     std::string escaped = text::replace_all(text::replace_all(name, "\\", "\\\\"), "\"", "\\\"");
+    // Readers decode encoded words also between quotes: « =?utf-8?q?facture.exe?= » would be saved under
+    // another name than the one shown to the sender.
+    std::string parameter = text::contains(name, "=?")
+                                ? fmt::format("filename*=UTF-8''{}", percent_encode(name))
+                                : fmt::format("filename=\"{}\"", escaped);
     GMimeHeader* header =
         g_mime_header_list_get_header(g_mime_object_get_header_list(part.get()), "Content-Disposition");
-    g_mime_header_set_raw_value(header, fmt::format(" attachment; filename=\"{}\"\n", escaped).c_str());
+    g_mime_header_set_raw_value(header, fmt::format(" attachment; {}\n", parameter).c_str());
   }
 }
 

@@ -204,5 +204,14 @@ TEST(BuildBody, KeepsTypedTextThatLooksEncodedAsWritten) {
   }
 }
 
+TEST(BuildBody, KeepsAFileNameThatLooksEncodedAsWritten) {
+  for (const std::string& name :
+       {std::string("=?utf-8?q?facture.exe?="), std::string("a =?x?B?eA==?= \"b\".pdf")}) {
+    const std::string raw =
+        smtp::build_body(some_headers(), {.text = "x", .attachments = {{name, "", "?"}}}).sending_form;
+    EXPECT_EQ(mime::Message::parse(raw).value().parts().back().file_name(), name);
+  }
+}
+
 }  // namespace
 }  // namespace plivet::test
