@@ -64,8 +64,10 @@ std::string attachment_name(std::string_view path) {
   auto components =
       text::tokens(path.substr(has_drive ? 2 : 0), [](char32_t c) { return c == '/' || c == '\\'; });
   std::erase(components, ".");
-  return std::string(components.empty() || components.back() == ".." ? parse::default_file_name
-                                                                     : components.back());
+  // A name that is not text could not be shown, nor written into the mail as it is.
+  const bool named =
+      !components.empty() && components.back() != ".." && text::is_valid_utf8(components.back());
+  return std::string(named ? components.back() : parse::default_file_name);
 }
 
 }  // namespace plivet::compose

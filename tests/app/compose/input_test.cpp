@@ -45,7 +45,8 @@ TEST(Attachments, TakeTheirNameAndTypeFromThePath) {
                                                        {" /tmp/photos/ ", "photos"},
                                                        {"C:notes", "notes"},
                                                        {"/tmp/..", "piece-jointe"},
-                                                       {"/", "piece-jointe"}};
+                                                       {"/", "piece-jointe"},
+                                                       {"/tmp/caf\xe9.txt", "piece-jointe"}};
   for (auto [path, name] : names) EXPECT_EQ(attachment_name(path), name);
   EXPECT_EQ(parse::type_for_file_name("Photo.JPEG"), "image/jpeg");
   EXPECT_EQ(parse::type_for_file_name("pdf"), "application/octet-stream");
