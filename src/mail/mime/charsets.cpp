@@ -138,6 +138,15 @@ std::string decode_body(std::string_view bytes, const std::optional<std::string>
   return decode_utf8_or_windows_1252(bytes, key == "utf8");
 }
 
+std::string q_encoded(std::string_view bytes) {
+  std::string encoded;
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    encoded += text::is_ascii_alphanumeric(value) ? std::string(1, byte) : fmt::format("={:02X}", value);
+  }
+  return encoded;
+}
+
 std::string requote_base64_words(std::string_view value) {
   constexpr std::string_view blanks = " \t\r\n";
   std::string requoted;
@@ -165,14 +174,7 @@ std::string requote_base64_words(std::string_view value) {
     if (!bytes) continue;
 
     requoted.append(value.substr(copied, start - copied)).append("=?").append(charset).append("?Q?");
-    for (const char byte : *bytes) {
-      if (text::is_ascii_alphanumeric(static_cast<unsigned char>(byte))) {
-        requoted += byte;
-      } else {
-        requoted += fmt::format("={:02X}", static_cast<unsigned char>(byte));
-      }
-    }
-    requoted.append("?=");
+    requoted.append(q_encoded(*bytes)).append("?=");
     copied = end + 2;
     start = end;
   }

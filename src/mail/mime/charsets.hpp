@@ -22,6 +22,10 @@ std::string decode_body(std::string_view bytes, const std::optional<std::string>
 // written as quoted-printable words, which it reads word by word, give the whole text.
 std::string requote_base64_words(std::string_view value);
 
+// The text of a quoted-printable encoded word for these bytes: letters and digits as they are, every other
+// byte as "=XX", which every reader takes back byte for byte.
+std::string q_encoded(std::string_view bytes);
+
 // For what GMime decoded, which may be null or invalid, and where ISO-8859-1 was taken literally although
 // senders mean windows-1252.
 std::string repair_decoded_text(const char* decoded);

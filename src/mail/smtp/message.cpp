@@ -3,6 +3,7 @@
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/email.hpp"
+#include "mail/mime/charsets.hpp"
 #include "mail/net/mail_error.hpp"
 #include "mail/smtp/parts.hpp"
 
@@ -22,12 +23,7 @@ std::string as_written(std::string value) {
   std::vector<std::string> words;
   std::string payload;
   for (char32_t character : text::to_chars(value)) {
-    std::string encoded;
-    for (char byte : text::from_chars(std::u32string_view(&character, 1))) {
-      encoded += text::is_ascii_alphanumeric(static_cast<unsigned char>(byte))
-                     ? std::string(1, byte)
-                     : fmt::format("={:02X}", static_cast<unsigned char>(byte));
-    }
+    const std::string encoded = mime::q_encoded(text::from_chars(std::u32string_view(&character, 1)));
     if (payload.size() + encoded.size() > max_encoded_payload_bytes)
       words.push_back(std::exchange(payload, ""));
     payload += encoded;
