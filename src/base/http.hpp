@@ -40,6 +40,11 @@ struct HttpRequest {
   std::function<void(std::string_view bytes, std::optional<uint64_t> total)> on_body;
 };
 
+// For `allow_redirect`, where what comes back must not travel in the clear.
+inline bool only_to_https(const Url& next, std::size_t /*visited*/) {
+  return next.scheme == "https";
+}
+
 struct HttpResponse {
   int status = 0;
   std::vector<HttpHeader> headers;

@@ -31,7 +31,7 @@ HttpRequest manifest_request(const MakerSettings& maker) {
       .headers = {{"User-Agent", user_agent()}},
       // Read in the clear, the manifest could be anyone's, and offer as newer a package that the maker once
       // signed.
-      .allow_redirect = [](const Url& next, std::size_t) { return next.scheme == "https"; },
+      .allow_redirect = only_to_https,
   };
 }
 

@@ -127,8 +127,7 @@ std::optional<std::string> paired_token(const Services& services, std::string_vi
   const std::string url =
       fmt::format("{}/pair/{}", text::trim_end_chars(services.maker.pairing_relay_url, U"/"), code);
   // Read in the clear, the token could be that of anyone's bot, which would then get the user's mail.
-  const HttpRequest request{
-      .url = url, .allow_redirect = [](const Url& next, std::size_t) { return next.scheme == "https"; }};
+  const HttpRequest request{.url = url, .allow_redirect = only_to_https};
   const auto response =
       best_effort([&] { return services.http.send(request, services.lifetime.within(15s)); });
   if (!response) fail("le relais Telegram de Plivet ne répond pas : vérifie ta connexion.");

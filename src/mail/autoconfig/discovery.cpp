@@ -50,7 +50,7 @@ class Lookup {
     request.headers.push_back({"User-Agent", user_agent()});
     request.max_bytes = max_answer_bytes;
     // The answer names the server that will be given the password, so it must not travel in the clear.
-    request.allow_redirect = [](const Url& next, std::size_t) { return next.scheme == "https"; };
+    request.allow_redirect = only_to_https;
     return best_effort([&] { return http_.send(std::move(request), deadline_.within(request_limit)); });
   }
 
