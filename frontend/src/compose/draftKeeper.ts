@@ -38,17 +38,20 @@ function storedDraft(row: MailRow): DraftKeeper {
   const messageId = row.email.message_id;
   let storedBody: string | null = '';
   let storedCopies: string | null = copiesOf(EMPTY_REPLY);
+  /** Whether the store may hold a draft of this reply. */
+  let stored = false;
 
   async function save(text: ReplyText) {
     const body = text.body.trim() ? text.body : '';
     const writes: Promise<null>[] = [];
     if (body !== storedBody)
       writes.push(api.saveReplyDraft(accountId, uid, body, text.aiDraft, text.instruction, messageId));
-    // Copies only stick to a draft that exists, and a blank body deletes it: they go out once there is a body.
-    const copies = copiesOf(body ? text : EMPTY_REPLY);
-    if (body && copies !== storedCopies)
-      writes.push(api.keepReplyDraftCopies(accountId, uid, text.cc, text.bcc, messageId));
-    [storedBody, storedCopies] = [body, copies];
+    // Copies only stick to a draft that exists: they go out once there is a body. A blank body keeps a stored draft
+    // only while it holds files or copies, so they then go at each save, and again once there is a body.
+    stored ||= body !== '';
+    const copies = copiesOf(stored ? text : EMPTY_REPLY);
+    if (copies !== storedCopies) writes.push(api.keepReplyDraftCopies(accountId, uid, text.cc, text.bcc, messageId));
+    [storedBody, storedCopies] = [body, body || !stored ? copies : null];
     try {
       return (await Promise.all(writes)).length > 0;
     } catch (error) {
@@ -69,7 +72,7 @@ function storedDraft(row: MailRow): DraftKeeper {
       // Only the account's own signature comes off: what follows a separator line of the user's stays theirs.
       const body = signature ? unsignedDraft(draft.body, signature.text) : draft.body;
       const text = { body, aiDraft: ai_draft, instruction, cc, bcc };
-      [storedBody, storedCopies] = [text.body, copiesOf(text)];
+      [storedBody, storedCopies, stored] = [text.body, copiesOf(text), true];
       return { text, hasFiles: draft.attachments.length > 0 };
     },
     keepFiles: (files) =>

@@ -129,6 +129,35 @@ test('copies entered before the first autosave are stored once the draft exists'
   expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: ['paul@example.org'], messageId }]);
 });
 
+// The store keeps a draft with a blank text for its files and copies, which the user may then change or clear.
+test('copies changed while the text is blank are stored, and the model writes a kept draft without text', async () => {
+  const files = [{ path: '/tmp/devis.pdf', name: 'devis.pdf', size: 3, data: 'YWJj' }];
+  const host = fakeHost({
+    get_reply_draft: () => ({ ...savedDraft, body: '', attachments: [files[0]!.path] }),
+    reply_draft_files: () => files,
+    draft_reply: () => 'Merci.',
+  });
+  const reply = await compose(makeRow(), 'ai');
+  expect(reply.result.current).toMatchObject({ text: { body: 'Merci.', cc: ['paul@example.org'] } });
+  expect(reply.result.current.attachments.files).toMatchObject([{ path: '/tmp/devis.pdf' }]);
+
+  reply.type(' ');
+  await wait(1000);
+  act(() => reply.result.current.change({ cc: [] }));
+  await wait();
+  reply.type('Bonjour');
+  await wait(1000);
+  expect(host.commands().filter((command) => /^(save|keep)_/.test(command))).toEqual([
+    'save_reply_draft',
+    'save_reply_draft',
+    'keep_reply_draft_copies',
+    'save_reply_draft',
+    'keep_reply_draft_copies',
+  ]);
+  expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Merci.' }, { body: '' }, { body: 'Bonjour' }]);
+  expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: [] }, { cc: [] }]);
+});
+
 test('a reply to a mail of another folder survives closing without touching the inbox drafts', async () => {
   const host = fakeHost();
   const row = makeRow({}, { folder: 'Clients' });

@@ -99,7 +99,8 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     const saved = await keeper.restore();
     if (saved) setText(saved.text);
     if (saved?.hasFiles) attachments.setFiles(await api.replyDraftFiles(accountId, uid));
-    if (!saved && mode === 'ai' && !life.current.closed) void draft('');
+    // A draft kept for its files or copies has no text for the model to leave alone.
+    if (!saved?.text.body.trim() && mode === 'ai' && !life.current.closed) void draft('');
   }
 
   const message = () =>

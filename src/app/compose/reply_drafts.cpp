@@ -18,17 +18,25 @@ void write_draft(Store& store, const std::string& account_id, uint32_t uid, cons
       [&] { write(composer_mail_uid(store, account_id, std::nullopt, uid, message_id, reply_not_kept)); });
 }
 
+// A draft goes once it holds nothing: a text cleared to be typed again keeps the files and the copies.
+void remove_if_empty(Store& store, const std::string& account_id, uint32_t uid) {
+  std::optional<ReplyDraft> draft = reply_drafts::find(store, account_id, uid);
+  if (draft && text::is_blank(draft->body) && draft->attachments.empty() && draft->cc.empty() &&
+      draft->bcc.empty()) {
+    reply_drafts::remove(store, account_id, uid);
+  }
+}
+
 }  // namespace
 
 void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
                        const std::optional<std::string>& ai_draft,
                        const std::optional<std::string>& instruction, const MessageId& message_id) {
   write_draft(store, account_id, uid, message_id, [&](uint32_t current) {
-    if (text::is_blank(body)) {
-      reply_drafts::remove(store, account_id, current);
-    } else {
+    if (!text::is_blank(body) || reply_drafts::find(store, account_id, current)) {
       reply_drafts::save(store, account_id, current, body, ai_draft, instruction);
     }
+    remove_if_empty(store, account_id, current);
   });
 }
 
@@ -45,6 +53,7 @@ void keep_draft_attachments(Store& store, const std::string& account_id, uint32_
     if (!draft) return;
     auto is_kept = [&](const std::string& path) { return contains(paths, path); };
     reply_drafts::set_attachments(store, account_id, current, filtered(draft->attachments, is_kept));
+    remove_if_empty(store, account_id, current);
   });
 }
 
@@ -54,6 +63,7 @@ void keep_draft_copies(Store& store, const std::string& account_id, uint32_t uid
   const Copies checked{parse_address_list(cc), parse_address_list(bcc)};
   write_draft(store, account_id, uid, message_id, [&](uint32_t current) {
     reply_drafts::set_copies(store, account_id, current, checked.cc, checked.bcc);
+    remove_if_empty(store, account_id, current);
   });
 }
 

@@ -8,7 +8,7 @@
 namespace plivet::compose {
 
 // Given the Message-ID, the draft goes to the composer's mail, or the write fails (composer_mail.hpp).
-// A blank body deletes the draft.
+// A blank body deletes the draft, unless it still holds files or copies.
 void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
                        const std::optional<std::string>& ai_draft,
                        const std::optional<std::string>& instruction, const MessageId& message_id = {});

@@ -179,9 +179,46 @@ TEST_F(Replies, DraftsKeepWhatALaterSaveDoesNotMention) {
   EXPECT_EQ(json::write(compose::reply_draft_files(store, alice, 7)),
             R"([{"path":")" + kept + R"(","name":"a.txt","size":3,"data":"YWJj"}])");
   EXPECT_FALSE(reply_drafts::find(store, bob, 7));
+}
 
-  compose::store_reply_draft(store, alice, 7, " \n", {}, {});
-  EXPECT_FALSE(reply_drafts::find(store, alice, 7));
+// The user may clear the text to type it again: what else the draft holds stays until it is taken away too.
+TEST_F(Replies, ABlankTextRemovesOnlyADraftThatHoldsNothingElse) {
+  struct Case {
+    std::string held;
+    std::function<void()> give, take;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, [] {}},
+      {"a file", [&] { reply_drafts::set_attachments(store, alice, 7, {"/tmp/devis.pdf"}); },
+       [&] { compose::keep_draft_attachments(store, alice, 7, {}); }},
+      {"a copy", [&] { compose::keep_draft_copies(store, alice, 7, {paul}, {}); },
+       [&] { compose::keep_draft_copies(store, alice, 7, {}, {}); }},
+      {"a blind copy", [&] { compose::keep_draft_copies(store, alice, 7, {}, {paul}); },
+       [&] { compose::keep_draft_copies(store, alice, 7, {}, {}); }},
+  };
+  for (const Case& held : cases) {
+    compose::store_reply_draft(store, alice, 7, "Cent euros.", "Cent.", {});
+    held.give();
+    compose::store_reply_draft(store, alice, 7, " \n", {}, {});
+    const std::optional<ReplyDraft> draft = reply_drafts::find(store, alice, 7);
+    if (held.held == "nothing") {
+      EXPECT_FALSE(draft);
+      continue;
+    }
+    ASSERT_TRUE(draft) << held.held;
+    EXPECT_EQ(draft->body, " \n");
+    compose::store_reply_draft(store, alice, 7, "Deux cents euros.", {}, {});
+    const ReplyDraft typed_again = reply_drafts::find(store, alice, 7).value();
+    EXPECT_EQ(typed_again.ai_draft, "Cent.");
+    EXPECT_EQ(std::tie(typed_again.attachments, typed_again.cc, typed_again.bcc),
+              std::tie(draft->attachments, draft->cc, draft->bcc))
+        << held.held;
+    compose::store_reply_draft(store, alice, 7, "", {}, {});
+    held.take();
+    EXPECT_FALSE(reply_drafts::find(store, alice, 7)) << held.held;
+  }
+  compose::store_reply_draft(store, alice, 8, " ", {}, {});
+  EXPECT_FALSE(reply_drafts::find(store, alice, 8));
 }
 
 // The composer shows the instruction again with the draft, and the reply memory pairs it with the model's
