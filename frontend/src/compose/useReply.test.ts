@@ -158,6 +158,28 @@ test('copies changed while the text is blank are stored, and the model writes a 
   expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: [] }, { cc: [] }]);
 });
 
+test('a draft that could not be read is not written over, and one whose files could not be is not sent', async () => {
+  const host = fakeHost({ get_reply_draft: () => Promise.reject('base verrouillée') });
+  const unread = await compose(makeRow(), 'ai');
+  expect(unread.result.current).toMatchObject({ error: 'base verrouillée', locked: true, sendable: false });
+  unread.type('Bonjour');
+  await wait(1000);
+  unread.close();
+  expect(host.commands()).not.toContain('draft_reply');
+  expect(host.commands().filter((command) => /^(save|keep|delete)_/.test(command))).toEqual([]);
+
+  const withFiles = fakeHost({
+    get_reply_draft: () => ({ ...savedDraft, attachments: ['/tmp/devis.pdf'] }),
+    reply_draft_files: () => Promise.reject('fichier introuvable : /tmp/devis.pdf'),
+  });
+  const reply = await compose();
+  expect(reply.result.current).toMatchObject({ text: { body: savedDraft.body }, locked: false, sendable: false });
+  reply.type('Merci, à demain.');
+  await wait(1000);
+  expect(reply.result.current).toMatchObject({ error: 'fichier introuvable : /tmp/devis.pdf', sendable: false });
+  expect(withFiles.sent('save_reply_draft')).toMatchObject([{ body: 'Merci, à demain.' }]);
+});
+
 test('a reply to a mail of another folder survives closing without touching the inbox drafts', async () => {
   const host = fakeHost();
   const row = makeRow({}, { folder: 'Clients' });

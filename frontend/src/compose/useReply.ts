@@ -54,13 +54,16 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const [replyAll, setReplyAll] = useState(false);
   const [signature, setSignature] = useState<boolean | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // What of the stored draft could not be read: the composer then writes nothing over the draft, and sends nothing
+  // without its files. Opened again, it reads them again.
+  const [unread, setUnread] = useState<{ part: 'draft' | 'files'; error: string } | null>(null);
   const attachments = useAttachments(setError);
   const preview = useLoad(() => api.replyPreview(accountId, uid, folder), []);
   const drafting = useTask();
   const sending = useTask();
   const latestText = useLatest(text);
   // A reply is settled once it is on its way or thrown away: saving it then would bring its draft back.
-  const life = useRef({ edited: false, closed: false, settled: false });
+  const life = useRef({ edited: false, closed: false, settled: false, unread: false });
 
   function change(part: Partial<ReplyText>) {
     life.current.edited = true;
@@ -73,7 +76,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
 
   /** Answers whether what was written is safe. */
   async function save() {
-    if (!life.current.edited || life.current.settled) return true;
+    if (!life.current.edited || life.current.settled || life.current.unread) return true;
     try {
       if (await keeper.save(latestText.current)) events.onDraftChanged();
       return true;
@@ -96,9 +99,14 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
 
   async function open() {
     await sendsInFlight.get(rowKey(row));
-    const saved = await keeper.restore();
+    const unreadAs = (part: 'draft' | 'files') => (failure: unknown) => {
+      life.current.unread ||= part === 'draft';
+      setUnread({ part, error: errorText(failure) });
+      throw failure;
+    };
+    const saved = await keeper.restore().catch(unreadAs('draft'));
     if (saved) setText(saved.text);
-    if (saved?.hasFiles) attachments.setFiles(await api.replyDraftFiles(accountId, uid));
+    if (saved?.hasFiles) attachments.setFiles(await api.replyDraftFiles(accountId, uid).catch(unreadAs('files')));
     // A draft kept for its files or copies has no text for the model to leave alone.
     if (!saved?.text.body.trim() && mode === 'ai' && !life.current.closed) void draft('');
   }
@@ -177,7 +185,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   }
 
   const preparing = !ready || drafting.busy;
-  const locked = preparing || sending.busy || undo.counting;
+  const locked = preparing || sending.busy || undo.counting || unread?.part === 'draft';
   return {
     text,
     change,
@@ -189,12 +197,12 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     keepFiles,
     recipient,
     others: preview.data?.others ?? [],
-    error: error ?? preview.error,
+    error: error ?? unread?.error ?? preview.error,
     preparing,
     locked,
     drafting: drafting.busy,
     sending: sending.busy,
-    sendable: !locked && !attachments.pending && text.body.trim() !== '',
+    sendable: !locked && !unread && !attachments.pending && text.body.trim() !== '',
     draft,
     undo,
     schedule,
