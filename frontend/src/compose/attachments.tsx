@@ -1,5 +1,5 @@
 import { Paperclip } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import type { FileIn } from '../bridge';
 import { t } from '../i18n';
 import { formatSize } from '../i18n/format';
@@ -23,25 +23,47 @@ async function read(file: File): Promise<Attachment> {
 export const toFilesIn = (files: Attachment[]): FileIn[] => files.map(({ name, data }) => ({ name, data }));
 
 export function useAttachments(onError: (error: string | null) => void) {
-  const [files, setFiles] = useState<Attachment[]>([]);
+  const [files, showFiles] = useState<Attachment[]>([]);
   const [reading, setReading] = useState<File[]>([]);
   const latest = useLatest([...files, ...reading]);
+  // As they are now, for what waits on the reads and would otherwise see them as they were when it began.
+  const held = useRef(files);
+  // Each read under way, answering whether its files came in.
+  const reads = useRef(new Set<Promise<boolean>>());
+
+  function setFiles(next: Attachment[]) {
+    held.current = next;
+    showFiles(next);
+  }
 
   async function add(picked: File[]) {
     if (sum([...latest.current, ...picked], ({ size }) => size) > MOST_BYTES) return onError(t('compose.tooBig'));
     onError(null);
     setReading((others) => [...others, ...picked]);
-    try {
-      const added = await Promise.all(picked.map(read));
-      setFiles((present) => [...present, ...added]);
-    } catch (error) {
-      onError(errorText(error));
-    }
+    const work = Promise.all(picked.map(read)).then(
+      (added) => {
+        setFiles([...held.current, ...added]);
+        return true;
+      },
+      (error: unknown) => {
+        onError(errorText(error));
+        return false;
+      },
+    );
+    reads.current.add(work);
+    await work;
+    reads.current.delete(work);
     setReading((all) => all.filter((file) => !picked.includes(file)));
   }
 
+  /** The files once those being read are in, or null when one of them could not be read, which the error says. */
+  async function whenRead() {
+    const read = await Promise.all(reads.current);
+    return read.every(Boolean) ? held.current : null;
+  }
+
   /** While `pending`, a mail would leave without the files still being read. */
-  return { files, setFiles, add, pending: reading.length > 0 };
+  return { files, setFiles, add, whenRead, pending: reading.length > 0 };
 }
 
 export function AttachButton({ disabled, onPick }: { disabled: boolean; onPick: (files: File[]) => void }) {

@@ -1,8 +1,12 @@
-import { act, renderHook } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
+import { createElement } from 'react';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { makeRow } from '../bridge/demo/rows';
+import { t } from '../i18n';
 import { deferred, fakeHost } from '../testing/fakeHost';
-import { useNewMail, type MailOrigin } from './newMail';
+import { Questions } from '../ui';
+import * as files from '../ui/files';
+import { keepOpenMailsNow, useNewMail, type MailOrigin } from './newMail';
 
 beforeEach(() => void vi.useFakeTimers());
 
@@ -148,5 +152,33 @@ test.each(['countdown', 'close'] as const)(
     }
     await wait();
     expect(host.sent('compose_send')).toMatchObject([{ mail: { bcc: 'bob@example.org' } }]);
+  },
+);
+
+test.each(['close', 'quit'] as const)(
+  'a mail kept at a %s while a file is still being read keeps the file',
+  async (how) => {
+    const host = fakeHost({ compose_draft: () => 'Brouillons' });
+    render(createElement(Questions));
+    const mail = compose();
+    act(() => mail.current.change({ to: 'bob@example.org' }));
+    const read = deferred<string>();
+    vi.spyOn(files, 'readAsDataUrl').mockReturnValueOnce(read.promise);
+    act(() => void mail.current.attachments.add([new File(['abc'], 'devis.txt')]));
+    if (how === 'close') {
+      act(() => void mail.current.requestClose());
+      await wait();
+      fireEvent.click(screen.getByRole('button', { name: t('compose.keep') }));
+      await wait();
+    }
+    // After a close, the quit waits for the same keep.
+    let kept: Promise<boolean> = Promise.resolve(false);
+    act(() => void (kept = keepOpenMailsNow()));
+    await wait();
+    expect(host.commands()).not.toContain('compose_draft');
+    await act(async () => read.resolve('data:text/plain;base64,YWJj'));
+    await wait();
+    expect(await kept).toBe(true);
+    expect(host.sent('compose_draft')).toMatchObject([{ mail: { files: [{ name: 'devis.txt', data: 'YWJj' }] } }]);
   },
 );

@@ -4,7 +4,7 @@ import { t } from '../i18n';
 import { errorText, ignoreFailure } from '../lib/errors';
 import { announce } from '../lib/pageEvents';
 import { INBOX } from '../mailbox/model/mail';
-import { askChoice, notify, useListed, useTask } from '../ui';
+import { askChoice, notify, useLatest, useListed, useTask } from '../ui';
 import { toFilesIn, useAttachments } from './attachments';
 import { formatAddress } from './recipients';
 import { isSigned, unsignedDraft } from './signedDraft';
@@ -161,7 +161,8 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
     setError,
   );
   const attachments = useAttachments(setError);
-  const whole = () => ({ ...mail, files: toFilesIn(attachments.files) });
+  const latestMail = useLatest(mail);
+  const whole = (files = attachments.files) => ({ ...latestMail.current, files: toFilesIn(files) });
 
   // Set once the mail has left, gone to Drafts or been thrown away.
   const settled = useRef(false);
@@ -188,8 +189,15 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
 
   const sendMail = () => finish('send', async () => t('compose.sent', { to: await api.composeSend(whole()) }));
   const undo = useUndoSend(sendMail);
-  const saveDraft = async () =>
-    draftBcc.known() && finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole()) }));
+  // A keep asked for as a file is still being read, at a close or a quit, waits for it; asked for again meanwhile,
+  // it is the same keep.
+  const keeping = useRef<Promise<boolean> | null>(null);
+  async function keepInDrafts() {
+    const files = await attachments.whenRead();
+    if (!files || !draftBcc.known()) return false;
+    return finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole(files)) }));
+  }
+  const saveDraft = () => (keeping.current ??= keepInDrafts().finally(() => (keeping.current = null)));
   const locked = busy || undo.counting;
 
   /** What the native side would refuse at once, said before the countdown rather than after it. */
@@ -228,6 +236,7 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
 
   const edited = () =>
     attachments.files.length > 0 ||
+    attachments.pending ||
     (['to', 'cc', 'bcc', 'subject', 'body'] as const).some((field) => mail[field].trim() !== initial[field].trim());
 
   async function requestClose() {

@@ -95,7 +95,7 @@ test.for([
   const closed = vi.fn();
   const mail = renderHook(() => useNewMail('alice', undefined, closed));
   act(() => mail.result.current.change({ to: 'bob@example.org', subject: 'Jeudi', body: 'Bonjour' }));
-  if (command === 'compose_draft') act(() => void mail.result.current.saveDraft());
+  if (command === 'compose_draft') await act(async () => void mail.result.current.saveDraft());
   else {
     act(() => mail.result.current.send());
     for (let second = 0; second < 5; second++) await act(() => vi.advanceTimersByTimeAsync(1000));
