@@ -182,3 +182,16 @@ test.each(['close', 'quit'] as const)(
     expect(host.sent('compose_draft')).toMatchObject([{ mail: { files: [{ name: 'devis.txt', data: 'YWJj' }] } }]);
   },
 );
+
+test('a mail that a quit kept while the close question was open is not kept again', async () => {
+  const host = fakeHost({ compose_draft: () => 'Brouillons' });
+  render(createElement(Questions));
+  const mail = compose();
+  act(() => mail.current.change({ to: 'bob@example.org' }));
+  act(() => void mail.current.requestClose());
+  await wait();
+  await act(() => keepOpenMailsNow());
+  fireEvent.click(screen.getByRole('button', { name: t('compose.keep') }));
+  await wait();
+  expect(host.sent('compose_draft')).toHaveLength(1);
+});

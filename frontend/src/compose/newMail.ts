@@ -252,6 +252,9 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
         { value: 'keep', label: t('compose.keep'), variant: 'primary' },
       ],
     });
+    // A quit asked while the question was open may have kept the mail in Drafts already, or be keeping it.
+    await (keeping.current ?? finishing.current);
+    if (settled.current) return;
     if (answer === 'keep') await saveDraft();
     else if (answer === 'discard') {
       settled.current = true;
