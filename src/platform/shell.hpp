@@ -66,6 +66,8 @@ class Shell : public Window, public Notifier {
   virtual void quit() = 0;
   // Loads the application's page afresh; after `on_page_gone`, in a new process.
   virtual void reload() = 0;
+  // Runs a script in the application's page, and nothing on another page.
+  virtual void run_script(std::string script) = 0;
 
   // The calls from here on belong to the main thread.
 

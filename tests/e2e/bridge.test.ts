@@ -65,11 +65,14 @@ test('the page fetches each of its files once, the reader and the composers incl
   expect(served.filter((path, index) => served.indexOf(path) !== index)).toEqual([]);
 });
 
-test('a long answer arrives whole', async ({ machine, services }) => {
+test('a long answer arrives whole, by either of its two ways', async ({ machine, services }) => {
   const notes = 'Été « 2026 » 🎉\n'.repeat(100_000);
-  services.on('latest.json', { body: { version: '0.0.1', notes } });
   const { page } = await App.open(machine, { services, maker });
-  expect((await page.invoke<{ notes: string }>('check_update')).notes === notes).toBe(true);
+  for (const version of ['0.0.1', '__proto__']) {
+    services.on('latest.json', { body: { version, notes } });
+    const answer = await page.invoke<{ latest: string; notes: string }>('check_update');
+    expect([answer.latest, answer.notes === notes]).toEqual([version, true]);
+  }
 });
 
 test('wrong requests are rejected with plain texts', async ({ machine }) => {

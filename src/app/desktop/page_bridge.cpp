@@ -4,6 +4,7 @@
 #include "app/desktop/navigation.hpp"
 #include "app/desktop/texts.hpp"
 #include "base/encoding.hpp"
+#include "base/json.hpp"
 #include "base/lists.hpp"
 #include "base/memory.hpp"
 #include "base/text.hpp"
@@ -13,6 +14,16 @@ namespace {
 
 void open_url(const Services& services, const std::string& url) {
   open_for_page(services.platform.opener, url);
+}
+
+// WebKit reads a script that only calls a function with a JSON value as fast as JSON.parse would read the
+// value. It is the same value but for a "__proto__" key, which a script takes for the object's prototype:
+// such a value goes as text, for the page to read.
+std::string script_handing_over(std::string_view id, std::string_view json) {
+  if (json.find(R"("__proto__")") == std::string_view::npos)
+    return fmt::format(R"(__plivetAnswer({{"id":"{}","value":{}}});)", id, json);
+  return fmt::format(R"(__plivetAnswer({{"id":"{}","value":JSON.parse({})}});)", id,
+                     json::write(std::string(json)));
 }
 
 }  // namespace
@@ -65,13 +76,11 @@ void PageBridge::receive(std::string_view message, platform::Reply reply) {
   if (!halves) return reply(false, "This page is not allowed to call commands");
   dispatcher_.invoke(halves->first, std::string(halves->second),
                      [this, reply = std::move(reply)](bridge::Answer answer) {
-                       reply(answer.ok, answer.ok ? park_if_long(std::move(answer.text)) : answer.text);
+                       reply(answer.ok, answer.ok ? hand_over_if_long(std::move(answer.text)) : answer.text);
                      });
 }
 
 platform::Resource PageBridge::serve(std::string_view path) {
-  if (auto parked = parked_answers_.lock()->extract(std::string(path)))
-    return {std::move(parked.mapped()), "application/json"};
   platform::Resource resource = frontend_.serve(path);
   // The start page is the only document, so the last page is gone.
   if (resource.content_policy) page_gone();
@@ -79,7 +88,6 @@ platform::Resource PageBridge::serve(std::string_view path) {
 }
 
 void PageBridge::page_gone() {
-  parked_answers_.lock()->clear();
   page_.lock()->listening = false;
   quit_.page_gone();
 }
@@ -103,19 +111,20 @@ void PageBridge::emit(std::string_view event, std::string payload) {
 }
 
 // A reply passes through a JavaScript heap in this process, where eight listings of 20 MB left 300 MB of
-// garbage. Fetching is as fast and leaves none, but the development server's page cannot fetch from us.
-std::string PageBridge::park_if_long(std::string answer) {
+// garbage, and a fetch of our own scheme comes in pieces of a few kilobytes: a long answer goes over as a
+// script, whole, and the reply only names it.
+std::string PageBridge::hand_over_if_long(std::string answer) {
   constexpr std::size_t longest_reply = std::size_t{128} << 10;
-  if (answer.size() <= longest_reply || frontend_.origin != own_origin) return answer;
+  if (answer.size() <= longest_reply) return answer;
   // One character beyond Latin-1 would make the web view hold the whole text, and every string read from it,
   // at two bytes a character.
   std::string escaped = json::ascii_only(std::move(answer));
-  std::string path = "/answers/" + new_token();
-  parked_answers_.lock()->emplace(path, std::move(escaped));
+  std::string id = new_token();
+  shell_.run_script(script_handing_over(id, escaped));
   // The rows that such an answer was written from are freed by now, in small pieces that the allocator would
   // keep in the arena of the thread that read them.
   give_back_freed_memory();
-  return path;
+  return "#" + id;
 }
 
 }  // namespace plivet::desktop

@@ -20,12 +20,11 @@ class PageBridge {
   static std::string script(std::string_view token);
 
   // A message is three lines: the token, the command's name and its arguments. The reply is the answer's JSON
-  // or, for a long answer, the path from which to fetch it once.
+  // or, for a long answer, "#" and the number under which the shell hands it over to the page.
   void receive(std::string_view message, platform::Reply reply);
-  // A long answer, or else a file of the front end.
+  // A file of the front end.
   platform::Resource serve(std::string_view path);
-  // The page has ended, or has been loaded anew: it will never fetch what it left, nor answer a quit that it
-  // was told of.
+  // The page has ended, or has been loaded anew: it will never answer a quit that it was told of.
   void page_gone();
   // A page hears events only once its scripts have run. The mail that a notification asks to open while the
   // page loads anew is opened then, rather than lost; the other events find it loading what they announce.
@@ -34,7 +33,7 @@ class PageBridge {
  private:
   bridge::Commands page_commands();
   void page_listens();
-  std::string park_if_long(std::string answer);
+  std::string hand_over_if_long(std::string answer);
 
   struct Page {
     bool listening = false;
@@ -45,7 +44,6 @@ class PageBridge {
   const Frontend& frontend_;
   std::string token_;
   QuitHandshake& quit_;
-  Guarded<std::map<std::string, std::string>> parked_answers_;
   Guarded<Page> page_;
   bridge::Dispatcher dispatcher_;
 };

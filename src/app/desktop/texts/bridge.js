@@ -2,10 +2,29 @@
 (token) => {
   const native = window.webkit.messageHandlers.native;
 
-  const read = async (reply) =>
-    reply.startsWith('/') ? (await fetch(reply, { cache: 'no-store' })).json() : JSON.parse(reply);
+  // A long answer is handed over apart from its reply, which names it, and may come before or after it.
+  const handedOver = new Map();
+  let waiting = 0;
+  function slot(id) {
+    if (!handedOver.has(id)) {
+      let settle;
+      const value = new Promise((resolve) => (settle = resolve));
+      handedOver.set(id, { value, settle });
+    }
+    return handedOver.get(id);
+  }
+  function receive({ id, value }) {
+    // One meant for the page before a reload is nobody's.
+    if (waiting > 0) slot(id).settle(value);
+  }
+  function read(reply) {
+    if (!reply.startsWith('#')) return JSON.parse(reply);
+    const { value } = slot(reply.slice(1));
+    handedOver.delete(reply.slice(1));
+    return value;
+  }
 
-  // A short answer must not overtake a long one that is still being fetched.
+  // A short answer must not overtake a long one that is still on its way.
   let earlier = Promise.resolve();
   function inOrder(reply) {
     const answer = earlier.then(() => read(reply));
@@ -14,10 +33,13 @@
   }
 
   async function invoke(command, args = {}) {
+    ++waiting;
     try {
       return await inOrder(await native.postMessage(`${token}\n${command}\n${JSON.stringify(args)}`));
     } catch (error) {
       throw error.message;
+    } finally {
+      --waiting;
     }
   }
 
@@ -28,6 +50,7 @@
   }
 
   Object.defineProperty(window, '__PLIVET__', { value: Object.freeze({ invoke, listen }) });
+  Object.defineProperty(window, '__plivetAnswer', { value: receive });
 
   // A link of the page itself that would open a new window goes to the default program.
   addEventListener('click', (click) => {

@@ -130,6 +130,12 @@ void GtkShell::reload() {
   });
 }
 
+void GtkShell::run_script(std::string script) {
+  post([this, script = std::move(script)] {
+    if (view_) run_in_page(view_, origin_, script);
+  });
+}
+
 void GtkShell::set_title(std::string title) {
   post([this, title = std::move(title)] { gtk_window_set_title(window_, title.c_str()); });
 }

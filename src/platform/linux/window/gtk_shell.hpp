@@ -21,6 +21,7 @@ class GtkShell : public Shell {
   void set_title(std::string title) override;
   void quit() override;
   void reload() override;
+  void run_script(std::string script) override;
   void raise() override;
   void emit(std::string_view event, std::string payload) override;
   void show(Notification notification) override;

@@ -218,4 +218,11 @@ void dispatch_event(WebKitWebView* view, const std::string& origin, const std::s
                                                  nullptr, nullptr);
 }
 
+void run_in_page(WebKitWebView* view, const std::string& origin, const std::string& script) {
+  const char* page = webkit_web_view_get_uri(view);
+  if (!page || !g_str_has_prefix(page, (origin + "/").c_str())) return;
+  webkit_web_view_evaluate_javascript(view, script.data(), std::ssize(script), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
 }  // namespace plivet::platform

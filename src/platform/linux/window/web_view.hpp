@@ -20,4 +20,7 @@ void open_start_page(WebKitWebView* view, const std::string& origin);
 void dispatch_event(WebKitWebView* view, const std::string& origin, const std::string& event,
                     const std::string& payload);
 
+// Does nothing unless the page is of this origin.
+void run_in_page(WebKitWebView* view, const std::string& origin, const std::string& script);
+
 }  // namespace plivet::platform
