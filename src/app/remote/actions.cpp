@@ -110,11 +110,18 @@ std::string send_replies(const Services& services, const AssistantAction& action
     return refusal("Plivet n'envoie que si son message contient le mot « envoie »", action.numbers);
   }
 
-  const auto selected = select_drafts(consent.shown, agreed_numbers(action.numbers, consent.intent));
+  const assistant::Numbers agreed = agreed_numbers(action.numbers, consent.intent);
+  const auto selected = select_drafts(consent.shown, agreed);
   auto is_unchanged = [&](const NumberedDraft& one) { return contains(pending, one.draft); };
   if (consent.shown.empty() || !std::ranges::all_of(selected, is_unchanged)) {
     return "Rien n'est parti : les brouillons ont changé depuis son message. Dis-lui de les relire, puis "
            "d'écrire « envoie ».";
+  }
+  // No number is what the model writes for every draft, and also what it leaves where it forgot which one the
+  // user described.
+  if (!agreed && selected.size() > 1 && !consent.plain_request) {
+    return "Rien n'est parti : son message ne dit pas quels brouillons envoyer. Dis-lui d'écrire par exemple "
+           "« envoie la 1 » ou « envoie tout ».";
   }
   if (selected.empty())
     return refusal("son message ne donne pas le numéro d'un brouillon à envoyer", std::vector<std::size_t>());

@@ -16,6 +16,9 @@ struct Consent {
   Drafts shown;
   // Others than those pending may have been before them, so that their numbers may mean those.
   bool other_drafts_in_view = false;
+  // Whether their words, where they name no draft, mean every one, as « envoie » does and « envoie la
+  // réponse à Paul » does not.
+  bool plain_request = false;
 };
 
 // The mails that these numbers name; without numbers, the twelve most important that await an answer.

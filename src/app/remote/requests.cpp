@@ -46,8 +46,8 @@ std::string prepare_replies(const Services& services, const RemoteIntent& intent
   return draft_cards(drafts);
 }
 
-std::string send_replies(const Services& services, std::string_view message, const Consent& consent) {
-  if (!is_plain_send_request(message)) {
+std::string send_replies(const Services& services, const Consent& consent) {
+  if (!consent.plain_request) {
     return signed_text(
         "je n'ai pas accès à l'IA pour l'instant : pour envoyer, écris simplement « envoie la 1 » ou "
         "« envoie tout ».");
@@ -146,7 +146,7 @@ void answer_without_model(const Services& services, std::string_view message, st
     case Kind::draft:
       return say(prepare_replies(services, intent, seen_up_to));
     case Kind::send:
-      return say(send_replies(services, message, consent));
+      return say(send_replies(services, consent));
     case Kind::revise:
       return say(revise_reply(services, consent, seen_up_to));
     case Kind::cancel:

@@ -351,6 +351,19 @@ TEST_F(Remote, LetsTheModelSendNoMoreThanTheUserAgreedTo) {
   EXPECT_THAT(smtp.messages(), ElementsAre(HasSubstr("Re: Devis"), HasSubstr("Re: Planning")));
 }
 
+// The model's "[]" stands for every draft, but is also what it leaves where it forgot which one was meant.
+TEST_F(Remote, SendsEveryDraftOnlyWhereTheUserPlainlyAsks) {
+  write("prépare les réponses");
+  model_does(R"({"do":"send"})");
+  EXPECT_THAT(write("envoie la réponse à Paul"),
+              HasSubstr("Rien n'est parti : son message ne dit pas quels brouillons envoyer."));
+  EXPECT_THAT(smtp.messages(), IsEmpty());
+
+  model_does(R"({"do":"send"})");
+  write("c'est bon, envoie tout");
+  EXPECT_THAT(smtp.messages(), SizeIs(3));
+}
+
 TEST_F(Remote, ShowsThePendingDraftsAgainWhenTheirNumbersChange) {
   write("prépare les réponses");
   EXPECT_THAT(write("envoie la 1"),
