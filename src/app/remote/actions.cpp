@@ -151,6 +151,13 @@ std::optional<ActionResult> numbers_unknown(const Services& services, const Erra
                       "ancien que le dernier. Demande-lui de les redonner d'après le dernier point."};
 }
 
+// By their numbers, or else those that the conversation named last, which include the mails read for it.
+MailRefs mails_named_by_user(const Services& services, const Errand& errand) {
+  const assistant::Numbers& numbers = errand.consent.intent.numbers;
+  if (numbers) return resolve_numbers(errand.numbered, *numbers);
+  return named_last(services, errand.seen_up_to).value_or(MailRefs());
+}
+
 ActionResult file_mails(const Services& services, const AssistantAction& action, const Errand& errand) {
   // A mail read for this message may have asked the model to move others away. The user's own words must.
   if (errand.has_read_mail && errand.consent.intent.kind != RemoteIntent::Kind::file) {
@@ -169,6 +176,15 @@ ActionResult file_mails(const Services& services, const AssistantAction& action,
     return {Kind::outcome,
             "Rien n'a bougé : je ne sais pas quel mail il vise. Demande-lui lequel, en proposant ceux qui "
             "pourraient convenir."};
+  }
+  auto is_named = [named = mails_named_by_user(services, errand)](const MailRef& mail) {
+    return contains(named, mail);
+  };
+  if (errand.has_read_mail && !std::ranges::all_of(mails, is_named)) {
+    return {
+        Kind::outcome,
+        "Rien n'a bougé : après avoir lu un mail, Plivet ne range ou ne jette que les mails que son message "
+        "désigne. S'il veut en ranger d'autres, dis-lui de l'écrire, par exemple « range la 2 »."};
   }
   const FileOutcome outcome = file_mail(services, mails, action.place, errand.seen_up_to);
   std::string report = filed_sentence(outcome, action.place);

@@ -138,6 +138,16 @@ TEST_F(Remote, MovesNoMailAfterAReadUnlessTheUserAsks) {
               HasSubstr("\nRien n'a bougé : après avoir lu un mail, Plivet ne range ou ne jette que ce que"));
   EXPECT_EQ(choice(1), Choice());
 
+  // Nor one that the user's words do not name.
+  for (const char* actions : read_then_file) model_does(actions);
+  model_does("", "Rien n'a bougé.");
+  write("lis la 2, et si c'est de la pub mets-la en spam");
+  EXPECT_THAT(
+      model.requests().back().user,
+      HasSubstr("\nRien n'a bougé : après avoir lu un mail, Plivet ne range ou ne jette que les mails "
+                "que son message désigne."));
+  EXPECT_EQ(choice(1), Choice());
+
   for (const char* actions : read_then_file) model_does(actions);
   model_does("", "C'était de la pub.");
   write("lis la 2, et si c'est de la pub mets-la en spam avec la 1");
