@@ -133,8 +133,10 @@ bool asks_to_file(std::string_view word) {
 
 bool is_plain_send_request(std::string_view message) {
   const std::string folded = assistant::fold_accents(message);
-  auto is_plain = [](std::string_view word) {
-    return contains(send_words, word) || contains(plain_words, word) || named_numbers(word);
+  // A number that the reading leaves, as in « envoie les deux », says how many, not which.
+  const bool numbers_read = named_numbers(folded).has_value();
+  auto is_plain = [&](std::string_view word) {
+    return contains(send_words, word) || contains(plain_words, word) || (numbers_read && named_numbers(word));
   };
   return text::tokens(message).size() <= most_plain_words &&
          std::ranges::all_of(assistant::words_of(folded), is_plain);

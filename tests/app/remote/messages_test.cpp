@@ -280,7 +280,7 @@ TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
   write("prépare les réponses");
   for (const char* message :
        {"n'envoie pas", "envoie la 51", "envoie tout sauf 2", "envoie la 1 s'il te plaît",
-        "envoie-moi le point", "envoie la dernière", "envoie à Paul", "envoie demain"}) {
+        "envoie-moi le point", "envoie la dernière", "envoie à Paul", "envoie demain", "envoie les deux"}) {
     write(message);
     EXPECT_THAT(smtp.messages(), IsEmpty()) << message;
   }
