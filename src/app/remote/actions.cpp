@@ -28,10 +28,11 @@ ActionResult sync_mail(const Services& services, Errand& errand) {
 
 // Its heading on one line, so that no sender or subject can pass for another mail's.
 std::string whole_mail(std::size_t number, const EmailMessage& mail, const TimeZone& zone) {
-  return fmt::format(
-      "Mail n° {} · De : {} · Le : {} · Objet : {}\n{}", number, text::collapse_spaces(mail.from.readable()),
-      format_time("%d/%m/%Y %H:%M", zone.to_local(mail.date)), text::collapse_spaces(mail.subject),
-      text::first_chars(text::trim(mail.body_text), chars_read_per_mail));
+  const std::string sender = text::non_blank(mail.from.name) ? mail.from.readable() : mail.from.email;
+  return fmt::format("Mail n° {} · De : {} · Le : {} · Objet : {}\n{}", number, text::collapse_spaces(sender),
+                     format_time("%d/%m/%Y %H:%M", zone.to_local(mail.date)),
+                     text::collapse_spaces(mail.subject),
+                     text::first_chars(text::trim(mail.body_text), chars_read_per_mail));
 }
 
 ActionResult read_mails(const Services& services, const AssistantAction& action, const Errand& errand) {
