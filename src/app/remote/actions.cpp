@@ -119,8 +119,9 @@ std::string send_replies(const Services& services, const AssistantAction& action
            "d'écrire « envoie ».";
   }
   // No number is what the model writes for every draft, and also what it leaves where it forgot which one the
-  // user described.
-  if (!agreed && selected.size() > 1 && !consent.plain_request) {
+  // user described. The user's words then say which, if they say it plainly: numbers among other words, as in
+  // « envoie la réponse au 3 », may be those of the mails.
+  if (!action.numbers && !consent.plain_request) {
     return "Rien n'est parti : son message ne dit pas quels brouillons envoyer. Dis-lui d'écrire par exemple "
            "« envoie la 1 » ou « envoie tout ».";
   }

@@ -16,8 +16,8 @@ struct Consent {
   Drafts shown;
   // Others than those pending may have been before them, so that their numbers may mean those.
   bool other_drafts_in_view = false;
-  // Whether their words, where they name no draft, mean every one, as « envoie » does and « envoie la
-  // réponse à Paul » does not.
+  // Whether their words alone say which drafts: every one, as « envoie » does and « envoie la réponse à Paul
+  // » does not, or those they number, as « envoie la 1 » does and « envoie la réponse au 3 » does not.
   bool plain_request = false;
 };
 

@@ -361,12 +361,16 @@ TEST_F(Remote, LetsTheModelSendNoMoreThanTheUserAgreedTo) {
   EXPECT_THAT(smtp.messages(), ElementsAre(HasSubstr("Re: Devis"), HasSubstr("Re: Planning")));
 }
 
-// The model's "[]" stands for every draft, but is also what it leaves where it forgot which one was meant.
-TEST_F(Remote, SendsEveryDraftOnlyWhereTheUserPlainlyAsks) {
+// The model's "[]" stands for every draft, but is also what it leaves where it forgot which one was meant,
+// and the user's own numbers may be those of the mails.
+TEST_F(Remote, SendsOnTheUsersWordsAloneOnlyWhereTheyPlainlyAsk) {
   write("prépare les réponses");
-  model_does(R"({"do":"send"})");
-  EXPECT_THAT(write("envoie la réponse à Paul"),
-              HasSubstr("Rien n'est parti : son message ne dit pas quels brouillons envoyer."));
+  for (const char* message : {"envoie la réponse à Paul", "envoie la réponse au 3"}) {
+    model_does(R"({"do":"send"})");
+    EXPECT_THAT(write(message),
+                HasSubstr("Rien n'est parti : son message ne dit pas quels brouillons envoyer."))
+        << message;
+  }
   EXPECT_THAT(smtp.messages(), IsEmpty());
 
   model_does(R"({"do":"send"})");
