@@ -32,6 +32,8 @@ constexpr std::string_view plain_words[] = {
     "tout",  "tous",       "toutes", "reponse", "reponses", "brouillon", "brouillons", "mail",
     "mails", "maintenant", "stp",    "svp",     "merci"};
 constexpr std::size_t most_plain_words = 4;
+constexpr std::string_view single_draft_words[] = {"l",   "le",      "la",        "lui", "un",
+                                                   "une", "reponse", "brouillon", "mail"};
 constexpr std::string_view draft_words[] = {"prepare", "prepares", "redige", "rediges", "reponds", "draft"};
 constexpr std::string_view every_mail_words[] = {"urgent", "urgents", "urgente", "urgentes",
                                                  "tout",   "tous",    "traiter", "importants"};
@@ -131,15 +133,17 @@ bool asks_to_file(std::string_view word) {
          contains(filed_words, word);
 }
 
-bool is_plain_send_request(std::string_view message) {
+bool is_plain_send_request(std::string_view message, std::size_t drafts_pending) {
   const std::string folded = assistant::fold_accents(message);
   // A number that the reading leaves, as in « envoie les deux », says how many, not which.
   const bool numbers_read = named_numbers(folded).has_value();
   auto is_plain = [&](std::string_view word) {
     return contains(send_words, word) || contains(plain_words, word) || (numbers_read && named_numbers(word));
   };
-  return text::tokens(message).size() <= most_plain_words &&
-         std::ranges::all_of(assistant::words_of(folded), is_plain);
+  auto speaks_of_one = [](std::string_view word) { return contains(single_draft_words, word); };
+  const auto words = assistant::words_of(folded);
+  if (!numbers_read && drafts_pending > 1 && std::ranges::any_of(words, speaks_of_one)) return false;
+  return text::tokens(message).size() <= most_plain_words && std::ranges::all_of(words, is_plain);
 }
 
 }  // namespace plivet::remote

@@ -28,8 +28,9 @@ RemoteIntent parse_intent(std::string_view message);
 bool asks_to_file(std::string_view word);
 
 // Whether a request to send is short and says nothing else. Keywords misread "envoie-moi le point" and
-// "envoie la dernière" as asking for every draft, and a mail cannot be called back.
-bool is_plain_send_request(std::string_view message);
+// "envoie la dernière" as asking for every draft, and a mail cannot be called back. One that numbers no draft
+// and speaks of a single one, as "envoie-la" does, is plain only while no other is pending.
+bool is_plain_send_request(std::string_view message, std::size_t drafts_pending);
 
 }  // namespace remote
 }  // namespace plivet

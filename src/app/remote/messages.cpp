@@ -56,7 +56,7 @@ class Exchange {
         errand_{.consent = {.intent = parse_intent(message),
                             .shown = written.knows_drafts ? drafts_before_ : Drafts(),
                             .other_drafts_in_view = !written.knows_drafts && written.drafts_replaced_others,
-                            .plain_request = is_plain_send_request(message)},
+                            .plain_request = is_plain_send_request(message, drafts_before_.size())},
                 .seen_up_to = written.seen_up_to},
         context_{.conversation = conversation_text(services), .message = message} {}
 

@@ -278,9 +278,9 @@ TEST_F(Remote, AnswersAPointAskedAfterOneThatTelegramDidNotConfirmWithNewNumbers
 
 TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
   write("prépare les réponses");
-  for (const char* message :
-       {"n'envoie pas", "envoie la 51", "envoie tout sauf 2", "envoie la 1 s'il te plaît",
-        "envoie-moi le point", "envoie la dernière", "envoie à Paul", "envoie demain", "envoie les deux"}) {
+  for (const char* message : {"n'envoie pas", "envoie la 51", "envoie tout sauf 2",
+                              "envoie la 1 s'il te plaît", "envoie-moi le point", "envoie la dernière",
+                              "envoie à Paul", "envoie demain", "envoie les deux", "envoie-la"}) {
     write(message);
     EXPECT_THAT(smtp.messages(), IsEmpty()) << message;
   }
@@ -365,7 +365,7 @@ TEST_F(Remote, LetsTheModelSendNoMoreThanTheUserAgreedTo) {
 // and the user's own numbers may be those of the mails.
 TEST_F(Remote, SendsOnTheUsersWordsAloneOnlyWhereTheyPlainlyAsk) {
   write("prépare les réponses");
-  for (const char* message : {"envoie la réponse à Paul", "envoie la réponse au 3"}) {
+  for (const char* message : {"envoie la réponse à Paul", "envoie la réponse au 3", "ok envoie-le"}) {
     model_does(R"({"do":"send"})");
     EXPECT_THAT(write(message),
                 HasSubstr("Rien n'est parti : son message ne dit pas quels brouillons envoyer."))
