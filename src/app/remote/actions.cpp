@@ -110,6 +110,11 @@ std::string send_replies(const Services& services, const AssistantAction& action
   if (consent.intent.kind != RemoteIntent::Kind::send) {
     return refusal("Plivet n'envoie que si son message contient le mot « envoie »", action.numbers);
   }
+  // A mail read for this message may have asked the model to send them. The user's own words must say which.
+  if (errand.has_read_mail && !consent.plain_request) {
+    return refusal("après avoir lu un mail, Plivet n'envoie que les brouillons que son message désigne",
+                   std::vector<std::size_t>());
+  }
 
   const assistant::Numbers agreed = agreed_numbers(action.numbers, consent.intent);
   const auto selected = select_drafts(consent.shown, agreed);

@@ -373,6 +373,16 @@ TEST_F(Remote, SendsOnTheUsersWordsAloneOnlyWhereTheyPlainlyAsk) {
   }
   EXPECT_THAT(smtp.messages(), IsEmpty());
 
+  // Nor on a mail read for the message, which may name them all.
+  model_does(R"({"do":"read","numbers":[2]})");
+  model_does(R"({"do":"send","numbers":[1,2,3]})");
+  write("lis le mail de l'atelier nord et envoie la réponse");
+  EXPECT_THAT(
+      model.requests().back().user,
+      HasSubstr("\nRien n'est parti : après avoir lu un mail, Plivet n'envoie que les brouillons que son "
+                "message désigne."));
+  EXPECT_THAT(smtp.messages(), IsEmpty());
+
   model_does(R"({"do":"send"})");
   write("c'est bon, envoie tout");
   EXPECT_THAT(smtp.messages(), SizeIs(3));
