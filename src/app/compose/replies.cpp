@@ -155,7 +155,12 @@ ReplyPreview reply_preview(Store& store, const std::string& account_id, uint32_t
 
 void mark_handled(Store& store, const std::string& account_id, uint32_t uid, bool handled) {
   if (handled) {
-    store::mark_replied(store, account_id, inbox_folder, uid);
+    // A view left open on a removed account would otherwise mark the mail that the address, added again,
+    // keeps under that UID.
+    store.transaction([&] {
+      store::require_account_exists(store, account_id);
+      store::mark_replied(store, account_id, inbox_folder, uid);
+    });
   } else {
     store::unmark_replied(store, account_id, uid);
   }

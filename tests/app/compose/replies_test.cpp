@@ -221,6 +221,13 @@ TEST_F(Replies, ABlankTextRemovesOnlyADraftThatHoldsNothingElse) {
   EXPECT_FALSE(reply_drafts::find(store, alice, 8));
 }
 
+TEST_F(Replies, AreNotMarkedHandledForAnAccountThatIsNoLongerStored) {
+  EXPECT_EQ(failure_of([&] { compose::mark_handled(store, bob, 2, true); }), "compte introuvable");
+  store_account(*this, {.id = bob});
+  store_mail(store, inbox_folder, 2, false, {.account_id = bob});
+  EXPECT_FALSE(store::load_stored_mail(store, bob, {}, 2).replied);
+}
+
 // The composer shows the instruction again with the draft, and the reply memory pairs it with the model's
 // text.
 TEST_F(Replies, ADraftThatTheModelWritesAgainWithoutInstructionKeepsNoneOfTheLastOne) {
