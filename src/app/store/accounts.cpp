@@ -132,9 +132,10 @@ void delete_account(Store& store, std::string_view account_id) {
                               "reply_drafts", "renumbered_mails"}) {
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", table), account_id);
     }
-    // Done for an account added again, they would act on the mail of its new numbering, or of a new server.
-    for (const std::string& key :
-         {keys::undo_pending(account_id), keys::ai_owed(account_id), keys::whole_hits(account_id)}) {
+    // Done for an account added again, they would act on the mail of its new numbering, or of a new server:
+    // the model's failures would keep the mails at those UIDs from it.
+    for (const std::string& key : {keys::undo_pending(account_id), keys::ai_owed(account_id),
+                                   keys::ai_failures(account_id), keys::whole_hits(account_id)}) {
       delete_setting(store, key);
     }
     give_up_account_sends(store, account_id);
