@@ -57,4 +57,17 @@ AssistantSettings update_assistant_settings(Store& store,
   });
 }
 
+void forget_telegram_chat(Store& store) {
+  store.transaction([&] {
+    if (!why_assistant_settings_unreadable(store)) {
+      update_assistant_settings(store, [](AssistantSettings& settings) { settings.telegram_chat.reset(); });
+      return;
+    }
+    store.execute(
+        "UPDATE settings SET value = json_remove(value, '$.telegram_chat') WHERE key = ?1 AND "
+        "json_valid(value)",
+        keys::assistant);
+  });
+}
+
 }  // namespace plivet::store

@@ -66,4 +66,8 @@ AssistantSettings update_assistant_settings(Store& store,
                                             const std::function<void(AssistantSettings&)>& change,
                                             OverUnreadable over_unreadable = OverUnreadable::refuse);
 
+// Takes the Telegram chat out of the stored record, even out of one that does not read, whose rest is left as
+// it is for the user to redo.
+void forget_telegram_chat(Store& store);
+
 }  // namespace plivet::store

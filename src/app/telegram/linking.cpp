@@ -6,6 +6,7 @@
 #include "app/remote/drafts.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/secrets.hpp"
+#include "app/store/settings.hpp"
 #include "app/telegram/polling.hpp"
 #include "app/telegram/profile.hpp"
 #include "base/addresses.hpp"
@@ -164,8 +165,9 @@ std::optional<std::string> check_quick_pairing(const Services& services) {
   return link(services, *token, std::nullopt);
 }
 
+// Settings that do not read must not keep the bot reading the mail.
 void unlink(const Services& services) {
-  save_chat(services.store, std::nullopt);
+  store::forget_telegram_chat(services.store);
   stop_reading(services);
   store::write_secret(services.platform.keyring, store::telegram_token_entry, "");
 }

@@ -7,6 +7,7 @@
 #include "app/services/shared_state.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/secrets.hpp"
+#include "app/store/settings.hpp"
 #include "app/store/triage.hpp"
 #include "app/telegram/linking.hpp"
 #include "app/telegram/polling.hpp"
@@ -274,6 +275,23 @@ TEST_F(Telegram, TakesNoTokenThatTheRelaySendsOnOutOfHttps) {
   app.web.on("/mirror.example/pair/", {.status = 404});
   EXPECT_EQ(telegram::check_quick_pairing(services), std::nullopt);
   EXPECT_THAT(app.web.requests("/mirror.example/"), SizeIs(1));
+}
+
+// Unlinking takes the bot's access to the mail back, which a damaged record of settings must not stop.
+TEST_F(Telegram, UnlinksFromSettingsThatDoNotRead) {
+  const std::pair<std::string, std::string> records[] = {
+      {R"({"provider_id":"groq","telegram_chat":7,"schedule":1})", R"({"provider_id":"groq","schedule":1})"},
+      {R"({"telegram_chat":7)", R"({"telegram_chat":7)"},
+  };
+  for (const auto& [stored, left] : records) {
+    store::write_secret(app.keyring, store::telegram_token_entry, "123:secret");
+    store::set_setting_json(app.store, store::keys::assistant, stored);
+    telegram::unlink(services);
+    EXPECT_EQ(token(), std::nullopt);
+    EXPECT_EQ(store::setting_json(app.store, store::keys::assistant), left);
+    EXPECT_TRUE(store::why_assistant_settings_unreadable(app.store))
+        << "the rest is left for the user to redo";
+  }
 }
 
 TEST_F(Telegram, ActsOnNothingAfterUnlinkingOrTwiceAndKeepsNoOffset) {
