@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { expect, test } from 'vitest';
 import { deferred, fakeHost } from '../testing/fakeHost';
 import { useUpdate } from './state';
@@ -26,4 +26,16 @@ test.each([
   expect(dialog.isConnected).toBe(false);
   expect(host.commands()).toContain('cancel_update_download');
   expect(useUpdate.getState()).toMatchObject({ phase: 'idle', postponed: '99.0.0' });
+});
+
+test('a download that brings nothing to install closes the dialog, which offers that version no more', async () => {
+  fakeHost({ download_update: () => null });
+  const info = { current: '1.0.0', latest: '99.0.0', available: true, notes: null, download_url: '' };
+  useUpdate.setState({ info, postponed: null, phase: 'idle', error: null });
+  render(<UpdateWatcher />);
+  const dialog = screen.getByRole('dialog', { name: 'Plivet 99.0.0 est disponible' });
+  fireEvent.click(within(dialog).getByRole('button', { name: 'Installer' }));
+  await expect.poll(() => dialog.isConnected).toBe(false);
+  act(() => useUpdate.setState({ info: { ...info } }));
+  expect(screen.queryByRole('dialog')).toBeNull();
 });

@@ -35,6 +35,11 @@ export function postponeUpdate() {
   useUpdate.setState(({ info }) => ({ postponed: info?.latest ?? null, error: null, phase: 'idle', fraction: null }));
 }
 
+function refusedDownload(info: UpdateInfo | null) {
+  const error = [t('update.notInstallable'), ...(info?.download_url ? [t('update.fromSite')] : [])].join(' ');
+  return { phase: 'idle' as const, postponed: info?.latest ?? null, error };
+}
+
 export async function installUpdate() {
   if (useUpdate.getState().phase !== 'idle') return;
   const install = ++latestInstall;
@@ -46,7 +51,9 @@ export async function installUpdate() {
   try {
     const version = await api.downloadUpdate();
     if (!current()) return;
-    if (!version) return useUpdate.setState({ phase: 'idle', info: null });
+    // Nothing to install here, though a newer version was announced: its dialog closes, but the version is
+    // still offered for download, and it is no reason to say that Plivet is up to date.
+    if (!version) return useUpdate.setState(({ info }) => refusedDownload(info));
     useUpdate.setState({ phase: 'restarting' });
     // Installing ends the process, and with it a mail that the page still holds back.
     const mailLeft = await sendCountdownsNow();

@@ -54,6 +54,14 @@ export const shell = {
     "Un mail que tu as envoyé n'est pas parti : il t'attend, avec la raison. Installe ensuite.",
     'A mail you sent did not leave: it is waiting for you, with the reason. Install afterwards.',
   ],
+  'update.notInstallable': [
+    "Mise à jour automatique impossible pour l'instant.",
+    'Automatic update unavailable for now.',
+  ],
+  'update.fromSite': [
+    'Tu peux télécharger la nouvelle version sur le site.',
+    'You can download the new version from the website.',
+  ],
   'update.done': ['Plivet est passé en version {v}', 'Plivet is now at version {v}'],
   'update.whatsNew': ['Nouveautés', "What's new"],
   'update.dot': ['Mise à jour disponible', 'Update available'],
