@@ -152,10 +152,16 @@ std::string example_block(const EmailMessage* example) {
 
 }  // namespace
 
+// The sorting prompt gives each rule a line that opens with its name, so a line break in the name of the
+// model's choice, or of the sender's, would start a rule of its own there.
 std::string rule_name(std::string_view proposed, const EmailMessage* example) {
-  if (!text::is_blank(proposed)) return std::string(text::first_chars(text::trim(proposed), name_chars));
+  if (!text::is_blank(proposed)) {
+    const std::string name = text::collapse_spaces(proposed);
+    return std::string(text::first_chars(name, name_chars));
+  }
   if (!example) return "Ma règle";
-  return example->from.name.value_or(std::string(rules::email_domain(example->from.email)));
+  return text::collapse_spaces(
+      example->from.name.value_or(std::string(rules::email_domain(example->from.email))));
 }
 
 PresetDraft suggest_preset(const Provider& provider, std::string_view sentence,
