@@ -68,6 +68,17 @@ void make_folders(const fs::path& folder) {
   if (error) throw Error(error.message());
 }
 
+bool restrict_to_owner(const fs::path& folder) {
+  if (chmod(folder.c_str(), S_IRWXU) == 0) return true;
+  const int refused = errno;
+  struct stat status {};
+  if (refused == EPERM || refused == ENOTSUP) {
+    if (stat(folder.c_str(), &status) == 0 && status.st_uid == geteuid()) return false;
+  }
+  errno = refused;
+  fail_with_errno();
+}
+
 void flush_to_disk(const Descriptor& file) {
   if (fsync(file.get()) != 0) fail_with_errno();
 }

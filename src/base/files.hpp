@@ -24,6 +24,11 @@ bool path_exists(const fs::path& path);
 // With all its missing parents.
 void make_folders(const fs::path& folder);
 
+// Lets only its owner into the folder. Answers false where the file system holds no Unix modes (FAT, exFAT),
+// which refuses one to the owner too and leaves it to the mount to say who may enter; fails otherwise, on a
+// folder of another user's too.
+bool restrict_to_owner(const fs::path& folder);
+
 // Before a rename puts the file in place: a power cut then could otherwise leave it empty under its new name.
 void flush_to_disk(const Descriptor& file);
 

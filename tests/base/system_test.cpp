@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/clock.hpp"
 #include "base/process.hpp"
@@ -32,6 +33,20 @@ TEST(Files, ReplacingKeepsTheModeAndTheLink) {
   fs::create_symlink("loop", folder.path() / "loop");
   EXPECT_EQ(failure_of([&] { replace_file(folder.path() / "loop", "x"); }),
             "Too many levels of symbolic links");
+}
+
+// Only a file system that holds no modes, as FAT or procfs, is let off: its mount says who may enter.
+TEST(Files, AFolderIsKeptToItsOwnerWhereverModesHold) {
+  TemporaryFolder folder;
+  fs::permissions(folder.path(), fs::perms(0755));
+  EXPECT_TRUE(restrict_to_owner(folder.path()));
+  EXPECT_EQ(fs::status(folder.path()).permissions(), fs::perms::owner_all);
+
+  EXPECT_FALSE(restrict_to_owner("/proc/self"));
+  if (geteuid() != 0) {
+    EXPECT_EQ(failure_of([] { restrict_to_owner("/proc/1"); }), "Operation not permitted");
+  }
+  EXPECT_EQ(failure_of([&] { restrict_to_owner(folder.path() / "missing"); }), "No such file or directory");
 }
 
 TEST(Files, APipeIsRefusedInsteadOfAwaited) {

@@ -22,9 +22,11 @@ fs::path prepare_database(const platform::Folders& folders, Application::Role ro
   with_context(fmt::format("dossier des données inutilisable ({})", folder.string()), [&] {
     make_folders(folder);
     // It holds the user's mail.
-    std::error_code refused;
-    fs::permissions(folder, fs::perms::owner_all, refused);
-    if (refused) throw Error(refused.message());
+    if (!restrict_to_owner(folder)) {
+      log_line(
+          "[démarrage] dossier des données non réservé à son propriétaire : son système de fichiers ne garde "
+          "pas les droits d'accès");
+    }
   });
 
   fs::path database = folder / store::database_name;
