@@ -59,6 +59,33 @@ class BatchWriter {
   std::deque<std::shared_future<Uids>> pending_;
 };
 
+// Past these, a server that refuses every mail is not halved down to each of them: a failing batch is then
+// passed over whole.
+constexpr std::size_t most_mails_sought_out = 10;
+
+// One mail that the server will not give, or that it gives in a form that cannot be read, would fail each
+// batch that it falls in, at every synchronisation, and so keep the mail after it from ever being stored. The
+// batch is halved until that mail stands alone, and it is passed over. Servers tell of such a mail in words
+// that also tell of a passing fault, such as « NO [SERVERBUG] ».
+std::vector<FetchedMail> fetch_readable(ImapSession& session, const Uids& uids, imap::Fetch what,
+                                        FolderCopy::Downloaded& downloaded) {
+  try {
+    return imap::fetch_mails(session, uids, what);
+  } catch (const MailError& error) {
+    // A connection that broke or ran out of time would fail every half alike.
+    if (!session.connected()) throw;
+    if (uids.size() == 1 || downloaded.passed_over.size() >= most_mails_sought_out) {
+      append(downloaded.passed_over, uids);
+      if (!downloaded.failure) downloaded.failure = error.what();
+      return {};
+    }
+    const auto middle = uids.begin() + static_cast<std::ptrdiff_t>(uids.size() / 2);
+    std::vector<FetchedMail> mails = fetch_readable(session, Uids(uids.begin(), middle), what, downloaded);
+    append(mails, fetch_readable(session, Uids(middle, uids.end()), what, downloaded));
+    return mails;
+  }
+}
+
 }  // namespace
 
 FolderCopy::FolderCopy(const Services& services, ImapSession& session, std::string_view account_id,
@@ -79,18 +106,20 @@ Uids FolderCopy::missing(const Uids& uids) const {
   return missing;
 }
 
-Uids FolderCopy::download(const Uids& uids, const Download& how) {
+FolderCopy::Downloaded FolderCopy::download(const Uids& uids, const Download& how) {
   BatchWriter writer(services_, account_id_, folder_, how.what);
+  Downloaded downloaded;
   std::size_t arrived = 0;
   for (const Uids& batch :
        chunks(uids, how.what == imap::Fetch::whole ? whole_mails_per_batch : previews_per_batch)) {
     if (how.before_batch) how.before_batch(arrived);
-    std::vector<FetchedMail> mails = imap::fetch_mails(session_, batch, how.what);
+    std::vector<FetchedMail> mails = fetch_readable(session_, batch, how.what, downloaded);
     for (FetchedMail& mail : mails) mail.seen |= how.as_seen;
     arrived += mails.size();
     writer.add(std::move(mails));
   }
-  return writer.finish();
+  downloaded.stored = writer.finish();
+  return downloaded;
 }
 
 std::optional<int64_t> FolderCopy::unlisted_from(const Uids& listed) const {

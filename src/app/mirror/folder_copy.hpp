@@ -34,9 +34,15 @@ class FolderCopy {
     // Told how many mails have come so far.
     std::function<void(std::size_t)> before_batch;
   };
-  // Fetches and stores these mails, and answers those that came and parsed. A failure keeps the batches
-  // before it.
-  Uids download(const Uids& uids, const Download& how);
+  struct Downloaded {
+    Uids stored;  // those that came and parsed
+    // Those that the server would not give, or gave in a form that could not be read. They are not stored,
+    // and so are asked for again next time.
+    Uids passed_over;
+    std::optional<std::string> failure;  // the reason given for the first of them
+  };
+  // Fetches and stores these mails. A failure that is not one mail's keeps the batches before it.
+  Downloaded download(const Uids& uids, const Download& how);
 
   void save_state(uint32_t last_uid) const;
 

@@ -110,9 +110,15 @@ class FetchPhase {
     outcome_.deferred = deferred_.size();
     // Noted before they come down, so that however the passage ends, the next one with the model sorts them.
     store::owe_ai_sorting(services_.store, account_.id, wanted, services_.clock.now() - rules::old_age);
-    outcome_.uids = inbox.download(wanted, {.before_batch = [&](std::size_t done) {
-                                     on_progress_({account_.id, SyncStage::inbox, done, wanted.size()});
-                                   }});
+    FolderCopy::Downloaded downloaded =
+        inbox.download(wanted, {.before_batch = [&](std::size_t done) {
+                         on_progress_({account_.id, SyncStage::inbox, done, wanted.size()});
+                       }});
+    outcome_.uids = std::move(downloaded.stored);
+    // Left for later as the deferred ones are, so that nothing takes them for stored.
+    deferred_.insert(downloaded.passed_over.begin(), downloaded.passed_over.end());
+    outcome_.passed_over = downloaded.passed_over.size();
+    outcome_.passed_over_error = std::move(downloaded.failure);
   }
 
   // A mail stored as a preview is never downloaded again. So the deferred ones, and any that came in a moment

@@ -15,6 +15,10 @@ struct FetchOutcome {
   std::vector<EmailMessage> sent;  // the newest, without their text
   Uids uids;                       // of the inbox mails just downloaded
   std::size_t deferred = 0;        // new mails left for the next passage
+  // New mails that the server would not give, or gave in a form that could not be read, tried again by the
+  // next passage, and the reason for the first.
+  std::size_t passed_over = 0;
+  std::optional<std::string> passed_over_error;
   std::optional<std::string> gmail_error;
   std::optional<std::string> older_error;
 };

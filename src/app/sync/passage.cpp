@@ -80,6 +80,12 @@ PassReport report_of(const FetchOutcome& outcome) {
     report.errors.push_back(
         fmt::format("{} mail(s) plus anciens seront relevés au prochain passage", outcome.deferred));
   }
+  if (outcome.passed_over != 0) {
+    report.errors.push_back(
+        fmt::format("{} mail(s) de la réception n'ont pas pu être relevés, nouvel essai au "
+                    "prochain passage : {}",
+                    outcome.passed_over, outcome.passed_over_error.value_or("")));
+  }
   return report;
 }
 

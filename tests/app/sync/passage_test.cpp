@@ -288,6 +288,62 @@ TEST(LargeInbox, AnOldUnseenMailGoneFromTheServerLeavesTheInbox) {
   EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), UnorderedElementsAre(20, 6000));
 }
 
+// One mail that the server refuses, or answers unreadably, is passed over: the others are stored, and it is
+// asked for again by the next passage, however far the mail after it has gone.
+TEST(BadMail, IsPassedOverAndTriedAgainByTheNextPassage) {
+  const std::string whole = "(UID FLAGS BODY.PEEK[])";
+  auto mail = [](uint32_t uid) {
+    return fmt::format("S: * {0} FETCH (UID {0} FLAGS () BODY[] {1})", uid,
+                       imap_literal(SampleMail{.message_id = fmt::format("{}@x", uid)}.raw()));
+  };
+  auto inbox = [](std::string_view search) {
+    Dialogue dialogue = {R"(C: EXAMINE "INBOX")", "S: * 3 EXISTS", "S: * OK [UIDVALIDITY 1] .", "S: OK",
+                         "C: FETCH 1:3 (UID FLAGS)"};
+    for (int uid = 1; uid <= 3; ++uid)
+      dialogue.push_back(fmt::format("S: * {0} FETCH (UID {0} FLAGS ())", uid));
+    dialogue.push_back("S: OK");
+    if (!search.empty()) append(dialogue, {"C: UID SEARCH UID 1:*", std::string(search), "S: OK"});
+    return dialogue;
+  };
+  const Dialogue older = inbox("");
+  const std::pair<Dialogue, std::string_view> bad_answers[] = {
+      {{"S: NO [SERVERBUG] unreadable"}, "le serveur mail a eu un raté passager, réessayez dans un instant"},
+      {{"S: * 2 FETCH (UID 2 BODY[] x))", "S: OK"}, "erreur IMAP : réponse illisible du serveur"},
+  };
+  for (const auto& [bad_answer, reason] : bad_answers) {
+    const Dialogue first = joined(
+        {no_folders,
+         inbox(""),
+         {"C: UID FETCH 1:3 " + whole, "S: NO [SERVERBUG] unreadable", "C: UID FETCH 3 " + whole, mail(3),
+          "S: OK", "C: UID FETCH 1:2 " + whole, "S: NO [SERVERBUG] unreadable", "C: UID FETCH 2 " + whole},
+         bad_answer,
+         {"C: UID FETCH 1 " + whole, mail(1), "S: OK", "C: UID SEARCH FLAGGED", "S: OK"},
+         older});
+    const Dialogue second =
+        joined({no_folders,
+                inbox("S: * SEARCH 1 2 3"),
+                {"C: UID FETCH 2 " + whole, mail(2), "S: OK", "C: UID SEARCH FLAGGED", "S: OK"},
+                older});
+    ImapPeer peer(std::vector{first, second});
+    TestApp app;
+    store_account(app, peer.account());
+
+    EXPECT_THAT(
+        sync::fetch_account(app.services, alice, "", 10).errors,
+        ElementsAre(fmt::format(
+            "1 mail(s) de la réception n'ont pas pu être relevés, nouvel essai au prochain passage : {}",
+            reason)));
+    EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), UnorderedElementsAre(1, 3));
+    EXPECT_EQ(store::folder_state(app.store, alice, "INBOX")->last_uid, 0);
+
+    const PassReport again = sync::fetch_account(app.services, alice, "", 10);
+    EXPECT_EQ(again.fetched, 1);
+    EXPECT_THAT(again.errors, IsEmpty());
+    EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), UnorderedElementsAre(1, 2, 3));
+    EXPECT_EQ(store::folder_state(app.store, alice, "INBOX")->last_uid, 3);
+  }
+}
+
 TEST(SilentServer, EndsThePassageEvenInAStepThatMayFail) {
   ImapPeer peer({joined({no_folders, empty_inbox, {R"(C: EXAMINE "INBOX")", "STOP ANSWERING"}})});
   TestApp app;
