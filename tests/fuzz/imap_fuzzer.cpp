@@ -67,6 +67,12 @@ constexpr void (*commands[])(ImapSession&) = {
         require(std::ranges::find(asked, uid) != asked.end(), "a copy that was not asked for");
       }
     },
+    [](ImapSession& session) {
+      const Uids asked = {1, 2, 3};
+      for (uint32_t uid : session.uid_move(asked, "B")) {
+        require(std::ranges::find(asked, uid) != asked.end(), "a move that was not asked for");
+      }
+    },
     check_fetch<imap::Fetch::flags>,
     check_fetch<imap::Fetch::preview>,
     check_fetch<imap::Fetch::whole>,

@@ -80,9 +80,9 @@ void Connection::finish() {
   if (await_continuation()) throw MailError(MailError::Kind::imap, unexpected_answer);
 }
 
-std::string Connection::run(std::string_view command) {
+std::string Connection::run(std::string_view command, const OnLine& on_untagged) {
   begin(command);
-  finish();
+  if (await_continuation(on_untagged)) throw MailError(MailError::Kind::imap, unexpected_answer);
   return completion_;
 }
 

@@ -33,8 +33,9 @@ class Connection {
 
   // For a command of which only the outcome matters. Nothing else of the answer is parsed, so that an oddity
   // in it cannot pass off a move or an append that was done as a failure. Answers the text that follows the
-  // tag of its completion, such as "OK [COPYUID 7 1:3 10:12] done".
-  std::string run(std::string_view command);
+  // tag of its completion, such as "OK [COPYUID 7 1:3 10:12] done". The untagged responses before it go to
+  // `on_untagged`, as they came.
+  std::string run(std::string_view command, const OnLine& on_untagged = {});
   // For a command that brings data. The other responses, which a server may send at any time, are dropped.
   Answer query(std::string_view command, const Wanted& wanted, const OnFetch& on_fetch = {});
 

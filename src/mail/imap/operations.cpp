@@ -32,6 +32,14 @@ MailError copied_but_stayed(std::string_view from, std::string_view to, std::str
                   folders::decode_mailbox_name(to), folders::decode_mailbox_name(from), reason));
 }
 
+MailError moved_in_part(std::string_view from, std::string_view to) {
+  return MailError(
+      MailError::Kind::imap,
+      fmt::format("le serveur n'a pas confirmé le déplacement de tous les mails dans « {} » : ceux "
+                  "qu'il n'a pas nommés sont restés dans « {} »",
+                  folders::decode_mailbox_name(to), folders::decode_mailbox_name(from)));
+}
+
 // Answers the UIDs that left `from`: a mail that the server does not name among those it copied is left
 // there, as expunging it could lose it.
 Uids move_by_copying(ImapSession& session, std::string_view from, const Uids& uids, std::string_view to) {
@@ -112,16 +120,12 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
   for (const Uids& chunk : chunks(uids, mails_per_move)) {
     const auto [held, gone] = held_of(session, chunk);
     Uids left = held;
-    if (!held.empty()) {
-      if (can_move) {
-        session.uid_move(held, to);
-      } else {
-        left = move_by_copying(session, from, held, to);
-      }
-    }
+    if (!held.empty())
+      left = can_move ? session.uid_move(held, to) : move_by_copying(session, from, held, to);
     if (moved) moved(left, gone);
     count += static_cast<uint32_t>(left.size());
     if (left.size() < held.size()) {
+      if (can_move) throw moved_in_part(from, to);
       throw copied_but_stayed(from, to, "le serveur n'a pas confirmé la copie de tous les mails");
     }
   }

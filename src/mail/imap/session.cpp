@@ -113,9 +113,8 @@ struct MessageCount {
 // ranges: a server may write a range that holds far more UIDs than it copied. None when it carries none that
 // reads.
 std::optional<std::vector<imap::Range>> copied_ranges(std::string_view completion) {
-  // After its "OK".
-  auto code = text::strip_prefix(
-      text::trim_start(completion.substr(std::min<std::size_t>(completion.size(), 2))), "[");
+  if (!text::starts_with_ignore_ascii_case(completion, "OK")) return std::nullopt;
+  auto code = text::strip_prefix(text::trim_start(completion.substr(2)), "[");
   const std::vector<std::string_view> words = code ? text::tokens(*code) : std::vector<std::string_view>();
   if (words.size() < 3 || !text::equals_ignore_ascii_case(words[0], "COPYUID")) return std::nullopt;
   std::vector<imap::Range> ranges;
@@ -127,6 +126,14 @@ std::optional<std::vector<imap::Range>> copied_ranges(std::string_view completio
     ranges.push_back({std::min(*first, *last), std::max(*first, *last)});
   }
   return ranges;
+}
+
+// Those of the UIDs that the ranges hold, all of them without ranges.
+Uids named_in(const Uids& uids, const std::optional<std::vector<imap::Range>>& ranges) {
+  if (!ranges) return uids;
+  return filtered(uids, [&](uint32_t uid) {
+    return std::ranges::any_of(*ranges, [&](const imap::Range& range) { return range.holds(uid); });
+  });
 }
 
 }  // namespace
@@ -254,15 +261,25 @@ void ImapSession::uid_store(const Uids& uids, imap::Mark mark, bool set) {
 Uids ImapSession::uid_copy(const Uids& uids, std::string_view to) {
   const std::string completion =
       connection().run(fmt::format("UID COPY {} {}", uid_set(uids), quoted_string(to)));
-  const auto copied = copied_ranges(completion);
-  if (!copied) return uids;
-  return filtered(uids, [&](uint32_t uid) {
-    return std::ranges::any_of(*copied, [&](const imap::Range& range) { return range.holds(uid); });
-  });
+  return named_in(uids, copied_ranges(completion));
 }
 
-void ImapSession::uid_move(const Uids& uids, std::string_view to) {
-  connection().run(fmt::format("UID MOVE {} {}", uid_set(uids), quoted_string(to)));
+Uids ImapSession::uid_move(const Uids& uids, std::string_view to) {
+  // A server tells what it moved in an untagged OK before its EXPUNGE responses, or in its completion, and
+  // may tell it in several parts.
+  std::optional<std::vector<imap::Range>> moved;
+  auto note = [&](std::string_view status) {
+    auto ranges = copied_ranges(status);
+    if (!ranges) return;
+    if (!moved) moved.emplace();
+    plivet::append(*moved, std::move(*ranges));
+  };
+  const std::string completion = connection().run(
+      fmt::format("UID MOVE {} {}", uid_set(uids), quoted_string(to)), [&](std::string_view response) {
+        if (auto status = text::strip_prefix(response, "* ")) note(*status);
+      });
+  note(completion);
+  return named_in(uids, moved);
 }
 
 void ImapSession::uid_expunge(const Uids& uids) {

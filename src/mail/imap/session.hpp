@@ -108,9 +108,9 @@ class ImapSession {
 
   // One command each: the caller cuts long lists.
   void uid_store(const Uids& uids, imap::Mark mark, bool set);
-  // Answers those of the UIDs that the server says it copied, all of them when it does not say.
+  // Each answers those of the UIDs that the server says it copied or moved, all of them when it does not say.
   Uids uid_copy(const Uids& uids, std::string_view to);
-  void uid_move(const Uids& uids, std::string_view to);
+  Uids uid_move(const Uids& uids, std::string_view to);
   void uid_expunge(const Uids& uids);
   void expunge();
 

@@ -406,6 +406,43 @@ TEST_F(Imap, MovesByCopyingOnlyTheMailsTheServerSaysItCopied) {
   EXPECT_EQ(moved, expected);
 }
 
+// The server tells what it moved in its completion or before it, in one or several parts.
+TEST_F(Imap, MovesOnlyTheMailsTheServerSaysItMoved) {
+  ImapPeer peer({"C: CAPABILITY",
+                 "S: * CAPABILITY IMAP4rev1 UIDPLUS MOVE",
+                 "S: OK",  //
+                 R"(C: SELECT "A")",
+                 "S: OK",  //
+                 "C: UID SEARCH UID 1:200",
+                 fmt::format("S: * SEARCH {}", fmt::join(first_uids(200), " ")),
+                 "S: OK",  //
+                 R"(C: UID MOVE 1:200 "B")",
+                 "S: OK [COPYUID 9 1:200 7:206] done",
+                 "C: UID SEARCH UID 201:203",
+                 "S: * SEARCH 201 202 203",
+                 "S: OK",  //
+                 R"(C: UID MOVE 201:203 "B")",
+                 "S: * OK [COPYUID 9 203 300] part",
+                 "S: * 3 EXPUNGE",
+                 "S: * ok [copyuid 9 201 301] part",
+                 "S: * 1 EXPUNGE",
+                 "S: OK done",  //
+                 "C: UNSELECT",
+                 "S: OK"});
+  ImapSession session = connect(peer);
+  Uids moved;
+  EXPECT_EQ(
+      failure_of([&] {
+        imap::move_messages(session, "A", first_uids(203), "B",
+                            [&](const Uids& chunk, const Uids&) { append(moved, chunk); });
+      }),
+      "erreur IMAP : le serveur n'a pas confirmé le déplacement de tous les mails dans « B » : ceux qu'il "
+      "n'a pas nommés sont restés dans « A »");
+  Uids expected = first_uids(201);
+  expected.push_back(203);
+  EXPECT_EQ(moved, expected);
+}
+
 TEST_F(Imap, RefusesToMoveWhereOtherMailCouldBeExpunged) {
   ImapPeer peer({"C: CAPABILITY", "S: * CAPABILITY IMAP4rev1", "S: OK"});
   ImapSession session = connect(peer);
