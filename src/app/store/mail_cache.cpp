@@ -175,15 +175,58 @@ void rename_places(Store& store, std::string_view table, std::string_view place,
       account_id, from, to, delimiter);
 }
 
-// The account's filing hints that name the folder `from`, or one under it, name it at its new place.
+// The folders that the object at `path` of the setting `key` gives as its values, which are the folder `from`
+// or lie under it, are given at their new place.
+void rename_in_object(Store& store, std::string_view key, std::string_view path, std::string_view from,
+                      std::string_view to, std::string_view delimiter) {
+  store.execute(fmt::format(R"(
+      UPDATE settings SET value = json_set(value, '{0}', json((
+        SELECT json_group_object(key, iif({1}, {2}, value)) FROM json_each(settings.value, '{0}'))))
+      WHERE key = ?1 AND json_valid(value) AND json_type(value, '{0}') = 'object')",
+                            path, is_under("value"), renamed("value")),
+                key, from, to, delimiter);
+}
+
+// Likewise the folder that the text at `path` gives.
+void rename_in_text(Store& store, std::string_view key, std::string_view path, std::string_view from,
+                    std::string_view to, std::string_view delimiter) {
+  const std::string place = fmt::format("json_extract(value, '{}')", path);
+  store.execute(fmt::format(R"(
+      UPDATE settings SET value = json_set(value, '{}', {})
+      WHERE key = ?1 AND json_valid(value) AND json_type(value, '{}') = 'text' AND {})",
+                            path, renamed(place), path, is_under(place)),
+                key, from, to, delimiter);
+}
+
+// How many elements the array at `path` of the setting `key` holds, 0 when there is none.
+int64_t elements_in_setting(Store& store, std::string_view key, std::string_view path) {
+  const auto counts = store.query<std::optional<int64_t>>(
+      "SELECT CASE WHEN json_valid(value) THEN json_array_length(value, ?2) END FROM settings WHERE key = ?1",
+      key, path);
+  return counts.empty() ? 0 : counts.front().value_or(0);
+}
+
+// The account's filing hints that name the folder `from`, or one under it, name it at its new place, and so
+// do the last filings, which an undo takes back by the folder that they moved mail to.
 void rename_in_hints(Store& store, std::string_view account_id, std::string_view from, std::string_view to,
                      std::string_view delimiter) {
-  store.execute(fmt::format(R"(
-      UPDATE settings SET value = json_set(value, '$.by_sender', json((
-        SELECT json_group_object(key, iif({}, {}, value)) FROM json_each(settings.value, '$.by_sender'))))
-      WHERE key = ?1 AND json_valid(value) AND json_type(value, '$.by_sender') = 'object')",
-                            is_under("value"), renamed("value")),
-                keys::folder_hints(account_id), from, to, delimiter);
+  const std::string key = keys::folder_hints(account_id);
+  rename_in_object(store, key, "$.by_sender", from, to, delimiter);
+  for (int64_t index = 0; index < elements_in_setting(store, key, "$.recent_filings"); ++index) {
+    rename_in_text(store, key, fmt::format("$.recent_filings[{}].folder", index), from, to, delimiter);
+    rename_in_object(store, key, fmt::format("$.recent_filings[{}].replaced", index), from, to, delimiter);
+  }
+}
+
+// An undo cut off before it was written down is finished from the folders that its note names.
+void rename_in_pending_undos(Store& store, std::string_view account_id, std::string_view from,
+                             std::string_view to, std::string_view delimiter) {
+  const std::string key = keys::undo_pending(account_id);
+  for (int64_t index = 0; index < elements_in_setting(store, key, "$"); ++index) {
+    for (std::string_view field : {"folder", "target"}) {
+      rename_in_text(store, key, fmt::format("$[{}].{}", index, field), from, to, delimiter);
+    }
+  }
 }
 
 // Whether the place is the folder or lies under it, with the delimiter (there are no subfolders without one).
@@ -608,6 +651,7 @@ void follow_renamed_folder(Store& store, std::string_view account_id, std::strin
     // A bin may lie under the folder, and a hint may send mail there.
     rename_places(store, "binned_mails", "bin", "bin = " + renamed("bin"), account_id, from, to, delimiter);
     rename_in_hints(store, account_id, from, to, delimiter);
+    rename_in_pending_undos(store, account_id, from, to, delimiter);
     rename_whole_hits(store, account_id, from, to, delimiter);
     rename_sent_folder(store, account_id, from, to, delimiter);
   });

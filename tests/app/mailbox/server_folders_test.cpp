@@ -92,8 +92,14 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
       INSERT INTO binned_mails (account_id, uid, message_id, bin, binned_at)
       VALUES (?1, 7, 'a@x', 'A/Corbeille', ''), (?1, 8, 'b@x', 'AB', ''))",
                     alice);
+  // The last filings, which an undo takes back, and an undo cut off halfway, which the next start finishes.
   store::set_setting_json(app.store, store::keys::folder_hints(alice),
-                          R"({"by_sender":{"a@x":"A/B","b@x":"AB","c@x":"A"}})");
+                          R"({"by_sender":{"a@x":"A/B","b@x":"AB","c@x":"A"},"recent_filings":[)"
+                          R"({"folder":"A/B","replaced":{"a@x":"A","d@x":null}},)"
+                          R"({"folder":"AB","replaced":{"b@x":"A/B"}}]})");
+  store::set_setting_json(app.store, store::keys::undo_pending(alice),
+                          R"([{"folder":"A/B","target":"A","found":1,"mails":[]},)"
+                          R"({"folder":"Trash","target":"AB","found":1,"mails":[]}])");
   // Some servers keep the Sent folder in a folder of the user's.
   store::set_setting(app.store, store::keys::sent_folder(alice), std::string("A/B"));
   // Which of their search hits are stored whole.
@@ -117,8 +123,13 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
   EXPECT_THAT(stored_in("scheduled_sends"), ElementsAre("C/B"));
   EXPECT_THAT(app.store.query<std::string>("SELECT bin FROM binned_mails ORDER BY uid"),
               ElementsAre("C/Corbeille", "AB"));
-  EXPECT_EQ(store::setting_json(app.store, store::keys::folder_hints(alice)),
-            R"({"by_sender":{"a@x":"C/B","b@x":"AB","c@x":"C"}})");
+  EXPECT_EQ(
+      store::setting_json(app.store, store::keys::folder_hints(alice)),
+      R"({"by_sender":{"a@x":"C/B","b@x":"AB","c@x":"C"},"recent_filings":[)"
+      R"({"folder":"C/B","replaced":{"a@x":"C","d@x":null}},{"folder":"AB","replaced":{"b@x":"C/B"}}]})");
+  EXPECT_EQ(store::setting_json(app.store, store::keys::undo_pending(alice)),
+            R"([{"folder":"C/B","target":"C","found":1,"mails":[]},)"
+            R"({"folder":"Trash","target":"AB","found":1,"mails":[]}])");
   EXPECT_EQ(store::setting_json(app.store, store::keys::whole_hits(alice)),
             R"({"recherche:AB":[3],"recherche:C":[1],"recherche:C/B":[2]})");
   EXPECT_EQ(store::get_text_setting(app.store, store::keys::sent_folder(alice)), "C/B");
