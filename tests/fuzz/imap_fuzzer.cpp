@@ -76,6 +76,7 @@ constexpr void (*commands[])(ImapSession&) = {
     check_fetch<imap::Fetch::flags>,
     check_fetch<imap::Fetch::preview>,
     check_fetch<imap::Fetch::whole>,
+    check_fetch<imap::Fetch::message_id>,
     [](ImapSession& session) { session.idle(1min, 3); },
 };
 

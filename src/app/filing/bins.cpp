@@ -33,8 +33,20 @@ std::string resolve_bin_folder(const Services& services, std::string_view accoun
 // What emptying left in the bin: mail that arrived after the count the user was shown.
 struct Emptied {
   uint32_t deleted = 0;
-  std::vector<std::string> spared_ids;  // Message-IDs
+  // Message-IDs. Those of the mails deleted are read only when the bin holds mail from the inbox.
+  std::vector<std::string> deleted_ids, spared_ids;
 };
+
+std::vector<std::string> message_ids_of(const Services& services, ImapSession& session,
+                                        std::string_view account_id, const Uids& uids, imap::Fetch what) {
+  std::vector<std::string> ids;
+  if (uids.empty()) return ids;
+  for (const ParsedMail& mail :
+       sync::parse_fetched(imap::fetch_mails(session, uids, what), account_id, services.clock.now())) {
+    if (mail.email.message_id) ids.push_back(*mail.email.message_id);
+  }
+  return ids;
+}
 
 // Without UID EXPUNGE, EXPUNGE takes every mail of the folder marked deleted, and another mail program may so
 // have marked mail that came after the count. That mail loses its mark for the time of the expunge only.
@@ -67,11 +79,11 @@ Emptied delete_up_to(const Services& services, ImapSession session, std::string_
   const Uids doomed = filtered(all, [&](uint32_t uid) { return uid <= max_uid; });
   const Uids spared = filtered(all, [&](uint32_t uid) { return uid > max_uid; });
   Emptied emptied{.deleted = static_cast<uint32_t>(doomed.size())};
-  if (!spared.empty()) {
-    for (const ParsedMail& mail : sync::parse_fetched(
-             imap::fetch_mails(session, spared, imap::Fetch::headers), account_id, services.clock.now())) {
-      if (mail.email.message_id) emptied.spared_ids.push_back(*mail.email.message_id);
-    }
+  emptied.spared_ids = message_ids_of(services, session, account_id, spared, imap::Fetch::headers);
+  // What is known of a mail taken from the inbox goes only with the mail: one that another mail program has
+  // taken out of the bin since takes it back once it is in the inbox again.
+  if (store::holds_binned_mail(services.store, account_id, folder)) {
+    emptied.deleted_ids = message_ids_of(services, session, account_id, doomed, imap::Fetch::message_id);
   }
   for (const Uids& chunk : chunks(doomed, uids_per_command)) {
     session.uid_store(chunk, imap::Mark::deleted, true);
@@ -146,7 +158,7 @@ uint32_t empty_bin(const Services& services, std::string_view account_id, std::s
   // passage, and keeps what was known of it until the next emptying.
   const bool followed = services.store.follow_up("[vider] fait sur le serveur, pas dans la liste", [&] {
     store::delete_messages_up_to(services.store, account_id, path, max_uid);
-    store::forget_binned(services.store, account_id, path, started, emptied.spared_ids);
+    store::forget_binned(services.store, account_id, path, started, emptied.deleted_ids, emptied.spared_ids);
   });
   if (followed) {
     best_effort("[vider] compteurs non relus", [&] { mailbox::fetch_server_folders(services, account_id); });

@@ -566,11 +566,16 @@ std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, 
                                  account_id, bin, uids, search_label(bin));
 }
 
+bool holds_binned_mail(Store& store, std::string_view account_id, std::string_view bin) {
+  return store.exists("SELECT 1 FROM binned_mails WHERE account_id = ?1 AND bin = ?2", account_id, bin);
+}
+
 void forget_binned(Store& store, std::string_view account_id, std::string_view bin, Instant emptied_at,
-                   const std::vector<std::string>& spared_ids) {
+                   const std::vector<std::string>& deleted_ids, const std::vector<std::string>& spared_ids) {
   constexpr std::string_view gone = R"(
       SELECT uid FROM binned_mails
-      WHERE account_id = ?1 AND bin = ?2 AND binned_at < datetime(?3) AND message_id NOT IN (
+      WHERE account_id = ?1 AND bin = ?2 AND binned_at < datetime(?3)
+        AND message_id IN (SELECT value FROM json_each(?6)) AND message_id NOT IN (
         SELECT id FROM (
           SELECT CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS id FROM messages
           WHERE account_id = ?1 AND folder = ?2)
@@ -582,10 +587,10 @@ void forget_binned(Store& store, std::string_view account_id, std::string_view b
     for (std::string_view table : local_tables) {
       store.execute(
           fmt::format("DELETE FROM {} WHERE account_id = ?1 AND folder = ?5 AND uid IN ({})", table, gone),
-          account_id, bin, emptied, spared_ids, inbox_folder);
+          account_id, bin, emptied, spared_ids, inbox_folder, deleted_ids);
     }
     store.execute(fmt::format("DELETE FROM binned_mails WHERE account_id = ?1 AND uid IN ({})", gone),
-                  account_id, bin, emptied, spared_ids);
+                  account_id, bin, emptied, spared_ids, inbox_folder, deleted_ids);
   });
 }
 

@@ -56,7 +56,10 @@ struct Sections {
     if (!name) return keep(whole, body.sec_body_part, body.sec_length);
     if (name->sec_type != MAILIMAP_SECTION_SPEC_SECTION_MSGTEXT) return;
     int part = name->sec_data.sec_msgtext->sec_type;
-    if (part == MAILIMAP_SECTION_MSGTEXT_HEADER) keep(header, body.sec_body_part, body.sec_length);
+    // Only asked for in place of the whole header section.
+    if (part == MAILIMAP_SECTION_MSGTEXT_HEADER || part == MAILIMAP_SECTION_MSGTEXT_HEADER_FIELDS) {
+      keep(header, body.sec_body_part, body.sec_length);
+    }
     if (part == MAILIMAP_SECTION_MSGTEXT_TEXT) keep(text, body.sec_body_part, body.sec_length);
   }
 

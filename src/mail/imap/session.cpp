@@ -28,6 +28,8 @@ std::string_view items_for(imap::Fetch what) {
       return "(UID FLAGS BODY.PEEK[HEADER])";
     case imap::Fetch::preview:
       return "(UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)";
+    case imap::Fetch::message_id:
+      return "(UID FLAGS BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])";
     case imap::Fetch::whole:
       break;
   }

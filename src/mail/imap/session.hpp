@@ -33,6 +33,7 @@ enum class Fetch {
   headers,
   preview,  // the header section and the first 16 KiB of the text
   whole,
+  message_id,  // that header field alone
 };
 
 // Both ends included.

@@ -726,6 +726,22 @@ TEST_F(Filing, AReplyDraftFollowsItsMailBackToTheInboxWhateverBringsItBack) {
   EXPECT_THAT(store.query<int>("SELECT count(*) FROM binned_mails"), ElementsAre(0));
 }
 
+// Another mail program takes a binned mail back to the inbox before the inbox is read again.
+TEST_F(Filing, EmptyingABinKeepsWhatWasKnownOfMailThatLeftItAnotherWay) {
+  deliver_two_chosen_mails();
+  reply_drafts::save(store, alice, 1, "Réponse", {}, {});
+  filing::trash_messages(services, alice, {1, 2}, std::nullopt);
+  imap::move_messages(server.session(), "Trash", {1}, inbox_folder);
+  const filing::BinStatus status = filing::bin_status(services, alice, "trash");
+  clock.advance(1min);
+
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid, status.uid_validity), 1U);
+  synchronise();
+  EXPECT_EQ(reply_drafts::find(store, alice, 3).value().body, "Réponse");
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+  EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices"), ElementsAre(3));
+}
+
 TEST_F(Filing, AMailFiledThenBinnedAndTakenBackIsNotForgottenWithTheBin) {
   file_a_chosen_mail_in_clients();
   reply_drafts::save(store, alice, 1, "Réponse", {}, {});
