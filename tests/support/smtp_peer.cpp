@@ -24,12 +24,18 @@ void SmtpPeer::play(PeerConnection& client) {
   client.write("220 ready\r\n");
 
   bool in_message = false;
+  std::size_t recipients = 0;
   while (auto line = in_message ? "." : client.read_line()) {
     if (in_message && !take_message(client)) return;
     log_.lock()->commands.push_back(*line);
     if (!encrypted) log_.lock()->clear_commands.push_back(*line);
 
-    const std::string answer = answer_to(*line, encrypted);
+    std::string answer = answer_to(*line, encrypted);
+    if (line->starts_with("MAIL")) recipients = 0;
+    if (line->starts_with("RCPT") && answer.starts_with("250") && script_.recipients_at_a_time > 0 &&
+        ++recipients > script_.recipients_at_a_time) {
+      answer = "452 4.5.3 too many recipients";
+    }
     if (answer == hang_up) return;
     if (answer == go_ahead_and_hang_up) return client.write("354 go ahead\r\n");
     if (answer != silence) client.write(answer + "\r\n");

@@ -21,7 +21,8 @@ constexpr std::size_t max_reply_lines = 100;
 [[noreturn]] void refuse(int code, std::string_view words) {
   std::string readable = text::collapse_spaces(text::to_valid_utf8(words));
   if (code < 400 || code > 599) throw UnreadableReply(fmt::format("response error: {}", readable));
-  throw Refusal(fmt::format("{} error ({}): {}", code < 500 ? "transient" : "permanent", code, readable));
+  throw Refusal(code,
+                fmt::format("{} error ({}): {}", code < 500 ? "transient" : "permanent", code, readable));
 }
 
 std::string hello_name() {
@@ -101,10 +102,15 @@ void Client::send_data(std::string_view message) {
     client.uploaded_ = uploaded;
     client.restart_time_limit();
   };
+  uploaded_ = 0;
   mailsmtp_set_progress_callback(session_.get(), on_progress, this);
   // libetpan always ends the last line itself.
   message = text::strip_suffix(message, "\r\n").value_or(message);
   run(mailsmtp_data_message, message.data(), message.size());
+  data_begun_ = false;
+}
+
+void Client::quit() {
   best_effort([&] { stream_.write("QUIT\r\n"); });
 }
 

@@ -13,7 +13,8 @@ namespace plivet::smtp {
 // The server said no, with a 4xx or 5xx reply.
 class Refusal : public Error {
  public:
-  using Error::Error;
+  Refusal(int code, const std::string& text) : Error(text), code(code) {}
+  int code;
 };
 
 // The server said something that is neither the yes expected nor a no.
@@ -35,10 +36,12 @@ class Client {
   void mail_from(const std::string& address);
   void rcpt_to(const std::string& address);
   void begin_data();
-  // Returns once the server has accepted the message, and ends the connection.
+  // Returns once the server has accepted the message. Another mail transaction may follow.
   void send_data(std::string_view message);
-  // Whether the whole message went up, after which only the server knows whether it took it: a server takes
-  // a message at its last line, and none that was cut off before.
+  // Ends the connection without waiting for the server's answer.
+  void quit();
+  // Whether the whole message of the transaction under way went up, after which only the server knows
+  // whether it took it: a server takes a message at its last line, and none that was cut off before.
   bool handed_over() const { return data_begun_ && lent_stream_.wrote_all(); }
 
  private:

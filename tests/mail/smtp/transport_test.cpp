@@ -140,10 +140,58 @@ TEST_F(Transport, ReportsARefusedSignInWithoutTheSecret) {
 }
 
 TEST_F(Transport, StopsBeforeTheMessageWhenOneRecipientIsRefused) {
-  SmtpPeer peer({.answers = {{"RCPT TO:<carol", "452 full"}}});
-  EXPECT_EQ(send(peer.account()),
-            "envoi impossible : transient error (452): full (destinataire refusé : carol@example.test)");
-  EXPECT_THAT(peer.commands(), Not(Contains("DATA")));
+  const std::pair<const char*, const char*> cases[] = {
+      {"RCPT TO:<carol",
+       "envoi impossible : permanent error (550): unknown (destinataire refusé : carol@example.test)"},
+      {"RCPT TO:<bob",
+       "envoi impossible : transient error (452): full (destinataire refusé : bob@example.test)"},
+  };
+  for (auto [line, failure] : cases) {
+    SmtpPeer peer({.answers = {{line, text::contains(failure, "452") ? "452 full" : "550 unknown"}}});
+    EXPECT_EQ(send(peer.account()), failure);
+    EXPECT_THAT(peer.commands(), Not(Contains("DATA")));
+  }
+}
+
+TEST_F(Transport, GivesTheRecipientsPastWhatTheServerTakesAtOnceToTheNextTransactions) {
+  message.recipients = {bob, "carol@example.test", "dave@example.test", "erin@example.test",
+                        "frank@example.test"};
+  SmtpPeer peer({.recipients_at_a_time = 2});
+  EXPECT_EQ(send(peer.account()), "(no failure)");
+  EXPECT_THAT(peer.messages(), ElementsAre(message.sending_form, message.sending_form, message.sending_form));
+  std::vector<std::string> transactions = peer.commands();
+  // QUIT may come after the send has returned.
+  std::erase_if(transactions, [](const std::string& line) {
+    return line.starts_with("EHLO") || line.starts_with("AUTH") || line == "QUIT";
+  });
+  EXPECT_THAT(transactions,
+              ElementsAre("MAIL FROM:<alice@example.test>", "RCPT TO:<bob@example.test>",
+                          "RCPT TO:<carol@example.test>", "RCPT TO:<dave@example.test>", "DATA", ".",
+                          "MAIL FROM:<alice@example.test>", "RCPT TO:<dave@example.test>",
+                          "RCPT TO:<erin@example.test>", "RCPT TO:<frank@example.test>", "DATA", ".",
+                          "MAIL FROM:<alice@example.test>", "RCPT TO:<frank@example.test>", "DATA", "."));
+}
+
+TEST_F(Transport, NamesWhoHasTheMailWhenALaterTransactionFails) {
+  message.recipients = {bob, "carol@example.test", "dave@example.test", "erin@example.test"};
+  const std::pair<const char*, const char*> cases[] = {
+      {"RCPT TO:<erin", "permanent error (550): unknown (destinataire refusé : erin@example.test)"},
+      {"RCPT TO:<dave", "transient error (452): full (destinataire refusé : dave@example.test)"},
+  };
+  for (auto [line, cause] : cases) {
+    SmtpPeer peer({.answers = {{line, text::contains(cause, "452") ? "452 full" : "550 unknown"}},
+                   .recipients_at_a_time = 2});
+    std::string failure = "(no failure)";
+    try {
+      smtp::send_message(peer.account(), password, message, Deadline(clock));
+    } catch (const smtp::UnconfirmedSend& error) {
+      failure = error.what();
+    }
+    EXPECT_EQ(failure, fmt::format("envoi impossible : {} ; le mail est déjà parti pour bob@example.test, "
+                                   "carol@example.test : vérifie avant de le renvoyer",
+                                   cause));
+    EXPECT_THAT(peer.messages(), SizeIs(1));
+  }
 }
 
 TEST_F(Transport, TellsAMailThatMayHaveLeftFromOneThatHasNot) {
