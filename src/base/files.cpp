@@ -87,17 +87,20 @@ void rename_file(const fs::path& from, const fs::path& to) {
   if (rename(from.c_str(), to.c_str()) != 0) fail_with_errno();
 }
 
-std::string read_file(const fs::path& path) {
+std::string read_file(const fs::path& path, std::size_t most) {
   Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat status {};
   if (!file || fstat(file.get(), &status) != 0) fail_with_errno();
   if (!S_ISREG(status.st_mode)) fail("ce n'est pas un fichier");
 
   std::string bytes;
-  bytes.reserve(status.st_size);
+  bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), most));
   char buffer[65536];
-  while (ssize_t count = TEMP_FAILURE_RETRY(read(file.get(), buffer, sizeof buffer))) {
+  while (bytes.size() < most) {
+    ssize_t count =
+        TEMP_FAILURE_RETRY(read(file.get(), buffer, std::min(sizeof buffer, most - bytes.size())));
     if (count < 0) fail_with_errno();
+    if (count == 0) break;
     bytes.append(buffer, count);
   }
   return bytes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +35,8 @@ void flush_to_disk(const Descriptor& file);
 
 void rename_file(const fs::path& from, const fs::path& to);
 
-// Refuses what is not a regular file: a pipe or a device may never end.
-std::string read_file(const fs::path& path);
+// Refuses what is not a regular file: a pipe or a device may never end. Stops after `most` bytes.
+std::string read_file(const fs::path& path, std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // Writes beside the file, then renames, so that a failure leaves the old content whole. Without `mode`, an
 // existing file keeps its own.

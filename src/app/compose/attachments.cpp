@@ -22,7 +22,10 @@ Attachment load_file(const std::string& given, std::size_t counted) {
   const std::string unreadable = fmt::format("Lecture impossible de {}", given);
   check_attachment_total(counted + with_context(unreadable, [&] { return fs::file_size(path); }));
   const std::string name = attachment_name(given);
-  std::string bytes = with_context(unreadable, [&] { return read_file(path); });
+  // A file that has grown since counts as it is read, and no further than the limit.
+  std::string bytes =
+      with_context(unreadable, [&] { return read_file(path, max_attachment_bytes - counted + 1); });
+  check_attachment_total(counted + bytes.size());
   return {.name = name, .mime = std::string(parse::type_for_file_name(name)), .data = std::move(bytes)};
 }
 

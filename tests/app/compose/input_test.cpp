@@ -63,6 +63,8 @@ TEST(CheckCompose, CountsPathsAndFilesTogetherAgainstTheLimit) {
   mail.files.push_back({"one.txt", "YQ=="});
   EXPECT_EQ(failure_of([&] { check_compose(mail); }), too_heavy);
   EXPECT_EQ(failure_of([&] { load_attachment_files({big, big}); }), too_heavy);
+  // Its size as the system gives it is 0, like a file that grows between its check and its read.
+  EXPECT_EQ(failure_of([&] { load_attachment_files({big, "/proc/self/status"}); }), too_heavy);
 }
 
 TEST(CheckCompose, ReportsTheFirstThingWrong) {
