@@ -19,6 +19,7 @@ struct EtpanDriver {
 
   static ssize_t read(mailstream_low* low, void* bytes, size_t count) {
     return guarded(low, [&](EtpanStream& adapter) {
+      if (auto step = std::exchange(adapter.before_read_, nullptr)) step();
       std::size_t received = adapter.source_({static_cast<char*>(bytes), count});
       // libetpan would take the end of the stream for the end of a line.
       if (received == 0) throw StreamError(connection_lost);

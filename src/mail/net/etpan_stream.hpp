@@ -30,6 +30,8 @@ class EtpanStream {
   void rethrow_failure();
   // Whether every byte that libetpan wrote reached the Stream.
   bool wrote_all() const { return !lost_writes_; }
+  // Runs once, as libetpan next reads: it has then written all it had to say, and waits for the answer.
+  void before_next_read(std::function<void()> step) { before_read_ = std::move(step); }
 
  private:
   friend struct EtpanDriver;
@@ -37,6 +39,7 @@ class EtpanStream {
   Stream* sink_ = nullptr;
   std::exception_ptr failure_;
   bool lost_writes_ = false;
+  std::function<void()> before_read_;
 };
 
 }  // namespace plivet::net

@@ -104,6 +104,8 @@ void Client::send_data(std::string_view message) {
   };
   uploaded_ = 0;
   mailsmtp_set_progress_callback(session_.get(), on_progress, this);
+  // However long the last stretch took, the server has the whole time limit to take the mail.
+  lent_stream_.before_next_read([this] { restart_time_limit(); });
   // libetpan always ends the last line itself.
   message = text::strip_suffix(message, "\r\n").value_or(message);
   run(mailsmtp_data_message, message.data(), message.size());
