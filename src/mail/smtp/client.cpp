@@ -21,8 +21,8 @@ constexpr std::size_t max_reply_lines = 100;
 [[noreturn]] void refuse(int code, std::string_view words) {
   std::string readable = text::collapse_spaces(text::to_valid_utf8(words));
   if (code < 400 || code > 599) throw UnreadableReply(fmt::format("response error: {}", readable));
-  throw Refusal(code,
-                fmt::format("{} error ({}): {}", code < 500 ? "transient" : "permanent", code, readable));
+  std::string text = fmt::format("{} error ({}): {}", code < 500 ? "transient" : "permanent", code, readable);
+  throw Refusal(code, std::move(readable), text);
 }
 
 std::string hello_name() {

@@ -13,8 +13,10 @@ namespace plivet::smtp {
 // The server said no, with a 4xx or 5xx reply.
 class Refusal : public Error {
  public:
-  Refusal(int code, const std::string& text) : Error(text), code(code) {}
+  Refusal(int code, std::string words, const std::string& text)
+      : Error(text), code(code), words(std::move(words)) {}
   int code;
+  std::string words;  // the server's, as readable text
 };
 
 // The server said something that is neither the yes expected nor a no.

@@ -7,8 +7,15 @@
 namespace plivet::smtp {
 namespace {
 
-// The answer to a recipient beyond what the server takes in one transaction.
-constexpr int too_many_recipients = 452;
+// A server that takes fewer recipients in one transaction answers the next one with a 452, the code of a
+// full disk too: the extended code, where the server gives one, says which.
+bool says_too_many_recipients(const Refusal& refusal) {
+  if (refusal.code != 452) return false;
+  const std::string_view words = refusal.words;
+  const std::string_view first_word = words.substr(0, words.find(' '));
+  const bool extended = first_word.size() >= 5 && text::is_ascii_digit(first_word[0]) && first_word[1] == '.';
+  return !extended || first_word == "4.5.3";
+}
 
 // What went wrong with the connection or the dialogue, in the words of an SMTP client.
 std::string describe(const Error& error) {
@@ -52,8 +59,8 @@ void send_message(const AccountConfig& account, const Credentials& credentials, 
         try {
           client->rcpt_to(*recipient_in_question);
         } catch (const Refusal& refusal) {
-          // A server that takes fewer recipients at a time says so; the others go in the next transaction.
-          if (refusal.code != too_many_recipients || in_transaction == 0) throw;
+          // The others go in the next transaction.
+          if (!says_too_many_recipients(refusal) || in_transaction == 0) throw;
           break;
         }
       }

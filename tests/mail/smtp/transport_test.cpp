@@ -140,14 +140,17 @@ TEST_F(Transport, ReportsARefusedSignInWithoutTheSecret) {
 }
 
 TEST_F(Transport, StopsBeforeTheMessageWhenOneRecipientIsRefused) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"RCPT TO:<carol",
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"RCPT TO:<carol", "550 unknown",
        "envoi impossible : permanent error (550): unknown (destinataire refusé : carol@example.test)"},
-      {"RCPT TO:<bob",
+      {"RCPT TO:<bob", "452 full",
        "envoi impossible : transient error (452): full (destinataire refusé : bob@example.test)"},
+      // A full disk, not a transaction that holds enough recipients.
+      {"RCPT TO:<carol", "452 4.3.1 full",
+       "envoi impossible : transient error (452): 4.3.1 full (destinataire refusé : carol@example.test)"},
   };
-  for (auto [line, failure] : cases) {
-    SmtpPeer peer({.answers = {{line, text::contains(failure, "452") ? "452 full" : "550 unknown"}}});
+  for (auto [line, answer, failure] : cases) {
+    SmtpPeer peer({.answers = {{line, answer}}});
     EXPECT_EQ(send(peer.account()), failure);
     EXPECT_THAT(peer.commands(), Not(Contains("DATA")));
   }
