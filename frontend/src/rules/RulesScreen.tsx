@@ -3,7 +3,7 @@ import { useEffect, type ReactNode } from 'react';
 import { api, type Choice } from '../bridge';
 import { t } from '../i18n';
 import { announce, onPageEvent } from '../lib/pageEvents';
-import { Card, ErrorLine, Page, useLoad, useTask } from '../ui';
+import { Card, ErrorLine, Page, useLoad } from '../ui';
 import { FoldersToServerCard } from './FoldersToServerCard';
 import { MemoryRow, RuleRow, SenderRuleRow } from './rows';
 import { RuleComposer } from './RuleComposer';
@@ -24,16 +24,14 @@ const Rows = ({ children }: { children: ReactNode[] }) =>
 
 export function RulesScreen() {
   const { data, error, reload } = useLoad(loadRules, []);
-  const task = useTask();
   useEffect(() => onPageEvent('plivet:mailbox-changed', reload), [reload]);
 
-  const change = (command: () => Promise<unknown>) =>
-    task.run(() => command().then(() => announce('plivet:mailbox-changed')));
+  const change = (command: () => Promise<unknown>) => command().then(() => announce('plivet:mailbox-changed'));
   const pathOf = ({ folder_id }: Choice) => data?.paths.get(folder_id ?? '');
 
   return (
     <Page title={t('rules.title')} lead={t('rules.lead')}>
-      <ErrorLine error={task.error ?? error} />
+      <ErrorLine error={error} />
       <Card icon={WandSparkles} title={t('rules.new')} lead={t('rules.tipMail')}>
         <RuleComposer />
       </Card>

@@ -2,7 +2,7 @@ import { Trash2 } from 'lucide-react';
 import { api, type PresetWithMatches, type ReplyMemoryItem, type SenderRule } from '../bridge';
 import { t, tCount } from '../i18n';
 import { NO_CHOICE } from '../mailbox/model/choices';
-import { askDestructive, Chip, HUES, IconButton, Switch } from '../ui';
+import { askDestructive, Chip, ErrorLine, HUES, IconButton, Switch, useTask } from '../ui';
 import { Effects } from './Effects';
 import { conditionsText } from './wording';
 
@@ -11,11 +11,18 @@ interface Props<Item> {
   /** The path of the item's folder. */
   path?: string;
   /** Runs a command, after which everything is read again. */
-  change: (command: () => Promise<unknown>) => void;
+  change: (command: () => Promise<unknown>) => Promise<unknown>;
 }
 
-export function RuleRow({ item: { matches, ...preset }, path, change }: Props<PresetWithMatches>) {
+/** Runs the row's changes, whose failure shows on the row itself rather than out of view at the top of the page. */
+function useRowChange(change: Props<unknown>['change']) {
+  const { error, run } = useTask();
+  return { error, change: (command: () => Promise<unknown>) => void run(() => change(command)) };
+}
+
+export function RuleRow({ item: { matches, ...preset }, path, ...props }: Props<PresetWithMatches>) {
   const { id, name, enabled, conditions } = preset;
+  const { error, change } = useRowChange(props.change);
 
   async function remove() {
     if (await askDestructive(t('rules.remove'), t('rules.removeConfirm', { name }))) change(() => api.deletePreset(id));
@@ -41,11 +48,13 @@ export function RuleRow({ item: { matches, ...preset }, path, change }: Props<Pr
         />
         <IconButton icon={Trash2} label={t('rules.remove')} onClick={remove} />
       </div>
+      <ErrorLine error={error} />
     </li>
   );
 }
 
-export function SenderRuleRow({ item, path, change }: Props<SenderRule>) {
+export function SenderRuleRow({ item, path, ...props }: Props<SenderRule>) {
+  const { error, change } = useRowChange(props.change);
   const remove = () => api.setSenderRule(item.sender, NO_CHOICE);
   return (
     <li aria-label={item.sender}>
@@ -56,11 +65,13 @@ export function SenderRuleRow({ item, path, change }: Props<SenderRule>) {
         </div>
         <IconButton icon={Trash2} label={t('rules.remove')} onClick={() => change(remove)} />
       </div>
+      <ErrorLine error={error} />
     </li>
   );
 }
 
-export function MemoryRow({ item, change }: Props<ReplyMemoryItem>) {
+export function MemoryRow({ item, ...props }: Props<ReplyMemoryItem>) {
+  const { error, change } = useRowChange(props.change);
   const { id, sender, subject, instruction, corrected, from_ai } = item;
   return (
     <li aria-label={subject}>
@@ -75,6 +86,7 @@ export function MemoryRow({ item, change }: Props<ReplyMemoryItem>) {
         </Chip>
         <IconButton icon={Trash2} label={t('memory.forget')} onClick={() => change(() => api.forgetReply(id))} />
       </div>
+      <ErrorLine error={error} />
     </li>
   );
 }

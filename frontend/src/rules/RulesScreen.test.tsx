@@ -1,0 +1,35 @@
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { expect, test } from 'vitest';
+import type { PresetWithMatches, ReplyMemoryItem, SenderRule } from '../bridge';
+import { fakeHost } from '../testing/fakeHost';
+import { RulesScreen } from './RulesScreen';
+
+const rule = (name: string) =>
+  ({ id: name, name, enabled: true, conditions: [], bucket: 'filed', matches: 0 }) as unknown as PresetWithMatches;
+const sender = (address: string) => ({ sender: address, bucket: 'filed' }) as SenderRule;
+const memory = (subject: string) => ({ id: subject.length, sender: 'zoe@example.org', subject }) as ReplyMemoryItem;
+
+test.each([
+  ['a rule switched off', 'Factures', 'save_preset', (row: HTMLElement) => within(row).getByRole('switch')],
+  [
+    'a sender rule removed',
+    'zoe@example.org',
+    'set_sender_rule',
+    (row: HTMLElement) => within(row).getByRole('button'),
+  ],
+  ['a reply forgotten', 'Devis cuisine', 'forget_reply', (row: HTMLElement) => within(row).getByRole('button')],
+] as const)('%s that fails shows why on its own row, where the user is', async (_, name, command, control) => {
+  fakeHost({
+    list_presets: () => [rule('Factures'), rule('Lettres')],
+    list_sender_rules: () => [sender('zoe@example.org'), sender('max@example.org')],
+    list_reply_memory: () => [memory('Devis cuisine'), memory('Relance')],
+    folders_to_server: () => ({ enabled: true, pending: [] }),
+    [command]: () => Promise.reject('base de données verrouillée'),
+  });
+  render(<RulesScreen />);
+  const row = await screen.findByRole('listitem', { name });
+  fireEvent.click(control(row));
+  const alert = await screen.findByRole('alert');
+  expect(row.contains(alert)).toBe(true);
+  expect(alert.textContent).toBe('base de données verrouillée');
+});
