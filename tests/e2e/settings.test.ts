@@ -81,7 +81,7 @@ test('the schedule is saved as it is changed, with one to six sorted times', asy
   await choose('Relève automatique', 'Relève automatique', 'Désactivée');
   await expect.poll(saved).toMatchObject({
     schedule_enabled: true,
-    schedule: { slots: ['20:00:00', '21:45:00'], days: ['Mon', 'Tue', 'Wed', 'Thu', 'Sun'] },
+    schedule: { slots: ['21:45:00', '22:00:00'], days: ['Mon', 'Tue', 'Wed', 'Thu', 'Sun'] },
     auto_check_minutes: 0,
   });
   expect(await (await page.find({ role: 'switch', name: /^Me prévenir/ })).isEnabled()).toBe(false);

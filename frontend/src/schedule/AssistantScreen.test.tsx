@@ -95,3 +95,17 @@ test('stored settings that do not read are replaced by the defaults only once th
   expect(screen.queryByRole('alert')).toBeNull();
   expect(host.sent('save_assistant_settings')).toEqual([{ settings: defaults, startOver: true }]);
 });
+
+test.each([
+  ['a slot added', ['08:00:00'], [], ['08:00:00', '20:00:00']],
+  ['a slot added beside one at 20:00', ['20:00:00', '21:00:00'], [], ['20:00:00', '21:00:00', '22:00:00']],
+  ['a slot set to the time of another', ['08:30:00', '12:30:00'], ['12:30', '08'], ['08:30:00']],
+])('%s never makes the same pass twice', async (_, slots, change, saved) => {
+  const host = showSchedule(['Mon'], slots);
+  if (change.length === 0) fireEvent.click(await screen.findByRole('button', { name: 'Ajouter' }));
+  else {
+    const slot = await screen.findByRole('group', { name: `Passage de ${change[0]}` });
+    fireEvent.change(within(slot).getByRole('combobox', { name: 'Heure' }), { target: { value: change[1] } });
+  }
+  expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({ settings: { schedule: { slots: saved } } });
+});

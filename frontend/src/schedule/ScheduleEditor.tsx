@@ -3,7 +3,7 @@ import { useLayoutEffect, useRef, useState } from 'react';
 import type { Schedule } from '../bridge';
 import { t } from '../i18n';
 import { Button, IconButton, Select } from '../ui';
-import { daysOf, MOST_SLOTS, NEW_SLOT, WEEKDAYS, withDayToggled, withSlots } from './schedule';
+import { daysOf, MOST_SLOTS, newSlot, WEEKDAYS, withDayToggled, withSlots } from './schedule';
 
 const numbers = (count: number) => Array.from({ length: count }, (_, i) => String(i).padStart(2, '0'));
 const HOURS = numbers(24);
@@ -77,7 +77,7 @@ export function ScheduleEditor({ schedule, onChange }: { schedule: Schedule; onC
           />
         ))}
         {slots.length < MOST_SLOTS && (
-          <Button variant="quiet" icon={Plus} onClick={() => setSlots([...slots, NEW_SLOT])}>
+          <Button variant="quiet" icon={Plus} onClick={() => setSlots([...slots, newSlot(slots)])}>
             {t('schedule.addSlot')}
           </Button>
         )}
