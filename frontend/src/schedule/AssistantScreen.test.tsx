@@ -109,3 +109,32 @@ test.each([
   }
   expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({ settings: { schedule: { slots: saved } } });
 });
+
+const slotOfFocus = () => document.activeElement?.closest('[role="group"]')?.getAttribute('aria-label');
+
+test.each([
+  ['the slot that takes its place', ['08:00:00', '12:30:00', '18:00:00'], '08:00', 'Passage de 12:30'],
+  ['the slot before the last one removed', ['08:00:00', '12:30:00', '18:00:00'], '18:00', 'Passage de 12:30'],
+  ['the button that adds a slot, once one is left', ['08:00:00', '12:30:00'], '08:00', undefined],
+])('removing a slot hands the focus to %s', async (_, slots, removed, focused) => {
+  showSchedule(['Mon'], slots);
+  // A click in jsdom moves no focus: the button is given it first, as a real click would.
+  const name = `Passage de ${removed}`;
+  const remove = within(await screen.findByRole('group', { name })).getByRole('button');
+  remove.focus();
+  fireEvent.click(remove);
+  await waitFor(() => expect(screen.queryByRole('group', { name })).toBeNull());
+  expect(document.activeElement).toHaveProperty('tagName', 'BUTTON');
+  if (focused) expect(slotOfFocus()).toBe(focused);
+  else expect(document.activeElement?.textContent).toBe('Ajouter');
+});
+
+test('the sixth slot added, whose button then goes, takes the focus on its hours', async () => {
+  showSchedule(['Mon'], ['07:00:00', '08:00:00', '09:00:00', '10:00:00', '11:00:00']);
+  const add = await screen.findByRole('button', { name: 'Ajouter' });
+  add.focus();
+  fireEvent.click(add);
+  await waitFor(() => expect(add.isConnected).toBe(false));
+  expect(document.activeElement?.getAttribute('aria-label')).toBe('Heure');
+  expect(slotOfFocus()).toBe('Passage de 20:00');
+});

@@ -10,12 +10,13 @@ const HOURS = numbers(24);
 const MINUTES = numbers(60);
 const asOptions = (values: string[]) => values.map((value) => ({ value, label: value }));
 
-/** The hours or the minutes of a slot, by the place of their list in it. */
-type Part = 0 | 1;
+/** The hours, the minutes or the remove button of a slot, by their place in it. */
+type Control = 0 | 1 | 2;
+const REMOVE = 2;
 
 interface SlotProps {
   slot: string;
-  onChange: (slot: string, part: Part) => void;
+  onChange: (slot: string, part: Control) => void;
   onRemove?: () => void;
 }
 
@@ -48,19 +49,39 @@ export function ScheduleEditor({ schedule, onChange }: { schedule: Schedule; onC
   const without = (index: number) => slots.filter((_, other) => other !== index);
 
   // A slot changed takes its place among the others, where the list that was changed follows it: the keys that step
-  // through its hours, as the arrows do, would otherwise go on with the slot that took its place.
+  // through its hours, as the arrows do, would otherwise go on with the slot that took its place. A control that goes
+  // away, as the button of a slot removed or the one that added the last slot, hands the focus on rather than drop it
+  // to the page.
   const grid = useRef<HTMLDivElement>(null);
-  const [moved, setMoved] = useState<{ index: number; part: Part } | null>(null);
+  const adder = useRef<HTMLButtonElement>(null);
+  const [focused, setFocused] = useState<{ index: number; control: Control } | 'adder' | null>(null);
   useLayoutEffect(() => {
-    if (!moved) return;
-    const lists = grid.current!.querySelectorAll('.schedule-slot')[moved.index]?.querySelectorAll('select');
-    lists?.[moved.part]?.focus();
-  }, [moved]);
+    if (focused === 'adder') adder.current?.focus();
+    else if (focused) {
+      const slot = grid.current!.querySelectorAll('.schedule-slot')[focused.index];
+      slot?.querySelectorAll<HTMLElement>('select, button')[focused.control]?.focus();
+    }
+  }, [focused]);
 
-  function change(index: number, slot: string, part: Part) {
+  function change(index: number, slot: string, part: Control) {
     const changed = withSlots(schedule, [...without(index), slot]);
     const place = changed.slots.indexOf(slot);
-    if (place !== index) setMoved({ index: place, part });
+    if (place !== index) setFocused({ index: place, control: part });
+    onChange(changed);
+  }
+
+  function remove(index: number) {
+    const left = without(index);
+    // The slot that takes the place of the one removed, unless the one left can no longer be removed.
+    setFocused(left.length > 1 ? { index: Math.min(index, left.length - 1), control: REMOVE } : 'adder');
+    setSlots(left);
+  }
+
+  function add() {
+    const slot = newSlot(slots);
+    const changed = withSlots(schedule, [...slots, slot]);
+    // The hours of the new slot, which are what the user sets next.
+    setFocused({ index: changed.slots.indexOf(slot), control: 0 });
     onChange(changed);
   }
 
@@ -73,11 +94,11 @@ export function ScheduleEditor({ schedule, onChange }: { schedule: Schedule; onC
             key={index}
             slot={slot}
             onChange={(changed, part) => change(index, changed, part)}
-            onRemove={slots.length > 1 ? () => setSlots(without(index)) : undefined}
+            onRemove={slots.length > 1 ? () => remove(index) : undefined}
           />
         ))}
         {slots.length < MOST_SLOTS && (
-          <Button variant="quiet" icon={Plus} onClick={() => setSlots([...slots, newSlot(slots)])}>
+          <Button ref={adder} variant="quiet" icon={Plus} onClick={add}>
             {t('schedule.addSlot')}
           </Button>
         )}
