@@ -73,3 +73,26 @@ test.each([
   onTestFinished(() => setLanguage('fr'));
   expect(providerName({ id, label } as ProviderInfo)).toBe(shown);
 });
+
+test.each([
+  ['anthropic', 'ArrowDown', 'openai'],
+  ['anthropic', 'ArrowRight', 'openai'],
+  ['anthropic', 'ArrowUp', 'openrouter_free'],
+  ['anthropic', 'ArrowLeft', 'openrouter_free'],
+  ['openai', 'ArrowDown', 'openrouter_free'],
+])('from %s, %s moves to %s and chooses it, as in any group of radios', async (current, key, chosen) => {
+  useShell.setState({ providerId: current });
+  onTestFinished(() => useShell.setState(useShell.getInitialState()));
+  const host = fakeHost({
+    list_providers: () => ['openrouter_free', 'anthropic', 'openai'].map((id) => provider(id, true)),
+  });
+  render(<AiSettingsScreen />);
+  await screen.findByRole('radio', { name: /openai/ });
+  // The tab key stops at the chosen provider only.
+  const tabbable = screen.getAllByRole('radio').filter((radio) => radio.tabIndex === 0);
+  expect(tabbable).toEqual([screen.getByRole('radio', { checked: true })]);
+
+  fireEvent.keyDown(tabbable[0]!, { key });
+  await waitFor(() => expect(host.sent('set_ai_provider')).toEqual([{ providerId: chosen }]));
+  expect(document.activeElement).toBe(screen.getByRole('radio', { checked: true }));
+});

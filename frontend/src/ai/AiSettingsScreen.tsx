@@ -1,4 +1,5 @@
 import { KeyRound, LifeBuoy } from 'lucide-react';
+import type { KeyboardEvent } from 'react';
 import { api, type ProviderInfo } from '../bridge';
 import { t } from '../i18n';
 import { chooseProvider, useShell } from '../shell/state';
@@ -19,17 +20,29 @@ import './ai.css';
 const catalogues = new Set<() => Promise<void>>();
 const readCatalogues = () => Promise.all([...catalogues].map((read) => read()));
 
+const ARROW_STEPS: Record<string, number> = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 };
+
 function ProviderOption({
   provider,
   checked,
+  tabbable,
   onChoose,
 }: {
   provider: ProviderInfo;
   checked: boolean;
+  /** As in any group of radios, the tab key stops at one of them and the arrows go through the others. */
+  tabbable: boolean;
   onChoose: () => void;
 }) {
   return (
-    <button type="button" className="provider" role="radio" aria-checked={checked} onClick={onChoose}>
+    <button
+      type="button"
+      className="provider"
+      role="radio"
+      aria-checked={checked}
+      tabIndex={tabbable ? 0 : -1}
+      onClick={onChoose}
+    >
       <span className="provider-radio" />
       <span className="pv-grow">
         <span className="pv-row">
@@ -69,19 +82,33 @@ export function AiSettingsScreen() {
     await setFallback(fallbackAfterSwitch(fallback.data ?? null, current, id));
   }
 
+  const choose = (provider: ProviderInfo) => run(() => switchTo(provider.id));
+
+  function stepThrough(event: KeyboardEvent<HTMLDivElement>) {
+    const step = ARROW_STEPS[event.key];
+    const radios = [...event.currentTarget.querySelectorAll<HTMLElement>('[role="radio"]')];
+    const from = radios.indexOf(event.target as HTMLElement);
+    if (!step || from < 0) return;
+    event.preventDefault();
+    const to = (from + step + radios.length) % radios.length;
+    radios[to]!.focus();
+    void choose(providers[to]!);
+  }
+
   const backupName = (provider: ProviderInfo) =>
     providerName(provider) + (provider.id === FREE_PROVIDER ? ` (${t('ai.tag.free')})` : '');
   return (
     <Page title={t('settings.title')} lead={t('settings.lead')}>
       <ErrorLine error={error ?? catalogue.error} />
       {!catalogue.data && !catalogue.error && <Loading />}
-      <div className="providers" role="radiogroup" aria-label={t('settings.provider')}>
-        {providers.map((provider) => (
+      <div className="providers" role="radiogroup" aria-label={t('settings.provider')} onKeyDown={stepThrough}>
+        {providers.map((provider, index) => (
           <ProviderOption
             key={provider.id}
             provider={provider}
             checked={provider === current}
-            onChoose={() => run(() => switchTo(provider.id))}
+            tabbable={current ? provider === current : index === 0}
+            onChoose={() => void choose(provider)}
           />
         ))}
       </div>
