@@ -26,6 +26,7 @@ import {
 } from '../ui';
 import { AccountMark } from './AccountMark';
 import { accountBrand } from './brands';
+import { useOAuthProviders } from './oauthProviders';
 import { OAuthButton, PasswordForm } from './SignIn';
 
 function lastSyncText(stamp: string | null) {
@@ -195,6 +196,9 @@ export function AccountCard({ account, onChanged }: Props) {
   const health = useHealth(id);
   const removal = useRemoval(id, email, onChanged);
   const [askingPassword, setAskingPassword] = useState(false);
+  // A build without the provider's sign-in cannot redo it: an app password still lets the account in.
+  const providers = useOAuthProviders();
+  const signsInWithOAuth = oauth && providers?.includes(oauth) !== false;
   // The sign-in belongs to the card, not to the banner above it: a check beside it hides the banner, and must take
   // neither the sign-in under way nor its failure with it.
   const signIn = useTask();
@@ -241,7 +245,7 @@ export function AccountCard({ account, onChanged }: Props) {
         <Banner
           tone="error"
           actions={
-            !oauth &&
+            !signsInWithOAuth &&
             !askingPassword && (
               <Button small onClick={() => setAskingPassword(true)}>
                 {t('accounts.updatePassword')}
@@ -254,8 +258,10 @@ export function AccountCard({ account, onChanged }: Props) {
       )}
       {offersSignIn && (
         <>
-          {oauth && <OAuthButton provider={oauth} loginHint={email} onAdded={onSignedIn} task={signIn} />}
-          {askingPassword && <PasswordForm autoFocus account={account} onAdded={onSignedIn} task={signIn} />}
+          {signsInWithOAuth && <OAuthButton provider={oauth} loginHint={email} onAdded={onSignedIn} task={signIn} />}
+          {askingPassword && (
+            <PasswordForm autoFocus account={{ ...account, oauth: null }} onAdded={onSignedIn} task={signIn} />
+          )}
         </>
       )}
       <div className="account-identity">

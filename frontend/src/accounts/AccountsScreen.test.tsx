@@ -283,3 +283,24 @@ test('once the only account is removed, the focus goes to the heading of the scr
   await waitFor(() => expect(card.isConnected).toBe(false));
   expect(document.activeElement).toBe(screen.getByRole('heading', { level: 1, name: 'Comptes' }));
 });
+
+test('an account of a sign-in that this build lacks can be let in again with a password, as one without it', async () => {
+  const email = 'zoe@gmail.example';
+  const account: AccountOverview = { ...testAccount(email), oauth: 'google', messages: 0, last_sync: null };
+  const host = fakeHost({
+    accounts_overview: () => [account],
+    oauth_providers: () => ['microsoft'],
+    check_account: () => Promise.reject('jeton expiré'),
+  });
+  render(<AccountsScreen />);
+  const card = await screen.findByRole('region', { name: email });
+  fireEvent.click(await within(card).findByRole('button', { name: 'Changer le mot de passe' }));
+  expect(within(card).queryByRole('button', { name: /Google/ })).toBeNull();
+  fireEvent.change(within(card).getByLabelText('Mot de passe'), { target: { value: 'mot-de-passe-app' } });
+  fireEvent.click(within(card).getByRole('button', { name: 'Connecter' }));
+  await waitFor(() =>
+    expect(host.sent('add_account')).toMatchObject([
+      { account: { id: email, oauth: null }, password: 'mot-de-passe-app' },
+    ]),
+  );
+});
