@@ -304,3 +304,26 @@ test('an account of a sign-in that this build lacks can be let in again with a p
     ]),
   );
 });
+
+test('the re-check button keeps the focus while it checks, and checks once', async () => {
+  const check = deferred<null>();
+  const checks = [() => Promise.resolve(null), () => check.promise];
+  const email = 'zoe@example.org';
+  const host = fakeHost({
+    accounts_overview: () => [{ ...testAccount(email), messages: 0, last_sync: null }],
+    check_account: () => checks.shift()!(),
+  });
+  render(<AccountsScreen />);
+  const card = await screen.findByRole('region', { name: email });
+  await within(card).findByText('Connecté');
+  const recheck = within(card).getByRole('button', { name: 'Vérifier la connexion' });
+  recheck.focus();
+  fireEvent.click(recheck);
+  await within(card).findByText('Vérification…');
+  fireEvent.click(recheck);
+  expect(recheck).toHaveProperty('disabled', false);
+  expect(document.activeElement).toBe(recheck);
+  await act(async () => check.resolve(null));
+  within(card).getByText('Connecté');
+  expect(host.sent('check_account')).toHaveLength(2);
+});
