@@ -62,10 +62,17 @@ class Transfer {
 
   HttpResponse run(const Deadline& deadline) {
     CURLcode code = perform(deadline);
-    if (failure_) std::rethrow_exception(failure_);
-    if (code != CURLE_OK) throw error_of(code);
-
     response_.status = status();
+    if (code != CURLE_OK) {
+      // A refusal or a redirect stands once its status has come: a body cut short loses only its detail,
+      // where a success is worth no more than its whole body.
+      if (response_.status < 300) {
+        if (failure_) std::rethrow_exception(failure_);
+        throw error_of(code);
+      }
+      response_.body.clear();
+    }
+
     for (curl_header* header = nullptr;
          (header = curl_easy_nextheader(easy_.get(), CURLH_HEADER, -1, header));) {
       response_.headers.push_back({header->name, text::to_valid_utf8(header->value)});

@@ -49,6 +49,21 @@ TEST_F(Http, RefusesWhatItMustNotSendOrKeep) {
   EXPECT_EQ(failure({.url = peer.url() + "/big", .max_bytes = 99}), "réponse trop volumineuse");
 }
 
+TEST_F(Http, AFailureStatusStandsWhenItsBodyBreaksOff) {
+  peer.cut_on("/refused", {.status = 401, .headers = {{"x-reason", "key"}}, .body = R"({"error":)"});
+  peer.cut_on("/moved", redirect(302, "/there"));
+  peer.on("/there", {.status = 200, .body = "done"});
+  peer.cut_on("/success", {.status = 200, .body = "half"});
+
+  HttpResponse refused = client.send({.url = peer.url() + "/refused"}, deadline);
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_EQ(refused.header("x-reason"), "key");
+  EXPECT_EQ(refused.body, "") << "a piece of a body is no detail to show";
+  EXPECT_EQ(client.send({.url = peer.url() + "/moved"}, deadline).body, "done");
+  EXPECT_EQ(failure_of([&] { client.send({.url = peer.url() + "/success"}, deadline); }),
+            "connexion interrompue");
+}
+
 TEST_F(Http, TheDeadlineInterruptsASilentServer) {
   peer.hang_on("/");
   TaskPool timekeeper;

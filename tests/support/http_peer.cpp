@@ -106,6 +106,20 @@ void HttpPeer::stream_on(std::string piece, std::string bytes, bool endless) {
   routes->insert(routes->begin(), {std::move(piece), nullptr, std::move(stream)});
 }
 
+void HttpPeer::cut_on(std::string piece, HttpResponse response) {
+  auto stream = [response = std::move(response)](httplib::Response& outgoing) {
+    outgoing.status = response.status;
+    for (const HttpHeader& header : response.headers) outgoing.set_header(header.name, header.value);
+    outgoing.set_content_provider(
+        response.body.size() + 1, "application/json",
+        [body = response.body, sent = false](std::size_t, std::size_t, httplib::DataSink& sink) mutable {
+          return !std::exchange(sent, true) && sink.write(body.data(), body.size());
+        });
+  };
+  auto routes = server_->routes.lock();
+  routes->insert(routes->begin(), {std::move(piece), nullptr, std::move(stream)});
+}
+
 std::vector<PeerRequest> HttpPeer::requests(std::string_view piece) const {
   return filtered(server_->received.copy(),
                   [&](const PeerRequest& request) { return text::contains(request.target, piece); });

@@ -37,6 +37,9 @@ class HttpPeer {
   // Answers those requests with 200 and a body that never ends: these bytes, then the same again and again if
   // `endless`, else nothing more.
   void stream_on(std::string piece, std::string bytes, bool endless);
+  // Answers those requests with this status, these headers and this body, then drops the connection as if
+  // more of the body were to come.
+  void cut_on(std::string piece, HttpResponse response);
 
   // The requests so far whose target holds this text.
   std::vector<PeerRequest> requests(std::string_view piece = "") const;

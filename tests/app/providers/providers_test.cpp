@@ -108,6 +108,10 @@ TEST_F(AiSettings, AKeyTestFailsOnlyOnARefusedKey) {
     web.on("googleapis.com", {.status = status, .body = body});
     EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "gemini", "key"); }), failure) << status;
   }
+  web.cut_on("googleapis.com", {.status = 401, .body = R"({"error":{"message":"API key)"});
+  EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "gemini", "key"); }),
+            "le fournisseur a répondu 401 (accès non autorisé)")
+      << "a refusal whose body breaks off";
   EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "x", "key"); }), "fournisseur inconnu");
   EXPECT_FALSE(providers::list_providers(services).back().has_key);
 }
