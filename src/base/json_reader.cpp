@@ -73,23 +73,48 @@ std::string_view read_variant_id(Node node) {
 static_assert(reading_room >= simdjson::SIMDJSON_PADDING);
 
 // Unless `in_place`, the parser reads a padded copy of the text.
-void parse_with(dom::parser& parser, dom::document& document, std::string_view text, bool in_place) {
-  simdjson::error_code error = simdjson::SUCCESS;
-  if (parser.capacity() <= text.size())
-    error = parser.allocate(std::max<std::size_t>(text.size(), 4096), max_depth);
-  if (!error) {
-    error = parser
-                .parse_into_document(document, text.empty() ? "" : text.data(), text.size(),
-                                     text.empty() || !in_place)
-                .error();
+simdjson::error_code parse_with(dom::parser& parser, dom::document& document, std::string_view text,
+                                bool in_place) {
+  if (parser.capacity() <= text.size()) {
+    if (auto error = parser.allocate(std::max<std::size_t>(text.size(), 4096), max_depth)) return error;
   }
-  if (error) throw ReadError(simdjson::error_message(error));
+  return parser
+      .parse_into_document(document, text.empty() ? "" : text.data(), text.size(), text.empty() || !in_place)
+      .error();
+}
+
+bool is_beyond_64_bits(std::string_view number) {
+  const std::string_view digits = number.starts_with('-') ? number.substr(1) : number;
+  if (digits.empty() || !std::ranges::all_of(digits, text::is_ascii_digit)) return false;
+  return number.starts_with('-') ? !text::parse_integer<int64_t>(number)
+                                 : !text::parse_integer<uint64_t>(number);
+}
+
+// The parser refuses the whole text for such a number. Written as a fraction, it reads as the nearest double.
+std::optional<std::string> with_wide_integers_as_fractions(std::string_view text) {
+  std::string widened;
+  std::size_t copied = 0;
+  for (std::string_view number : scalar_texts(text).numbers) {
+    if (!is_beyond_64_bits(number)) continue;
+    const auto end = static_cast<std::size_t>(number.data() - text.data()) + number.size();
+    widened.append(text, copied, end - copied).append(".0");
+    copied = end;
+  }
+  if (copied == 0) return std::nullopt;
+  return widened.append(text, copied);
 }
 
 void parse_into(dom::document& document, std::string_view text, bool in_place) {
   thread_local dom::parser reused;
   dom::parser single_use;
-  parse_with(text.size() <= max_reused_bytes ? reused : single_use, document, text, in_place);
+  const auto parse = [&](std::string_view one, bool where_it_lies) {
+    return parse_with(one.size() <= max_reused_bytes ? reused : single_use, document, one, where_it_lies);
+  };
+  simdjson::error_code error = parse(text, in_place);
+  if (error == simdjson::NUMBER_ERROR) {
+    if (auto widened = with_wide_integers_as_fractions(text)) error = parse(*widened, false);
+  }
+  if (error) throw ReadError(simdjson::error_message(error));
 }
 
 }  // namespace
@@ -182,6 +207,25 @@ Document::~Document() = default;
 
 Node Document::root() const {
   return NodeAccess::wrap(parsed_->root());
+}
+
+WrittenScalars scalar_texts(std::string_view text) {
+  WrittenScalars found;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '"') {
+      const std::size_t start = i;
+      for (++i; i < text.size() && text[i] != '"'; ++i) i += text[i] == '\\';
+      i = std::min(i + 1, text.size());
+      found.texts.push_back(text.substr(start, i - start));
+    } else if (text[i] == '-' || text::is_ascii_digit(text[i])) {
+      const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", i), text.size());
+      found.numbers.push_back(text.substr(i, end - i));
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return found;
 }
 
 void refuse_missing_field(std::string_view key) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.hpp"
 
@@ -59,7 +60,8 @@ inline constexpr std::size_t reading_room = 64;
 
 class Document {
  public:
-  // Throws ReadError unless the whole text is one JSON value in valid UTF-8.
+  // Throws ReadError unless the whole text is one JSON value in valid UTF-8. A whole number beyond 64 bits
+  // is read as the nearest double, as JavaScript takes it, so that it spoils only a field that reads it.
   explicit Document(std::string_view text);
   // The same, but a string with `reading_room` to spare is read where it lies rather than from a copy, so
   // that a long text is not held twice while it is read.
@@ -73,6 +75,14 @@ class Document {
   struct Parsed;
   std::unique_ptr<Parsed> parsed_;
 };
+
+// The numbers and the texts of a JSON text as they are written, in their order; a text with its quotes, and
+// the names of members among the texts.
+struct WrittenScalars {
+  std::vector<std::string_view> numbers;
+  std::vector<std::string_view> texts;
+};
+WrittenScalars scalar_texts(std::string_view text);
 
 // The reading errors, for codecs.
 [[noreturn]] void refuse_missing_field(std::string_view key);

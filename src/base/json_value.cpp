@@ -66,32 +66,6 @@ std::string dump(const Value& value, int indent) {
   return out;
 }
 
-// The numbers and the texts of a JSON text as they are written, in their order; a text with its quotes, and
-// the names of members among the texts.
-struct WrittenScalars {
-  std::vector<std::string_view> numbers;
-  std::vector<std::string_view> texts;
-};
-
-WrittenScalars scalar_texts(std::string_view text) {
-  WrittenScalars found;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '"') {
-      const std::size_t start = i;
-      for (++i; i < text.size() && text[i] != '"'; ++i) i += text[i] == '\\';
-      i = std::min(i + 1, text.size());
-      found.texts.push_back(text.substr(start, i - start));
-    } else if (text[i] == '-' || text::is_ascii_digit(text[i])) {
-      const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", i), text.size());
-      found.numbers.push_back(text.substr(i, end - i));
-      i = end;
-    } else {
-      ++i;
-    }
-  }
-  return found;
-}
-
 // JSON's own form of a number, where `scalar_texts` takes any run of the characters that one is made of.
 bool is_json_number(std::string_view text) {
   std::size_t at = 0;

@@ -18,9 +18,8 @@ struct Codec<Value> {
   static Value read(Node node);
 };
 
-// As `json::try_read<Value>`, but a whole number beyond 64 bits, which that refuses, is taken as the nearest
-// double, as JavaScript takes it. Every other number stays exact. A text with `reading_room` to spare is read
-// where it lies.
+// As `json::try_read<Value>`, but a text with `reading_room` to spare is read where it lies, and one that the
+// fast reader refuses is tried again with the library's own.
 std::optional<Value> try_read_wide(const std::string& text);
 
 // As `json::try_read<Value>`, but every number keeps the text it was written with, beyond 64 bits or a double

@@ -136,6 +136,11 @@ TEST(Verdicts, AreNormalisedOrSalvaged) {
       // Cut inside the number, which counts as unstated.
       {R"({"category": "spam", "needs_reply": true, "confidence": 0.)", "spam normal 0.5 reply"}};
   for (auto [answer, expected] : cases) EXPECT_EQ(brief(ai::read_verdict(answer)), expected) << answer;
+  EXPECT_THAT(
+      ai::read_verdict(R"({"category":"spam","reasons":["r"],"tokens":123456789012345678901234567890})")
+          .reasons,
+      ElementsAre("r"))
+      << "a number too large for any field, in one that nobody reads";
 
   EXPECT_EQ(failure_of([] { ai::read_verdict("} {"); }), "réponse inattendue du fournisseur : } {");
   EXPECT_EQ(failure_of([] { ai::read_verdict("{}"); }),

@@ -94,6 +94,11 @@ TEST_F(Providers, GeminiReadsTheFirstCandidate) {
   EXPECT_EQ(sent.header("x-goog-api-key"), "secret");
 }
 
+TEST_F(Providers, ANumberTooLargeForAnyFieldSpoilsNoAnswer) {
+  answer(R"({"choices":[{"message":{"content":"oui"}}],"usage":{"total_tokens":18446744073709551616}})");
+  EXPECT_EQ(ask("openai").text, "oui");
+}
+
 TEST_F(Providers, TheLocalModelNeedsNoKey) {
   web.on("/v1/chat/completions", ScriptedModel::says("oui"));
   ProviderConfig config = *ai::find_provider("local");

@@ -80,6 +80,21 @@ TEST(Json, RefusesBrokenAndBottomlessText) {
   }
 }
 
+TEST(Json, AWholeNumberBeyond64BitsSpoilsOnlyAFieldThatReadsIt) {
+  const std::string unread =
+      R"({"name":"a","id":123456789012345678901234567890,"b":[-9223372036854775809],"c":"18446744073709551616"})";
+  std::string with_room = unread;
+  with_room.reserve(unread.size() + json::reading_room);
+  for (const std::string& text : {unread, with_room}) EXPECT_EQ(json::read<Sample>(text).name, "a");
+
+  EXPECT_EQ(json::write(json::read<json::Value>(R"([18446744073709551616,-18446744073709551616e0,1])")),
+            "[1.8446744073709552e+19,-1.8446744073709552e+19,1]");
+  EXPECT_EQ(failure_of([] { json::read<Sample>(R"({"name":"a","port":18446744073709551616})"); }),
+            "invalid type: floating point `1.8446744073709552e+19`, expected u16");
+  EXPECT_EQ(failure_of([] { json::read<Sample>(R"({"name":"a","port":1e400})"); }),
+            "Problem while parsing a number");
+}
+
 TEST(Json, GivesEveryNumberBackAsItWasWrittenWhenAsked) {
   const json::Value value =
       json::try_read_exact(

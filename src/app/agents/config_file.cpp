@@ -84,7 +84,7 @@ std::optional<std::string> json_without_entry(const Agent& agent, const fs::path
 }
 
 // Files of several megabytes are common: the exact reader, ten times slower, only reads those that the usual
-// one refuses, such as a file holding a number beyond 64 bits. Nothing read here is written back.
+// one refuses, such as a file holding a number beyond a double, 1e400. Nothing read here is written back.
 std::optional<Value> json_entry(const Agent& agent, std::string_view content) {
   std::optional<Value> read = json::try_read<Value>(content);
   const Value root = (read ? std::move(read) : json::try_read_exact(content)).value_or(nullptr);
