@@ -45,6 +45,12 @@ inline bool only_to_https(const Url& next, std::size_t /*visited*/) {
   return next.scheme == "https";
 }
 
+// For `allow_redirect`, where the request is for its own address alone, as its path or its body holds a
+// secret.
+inline bool never_elsewhere(const Url& /*next*/, std::size_t /*visited*/) {
+  return false;
+}
+
 struct HttpResponse {
   int status = 0;
   std::vector<HttpHeader> headers;

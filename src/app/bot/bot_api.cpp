@@ -70,7 +70,9 @@ HttpResponse exchange(const Services& services, std::string_view token, std::str
         {.method = "POST",
          .url = fmt::format("{}/bot{}/{}", addresses::telegram_api, in_address(token), method),
          .headers = {{"Content-Type", payload.content_type}},
-         .body = std::move(payload.bytes)},
+         .body = std::move(payload.bytes),
+         // The token is in the address, and Telegram sends no call on.
+         .allow_redirect = never_elsewhere},
         services.lifetime.within(limit));
   } catch (const HttpError& error) {
     // Only a connection that never opened is sure to have carried nothing.

@@ -50,7 +50,7 @@ TokenResponse post_form(OAuthProvider provider, const FormFields& form, HttpClie
       .headers = {{"content-type", "application/x-www-form-urlencoded"}},
       .body = form_encode(form),
       // The body holds the secrets, and is for this address alone.
-      .allow_redirect = [](const Url&, std::size_t) { return false; },
+      .allow_redirect = never_elsewhere,
   };
   HttpResponse response = http.send(std::move(request), deadline.within(request_limit));
   if (!response.ok()) {

@@ -111,6 +111,18 @@ TEST_F(Telegram, CutsLongTextsAndWordsFailuresWithoutTheToken) {
   EXPECT_THAT(app.window.events("telegram-bot"), IsEmpty());
 }
 
+// The token is in the address of every call.
+TEST_F(Telegram, FollowsNoRedirect) {
+  app.web.on("sendMessage",
+             {.status = 307,
+              .headers = {{"Location", "https://elsewhere.example/bot" + bot.token() + "/sendMessage"}}});
+  app.web.on("/elsewhere.example/", {.status = 200, .body = R"({"ok":true,"result":{"message_id":1}})"});
+  EXPECT_THAT(
+      failure_of([&] { telegram::send_message(services, bot.token(), ScriptedBot::owner, "Bonjour"); }),
+      StartsWith("réponse de Telegram illisible"));
+  EXPECT_THAT(app.web.requests("elsewhere"), IsEmpty());
+}
+
 // What a token holds cannot lead a request elsewhere, whether the user pasted it or the relay sent it, nor
 // change how its refusal reads.
 TEST_F(Telegram, RefusesAWrongTokenWhateverItHolds) {
