@@ -428,16 +428,18 @@ TEST_F(Telegram, TakesEachUpdateOnceHoweverTelegramRepeatsIt) {
       fmt::format("[{},{},{}]", start(7), start(9), start(8)),
       fmt::format("[{},{}]", start(9), start(8)),
   };
-  std::atomic<std::size_t> polls = 0;
-  app.web.on("getUpdates", [&](const PeerRequest& request) {
+  // Polling goes on until the fixture ends, past this test's own variables.
+  auto polls = std::make_shared<std::atomic<std::size_t>>(0);
+  app.web.on("getUpdates", [answers, polls](const PeerRequest& request) {
     if (json::read<json::Value>(request.body)["timeout"] == 0)
       return HttpResponse{.status = 200, .body = R"({"ok":true,"result":[]})"};
-    const std::size_t poll = polls++;
+    const std::size_t poll = (*polls)++;
     if (poll >= answers.size()) return HttpResponse{.status = 502, .body = "<html>"};
     return HttpResponse{.status = 200, .body = fmt::format(R"({{"ok":true,"result":{}}})", answers[poll])};
   });
   bot.link();
   telegram::start_polling(services);
+  wait_until([&] { return *polls > answers.size(); });
   app.clock.await_timer(30s);
 
   EXPECT_THAT(bot.sent(), SizeIs(3));
