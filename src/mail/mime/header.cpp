@@ -13,23 +13,57 @@ std::string unfolded(std::string_view raw_value) {
   return value;
 }
 
-// On a hostile address list GMime recurses without limit or takes quadratic time, so it is given a long one
-// in pieces, cut between two addresses where possible.
-std::string_view first_addresses(std::string_view list) {
-  constexpr std::size_t max_piece_bytes = 2048;
-  if (list.size() <= max_piece_bytes) return list;
-  std::size_t end = max_piece_bytes;
-  bool quoted = false;
-  for (std::size_t index = 0; index < max_piece_bytes; ++index) {
-    if (list[index] == '\\') {
+// The length of the first entry of an address list, with the comma that ends it. A comma inside a quoted
+// name, a comment, angle brackets or a domain literal ends nothing.
+std::size_t first_entry_length(std::string_view list) {
+  int comments = 0;
+  bool quoted = false, angled = false, literal = false;
+  for (std::size_t index = 0; index < list.size(); ++index) {
+    const char c = list[index];
+    if (c == '\\') {
       ++index;
-    } else if (list[index] == '"') {
-      quoted = !quoted;
-    } else if (list[index] == ',' && !quoted) {
-      end = index + 1;
+    } else if (quoted) {
+      quoted = c != '"';
+    } else if (comments > 0) {
+      comments += c == '(' ? 1 : c == ')' ? -1 : 0;
+    } else if (literal) {
+      literal = c != ']';
+    } else if (c == ',' && !angled) {
+      return index + 1;
+    } else {
+      quoted = c == '"';
+      comments = c == '(' ? 1 : 0;
+      literal = c == '[';
+      angled = c == '<' || (angled && c != '>');
     }
   }
-  return list.substr(0, end);
+  return list.size();
+}
+
+// On a hostile address list GMime recurses without limit or takes quadratic time, so it is given a long one
+// in pieces of whole entries: one cut inside a name or a comment would have a word of it read as the address.
+// An entry longer than any honest one is left out, since one such nests groups as deep as it is long.
+std::vector<std::string_view> address_pieces(std::string_view list) {
+  constexpr std::size_t max_piece_bytes = 2048;
+  constexpr std::size_t max_entry_bytes = 8192;
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  auto close_piece = [&](std::size_t next_start) {
+    if (end > start) pieces.push_back(list.substr(start, end - start));
+    start = end = next_start;
+  };
+  while (end < list.size()) {
+    const std::size_t length = first_entry_length(list.substr(end));
+    if (length > max_entry_bytes) {
+      close_piece(end + length);
+      continue;
+    }
+    if (end + length - start > max_piece_bytes) close_piece(end);
+    end += length;
+  }
+  close_piece(end);
+  return pieces;
 }
 
 Mailbox to_mailbox(InternetAddress* entry, bool keep_punycode) {
@@ -73,9 +107,7 @@ std::vector<Mailbox> Header::mailboxes() const {
   // GMime turns "xn--" domains into Unicode, where they can pass for somebody else's.
   const bool keep_punycode = text::contains(text::ascii_lower(value), "xn--");
   std::vector<Mailbox> found;
-  for (std::string_view rest = value; !rest.empty();) {
-    const std::string piece(first_addresses(rest));
-    rest.remove_prefix(piece.size());
+  for (std::string_view piece : address_pieces(value)) {
     Object<InternetAddressList> list(
         internet_address_list_parse(nullptr, requote_base64_words(piece).c_str()));
     if (list) collect_mailboxes(list.get(), keep_punycode, found);

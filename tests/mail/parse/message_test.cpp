@@ -81,6 +81,28 @@ TEST(ParseMessage, LosesNoAddressOfALongList) {
   EXPECT_EQ(parsed(header).to, everyone);
 }
 
+// Read in pieces, a long header was once cut inside a name or a comment, and a word of it taken for the
+// sender.
+TEST(ParseMessage, TakesNoWordOfALongSendersNameForItsAddress) {
+  const std::string words(2030, 'a');
+  const std::string more(2100, 'b');
+  const std::string senders[] = {
+      fmt::format("\"{} support@bank.example {}\" <x@sender.example>", words, more),
+      fmt::format("\"{}, support@bank.example, {}\" <x@sender.example>", words, more),
+      fmt::format("({}, support@bank.example, {}) x@sender.example", words, more),
+      fmt::format("<x@sender.example> ({}, <support@bank.example>, {})", words, more),
+      fmt::format("{} <x@sender.example>, \"{}\" <support@bank.example>", words, more),
+  };
+  for (const std::string& sender : senders) {
+    EXPECT_EQ(parsed("From: " + sender + "\n\n").from.email, "x@sender.example") << sender.substr(0, 40);
+  }
+  // Longer than any honest name, an entry is left out rather than read in part.
+  EXPECT_EQ(
+      parsed(fmt::format("From: \"{} support@bank.example\" <x@sender.example>\n\n", std::string(9000, 'a')))
+          .from.email,
+      "inconnu@invalid");
+}
+
 TEST(ParseMessage, AlwaysFindsASenderAndADate) {
   EXPECT_EQ(parsed("From: Nobody:;\nSender: s@x.org\nReply-To: r@x.org\n\n").from.email, "s@x.org");
   EXPECT_EQ(parsed("From: Nobody:;\n\n").from.email, "inconnu@invalid");
