@@ -15,11 +15,7 @@ constexpr std::size_t max_id_bytes = 900;
 // An encoded word is at most 75 bytes, of which "=?UTF-8?Q?" and "?=" take 12.
 constexpr std::size_t max_encoded_payload_bytes = 63;
 
-// Readers decode whatever looks like an encoded word, also in typed text: « =?utf-8?q?Urgent?= » would reach
-// the recipient as « Urgent », and could hide a line break. Such a text travels encoded whole, so that it is
-// read back as written.
-std::string as_written(std::string value) {
-  if (!text::contains(value, "=?")) return value;
+std::string encoded_whole(const std::string& value) {
   std::vector<std::string> words;
   std::string payload;
   for (char32_t character : text::to_chars(value)) {
@@ -33,13 +29,26 @@ std::string as_written(std::string value) {
       mapped(words, [](const std::string& word) { return fmt::format("=?UTF-8?Q?{}?=", word); }), " ");
 }
 
+// Readers decode whatever looks like an encoded word, also in typed text: « =?utf-8?q?Urgent?= » would reach
+// the recipient as « Urgent », and could hide a line break. Such a text travels encoded whole, so that it is
+// read back as written.
+std::string as_written(std::string value) {
+  return text::contains(value, "=?") ? encoded_whole(value) : value;
+}
+
+// GMime leaves the "=" of a name as it is inside the encoded words it makes, where readers take it for the
+// start of an escape: « Zoé=0D=0ABcc: x » reached the recipient with a line break in it.
+std::string name_as_written(std::string name) {
+  return text::contains(name, "=") ? encoded_whole(name) : name;
+}
+
 void set_header(GMimeMessage* message, const char* name, std::string_view value) {
   g_mime_object_set_header(GMIME_OBJECT(message), name, on_one_line(value).c_str(), "utf-8");
 }
 
 void add_mailboxes(GMimeMessage* message, GMimeAddressType header, const std::vector<Mailbox>& mailboxes) {
   for (const Mailbox& mailbox : mailboxes) {
-    std::string name = as_written(on_one_line(mailbox.name.value_or("")));
+    std::string name = name_as_written(on_one_line(mailbox.name.value_or("")));
     mime::Object<InternetAddress> address(
         internet_address_mailbox_new(name.empty() ? nullptr : name.c_str(), mailbox.address.c_str()));
     internet_address_set_charset(address.get(), "utf-8");

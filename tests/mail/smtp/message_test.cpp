@@ -189,7 +189,8 @@ TEST(BuildBody, LetsNoTextAddAHeaderOrBreakALine) {
 TEST(BuildBody, KeepsTypedTextThatLooksEncodedAsWritten) {
   for (const std::string& typed :
        {std::string("=?utf-8?q?Urgent?="), std::string("Prix: =?ISO-8859-1?Q?caf=E9?= été"),
-        std::string("a =?utf-8?B?RXZpbA==?= b"), "=?x?q?y?= " + std::string(200, 'e') + "\u00e9"}) {
+        std::string("a =?utf-8?B?RXZpbA==?= b"), "=?x?q?y?= " + std::string(200, 'e') + "\u00e9",
+        std::string("Zoé=0D=0ABcc: x")}) {
     SCOPED_TRACE(typed);
     smtp::Headers headers = some_headers();
     headers.subject = typed;
