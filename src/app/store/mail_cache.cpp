@@ -572,10 +572,14 @@ bool holds_binned_mail(Store& store, std::string_view account_id, std::string_vi
 
 void forget_binned(Store& store, std::string_view account_id, std::string_view bin, Instant emptied_at,
                    const std::vector<std::string>& deleted_ids, const std::vector<std::string>& spared_ids) {
+  // Of copies of one mail, those that left the bin some other way cannot be told from those deleted: what was
+  // known of them goes only once as many copies were deleted as were binned.
   constexpr std::string_view gone = R"(
-      SELECT uid FROM binned_mails
+      SELECT uid FROM binned_mails b
       WHERE account_id = ?1 AND bin = ?2 AND binned_at < datetime(?3)
-        AND message_id IN (SELECT value FROM json_each(?6)) AND message_id NOT IN (
+        AND (SELECT count(*) FROM binned_mails WHERE account_id = ?1 AND bin = ?2 AND message_id = b.message_id)
+          <= (SELECT count(*) FROM json_each(?6) WHERE value = b.message_id)
+        AND message_id NOT IN (
         SELECT id FROM (
           SELECT CASE WHEN json_valid(email) THEN json_extract(email, '$.message_id') END AS id FROM messages
           WHERE account_id = ?1 AND folder = ?2)

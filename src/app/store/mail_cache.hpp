@@ -103,8 +103,8 @@ std::vector<BinnedMail> binned_mails(Store& store, std::string_view account_id, 
 // Whether the bin holds mails moved there from the inbox, as far as is known.
 bool holds_binned_mail(Store& store, std::string_view account_id, std::string_view bin);
 // Once the bin has been emptied, deletes what was known of the mails that went there before `emptied_at` and
-// whose Message-IDs are among `deleted_ids`, except those that its stored copy still holds or whose
-// Message-IDs are among `spared_ids`. All or none.
+// whose Message-IDs are among `deleted_ids` once for each such mail, except those that its stored copy still
+// holds or whose Message-IDs are among `spared_ids`. All or none.
 void forget_binned(Store& store, std::string_view account_id, std::string_view bin, Instant emptied_at,
                    const std::vector<std::string>& deleted_ids, const std::vector<std::string>& spared_ids);
 

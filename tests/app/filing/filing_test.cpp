@@ -742,6 +742,23 @@ TEST_F(Filing, EmptyingABinKeepsWhatWasKnownOfMailThatLeftItAnotherWay) {
   EXPECT_THAT(store.query<int>("SELECT uid FROM user_choices"), ElementsAre(3));
 }
 
+// Two copies of one mail, as a mailing list and its sender may each deliver, of which another mail program
+// takes one back: the bin cannot tell which of them was deleted.
+TEST_F(Filing, EmptyingABinKeepsWhatWasKnownOfACopyThatLeftItAnotherWay) {
+  server.deliver({.message_id = "1@x"});
+  server.deliver({.message_id = "1@x"});
+  synchronise();
+  for (uint32_t uid : {1, 2}) choose_to_answer(uid);
+  filing::trash_messages(services, alice, {1, 2}, std::nullopt);
+  imap::move_messages(server.session(), "Trash", {2}, inbox_folder);
+  const filing::BinStatus status = filing::bin_status(services, alice, "trash");
+  clock.advance(1min);
+
+  EXPECT_EQ(filing::empty_bin(services, alice, "trash", status.max_uid, status.uid_validity), 1U);
+  synchronise();
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 3).value().choice.bucket, Bucket::answer);
+}
+
 TEST_F(Filing, AMailFiledThenBinnedAndTakenBackIsNotForgottenWithTheBin) {
   file_a_chosen_mail_in_clients();
   reply_drafts::save(store, alice, 1, "Réponse", {}, {});
