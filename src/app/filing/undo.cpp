@@ -31,7 +31,10 @@ class Wanted {
 
   const std::vector<std::string>& ids() const { return ids_; }
 
-  bool wants(const ParsedMail& mail) const { return uids_of(mail) != nullptr; }
+  bool wants(const ParsedMail& mail) const { return wants(mail.email.message_id); }
+  bool wants(const std::optional<std::string>& message_id) const {
+    return message_id && former_uids_.contains(key_of(*message_id));
+  }
 
   // Of these mails, highest UID first, those that the move took to their folder: its newest copies of each
   // mail, as many as were moved. Older copies were there before it, and stay.
@@ -65,12 +68,6 @@ class Wanted {
  private:
   static std::string key_of(std::string_view id) {
     return std::string(text::trim_chars(text::trim(id), U"<>"));
-  }
-
-  const std::vector<uint32_t>* uids_of(const ParsedMail& mail) const {
-    auto found =
-        mail.email.message_id ? former_uids_.find(key_of(*mail.email.message_id)) : former_uids_.end();
-    return found == former_uids_.end() ? nullptr : &found->second;
   }
 
   std::vector<std::string> ids_;
@@ -176,7 +173,13 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
       store::follow_left_inbox_by_id(store, opened.account.id, undo.folder, message_ids_of(returned),
                                      undo.target);
     }
-    for (uint32_t uid : move.left) store::delete_message_row(store, opened.account.id, undo.folder, uid);
+    for (uint32_t uid : move.left) {
+      // A stored copy of the numbering before the folder was renumbered gives that UID to another mail.
+      const std::optional<MailRow> stored =
+          store::find_stored_mail(store, opened.account.id, undo.folder, uid, store::Unreadable::left_out);
+      if (stored && wanted.wants(stored->email.message_id))
+        store::delete_message_row(store, opened.account.id, undo.folder, uid);
+    }
     store::adjust_remote_folder_counts(store, opened.account.id, undo.folder, -moved, -unseen);
     store::adjust_remote_folder_counts(store, opened.account.id, undo.target, moved, unseen);
     forget(store, opened.account.id, undo);

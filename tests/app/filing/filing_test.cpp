@@ -657,6 +657,21 @@ TEST_F(Filing, AnUndoAfterTheInboxWasRenumberedTakesNothingFromTheMailWithTheFor
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
 }
 
+// The stored copy of the folder is still of the numbering before, in which the UID of the mail taken back was
+// another's.
+TEST_F(Filing, AnUndoFromAFolderRenumberedSinceItWasReadLeavesItsOtherMailsListed) {
+  server.session().create("Clients");
+  server.deliver({.message_id = "1@x"}, "Clients");
+  server.deliver({.message_id = "autre@x"}, "Clients");
+  store::save_folder_state(store, alice, "Clients", {.uid_validity = 1, .last_uid = 2});
+  store_mail(store, "Clients", 1, false, {.account_id = alice, .message_id = "autre@x"});
+  store_mail(store, "Clients", 2, false, {.account_id = alice, .message_id = "1@x"});
+
+  EXPECT_EQ(filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt), 1U);
+  EXPECT_THAT(server.uids("INBOX"), ElementsAre(1));
+  EXPECT_THAT(stored("Clients"), Contains(1));
+}
+
 TEST_F(Filing, EmptyingABinThatTheServerRenumberedSinceTheCountDeletesNothing) {
   server.deliver({}, "Trash");
   server.deliver({}, "Trash");
