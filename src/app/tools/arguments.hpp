@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <concepts>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +48,18 @@ template <class T>
 inline constexpr bool is_list<std::vector<T>> = true;
 
 }  // namespace detail
+
+// JSON Schema counts a number without a fraction, 1.0 or 1e2, as an integer, and some agents write their
+// numbers so.
+template <std::unsigned_integral T>
+T read_whole_number(json::Node node) {
+  if (node.is(json::Node::Kind::fraction)) {
+    const double number = node.number();
+    const double past_largest = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    if (number >= 0 && number < past_largest && std::trunc(number) == number) return static_cast<T>(number);
+  }
+  return json::read<T>(node);
+}
 
 template <class T>
 Schema schema_of();
@@ -113,6 +128,8 @@ T read_argument(json::Node node, const std::string& name) {
       } else if constexpr (Record<T>) {
         if (!node.is(json::Node::Kind::object)) node.refuse_type("an object");
         return read_arguments<T>(node, name + ".");
+      } else if constexpr (std::unsigned_integral<T> && !std::same_as<T, bool>) {
+        return read_whole_number<T>(node);
       } else {
         return json::read<T>(node);
       }

@@ -22,7 +22,7 @@ struct Positive {
 
   static Schema schema() { return {.type = "integer", .minimum = 1}; }
   static Positive read(json::Node node) {
-    const auto number = json::read<uint32_t>(node);
+    const auto number = read_whole_number<uint32_t>(node);
     if (number == 0) node.refuse_type("a positive number");
     return {number};
   }

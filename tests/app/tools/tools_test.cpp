@@ -87,6 +87,10 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
       {"get_message", R"({"account_id":"home","uid":0})", "uid"},
       {"get_message", R"({"account_id":"home","uid":"1"})", "uid"},
       {"get_message", R"({"account_id":"home","uid":4294967297})", "uid"},
+      {"get_message", R"({"account_id":"home","uid":1.5})", "uid"},
+      {"get_message", R"({"account_id":"home","uid":4294967296.0})", "uid"},
+      {"get_message", R"({"account_id":"home","uid":-1.0})", "uid"},
+      {"get_message", R"({"account_id":"home","uid":0.0})", "uid"},
       {"get_message", R"({"account_id":"work","uid":1})", "uid"},
       {"get_message", R"({"account_id":"nobody","uid":1})", "account_id"},
       {"list_messages", R"({"bucket":"urgent"})", "bucket"},
@@ -156,6 +160,13 @@ TEST_F(Tools, ListsPagesAcrossAccountsAndCountsEveryMail) {
   EXPECT_EQ(uids("list_messages", {{"limit", 3}, {"offset", 1}}), "[499,498,497]");
   EXPECT_EQ(uids("list_messages", {{"account_id", "ME@work.example"}, {"offset", 248}}), "[4,2]");
   EXPECT_EQ(uids("list_messages", {{"offset", UINT32_MAX}}), "[]");
+  // JSON Schema counts a number without a fraction as an integer, and some agents write their numbers so.
+  const std::string whole_numbers = R"({"limit":2.0,"offset":1e0,"response_format":"json"})";
+  EXPECT_THAT(
+      mcp::call_tool(services, "plivet_list_messages", {whole_numbers}).text,
+      testing::AllOf(HasSubstr(R"("uid":499)"), HasSubstr(R"("uid":498)"), Not(HasSubstr(R"("uid":497)"))));
+  EXPECT_EQ(mcp::call_tool(services, "plivet_get_message", {R"({"account_id":"home","uid":1.5})"}).text,
+            "Argument « uid » invalide : il faut un nombre entier, au moins 1.");
   const json::Value page = data("list_messages", {{"bucket", "check"}});
   EXPECT_EQ(page["total"], 499);
   EXPECT_EQ(page["items"].size(), 20);
