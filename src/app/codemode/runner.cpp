@@ -69,11 +69,11 @@ class ScriptThread {
 };
 
 CodeReply run_tool_call(const Services& services, const CodeCall& call, const Toolbox& tools) {
-  if (is_code_tool(call.name)) return {"un programme ne lance pas un autre programme.", true};
+  if (is_code_tool(call.name)) return {"un programme ne lance pas un autre programme.", true, false};
   if (call.arguments.size() > most_argument_bytes) {
     return {fmt::format("arguments trop longs pour un appel ({} octets, {} au plus) : découpe le travail.",
                         call.arguments.size(), most_argument_bytes),
-            true};
+            true, false};
   }
   // JavaScript writes 1e20 with all its digits.
   std::optional<json::Value> arguments = json::try_read_wide(call.arguments);
@@ -98,7 +98,7 @@ Served serve_calls(const Services& services, Channel& channel, const Toolbox& to
     if (served.calls < most_calls) {
       ++served.calls;
       const CodeReply reply = run_tool_call(services, *call, tools);
-      if (tools.acting_tools.contains(call->name)) {
+      if (reply.started && tools.acting_tools.contains(call->name)) {
         served.acting.push_back(
             fmt::format("appel {} ({}{})", served.calls, call->name, reply.is_error ? ", en erreur" : ""));
       }

@@ -11,7 +11,7 @@ namespace {
 codemode::CodeReply call_for_program(const Services& services, std::string_view name,
                                      const json::Raw& arguments) {
   ToolResult result = mcp::call_tool(services, name, arguments);
-  return {std::move(result.text), result.is_error};
+  return {std::move(result.text), result.is_error, result.started};
 }
 
 const codemode::ToolNames& acting_tools() {

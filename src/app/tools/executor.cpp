@@ -73,10 +73,12 @@ void refuse_unknown_arguments(const Tool& tool, json::Node arguments) {
 }
 
 std::string run(const Services& services, std::string_view name, json::Node arguments) {
-  const Tool& tool = tools::named_tool(name);
+  const Tool& tool = tools::before_starting([&]() -> const Tool& { return tools::named_tool(name); });
   if (arguments.is(json::Node::Kind::null)) return tool.run(services, json::Document("{}").root());
-  if (!arguments.is(json::Node::Kind::object)) tools::refuse_argument("arguments", tool.schema);
-  if (!tool.label.only_looks()) refuse_unknown_arguments(tool, arguments);
+  tools::before_starting([&] {
+    if (!arguments.is(json::Node::Kind::object)) tools::refuse_argument("arguments", tool.schema);
+    if (!tool.label.only_looks()) refuse_unknown_arguments(tool, arguments);
+  });
   return tool.run(services, arguments);
 }
 
@@ -126,6 +128,8 @@ template <class Call>
 ToolResult result_of(Call call) {
   try {
     return {call()};
+  } catch (const tools::Unstarted& refusal) {
+    return {text::to_valid_utf8(refusal.what()), true, false};
   } catch (const std::exception& error) {
     return {text::to_valid_utf8(error.what()), true};
   }
@@ -134,7 +138,10 @@ ToolResult result_of(Call call) {
 }  // namespace
 
 ToolResult call_tool(const Services& services, std::string_view name, const json::Raw& arguments) {
-  return result_of([&] { return run(services, name, read_arguments(arguments).root()); });
+  return result_of([&] {
+    const json::Document read = tools::before_starting([&] { return read_arguments(arguments); });
+    return run(services, name, read.root());
+  });
 }
 
 ToolResult call_tool(const Services& services, const json::Raw& params) {

@@ -32,11 +32,27 @@ struct Tool {
   std::function<std::string(const Services&, json::Node arguments)> run;
 };
 
+// A refusal of the call before the tool has begun, so that nothing has been done.
+class Unstarted : public Error {
+ public:
+  using Error::Error;
+};
+
+// Runs `check`, whose refusal becomes an Unstarted one.
+template <class Check>
+decltype(auto) before_starting(Check check) {
+  try {
+    return check();
+  } catch (const Error& refusal) {
+    throw Unstarted(refusal.what());
+  }
+}
+
 // A row of the catalogue. The record that the body takes gives both the schema and the reading of arguments.
 template <Record Arguments>
 Tool tool(Label label, std::string (*body)(const Services&, const Arguments&)) {
   return {label, schema_of<Arguments>(), [body](const Services& services, json::Node arguments) {
-            return body(services, read_arguments<Arguments>(arguments));
+            return body(services, before_starting([&] { return read_arguments<Arguments>(arguments); }));
           }};
 }
 

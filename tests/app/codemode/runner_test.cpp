@@ -40,10 +40,11 @@ struct CodeMode : ::testing::Test, TestApp {
             calls.lock()->push_back(fmt::format("{} {}", name, arguments.text));
             if (name == "plivet_hang") bounded.lifetime.wait();
             if (name == "plivet_echo") return codemode::CodeReply{arguments.text};
+            if (name == "plivet_unstarted") return codemode::CodeReply{"refusé", true, false};
             return codemode::CodeReply{"{pas du JSON", name == "plivet_refuse"};
           },
       .json_tools = {"plivet_list_messages"},
-      .acting_tools = {"plivet_send", "plivet_refuse"},
+      .acting_tools = {"plivet_send", "plivet_refuse", "plivet_run_code", "plivet_unstarted"},
   };
 };
 
@@ -102,8 +103,10 @@ TEST_F(CodeMode, FailuresAreToldWithTheLog) {
 
 TEST_F(CodeMode, AFailedProgramNamesTheCallsThatMayHaveActed) {
   EXPECT_EQ(
-      run("plivet.listMessages(); plivet.send(); try { plivet.refuse() } catch {} console.log('vu'); throw "
-          "'non'"),
+      run("plivet.listMessages(); plivet.send(); try { plivet.refuse() } catch {} console.log('vu');"
+          // Refused before they reach a tool, these have done nothing.
+          "try { plivet.send({body: 'x'.repeat(1 << 20)}) } catch {}"
+          "try { plivet.runCode({code: '1'}) } catch {} try { plivet.unstarted() } catch {} throw 'non'"),
       "ERROR Erreur : non\n\nDéjà servis avant l'échec, à ne pas refaire : appel 2 (plivet_send), appel 3 "
       "(plivet_refuse, en erreur).\n\nJournal (console.log) :\nvu");
   EXPECT_EQ(run_to_time_limit("plivet.send(); for (;;);"),

@@ -124,6 +124,20 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
     EXPECT_THAT(refusal(tool, json::read<json::Value>(arguments)), HasSubstr(fmt::format("« {} »", name)))
         << arguments;
   }
+  // Refused before the tool began, or by the tool itself, which might have done something by then.
+  const std::tuple<const char*, const char*, bool> started[] = {
+      {"plivet_get_message", R"({"account_id":"home","uid":"1"})", false},
+      {"plivet_move_message", R"({"account_id":"home","uid":1,"folder":"A","allways":true})", false},
+      {"plivet_create_folder", "[]", false},
+      {"plivet_create_folder", "{", false},
+      {"plivet_nothing", "{}", false},
+      {"plivet_get_message", R"({"account_id":"nobody","uid":1})", true},
+  };
+  for (const auto& [tool, arguments, begun] : started) {
+    const ToolResult result = mcp::call_tool(services, tool, {arguments});
+    EXPECT_TRUE(result.is_error) << arguments;
+    EXPECT_EQ(result.started, begun) << tool << ' ' << arguments;
+  }
   // As a program writes a text cut inside an emoji.
   EXPECT_THAT(mcp::call_tool(services, "plivet_create_folder", {R"({"path":"Factures \ud83d"})"}).text,
               HasSubstr("« path » invalide : un surrogate isolé"));
