@@ -100,12 +100,49 @@ void keep_id_as_written(Value& request, const std::string& line) {
   if (std::optional<Value> exact = json::try_read_exact(line)) *id = std::move((*exact)["id"]);
 }
 
+// Far beyond any honest request, whose files go by their paths, yet short of what would exhaust the process
+// once read as JSON.
+constexpr std::size_t longest_line = std::size_t{64} << 20;
+
+enum class Line { read, too_long, none };
+
+// Reads up to the next line feed, which is not kept, or to the end of the input. A line longer than
+// `longest_line` is not kept either: the rest of it is passed over.
+Line next_line(std::istream& input, std::string& line, std::string& piece) {
+  line.clear();
+  bool too_long = false;
+  for (bool started = false;; started = true) {
+    input.getline(piece.data(), static_cast<std::streamsize>(piece.size()));
+    auto taken = static_cast<std::size_t>(input.gcount());
+    if (input.bad() || (input.fail() && input.eof() && !started)) return Line::none;
+    // Else the line has ended, unless the piece is full.
+    const bool piece_full = input.fail() && !input.eof();
+    if (!input.fail() && !input.eof()) --taken;  // the line feed
+    if (too_long || line.size() + taken > longest_line) {
+      too_long = true;
+      line = std::string();
+    } else {
+      line.append(piece.data(), taken);
+    }
+    if (!piece_full) return too_long ? Line::too_long : Line::read;
+    input.clear();
+  }
+}
+
 }  // namespace
 
 void serve(const Services& services, std::istream& input, std::ostream& output) {
-  for (std::string line; output && std::getline(input, line) && text::is_valid_utf8(line);) {
+  std::string line, piece(std::size_t{1} << 16, '\0');
+  for (Line read; output && (read = next_line(input, line, piece)) != Line::none;) {
     // A long request is held once at a time: by the input, then by this line, then as read.
     input.sync();
+    if (read == Line::too_long) {
+      const Refusal refusal(Refusal::not_json,
+                            fmt::format("JSON invalide : message de plus de {} Mio", longest_line >> 20));
+      output << error_response(nullptr, refusal) + '\n' << std::flush;
+      continue;
+    }
+    if (!text::is_valid_utf8(line)) break;
     if (text::is_blank(line)) continue;
     line.reserve(line.size() + json::reading_room);
     std::optional<Value> request = json::try_read_wide(line);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "base/error.hpp"
 
@@ -152,18 +153,25 @@ void StandardInput::watch() {
 }
 
 StandardInput::Lines::int_type StandardInput::Lines::underflow() {
+  // A line without end is shown in parts of this size, so that it is not gathered here.
+  constexpr std::size_t most_unshown = 1 << 20;
   held_.erase(0, static_cast<std::size_t>(egptr() - eback()));
   std::size_t line_end = held_.find('\n');
   // Only what came in is looked through, so that a long line takes a time in step with its length.
-  for (std::size_t looked = held_.size(); line_end == std::string::npos && read_more(); looked = held_.size())
+  for (std::size_t looked = held_.size();
+       line_end == std::string::npos && held_.size() < most_unshown && read_more(); looked = held_.size())
     line_end = held_.find('\n', looked);
   // Once the end is asked, nothing read ahead is served, not even a whole line.
   if (end_asked) {
     held_.clear();
-    line_end = std::string::npos;
+    setg(held_.data(), held_.data(), held_.data());
+    // The reading fails rather than end on the part of a line already shown, which would be taken whole.
+    if (std::exchange(within_line_, false)) throw Error("ligne coupée par la fin");
+    return traits_type::eof();
   }
 
   const std::size_t shown = line_end == std::string::npos ? held_.size() : line_end + 1;
+  within_line_ = line_end == std::string::npos && shown > 0;
   setg(held_.data(), held_.data(), held_.data() + shown);
   return shown == 0 ? traits_type::eof() : traits_type::to_int_type(held_.front());
 }

@@ -25,7 +25,7 @@ class StandardInput final : public RequestInput {
   Subscription on_end_request(std::function<void()> handler) override;
 
  private:
-  // Shows one line at a time, and nothing more once the end is asked.
+  // Shows one line at a time, or a part of a long one, and nothing more once the end is asked.
   class Lines final : public std::streambuf {
    public:
     explicit Lines(int woken) : woken_(woken) {}
@@ -41,6 +41,8 @@ class StandardInput final : public RequestInput {
 
     int woken_;
     std::string held_;
+    // Part of a line has been shown, and not its end.
+    bool within_line_ = false;
   };
 
   // Keeps what is written until it is flushed, then writes it whole. It waits on a slow client for as long as
