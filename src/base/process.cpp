@@ -105,13 +105,14 @@ void ChildProcess::write(std::string_view bytes) {
   }
 }
 
-std::optional<std::string> ChildProcess::read_line(const Deadline& deadline) {
+std::optional<std::string> ChildProcess::read_line(const Deadline& deadline, std::size_t longest) {
   std::size_t searched = 0;
   while (result_.output.find('\n', searched) == std::string::npos) {
     searched = result_.output.size();
-    if (!output_ || !read_more(deadline)) return std::nullopt;
+    if (searched > longest || !output_ || !read_more(deadline)) return std::nullopt;
   }
   std::size_t length = result_.output.find('\n', searched) + 1;
+  if (length > longest + 1) return std::nullopt;
   std::string line(text::lines(std::string_view(result_.output).substr(0, length)).front());
   result_.output.erase(0, length);
   return line;

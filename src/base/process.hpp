@@ -36,8 +36,9 @@ class ChildProcess {
   ~ChildProcess();
 
   void write(std::string_view bytes);
-  // The next line of output without its ending; nothing once the output has ended or the deadline expired.
-  std::optional<std::string> read_line(const Deadline& deadline);
+  // The next line of output without its ending; nothing once the output has ended, the deadline expired or
+  // a line is longer than `longest`, which is not gathered.
+  std::optional<std::string> read_line(const Deadline& deadline, std::size_t longest = 1 << 20);
   // Closes the input and collects the rest of both outputs. Kills the program if the deadline expires.
   ProcessResult finish(const Deadline& deadline);
 
