@@ -4,6 +4,7 @@
 #include "app/agents/server_command.hpp"
 #include "base/json_value.hpp"
 #include "base/process.hpp"
+#include "base/text.hpp"
 
 namespace plivet::agents {
 namespace {
@@ -28,6 +29,8 @@ std::optional<json::Value> ask_for_tools(ChildProcess& server, const Deadline& l
   if (!best_effort([&] { server.write(requests); })) return std::nullopt;
   const Deadline deadline = lifetime.within(15s);
   while (std::optional<std::string> line = server.read_line(deadline)) {
+    // A server that writes bytes of no text is not the one that agents would talk to.
+    if (!text::is_valid_utf8(*line)) return std::nullopt;
     const json::Value answer = json::try_read<json::Value>(*line).value_or(nullptr);
     const json::Value& id = json::at(answer, "/id");
     if (id.is_number_integer() && id == 2) return json::at(answer, "/result/tools");

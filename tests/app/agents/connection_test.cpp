@@ -222,6 +222,7 @@ TEST_F(Agents, TheTrialTalksToTheConfiguredProgram) {
       {R"(echo noise; echo '{"id":1}'; echo '{"id":2,"result":{"tools":[1,2,3]}}'; read more)", "3"},
       {R"(echo '{"id":2,"error":{}}')", "Plivet a répondu sans outils."},
       {R"(echo '{"id":"2","result":{"tools":[1]}}')", silent},
+      {R"(printf '\377\n{"id":2,"result":{"tools":[1]}}\n'; read more)", silent},
       // A line without end is not gathered until the time is up.
       {R"(s=xxxxxxxxxxxxxxxx; s=$s$s$s$s$s$s$s$s; s=$s$s$s$s$s$s$s$s; while printf %s "$s$s$s$s"; do :; done)",
        silent},
