@@ -125,10 +125,13 @@ test('a reopened draft shows its Bcc, goes without the one taken away, and waits
   await wait();
   expect(waiting.current.error).toBe('serveur injoignable');
   act(() => waiting.current.send());
-  await act(() => waiting.current.saveDraft());
+  expect(waiting.current.undo.counting).toBe(false);
+  // A keep asked while it is read again waits for it.
+  let kept = Promise.resolve(false);
+  act(() => void (kept = waiting.current.saveDraft()));
   await wait();
-  expect(unread.commands()).not.toContain('compose_draft');
-  expect(waiting.current.mail.bcc).toBe('bob@example.org');
+  expect(await kept).toBe(true);
+  expect(unread.sent('compose_draft')).toMatchObject([{ mail: { bcc: 'bob@example.org' } }]);
   expect(answers).toEqual([]);
 });
 
@@ -195,3 +198,31 @@ test('a mail that a quit kept while the close question was open is not kept agai
   await wait();
   expect(host.sent('compose_draft')).toHaveLength(1);
 });
+
+test.each(['close', 'quit'] as const)(
+  'a reopened draft kept at a %s before its Bcc is read is kept with it',
+  async (how) => {
+    const bcc = deferred<{ email: string }[]>();
+    const host = fakeHost({
+      draft_bcc: () => bcc.promise,
+      get_signature: () => ({ text: '' }),
+      compose_draft: () => 'Brouillons',
+    });
+    render(createElement(Questions));
+    const mail = compose({ kind: 'draft', row: makeRow({ subject: 'Quai' }, { folder: 'Drafts' }) });
+    await wait();
+    act(() => mail.current.change({ body: 'Bonjour' }));
+    let kept: Promise<boolean> = Promise.resolve(false);
+    if (how === 'close') {
+      act(() => void mail.current.requestClose());
+      await wait();
+      fireEvent.click(screen.getByRole('button', { name: t('compose.keep') }));
+    } else act(() => void (kept = keepOpenMailsNow()));
+    await wait();
+    expect(host.commands()).not.toContain('compose_draft');
+    await act(async () => bcc.resolve([{ email: 'bob@example.org' }]));
+    await wait();
+    if (how === 'quit') expect(await kept).toBe(true);
+    expect(host.sent('compose_draft')).toMatchObject([{ mail: { body: 'Bonjour', bcc: 'bob@example.org' } }]);
+  },
+);

@@ -89,11 +89,17 @@ function useDraftBcc(
   onError: (error: string) => void,
 ) {
   const draft = origin?.kind === 'draft' ? origin.row : null;
-  const [state, setState] = useState<'read' | 'reading' | { error: string }>(draft ? 'reading' : 'read');
+  type State = 'read' | 'reading' | { error: string };
+  const [state, setState] = useState<State>(draft ? 'reading' : 'read');
+  // The state as last rendered, which a keep begun in an earlier render reads: one waiting on the read goes on once
+  // the fields hold the Bcc, not as soon as it comes.
+  const shown = useRef<State>(state);
+  const waiting = useRef<(() => void)[]>([]);
   const open = useRef(true);
 
   function read() {
     if (!draft) return;
+    shown.current = 'reading';
     setState('reading');
     api.draftBcc(accountId, draft.folder ?? INBOX, draft.uid).then(
       (bcc) => {
@@ -112,18 +118,33 @@ function useDraftBcc(
   useEffect(() => {
     open.current = true;
     read();
-    return () => void (open.current = false);
+    return () => {
+      open.current = false;
+      for (const wake of waiting.current.splice(0)) wake();
+    };
     // The draft is read once, as it was opened.
   }, []);
 
+  useEffect(() => {
+    shown.current = state;
+    if (state !== 'reading') for (const wake of waiting.current.splice(0)) wake();
+  }, [state]);
+
   /** Whether the mail may go as its fields show it; if not, says why and reads the Bcc again. */
   function known() {
-    if (typeof state !== 'object') return state === 'read';
-    onError(state.error);
+    const now = shown.current;
+    if (typeof now !== 'object') return now === 'read';
+    onError(now.error);
     read();
     return false;
   }
-  return { reading: state === 'reading', known };
+
+  /** The same, once a read under way is done. */
+  async function whenKnown() {
+    if (shown.current === 'reading' && open.current) await new Promise<void>((wake) => waiting.current.push(wake));
+    return known();
+  }
+  return { reading: state === 'reading', known, whenKnown };
 }
 
 /** Each open new mail's way to keep what it holds at quit; answers whether nothing is lost. */
@@ -189,12 +210,12 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
 
   const sendMail = () => finish('send', async () => t('compose.sent', { to: await api.composeSend(whole()) }));
   const undo = useUndoSend(sendMail);
-  // A keep asked for as a file is still being read, at a close or a quit, waits for it; asked for again meanwhile,
-  // it is the same keep.
+  // A keep asked for as a file or the Bcc is still being read, at a close or a quit, waits for it; asked for again
+  // meanwhile, it is the same keep.
   const keeping = useRef<Promise<boolean> | null>(null);
   async function keepInDrafts() {
     const files = await attachments.whenRead();
-    if (!files || !draftBcc.known()) return false;
+    if (!files || !(await draftBcc.whenKnown())) return false;
     return finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole(files)) }));
   }
   const saveDraft = () => (keeping.current ??= keepInDrafts().finally(() => (keeping.current = null)));
