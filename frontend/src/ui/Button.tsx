@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import type { LucideIcon } from 'lucide-react';
-import type { ComponentProps } from 'react';
+import type { ComponentProps, MouseEvent } from 'react';
 import { Spinner } from './Spinner';
 
 interface ButtonProps extends ComponentProps<'button'> {
@@ -11,6 +11,8 @@ interface ButtonProps extends ComponentProps<'button'> {
   busy?: boolean;
 }
 
+const refuse = (event: MouseEvent) => event.preventDefault();
+
 export function Button({
   variant = 'secondary',
   small,
@@ -19,14 +21,19 @@ export function Button({
   disabled,
   className,
   children,
+  onClick,
   ...rest
 }: ButtonProps) {
+  // Busy, it is only marked disabled: a disabled button would hand the focus of the key that pressed it to the page.
+  // Pressed meanwhile, it neither acts nor submits its form.
   return (
     <button
       type="button"
       className={clsx('pv-button', `is-${variant}`, small && 'is-small', className)}
-      disabled={disabled || busy}
+      disabled={disabled && !busy}
+      aria-disabled={busy || undefined}
       aria-busy={busy}
+      onClick={busy ? refuse : onClick}
       {...rest}
     >
       {busy ? <Spinner /> : Icon && <Icon size={small ? 14 : 16} />}

@@ -98,7 +98,9 @@ export class Element extends Scope {
   text = () => this.driver.get<string>(`${this.path}/property/innerText`);
   value = () => this.driver.get<string>(`${this.path}/property/value`);
   attribute = (name: string) => this.driver.get<string | null>(`${this.path}/attribute/${name}`);
-  isEnabled = () => this.driver.get<boolean>(`${this.path}/enabled`);
+  /** A busy button is only marked disabled, and keeps the focus, but a press does nothing. */
+  isEnabled = async () =>
+    (await this.driver.get<boolean>(`${this.path}/enabled`)) && (await this.attribute('aria-disabled')) !== 'true';
   press = () => this.driver.post<void>(`${this.path}/click`);
   /** On a file input, the text is the path of the file to choose. */
   type = (text: string) => this.driver.post<void>(`${this.path}/value`, { text });
