@@ -63,9 +63,9 @@ HttpRequest given_up_when_stalled(HttpRequest request) {
 std::string why(const HttpError& error) {
   switch (error.kind) {
     case HttpError::Kind::timeout:
-      return " (délai dépassé)";
+      return " : délai dépassé";
     case HttpError::Kind::connect:
-      return " (connexion impossible)";
+      return " : connexion impossible";
     default:
       return "";
   }
@@ -85,7 +85,7 @@ std::optional<Release> fetch_release(const Services& services) {
   HttpResponse response =
       send(services, manifest_request(services.maker), "le serveur des mises à jour n'a pas répondu");
   if (response.status == no_content) return std::nullopt;
-  if (!response.ok()) fail("le serveur des mises à jour a refusé la demande (erreur {})", response.status);
+  if (!response.ok()) fail("le serveur des mises à jour a refusé la demande : erreur {}", response.status);
   return value_or_fail(json::try_read<Release>(response.body),
                        "la description de la nouvelle version est illisible");
 }
@@ -103,7 +103,7 @@ std::string fetch_package(const Services& services, const std::string& url) {
           },
   };
   HttpResponse response = send(services, std::move(request), "le téléchargement n'a pas abouti");
-  if (!response.ok()) fail("le téléchargement n'a pas abouti (erreur {})", response.status);
+  if (!response.ok()) fail("le téléchargement n'a pas abouti : erreur {}", response.status);
   return package;
 }
 
@@ -118,12 +118,13 @@ void verify(const DownloadedUpdate& update, const MakerSettings& maker) {
   }
 }
 
-// Without a product page in this build, no download button stands beside the sentence.
+// Without a product page in this build, no download button stands beside the sentence. What failed is said
+// between parentheses, so it holds none of its own.
 [[noreturn]] void fail_to_update(const Services& services, std::string_view what_failed) {
   if (services.maker.product_page_url.empty())
-    fail("Mise à jour automatique impossible pour l'instant : {}.", what_failed);
+    fail("Mise à jour automatique impossible pour l'instant ({}).", what_failed);
   fail(
-      "Mise à jour automatique impossible pour l'instant : {}. Tu peux télécharger la nouvelle version sur "
+      "Mise à jour automatique impossible pour l'instant ({}). Tu peux télécharger la nouvelle version sur "
       "le site.",
       what_failed);
 }

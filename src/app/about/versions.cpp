@@ -31,7 +31,7 @@ SemanticVersion parse_version(std::string_view version) {
   auto numbers = mapped(text::split(halves ? halves->first : without_build, "."),
                         [](std::string_view piece) { return text::parse_integer<uint64_t>(piece); });
   if (numbers.size() != 3 || contains(numbers, std::nullopt))
-    fail("numéro de version illisible (« {} »)", version);
+    fail("numéro de version illisible : « {} »", version);
 
   SemanticVersion parsed{.numbers = {*numbers[0], *numbers[1], *numbers[2]}, .released = !halves};
   if (halves) parsed.pre_release = mapped(text::split(halves->second, "."), to_identifier);

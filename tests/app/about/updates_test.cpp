@@ -99,7 +99,7 @@ TEST_F(Updates, TheManifestIsNotFollowedOutOfHttps) {
   web.on("/plain.json", {.status = 200, .body = manifest});
   web.on("/latest.json", {.status = 302, .headers = {{"Location", web.url() + "/plain.json"}}});
   EXPECT_EQ(check_failure(), "Réponse du site illisible : ce n'est pas la description d'une version.");
-  EXPECT_THAT(download_failure(), HasSubstr("le serveur des mises à jour a refusé la demande (erreur 302)"));
+  EXPECT_THAT(download_failure(), HasSubstr("le serveur des mises à jour a refusé la demande : erreur 302"));
   EXPECT_THAT(web.requests("/plain.json"), IsEmpty());
 
   web.on("/latest.json", {.status = 302, .headers = {{"Location", "https://mirror.test/plain.json"}}});
@@ -208,8 +208,8 @@ TEST_F(Updates, WhatTheMakerDidNotSignIsRefused) {
   for (const std::string& signature : signatures) {
     release("99.0.0", signature);
     EXPECT_EQ(download_failure(),
-              "Mise à jour automatique impossible pour l'instant : la signature du paquet n'est pas celle de "
-              "l'éditeur. Tu peux télécharger la nouvelle version sur le site.");
+              "Mise à jour automatique impossible pour l'instant (la signature du paquet n'est pas celle de "
+              "l'éditeur). Tu peux télécharger la nouvelle version sur le site.");
     EXPECT_EQ(install_failure(), nothing_ready);
   }
 }
@@ -218,7 +218,7 @@ TEST_F(Updates, AFailureSendsToTheSiteOnlyWhenThisBuildKnowsOne) {
   release("99.0.0", sign(package));
   web.on("/package", {.status = 404});
   const std::string failed =
-      "Mise à jour automatique impossible pour l'instant : le téléchargement n'a pas abouti (erreur 404).";
+      "Mise à jour automatique impossible pour l'instant (le téléchargement n'a pas abouti : erreur 404).";
   EXPECT_EQ(download_failure(), failed + " Tu peux télécharger la nouvelle version sur le site.");
   maker.product_page_url.clear();
   EXPECT_EQ(download_failure(), failed);
@@ -230,8 +230,8 @@ TEST_F(Updates, AnInstallRefusedSaysWhyAsADownloadDoes) {
   EXPECT_EQ(about::download_update(services), "99.0.0");
   maker.update_public_key = base64_encode(new_key("stranger"));
   EXPECT_EQ(install_failure(),
-            "Mise à jour automatique impossible pour l'instant : la signature du paquet n'est pas celle de "
-            "l'éditeur. Tu peux télécharger la nouvelle version sur le site.");
+            "Mise à jour automatique impossible pour l'instant (la signature du paquet n'est pas celle de "
+            "l'éditeur). Tu peux télécharger la nouvelle version sur le site.");
   EXPECT_THAT(installer.installed(), IsEmpty());
   EXPECT_EQ(install_failure(), nothing_ready);
 }
@@ -241,7 +241,7 @@ TEST_F(Updates, NothingIsKeptWithoutANewerPackageForThisPlatform) {
   EXPECT_EQ(about::download_update(services), std::nullopt);
   release("99.1", sign(package));
   EXPECT_EQ(download_failure(),
-            "Mise à jour automatique impossible pour l'instant : numéro de version illisible (« 99.1 »). Tu "
+            "Mise à jour automatique impossible pour l'instant (numéro de version illisible : « 99.1 »). Tu "
             "peux télécharger la nouvelle version sur le site.");
   publish(
       R"({"version":"99.0.0","platforms":{"windows-x86_64":{"url":"https://maker.test/package","signature":""}}})");
@@ -253,12 +253,12 @@ TEST_F(Updates, AServerThatStopsSendingIsGivenUpSoThatTheUpdateCanBeTriedAgain) 
   http.shorten_stalls_to(1s);
   release("99.0.0", sign(package));
   web.stream_on("/package", "half a package", false);
-  EXPECT_THAT(download_failure(), HasSubstr(": le téléchargement n'a pas abouti (délai dépassé)."));
+  EXPECT_THAT(download_failure(), HasSubstr("(le téléchargement n'a pas abouti : délai dépassé)."));
   EXPECT_EQ(install_failure(), nothing_ready);
 
   web.hang_on("/latest.json");
   EXPECT_THAT(download_failure(),
-              HasSubstr(": le serveur des mises à jour n'a pas répondu (délai dépassé)."));
+              HasSubstr("(le serveur des mises à jour n'a pas répondu : délai dépassé)."));
 }
 
 TEST_F(Updates, ABuildWithoutKeyOrManifestSaysSoAndAsksNobody) {

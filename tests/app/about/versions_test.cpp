@@ -23,7 +23,7 @@ TEST(Versions, FollowSemanticOrder) {
     EXPECT_FALSE(about::is_newer(rising[index - 1], rising[index])) << rising[index];
   }
   EXPECT_FALSE(about::is_newer("1.0.0+2", "1.0.0+1"));
-  EXPECT_EQ(failure_of([] { about::is_newer("1.x", "1.0.0"); }), "numéro de version illisible (« 1.x »)");
+  EXPECT_EQ(failure_of([] { about::is_newer("1.x", "1.0.0"); }), "numéro de version illisible : « 1.x »");
 }
 
 }  // namespace
