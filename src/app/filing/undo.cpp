@@ -114,10 +114,28 @@ void remember(Store& store, std::string_view account_id, const PendingUndo& undo
   });
 }
 
+// A folder renamed while the undo runs rewrites its note, which is then known by all but its folders.
+std::vector<PendingUndo>::iterator find_note(std::vector<PendingUndo>& pending, const PendingUndo& undo) {
+  if (auto same = std::ranges::find(pending, undo); same != pending.end()) return same;
+  return std::ranges::find_if(pending, [&](PendingUndo note) {
+    note.folder = undo.folder;
+    note.target = undo.target;
+    return note == undo;
+  });
+}
+
+// The undo with its folders where its note now has them.
+PendingUndo as_noted(Store& store, std::string_view account_id, const PendingUndo& undo) {
+  auto pending = store::get_setting<std::vector<PendingUndo>>(store, store::keys::undo_pending(account_id))
+                     .value_or(std::vector<PendingUndo>{});
+  const auto note = find_note(pending, undo);
+  return note == pending.end() ? undo : *note;
+}
+
 void forget(Store& store, std::string_view account_id, const PendingUndo& undo) {
   store::update_setting<std::vector<PendingUndo>>(
       store, store::keys::undo_pending(account_id), [&](auto& pending) {
-        if (auto found = std::ranges::find(pending, undo); found != pending.end()) pending.erase(found);
+        if (auto found = find_note(pending, undo); found != pending.end()) pending.erase(found);
       });
 }
 
@@ -146,9 +164,9 @@ imap::Fetch extent_to_bring_back(Store& store, std::string_view account_id, std:
 // off the note, all in one step. The mails are back on the server: until that step is written, the next start
 // does it again.
 void bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
-                const PendingUndo& undo, const Moved& move) {
-  const imap::Fetch extent = extent_to_bring_back(services.store, opened.account.id, undo.target);
-  std::vector<ParsedMail> returned = find_mails(services, opened, undo.target, wanted, extent);
+                const PendingUndo& started, const Moved& move) {
+  const imap::Fetch extent = extent_to_bring_back(services.store, opened.account.id, started.target);
+  std::vector<ParsedMail> returned = find_mails(services, opened, started.target, wanted, extent);
   opened.session.logout();
   // Older copies of these mails may have been in the target all along.
   keep_first(returned, move.count);
@@ -158,6 +176,7 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
   const int64_t unseen = std::ranges::count(returned, false, &ParsedMail::seen);
   const auto moved = static_cast<int64_t>(move.count);
   store.follow_up("[annulation] fin remise au prochain démarrage", [&] {
+    const PendingUndo undo = as_noted(store, opened.account.id, started);
     for (std::size_t index = 0; index < returned.size(); ++index) {
       store_returned(store, undo.target, returned[index], former_uids[index], undo.uid_validity);
     }

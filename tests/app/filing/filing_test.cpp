@@ -317,6 +317,28 @@ TEST_F(Filing, AnUndoFinishedAtTheNextStartAlsoTakesTheMailOutOfItsFolder) {
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
 }
 
+// The folder is renamed while its mail is on its way back: the rename rewrites the note and the stored copy.
+TEST_F(Filing, AnUndoFollowsItsFolderRenamedMeanwhileAndIsNotFinishedAgain) {
+  file_a_chosen_mail_in_clients();
+  store.run_script(fmt::format(R"(
+      CREATE TRIGGER renamed AFTER INSERT ON settings WHEN NEW.key = '{}' BEGIN
+        UPDATE settings SET value = json_set(value, '$[0].folder', 'Work') WHERE key = NEW.key;
+        UPDATE messages SET folder = 'Work' WHERE folder = 'Clients';
+      END)",
+                               store::keys::undo_pending(alice)));
+
+  EXPECT_EQ(filing::undo_move(services, alice, "Clients", {{"1@x", 1}}, std::nullopt), 1U);
+  store.run_script("DROP TRIGGER renamed");
+  server.session().rename("Clients", "Work");
+  mailbox::fetch_server_folders(services, alice);
+  EXPECT_THAT(stored("Work"), IsEmpty());
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
+
+  filing::finish_interrupted_undos(services);
+  EXPECT_EQ(cached("INBOX").total, 1U);
+  EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
+}
+
 TEST_F(Filing, AScheduledReplyAndForwardFollowTheirMailBack) {
   server.deliver({.from = bob, .subject = "Devis", .message_id = "1@x"});
   synchronise();
