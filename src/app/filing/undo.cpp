@@ -208,13 +208,17 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
 void finish(const Services& services, std::string_view account_id, const PendingUndo& undo) {
   const Wanted wanted(undo.mails);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  // Renumbered since, the folder gives the mails that never left other UIDs than the note's.
+  const uint32_t numbering = opened.session.examine(undo.folder).uid_validity;
+  const bool renumbered = numbering != 0 && undo.folder_uid_validity.value_or(numbering) != numbering;
+  const Uids uids = renumbered ? Uids() : undo.uids;
   // Those still where they were never left, but a move cut off between two of its batches took the others.
   Uids still =
       mapped(find_mails(services, opened, undo.folder, wanted, imap::Fetch::headers), &ParsedMail::uid);
   // A mail of that Message-ID that came later, or that was not to be moved, is not one of them.
-  if (!undo.uids.empty()) std::erase_if(still, [&](uint32_t uid) { return !contains(undo.uids, uid); });
+  if (!uids.empty()) std::erase_if(still, [&](uint32_t uid) { return !contains(uids, uid); });
   if (still.size() < undo.found) {
-    Uids left = filtered(undo.uids, [&](uint32_t uid) { return !contains(still, uid); });
+    Uids left = filtered(uids, [&](uint32_t uid) { return !contains(still, uid); });
     bring_back(services, opened, wanted, undo, {undo.found - still.size(), std::move(left)});
   } else {
     opened.session.logout();
@@ -222,12 +226,13 @@ void finish(const Services& services, std::string_view account_id, const Pending
   }
 }
 
-// `uid_validity` is the numbering under which `uids` were learnt, 0 for UIDs the server has just given.
+// `uid_validity` is the numbering under which `uids` were learnt, 0 when it is not known.
 uint32_t move_back(const Services& services, mailbox::AccountSession& opened, PendingUndo undo,
                    const Uids& uids, uint32_t uid_validity) {
   if (const uint32_t target = store::stored_uid_validity(services.store, opened.account.id, undo.target)) {
     undo.uid_validity = target;
   }
+  if (uid_validity != 0) undo.folder_uid_validity = uid_validity;
   remember(services.store, opened.account.id, undo);
   uint32_t moved = 0;
   bool some_moved = false;
@@ -255,13 +260,14 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
 
   const Wanted wanted(mails);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  const uint32_t numbering = opened.session.examine(folder).uid_validity;
   Uids found = mapped(wanted.moved_copies(find_mails(services, opened, folder, wanted, imap::Fetch::headers)),
                       &ParsedMail::uid);
   if (found.empty()) fail("mails introuvables : ils ont peut-être déjà été déplacés");
 
   const PendingUndo undo{std::string(folder), std::string(target), static_cast<uint32_t>(found.size()), mails,
                          found};
-  return move_back(services, opened, undo, found, 0);
+  return move_back(services, opened, undo, found, numbering);
 }
 
 uint32_t move_back(const Services& services, std::string_view account_id, const PendingUndo& undo,

@@ -29,10 +29,13 @@ struct PendingUndo {
   Uids uids;  // theirs in `folder`, for its stored copy; a note written before they were kept has none
   // The target's UIDVALIDITY as stored when the note was written, to which the mails' former UIDs belong.
   std::optional<uint32_t> uid_validity;
+  // The UIDVALIDITY of `folder` under which `uids` were learnt; an older note has none.
+  std::optional<uint32_t> folder_uid_validity;
 
   bool operator==(const PendingUndo&) const = default;
 };
-PLIVET_RECORD(PendingUndo, folder, target, found, mails, (uids, defaulted), (uid_validity, omit_absent))
+PLIVET_RECORD(PendingUndo, folder, target, found, mails, (uids, defaulted), (uid_validity, omit_absent),
+              (folder_uid_validity, omit_absent))
 
 // Moves these mails from `undo.folder` to its target, bringing along all that was known of those that
 // `undo.mails` names, and answers how many were moved. Among the mails, `undo.found` counts those named,

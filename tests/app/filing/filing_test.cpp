@@ -447,6 +447,26 @@ TEST_F(Filing, AnUndoCutBetweenTwoBatchesKeepsTheChoicesOfThoseThatCameBack) {
   EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
 }
 
+// The note names the UIDs of a numbering that the folder has left since; the mail never left it.
+TEST_F(Filing, AnUndoFinishedAfterItsFolderWasRenumberedCountsTheMailThatStayedAsStaying) {
+  server.session().create("Clients");
+  server.deliver({.message_id = "1@x"}, "Clients");
+  mailbox::fetch_server_folders(services, alice);
+  const filing::PendingUndo undo{.folder = "Clients",
+                                 .target = "INBOX",
+                                 .found = 1,
+                                 .mails = {{"1@x", 1}},
+                                 .uids = {5},
+                                 .folder_uid_validity = 1};
+  store::set_setting(store, store::keys::undo_pending(alice), std::vector{undo});
+
+  filing::finish_interrupted_undos(services);
+  EXPECT_THAT(server.uids("Clients"), ElementsAre(1));
+  EXPECT_EQ(cached("Clients").total, 1U);
+  EXPECT_EQ(cached("INBOX").total, 0U);
+  EXPECT_EQ(store::setting_json(store, store::keys::undo_pending(alice)), "[]");
+}
+
 TEST_F(Filing, UndoTakesOnlyTheMailWhoseIdIsEqual) {
   server.deliver({.message_id = "11@x"}, "Trash");
   server.deliver({.message_id = "1@x"}, "Trash");
