@@ -28,7 +28,7 @@ import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './mark
 import { fileOnServer, trashLines } from './moves';
 import { markUpTo, openLine, openView, reloadAccounts, searchServer, selectLine, toggleMarked } from './navigation';
 import { followProgress, reconnect, runPass } from './passes';
-import { deleteServerFolder } from './serverFolders';
+import { deleteServerFolder, renameServerFolder } from './serverFolders';
 
 const accounts = [WORK, HOME].map((id) => ({ id, email: id, oauth: id === HOME ? 'google' : null }) as AccountConfig);
 const toAnswer = (row: Partial<MailRow> = {}) => makeRow({}, { ...sortedAs('meeting'), ...row });
@@ -324,6 +324,38 @@ test('a multiple selection trashed from two accounts can be taken back one accou
   const mails = [{ message_id: home.email.message_id, uid: home.uid }];
   expect(host.sent('undo_move')).toEqual([{ accountId: HOME, folder: 'Trash', mails, to: null }]);
   expect(screen.getAllByRole('button', { name: 'Annuler' })).toHaveLength(1);
+});
+
+test('the undo of a filing takes the mail back from its folder renamed while the notice shows', async () => {
+  const clients = {
+    path: 'Clients',
+    name: 'Clients',
+    parent: null,
+    delimiter: '/',
+    role: null,
+    selectable: true,
+  } as RemoteFolder;
+  const row = toAnswer();
+  const host = open([row], {
+    file_messages: () => ({ name: 'Clients', path: 'Clients' }),
+    rename_server_folder: ({ name }) => [{ ...clients, path: name as string, name: name as string }],
+  });
+  const fileAndRename = async (name: string) => {
+    useMailbox.setState({ serverFolders: { [WORK]: [clients] } });
+    await settle(() => fileOnServer(soloConversation(row), { path: 'Clients', name: 'Clients' }));
+    await settle(() => renameServerFolder(WORK, clients));
+    await settle(() => fireEvent.change(screen.getByRole('textbox', { name: 'Nom' }), { target: { value: name } }));
+    await click('Valider');
+  };
+  await fileAndRename('Work');
+  // A folder of that name made after the rename is another one.
+  await fileAndRename('Jobs');
+  for (const notice of screen.getAllByRole('button', { name: 'Annuler' })) await settle(() => fireEvent.click(notice));
+
+  const mails = [{ message_id: row.email.message_id, uid: row.uid }];
+  expect(host.sent('undo_move')).toEqual(
+    ['Work', 'Jobs'].map((folder) => ({ accountId: WORK, folder, mails, to: null })),
+  );
 });
 
 test('a mail without Message-ID moves without an undo', async () => {

@@ -13,6 +13,7 @@ import { isRemote, mailbox, roleOf, type MailboxView } from '../state';
 import { attempt, reloadEverything } from './attempt';
 import { selectPast } from './navigation';
 import { runPass } from './passes';
+import { followRenames, renamesSoFar } from './serverFolders';
 
 interface Move {
   rows: MailRow[];
@@ -54,6 +55,7 @@ function undoOf(moves: Move[]) {
   if (undoable.length === 0) return undefined;
   const { view } = mailbox();
   const list: RowList = isRemote(view) ? 'remoteRows' : 'rows';
+  const since = renamesSoFar();
 
   return async () => {
     const lists: RowList[] = mailbox().view === view ? [list] : [];
@@ -63,7 +65,11 @@ function undoOf(moves: Move[]) {
     const undone = undoable.map(({ rows, target }) => {
       const { email, folder } = rows[0]!;
       const mails = rows.map((row) => ({ message_id: row.email.message_id!, uid: row.uid }));
-      const undo = previous.catch(ignoreFailure).then(() => api.undoMove(email.account_id, target.path, mails, folder));
+      // A folder renamed while the notice shows is where its mail is taken from, or back to.
+      const placed = (path: string) => followRenames(email.account_id, path, since);
+      const undo = previous
+        .catch(ignoreFailure)
+        .then(() => api.undoMove(email.account_id, placed(target.path), mails, folder && placed(folder)));
       previous = undo;
       return attempt(restoring(rows), () => undo, lists);
     });

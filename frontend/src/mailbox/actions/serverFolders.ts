@@ -30,10 +30,40 @@ export async function newServerFolder(accountId: string, parent?: RemoteFolder) 
   if (name) await changeServerFolders(accountId, api.createServerFolder(accountId, parent?.path, name));
 }
 
+/** The folders renamed from this window, in order, so that what was said of a folder finds it where it went. */
+const renames: { accountId: string; from: RemoteFolder; to: string }[] = [];
+
+/** A mark in the renames, after which `followRenames` takes them. */
+export const renamesSoFar = () => renames.length;
+
+/** Where the folder at `path` lies after the renames made since the mark `since`, a subfolder with its parent. */
+export const followRenames = (accountId: string, path: string, since: number) =>
+  renames
+    .slice(since)
+    .reduce(
+      (current, { accountId: of, from, to }) =>
+        of === accountId && isWithin(current, from) ? to + current.slice(from.path.length) : current,
+      path,
+    );
+
+/** The path that the server gave a folder renamed in place: the one path beside it that it did not list before. */
+function renamedPath(before: RemoteFolder[], after: RemoteFolder[], folder: RemoteFolder, name: string) {
+  const known = new Set(before.map(({ path }) => path));
+  const fresh = after.filter(({ path, parent }) => !known.has(path) && parent === folder.parent);
+  const found = fresh.length > 1 ? fresh.filter((candidate) => candidate.name === name.trim()) : fresh;
+  return found.length === 1 ? found[0]!.path : undefined;
+}
+
 export async function renameServerFolder(accountId: string, folder: RemoteFolder) {
   const name = await askText({ title: t('folders.rename'), label: t('category.name'), initial: folder.name });
-  if (name && name !== folder.name)
-    await changeServerFolders(accountId, api.renameServerFolder(accountId, folder.path, name), folder);
+  if (!name || name === folder.name) return;
+  const before = mailbox().serverFolders[accountId] ?? [];
+  const renamed = api.renameServerFolder(accountId, folder.path, name).then((after) => {
+    const to = renamedPath(before, after, folder, name);
+    if (to) renames.push({ accountId, from: folder, to });
+    return after;
+  });
+  await changeServerFolders(accountId, renamed, folder);
 }
 
 export async function deleteServerFolder(accountId: string, folder: RemoteFolder) {
