@@ -58,8 +58,16 @@ AiError AiError::rate_limited(std::string_view provider_id, std::optional<Instan
 
 bool AiError::provider_unavailable() const {
   if (kind != Kind::status) return kind != Kind::unexpected && kind != Kind::truncated;
-  if (code == 400) return text::contains_any(text::lower(body), {"credit", "billing", "quota"});
+  if (code == 400)
+    return refuses_key() || text::contains_any(text::lower(body), {"credit", "billing", "quota"});
   return contains(std::array{401, 402, 403, 404, 408, 429}, code) || code / 100 == 5;
+}
+
+bool AiError::refuses_key() const {
+  if (kind != Kind::status) return false;
+  // Gemini answers a wrong key with 400.
+  return code == 401 || code == 403 ||
+         (code == 400 && text::contains_any(body, {"API_KEY_INVALID", "API key not valid"}));
 }
 
 std::optional<Instant> ai::credible_reset(std::optional<Instant> announced, const Clock& clock) {

@@ -24,6 +24,8 @@ class AiError : public Error {
   // The provider is unreachable, refuses the key, or is out of credit or quota, as opposed to a fault of the
   // request or of the answer: another provider may answer, and the mails asked about are not to blame.
   bool provider_unavailable() const;
+  // The provider turns the key down: it is wrong, revoked or expired.
+  bool refuses_key() const;
 
   Kind kind;
   int code = 0;                  // of `status`

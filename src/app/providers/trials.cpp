@@ -5,15 +5,6 @@
 #include "base/text.hpp"
 
 namespace plivet::providers {
-namespace {
-
-bool refuses_key(const AiError& error) {
-  // Gemini answers a wrong key with 400.
-  return error.code == 401 || error.code == 403 ||
-         (error.code == 400 && text::contains_any(error.body, {"API_KEY_INVALID", "API key not valid"}));
-}
-
-}  // namespace
 
 void test_api_key(const Services& services, std::string_view provider_id, std::string key) {
   const ProviderConfig* config = ai::find_provider(provider_id);
@@ -23,7 +14,7 @@ void test_api_key(const Services& services, std::string_view provider_id, std::s
     provider->complete({.messages = {{ChatRole::user, "Réponds juste : OK"}}, .max_tokens = 5});
   } catch (const AiError& error) {
     // The provider's own words, where it gave some.
-    if (refuses_key(error)) throw Error(text::is_blank(error.body) ? error.what() : error.body);
+    if (error.refuses_key()) throw Error(text::is_blank(error.body) ? error.what() : error.body);
   }
 }
 

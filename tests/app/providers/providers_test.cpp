@@ -26,10 +26,14 @@ TEST_F(AiSettings, TheFallbackAnswersOnlyWhenTheProviderIsUnavailable) {
   providers::set_ai_fallback(store, ScriptedModel::provider_id);
   model.always(ScriptedModel::says("secours"));
 
-  const std::tuple<int, std::string, bool> cases[] = {
-      {401, "", true},           {402, "", true},         {429, "quota", true},
-      {503, "", true},           {200, "not json", true}, {400, "No Credit left", true},
-      {400, "malformed", false}, {422, "", false},        {200, "{}", false}};
+  // How Gemini turns down a wrong, revoked or expired key.
+  const std::string key_refused =
+      R"({"error":{"message":"API key expired.","details":[{"reason":"API_KEY_INVALID"}]}})";
+  const std::tuple<int, std::string, bool> cases[] = {{401, "", true},          {402, "", true},
+                                                      {429, "quota", true},     {503, "", true},
+                                                      {200, "not json", true},  {400, "No Credit left", true},
+                                                      {400, key_refused, true}, {400, "malformed", false},
+                                                      {422, "", false},         {200, "{}", false}};
   for (const auto& [status, body, falls_back] : cases) {
     web.on("api.openai.com", {.status = status, .body = body});
     EXPECT_EQ(answer_of("openai") == "secours", falls_back) << status << body;
