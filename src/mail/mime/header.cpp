@@ -1,3 +1,4 @@
+#include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/mime/charsets.hpp"
 #include "mail/mime/gmime.hpp"
@@ -86,6 +87,13 @@ void collect_mailboxes(InternetAddressList* list, bool keep_punycode, std::vecto
   }
 }
 
+std::vector<Mailbox> parsed_mailboxes(const std::string& list_text, bool keep_punycode) {
+  std::vector<Mailbox> mailboxes;
+  Object<InternetAddressList> list(internet_address_list_parse(nullptr, list_text.c_str()));
+  if (list) collect_mailboxes(list.get(), keep_punycode, mailboxes);
+  return mailboxes;
+}
+
 }  // namespace
 
 bool Header::is(std::string_view wanted) const {
@@ -108,9 +116,18 @@ std::vector<Mailbox> Header::mailboxes() const {
   const bool keep_punycode = text::contains(text::ascii_lower(value), "xn--");
   std::vector<Mailbox> found;
   for (std::string_view piece : address_pieces(value)) {
-    Object<InternetAddressList> list(
-        internet_address_list_parse(nullptr, requote_base64_words(piece).c_str()));
-    if (list) collect_mailboxes(list.get(), keep_punycode, found);
+    std::vector<Mailbox> literal = parsed_mailboxes(std::string(piece), keep_punycode);
+    // An encoded word inside an address is no encoded word, and requoted it would name another mailbox:
+    // only the names are taken from the requoted text, while it gives the same entries.
+    const std::string requoted = requote_base64_words(piece);
+    if (requoted != piece) {
+      const std::vector<Mailbox> decoded = parsed_mailboxes(requoted, keep_punycode);
+      if (decoded.size() == literal.size()) {
+        for (std::size_t index = 0; index < literal.size(); ++index)
+          literal[index].name = decoded[index].name;
+      }
+    }
+    append(found, std::move(literal));
   }
   return found;
 }

@@ -56,6 +56,25 @@ TEST(ParseMessage, ReadsEveryEncodedWordOfARun) {
   EXPECT_THAT(email.cc, ElementsAre(Address{long_name, "c@x.fr"}));
 }
 
+// Requoted, « ceo » in base64 once came out as another address, which a reader that decodes it took for
+// ceo@evil.test.
+TEST(ParseMessage, KeepsAnEncodedWordInsideAnAddressAsWritten) {
+  const struct {
+    std::string_view from;
+    Address expected;
+  } cases[] = {
+      {"<=?utf-8?b?Y2Vv?=@evil.test>", {{}, "=?utf-8?b?y2vv?=@evil.test"}},
+      {"=?utf-8?B?Qm9zcw==?= =?utf-8?B?IFg=?= <=?utf-8?b?Y2Vv?=@evil.test>",
+       {"Boss X", "=?utf-8?b?y2vv?=@evil.test"}},
+      {"\"=?utf-8?b?Qm9zcw==?=\" <\"=?utf-8?b?Y2Vv?=\"@evil.test>",
+       {"Boss", "\"=?utf-8?b?y2vv?=\"@evil.test"}},
+      {"x@=?utf-8?b?Y2Vv?=.test (=?utf-8?b?Qm9zcw==?=)", {"Boss", "x@=?utf-8?b?y2vv?=.test"}},
+  };
+  for (const auto& [from, expected] : cases) {
+    EXPECT_EQ(parsed(fmt::format("From: {}\r\n\r\n", from)).from, expected) << from;
+  }
+}
+
 // Each broken word once sent the search for its end through all those after it: minutes for this one.
 TEST(ParseMessage, ReadsAHeaderOfEndlessBrokenWordsAtOnce) {
   std::string subject = "Subject: =?utf-8?B?w6k=?= ";
