@@ -24,7 +24,72 @@ std::string_view skip_blanks_and_quotes(std::string_view css) {
   }
 }
 
-// What each url() names. In an attribute, a double quote is written "&quot;".
+struct CssString {
+  std::string_view content;
+  std::size_t length = 0;  // with its quotes; npos when it has no end
+};
+
+// The CSS string that the text starts with. In an attribute, a double quote is written "&quot;".
+std::optional<CssString> leading_string(std::string_view css) {
+  for (std::string_view quote : {"&quot;", "&#39;", "\"", "'"}) {
+    if (!css.starts_with(quote)) continue;
+    const std::size_t end = css.find(quote, quote.size());
+    if (end == css.npos) return CssString{.content = {}, .length = css.npos};
+    return CssString{.content = css.substr(quote.size(), end - quote.size()), .length = end + quote.size()};
+  }
+  return std::nullopt;
+}
+
+std::string_view skip_blanks(std::string_view css) {
+  return css.substr(std::min(css.find_first_not_of(" \t\r\n\f"), css.size()));
+}
+
+// The bare strings that image-set() takes for pictures, each at the start of an option, from just after its
+// parenthesis; the position where it ends.
+std::size_t append_image_set_strings(std::string_view css, std::vector<std::string_view>& addresses) {
+  int depth = 0;
+  bool option_starts = true;
+  std::size_t index = 0;
+  while (index < css.size()) {
+    if (const auto string = leading_string(css.substr(index))) {
+      if (string->length == css.npos) return css.size();
+      if (option_starts && depth == 0) addresses.push_back(string->content);
+      index += string->length;
+      option_starts = false;
+      continue;
+    }
+    const char c = css[index++];
+    if (c == '<' || c == '{' || c == '}' || (c == ')' && depth == 0)) break;
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (c == ',' && depth == 0) {
+      option_starts = true;
+    } else if (!text::contains(" \t\r\n\f", std::string_view(&c, 1))) {
+      option_starts = false;
+    }
+  }
+  return index;
+}
+
+// Besides url(), CSS loads what @import and image-set() name with a bare string.
+std::vector<std::string_view> string_addresses(std::string_view css, std::string_view lowered) {
+  std::vector<std::string_view> addresses;
+  constexpr std::string_view import = "@import";
+  for (std::size_t start = lowered.find(import); start != lowered.npos;) {
+    const std::string_view rest = skip_blanks(css.substr(start + import.size()));
+    const auto string = leading_string(rest);
+    if (string && string->length == css.npos) break;
+    if (string) addresses.push_back(string->content);
+    start = lowered.find(import, css.size() - rest.size() + (string ? string->length : 0));
+  }
+  constexpr std::string_view image_set = "image-set(";
+  for (std::size_t start = lowered.find(image_set); start != lowered.npos;) {
+    const std::size_t options = start + image_set.size();
+    start = lowered.find(image_set, options + append_image_set_strings(css.substr(options), addresses));
+  }
+  return addresses;
+}
+
+// What each url(), @import and image-set() names, in the order of the text.
 std::vector<std::string_view> css_addresses(std::string_view css) {
   constexpr std::string_view opener = "url(";
   const std::string lowered = text::ascii_lower(css);
@@ -39,7 +104,15 @@ std::vector<std::string_view> css_addresses(std::string_view css) {
     addresses.push_back(rest.substr(0, length));
     start = lowered.find(opener, css.size() - rest.size() + length);
   }
-  return addresses;
+  append(addresses, string_addresses(css, lowered));
+  // A string can hold "url(", and replacing pieces that overlap would tear the text.
+  std::ranges::stable_sort(addresses, {}, [](std::string_view address) { return address.data(); });
+  std::vector<std::string_view> apart;
+  for (std::string_view address : addresses) {
+    if (apart.empty() || address.data() >= apart.back().data() + apart.back().size())
+      apart.push_back(address);
+  }
+  return apart;
 }
 
 bool is_tiny_dimension(std::optional<std::string_view> value) {

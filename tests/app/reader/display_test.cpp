@@ -107,6 +107,29 @@ TEST_F(Display, BlanksEveryRemoteAddressUntilImagesAreAskedFor) {
   EXPECT_EQ(with_images(broken), img(gif_url) + img(gif_url));
 }
 
+// The frame's content policy stops these too, but the reader must then offer to show the pictures.
+TEST_F(Display, BlanksWhatCssLoadsWithoutUrl) {
+  const std::string pattern =
+      R"html(<style>@import "{0}"; p{{background:-webkit-image-set("{1}" 1x, 'c.png' 2x)}})html"
+      R"html( b{{background:image-set(url("{2}") type("image/png"), "{3}")}}</style>)html"
+      R"html(<p style="background:image-set(&quot;{4}&quot; 1x,linear-gradient(red,blue))">x</p>)html";
+  auto written = [&](const std::vector<std::string>& addresses) {
+    return fmt::format(fmt::runtime(pattern), addresses[0], addresses[1], addresses[2], addresses[3],
+                       addresses[4]);
+  };
+  const std::string html =
+      written(mapped(std::vector<std::string>{"a.css", "b.png", "d.png", "e.png", "f.png"},
+                     [](const std::string& file) { return "https://cdn.example/" + file; }));
+  const MessageContent content = show(part("text/html", html));
+  EXPECT_EQ(content.html, written(std::vector(5, pixel)));
+  EXPECT_TRUE(content.remote_images);
+
+  serve("/f.png", gif);
+  EXPECT_THAT(with_images(html), HasSubstr("image-set(&quot;" + gif_url));
+  EXPECT_TRUE(show(part("text/html", "<style>@import 'https://cdn.example/a.css';</style>")).remote_images);
+  EXPECT_FALSE(show(part("text/html", "<style>p{background:image-set('cid:x' 1x)}</style>")).remote_images);
+}
+
 TEST_F(Display, TextThatImitatesAnAttributeCannotCutATagAway) {
   const std::string html = R"(a src="http://x.example/<style>"<img src=x onerror=a()></style>)";
   EXPECT_EQ(show(part("text/html", html)).html, html);
