@@ -15,10 +15,12 @@ std::string unfolded(std::string_view raw_value) {
 }
 
 // The length of the first entry of an address list, with the comma that ends it. A comma inside a quoted
-// name, a comment, angle brackets or a domain literal ends nothing.
+// name, a comment, the route of an address or a domain literal ends nothing. Elsewhere between angle
+// brackets one does, as GMime reads it, so that a bracket left open hides no entry after it.
 std::size_t first_entry_length(std::string_view list) {
   int comments = 0;
-  bool quoted = false, angled = false, literal = false;
+  bool quoted = false, routed = false, literal = false;
+  char last_visible = 0;
   for (std::size_t index = 0; index < list.size(); ++index) {
     const char c = list[index];
     if (c == '\\') {
@@ -29,14 +31,15 @@ std::size_t first_entry_length(std::string_view list) {
       comments += c == '(' ? 1 : c == ')' ? -1 : 0;
     } else if (literal) {
       literal = c != ']';
-    } else if (c == ',' && !angled) {
+    } else if (c == ',' && !routed) {
       return index + 1;
     } else {
       quoted = c == '"';
       comments = c == '(' ? 1 : 0;
-      literal = c == '[';
-      angled = c == '<' || (angled && c != '>');
+      literal = c == '[' && last_visible == '@';
+      routed = (routed && c != ':' && c != '>') || (c == '@' && last_visible == '<');
     }
+    if (c != ' ' && c != '\t') last_visible = c;
   }
   return list.size();
 }

@@ -100,6 +100,24 @@ TEST(ParseMessage, LosesNoAddressOfALongList) {
   EXPECT_EQ(parsed(header).to, everyone);
 }
 
+// Read as one entry up to a closing bracket that never came, the rest of a long list was once left out.
+TEST(ParseMessage, ReadsALongListOnPastABracketLeftOpen) {
+  std::string rest;
+  std::vector<Address> everyone;
+  for (int index = 0; index < 500; ++index) {
+    rest += fmt::format(", doe{}@example.org", index);
+    everyone.push_back({{}, fmt::format("doe{}@example.org", index)});
+  }
+  for (std::string_view first : {"Team <lead@example.org", "[Team lead@example.org"}) {
+    const std::vector<Address> to = parsed(fmt::format("To: {}{}\n\n", first, rest)).to;
+    EXPECT_EQ(std::vector(to.end() - std::min<std::ptrdiff_t>(std::ssize(to), 500), to.end()), everyone)
+        << first;
+  }
+  // A route and a domain literal still hold their commas.
+  EXPECT_THAT(parsed("To: <@a.example,@b.example:joe@x.example>, x@[1,2]\n\n").to,
+              ElementsAre(Address{{}, "joe@x.example"}, Address{{}, "x@[1,2]"}));
+}
+
 // Read in pieces, a long header was once cut inside a name or a comment, and a word of it taken for the
 // sender.
 TEST(ParseMessage, TakesNoWordOfALongSendersNameForItsAddress) {
