@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../build/fuzz"
 seconds=$1
+export LSAN_OPTIONS="suppressions=$PWD/../../tests/fuzz/leaks.supp"
 
 # The parser starts from real mail, all of which thus goes through it and the sanitiser first.
 mkdir -p real-mail corpus/{parser,sanitizer,tnef,imap,model}
