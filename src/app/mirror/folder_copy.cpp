@@ -63,6 +63,8 @@ class BatchWriter {
 // passed over whole.
 constexpr std::size_t most_mails_sought_out = 10;
 
+}  // namespace
+
 // One mail that the server will not give, or that it gives in a form that cannot be read, would fail each
 // batch that it falls in, at every synchronisation, and so keep the mail after it from ever being stored. The
 // batch is halved until that mail stands alone, and it is passed over. Servers tell of such a mail in words
@@ -85,8 +87,6 @@ std::vector<FetchedMail> fetch_readable(ImapSession& session, const Uids& uids, 
     return mails;
   }
 }
-
-}  // namespace
 
 FolderCopy::FolderCopy(const Services& services, ImapSession& session, std::string_view account_id,
                        std::string_view folder)

@@ -55,6 +55,11 @@ class FolderCopy {
   std::optional<FolderState> state_;
 };
 
+// Fetches these mails of the open folder. One that the server will not give, or gives in a form that cannot
+// be read, is passed over into `downloaded` rather than fail the others with it.
+std::vector<FetchedMail> fetch_readable(ImapSession& session, const Uids& uids, imap::Fetch what,
+                                        FolderCopy::Downloaded& downloaded);
+
 // Whether the folder's UIDs still name the mails that they named when the state was saved.
 bool same_numbering(const std::optional<FolderState>& state, uint32_t uid_validity);
 

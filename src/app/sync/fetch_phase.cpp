@@ -53,9 +53,24 @@ class FetchPhase {
     const std::optional<std::string> folder = find_sent_folder(session_);
     if (!folder) return;
     sync_sent_folder(services_, session_, account_.id, *folder, std::max(limit, least_sent_window));
-    const NewestMails newest = fetch_headers(session_, *folder, sent_mails_consulted, imap::Fetch::headers);
     outcome_.sent =
-        mapped(parse_fetched(newest.mails, account_.id, services_.clock.now()), &ParsedMail::email);
+        mapped(parse_fetched(sent_headers(*folder), account_.id, services_.clock.now()), &ParsedMail::email);
+  }
+
+  // One sent mail that the server will not give would fail this reading at every passage, while the others
+  // tell as well whom the user writes to and what was answered.
+  std::vector<FetchedMail> sent_headers(const std::string& folder) {
+    try {
+      return fetch_headers(session_, folder, sent_mails_consulted, imap::Fetch::headers).mails;
+    } catch (const MailError&) {
+      if (!session_.connected()) throw;
+    }
+    const Uids newest =
+        uids_of(fetch_flags(session_, session_.examine(folder).exists.value_or(0), sent_mails_consulted));
+    FolderCopy::Downloaded passed_over;
+    std::vector<FetchedMail> mails = fetch_readable(session_, newest, imap::Fetch::headers, passed_over);
+    std::ranges::stable_sort(mails, std::greater(), &FetchedMail::uid);
+    return mails;
   }
 
   void read_inbox(uint32_t limit) {

@@ -344,6 +344,46 @@ TEST(BadMail, IsPassedOverAndTriedAgainByTheNextPassage) {
   }
 }
 
+// The user's sent mail is read only for whom they write to and what they await, which the others tell.
+TEST(BadSentMail, IsPassedOverAndTheOthersStillTellWhatIsAwaited) {
+  const std::string refused = "S: NO [SERVERBUG] unreadable";
+  const std::string headers = "(UID FLAGS BODY.PEEK[HEADER])";
+  const std::string whole = "(UID FLAGS BODY.PEEK[])";
+  const std::string sent = SampleMail{.from = alice, .to = "lea@atelier.example", .message_id = "s@x"}.raw();
+  const std::string received =
+      SampleMail{.from = "lea@atelier.example", .more_headers = {"In-Reply-To: <s@x>"}}.raw();
+  auto opened = [](std::string_view folder, std::string_view listed) {
+    return Dialogue{fmt::format(R"(C: EXAMINE "{}")", folder),
+                    "S: * 2 EXISTS",
+                    "S: * OK [UIDVALIDITY 1] .",
+                    "S: OK",
+                    "C: FETCH 1:2 (UID FLAGS)",
+                    "S: * 1 FETCH (UID 1 FLAGS ())",
+                    fmt::format("S: * 2 FETCH (UID 2 FLAGS ({}))", listed),
+                    "S: OK"};
+  };
+  ImapPeer peer({joined(
+      {{R"(C: LIST "" *)", R"(S: * LIST (\Sent) "/" "Sent")", "S: OK"},
+       opened("Sent", "\\Seen"),
+       {"C: UID FETCH 1:2 " + whole, refused, "C: UID FETCH 1 " + whole, refused, "C: UID FETCH 2 " + whole,
+        "S: * 2 FETCH (UID 2 FLAGS (\\Seen) BODY[] " + imap_literal(sent) + ")", "S: OK"},
+       {R"(C: EXAMINE "Sent")", "S: * 2 EXISTS", "S: OK", "C: FETCH 1:2 " + headers, refused},
+       opened("Sent", "\\Seen"),
+       {"C: UID FETCH 1:2 " + headers, refused, "C: UID FETCH 1 " + headers, refused,
+        "C: UID FETCH 2 " + headers,
+        "S: * 2 FETCH (UID 2 FLAGS (\\Seen) BODY[HEADER] " + imap_literal(sent) + ")", "S: OK"},
+       opened("INBOX", ""),
+       {"C: UID FETCH 1:2 " + whole, "S: * 1 FETCH (UID 1 FLAGS () BODY[] " + imap_literal(received) + ")",
+        "S: * 2 FETCH (UID 2 FLAGS () BODY[] " + imap_literal(received) + ")", "S: OK",
+        "C: UID SEARCH FLAGGED", "S: OK"},
+       opened("INBOX", "")})});
+  TestApp app;
+  store_account(app, peer.account());
+
+  EXPECT_THAT(sync::fetch_account(app.services, alice, "", 2).errors, IsEmpty());
+  EXPECT_EQ(store::find_mail_row(app.store, alice, "INBOX", 2)->category(), Category::expected_reply);
+}
+
 TEST(SilentServer, EndsThePassageEvenInAStepThatMayFail) {
   ImapPeer peer({joined({no_folders, empty_inbox, {R"(C: EXAMINE "INBOX")", "STOP ANSWERING"}})});
   TestApp app;
