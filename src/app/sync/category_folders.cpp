@@ -88,6 +88,11 @@ std::map<std::string, Uids> mail_to_file(Store& store, std::string_view account_
   return groups;
 }
 
+// The server's own answer, which it gives again to the same command.
+bool is_refusal(const MailError& error) {
+  return error.kind == MailError::Kind::imap && text::starts_with_ignore_ascii_case(error.detail, "NO ");
+}
+
 // The server's answer to a move into a folder that it does not have.
 bool names_missing_folder(const MailError& refusal) {
   return refusal.kind == MailError::Kind::imap &&
@@ -126,6 +131,9 @@ std::size_t file_to_server_folders(const Services& services, std::string_view ac
   if (!store::get_bool_setting(services.store, store::keys::move_to_server)) return 0;
   std::size_t moved = 0;
   std::optional<std::string> first_refusal;
+  auto note_refusal = [&](std::string_view category_path, const MailError& refusal) {
+    if (!first_refusal) first_refusal = fmt::format("« {} » : {}", category_path, refusal.what());
+  };
   for (auto& [category_path, uids] : mail_to_file(services.store, account_id)) {
     if (moved >= most_moves) break;
     keep_first(uids, most_moves - moved);
@@ -136,10 +144,16 @@ std::size_t file_to_server_folders(const Services& services, std::string_view ac
       // A name that the server will never take, or that its own folders hold already, would otherwise keep
       // every category after it from being filed.
       if (refusal.kind != MailError::Kind::imap) throw;
-      if (!first_refusal) first_refusal = fmt::format("« {} » : {}", category_path, refusal.what());
+      note_refusal(category_path, refusal);
       continue;
     }
-    moved += move_to_category(services, account_id, inbox_folder, uids, category_path, target);
+    try {
+      moved += move_to_category(services, account_id, inbox_folder, uids, category_path, target);
+    } catch (const MailError& refusal) {
+      // So would a folder that takes no mail, such as one that the user may only read.
+      if (!is_refusal(refusal)) throw;
+      note_refusal(category_path, refusal);
+    }
   }
   if (first_refusal && moved == 0) throw FoldersRefused(*first_refusal);
   return moved;

@@ -10,15 +10,15 @@ namespace plivet::links {
 std::string ensure_category_folder(const Services& services, std::string_view account_id,
                                    std::string_view category_path);
 
-// The server would not make the folder of any category whose mail was to move.
+// The server would not make, or take mail into, the folder of any category whose mail was to move.
 struct FoldersRefused : Error {
   using Error::Error;
 };
 
 // Moves up to 300 of the inbox's mails that are filed, have a category and no star, if the user has asked for
 // it, and answers how many. A mail with a reminder still to come or a reply being written stays. A category
-// whose folder the server refuses to make is passed over; the refusal is reported when no other category's
-// mail moved.
+// whose folder the server refuses to make, or to take mail into, is passed over; the refusal is reported when
+// no other category's mail moved.
 std::size_t file_to_server_folders(const Services& services, std::string_view account_id);
 
 // Updates the local copy of each linked folder, and answers how many mails were new. The failure of a folder

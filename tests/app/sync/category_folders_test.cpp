@@ -7,8 +7,10 @@
 #include "app/store/links.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/reminders.hpp"
+#include "app/store/remote_folders.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "sorting.hpp"
+#include "support/imap_peer.hpp"
 
 namespace plivet::test {
 namespace {
@@ -207,6 +209,42 @@ TEST_F(CategoryFolders, MailSentBackFromTheBinBringsItsStarAlong) {
   fetch();
   EXPECT_THAT(server.uids("INBOX"), ElementsAre(2));
   EXPECT_TRUE(store::find_mail_row(store, alice, "INBOX", 2).value().starred);
+}
+
+// A folder that the user may only read takes no mail, at every passage.
+TEST(CategoryFolder, ThatTakesNoMailHoldsUpNoOtherCategory) {
+  auto move = [](uint32_t uid, std::string_view folder, std::string_view answer) {
+    return Dialogue{"C: CAPABILITY",
+                    "S: * CAPABILITY MOVE",
+                    "S: OK",
+                    R"(C: SELECT "INBOX")",
+                    "S: OK",
+                    fmt::format("C: UID SEARCH UID {}", uid),
+                    fmt::format("S: * SEARCH {}", uid),
+                    "S: OK",
+                    fmt::format(R"(C: UID MOVE {} "{}")", uid, folder),
+                    std::string(answer),
+                    "C: UNSELECT",
+                    "S: OK"};
+  };
+  ImapPeer peer(std::vector<Dialogue>{move(1, "Clients", "S: NO [NOPERM] Permission denied"),
+                                      move(2, "Dossiers", "S: OK")});
+  TestApp app;
+  store_account(app, peer.account());
+  store::save_remote_folders(app.store, alice,
+                             {{.path = "Clients", .name = "Clients", .delimiter = "/"},
+                              {.path = "Dossiers", .name = "Dossiers", .delimiter = "/"}});
+  uint32_t uid = 0;
+  for (const char* category : {"Clients", "Dossiers"}) {
+    store_mail(app.store, "INBOX", ++uid, true, {.account_id = alice});
+    store::set_mail_choice(
+        app.store, alice, uid,
+        {.bucket = Bucket::filed, .folder_id = store::resolve_folder_path(app.store, category).id});
+  }
+  links::set_folders_to_server(app.store, true);
+
+  EXPECT_EQ(links::file_to_server_folders(app.services, alice), 1);
+  EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), ElementsAre(1));
 }
 
 }  // namespace
