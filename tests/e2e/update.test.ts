@@ -52,7 +52,7 @@ test('a signed package that is no program changes nothing', async ({ machine, se
   await expect
     .poll(lastLine)
     .toBe(
-      '{"id":2,"error":"Mise à jour automatique impossible pour l\'instant : le paquet ne contient pas de Plivet pour cet ordinateur."}',
+      '{"id":2,"error":"Mise à jour automatique impossible pour l\'instant (le paquet ne contient pas de Plivet pour cet ordinateur)."}',
     );
   expect(installed.equals(readFileSync(binary('plivet-drive')))).toBe(true);
 });
