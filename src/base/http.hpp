@@ -63,12 +63,15 @@ struct HttpResponse {
 // "404 (introuvable)", in the user's words; just the number for a rare status.
 std::string status_text(int status);
 
-// No response came. The text never holds the path or a header of the request, since either may be secret.
+// No response came, or none whole. The text never holds the path or a header of the request, since either
+// may be secret.
 class HttpError : public Error {
  public:
   enum class Kind { timeout, connect, too_large, other };
-  HttpError(Kind kind, const std::string& text) : Error(text), kind(kind) {}
+  HttpError(Kind kind, const std::string& text, int status = 0) : Error(text), kind(kind), status(status) {}
   Kind kind;
+  // Of a response whose body could not be had whole, 0 where no status line came.
+  int status;
 };
 
 class HttpClient {

@@ -68,7 +68,10 @@ class Transfer {
       // where a success is worth no more than its whole body.
       if (response_.status < 300) {
         if (failure_) std::rethrow_exception(failure_);
-        throw error_of(code);
+        HttpError error = error_of(code);
+        // An interim status, such as 100, is not the response's.
+        if (response_.status >= 200) error.status = response_.status;
+        throw error;
       }
       response_.body.clear();
     }
@@ -142,7 +145,7 @@ class Transfer {
   void receive(std::string_view bytes) {
     if (request_.on_body && status() / 100 == 2) return request_.on_body(bytes, announced_length());
     if (std::max(response_.body.size() + bytes.size(), announced_length().value_or(0)) > request_.max_bytes) {
-      throw HttpError(HttpError::Kind::too_large, "réponse trop volumineuse");
+      throw HttpError(HttpError::Kind::too_large, "réponse trop volumineuse", status());
     }
     response_.body += bytes;
   }

@@ -10,6 +10,17 @@ namespace {
 struct Http : ::testing::Test {
   static HttpResponse redirect(int status, std::string to) { return {status, {{"Location", std::move(to)}}}; }
 
+  // The status that came before the request failed, 0 for none.
+  int status_of_failure(const HttpRequest& request) {
+    try {
+      client.send(request, deadline);
+    } catch (const HttpError& error) {
+      return error.status;
+    }
+    ADD_FAILURE() << "no failure";
+    return -1;
+  }
+
   FakeClock clock;
   Deadline deadline{clock};
   HttpPeer peer;
@@ -47,6 +58,8 @@ TEST_F(Http, RefusesWhatItMustNotSendOrKeep) {
   EXPECT_THAT(peer.requests(), IsEmpty());
   EXPECT_EQ(failure({.url = peer.url() + "/loop"}), "trop de redirections");
   EXPECT_EQ(failure({.url = peer.url() + "/big", .max_bytes = 99}), "réponse trop volumineuse");
+  EXPECT_EQ(status_of_failure({.url = peer.url() + "/big", .max_bytes = 99}), 200);
+  EXPECT_EQ(status_of_failure({.url = peer.url(), .allow_address = [](auto) { return false; }}), 0);
 }
 
 TEST_F(Http, AFailureStatusStandsWhenItsBodyBreaksOff) {
@@ -62,6 +75,7 @@ TEST_F(Http, AFailureStatusStandsWhenItsBodyBreaksOff) {
   EXPECT_EQ(client.send({.url = peer.url() + "/moved"}, deadline).body, "done");
   EXPECT_EQ(failure_of([&] { client.send({.url = peer.url() + "/success"}, deadline); }),
             "connexion interrompue");
+  EXPECT_EQ(status_of_failure({.url = peer.url() + "/success"}), 200);
 }
 
 TEST_F(Http, TheDeadlineInterruptsASilentServer) {

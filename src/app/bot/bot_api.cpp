@@ -77,6 +77,8 @@ HttpResponse exchange(const Services& services, std::string_view token, std::str
   } catch (const HttpError& error) {
     // Only a connection that never opened is sure to have carried nothing.
     if (error.kind == HttpError::Kind::connect) throw Error(no_answer);
+    // Telegram answered, and its words broke off or would not fit.
+    if (error.status != 0) throw Unanswered(fmt::format("réponse de Telegram illisible : {}", error.what()));
     throw Unanswered(no_answer);
   } catch (const std::exception&) {
     throw Unanswered(no_answer);

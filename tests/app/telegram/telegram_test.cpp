@@ -123,6 +123,19 @@ TEST_F(Telegram, FollowsNoRedirect) {
   EXPECT_THAT(app.web.requests("elsewhere"), IsEmpty());
 }
 
+// The message may have been sent all the same.
+TEST_F(Telegram, TakesAnAnswerThatBreaksOffForAnIllegibleOne) {
+  app.web.cut_on("sendMessage", {.status = 200, .body = R"({"ok":true,"result":{"mess)"});
+  EXPECT_EQ(failure_of([&] {
+              try {
+                telegram::send_message(services, bot.token(), ScriptedBot::owner, "Bonjour");
+              } catch (const telegram::Unanswered& lost) {
+                throw Error(fmt::format("perdue : {}", lost.what()));
+              }
+            }),
+            "perdue : réponse de Telegram illisible : connexion interrompue");
+}
+
 // What a token holds cannot lead a request elsewhere, whether the user pasted it or the relay sent it, nor
 // change how its refusal reads.
 TEST_F(Telegram, RefusesAWrongTokenWhateverItHolds) {
