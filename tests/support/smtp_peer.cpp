@@ -34,7 +34,7 @@ void SmtpPeer::play(PeerConnection& client) {
     if (line->starts_with("MAIL")) recipients = 0;
     if (line->starts_with("RCPT") && answer.starts_with("250") && script_.recipients_at_a_time > 0 &&
         ++recipients > script_.recipients_at_a_time) {
-      answer = "452 4.5.3 too many recipients";
+      answer = script_.too_many;
     }
     if (answer == hang_up) return;
     if (answer == go_ahead_and_hang_up) return client.write("354 go ahead\r\n");

@@ -25,8 +25,9 @@ class SmtpPeer {
     std::vector<std::string> extensions{"AUTH LOGIN PLAIN XOAUTH2"};
     // By the start of the client's line. "." is the end of a message.
     std::map<std::string, std::string> answers;
-    // In one mail transaction; a recipient past them is answered "452 too many recipients". 0 for no limit.
+    // In one mail transaction; a recipient past them is answered `too_many`. 0 for no limit.
     std::size_t recipients_at_a_time = 0;
+    std::string too_many = "452 4.5.3 too many recipients";
     // Runs when a whole message has come, before the answer.
     std::function<void()> on_message;
   };

@@ -8,13 +8,14 @@ namespace plivet::smtp {
 namespace {
 
 // A server that takes fewer recipients in one transaction answers the next one with a 452, the code of a
-// full disk too: the extended code, where the server gives one, says which.
+// full disk too, or with a 552, as servers that follow the older standard do, the code of a full mailbox
+// too: the extended code, where the server gives one, says which.
 bool says_too_many_recipients(const Refusal& refusal) {
-  if (refusal.code != 452) return false;
+  if (refusal.code != 452 && refusal.code != 552) return false;
   const std::string_view words = refusal.words;
   const std::string_view first_word = words.substr(0, words.find(' '));
   const bool extended = first_word.size() >= 5 && text::is_ascii_digit(first_word[0]) && first_word[1] == '.';
-  return !extended || first_word == "4.5.3";
+  return !extended || first_word == fmt::format("{}.5.3", refusal.code / 100);
 }
 
 // What went wrong with the connection or the dialogue, in the words of an SMTP client.

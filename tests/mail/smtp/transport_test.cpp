@@ -148,6 +148,9 @@ TEST_F(Transport, StopsBeforeTheMessageWhenOneRecipientIsRefused) {
       // A full disk, not a transaction that holds enough recipients.
       {"RCPT TO:<carol", "452 4.3.1 full",
        "envoi impossible : transient error (452): 4.3.1 full (destinataire refusé : carol@example.test)"},
+      {"RCPT TO:<carol", "552 5.2.2 mailbox full",
+       "envoi impossible : permanent error (552): 5.2.2 mailbox full (destinataire refusé : "
+       "carol@example.test)"},
   };
   for (auto [line, answer, failure] : cases) {
     SmtpPeer peer({.answers = {{line, answer}}});
@@ -159,20 +162,26 @@ TEST_F(Transport, StopsBeforeTheMessageWhenOneRecipientIsRefused) {
 TEST_F(Transport, GivesTheRecipientsPastWhatTheServerTakesAtOnceToTheNextTransactions) {
   message.recipients = {bob, "carol@example.test", "dave@example.test", "erin@example.test",
                         "frank@example.test"};
-  SmtpPeer peer({.recipients_at_a_time = 2});
-  EXPECT_EQ(send(peer.account()), "(no failure)");
-  EXPECT_THAT(peer.messages(), ElementsAre(message.sending_form, message.sending_form, message.sending_form));
-  std::vector<std::string> transactions = peer.commands();
-  // QUIT may come after the send has returned.
-  std::erase_if(transactions, [](const std::string& line) {
-    return line.starts_with("EHLO") || line.starts_with("AUTH") || line == "QUIT";
-  });
-  EXPECT_THAT(transactions,
-              ElementsAre("MAIL FROM:<alice@example.test>", "RCPT TO:<bob@example.test>",
-                          "RCPT TO:<carol@example.test>", "RCPT TO:<dave@example.test>", "DATA", ".",
-                          "MAIL FROM:<alice@example.test>", "RCPT TO:<dave@example.test>",
-                          "RCPT TO:<erin@example.test>", "RCPT TO:<frank@example.test>", "DATA", ".",
-                          "MAIL FROM:<alice@example.test>", "RCPT TO:<frank@example.test>", "DATA", "."));
+  // Servers that follow an older standard say 552 for it.
+  for (const char* too_many :
+       {"452 4.5.3 too many recipients", "452 too many", "552 5.5.3 too many recipients", "552 too many"}) {
+    SCOPED_TRACE(too_many);
+    SmtpPeer peer({.recipients_at_a_time = 2, .too_many = too_many});
+    EXPECT_EQ(send(peer.account()), "(no failure)");
+    EXPECT_THAT(peer.messages(),
+                ElementsAre(message.sending_form, message.sending_form, message.sending_form));
+    std::vector<std::string> transactions = peer.commands();
+    // QUIT may come after the send has returned.
+    std::erase_if(transactions, [](const std::string& line) {
+      return line.starts_with("EHLO") || line.starts_with("AUTH") || line == "QUIT";
+    });
+    EXPECT_THAT(transactions,
+                ElementsAre("MAIL FROM:<alice@example.test>", "RCPT TO:<bob@example.test>",
+                            "RCPT TO:<carol@example.test>", "RCPT TO:<dave@example.test>", "DATA", ".",
+                            "MAIL FROM:<alice@example.test>", "RCPT TO:<dave@example.test>",
+                            "RCPT TO:<erin@example.test>", "RCPT TO:<frank@example.test>", "DATA", ".",
+                            "MAIL FROM:<alice@example.test>", "RCPT TO:<frank@example.test>", "DATA", "."));
+  }
 }
 
 TEST_F(Transport, NamesWhoHasTheMailWhenALaterTransactionFails) {
