@@ -25,6 +25,15 @@ std::string program_of(const platform::Folders& folders, const Agent& agent) {
   return program;
 }
 
+// The file that the agent would start, as a shell finds it: a bare name in PATH. It is the file run, so that
+// what is checked is what runs.
+std::optional<fs::path> program_file(const std::string& program) {
+  if (!text::contains(program, "/")) return find_program(program);
+  std::error_code unreadable;
+  if (!fs::is_regular_file(program, unreadable)) return std::nullopt;
+  return program;
+}
+
 std::optional<json::Value> ask_for_tools(ChildProcess& server, const Deadline& lifetime) {
   if (!best_effort([&] { server.write(requests); })) return std::nullopt;
   const Deadline deadline = lifetime.within(15s);
@@ -43,12 +52,13 @@ std::optional<json::Value> ask_for_tools(ChildProcess& server, const Deadline& l
 std::size_t test_connection(const Services& services, std::string_view id) {
   const platform::Folders& folders = services.platform.folders;
   const std::string program = program_of(folders, find_agent(folders, id));
-  if (std::error_code unreadable; !fs::is_regular_file(program, unreadable)) {
+  const std::optional<fs::path> file = program_file(program);
+  if (!file) {
     fail("Le programme indiqué n'existe plus ({}) : clique sur « Connecter » pour le rebrancher.", program);
   }
 
   ChildProcess server = with_context("Plivet n'a pas pu démarrer", [&] {
-    return ChildProcess({.program = program, .arguments = {"--mcp"}, .collect_errors = false});
+    return ChildProcess({.program = *file, .arguments = {"--mcp"}, .collect_errors = false});
   });
   const json::Value tools =
       value_or_fail(ask_for_tools(server, services.lifetime), "Plivet n'a pas répondu dans les 15 secondes.");

@@ -240,5 +240,14 @@ TEST_F(Agents, TheTrialTalksToTheConfiguredProgram) {
   EXPECT_EQ(waiting.get(), silent);
 }
 
+// As the agent does, whatever the folder that the trial runs in holds.
+TEST_F(Agents, TheTrialLooksForABareNameInPath) {
+  auto outcome = [&] { return failure_of([&] { fail("{}", agents::test_connection(services, "codex")); }); };
+  agents::write_entry(agents::find_agent(platform.folders, "codex"), "plivet-server");
+  EXPECT_THAT(outcome(), StartsWith("Le programme indiqué n'existe plus (plivet-server)"));
+  put_script(tools / "plivet-server", R"(read a; read b; read c; echo '{"id":2,"result":{"tools":[1,2]}}')");
+  EXPECT_EQ(outcome(), "2");
+}
+
 }  // namespace
 }  // namespace plivet::test
