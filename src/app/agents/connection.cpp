@@ -13,6 +13,10 @@ namespace {
 
 using Ids = std::vector<std::string>;
 
+bool is_installed(const Agent& agent) {
+  return agent.home && path_exists(*agent.home);
+}
+
 void connect(const Services& services, const Agent& agent, const std::string& command) {
   if (agent.kind == Kind::extension) return offer_extension(services.platform, command);
   if (agent.kind == Kind::claude_cli) return connect_claude_code(services, agent, command);
@@ -31,7 +35,7 @@ AgentClient client_of(const Agent& agent, std::string_view command) {
   return {
       .id = std::string(agent.id),
       .name = std::string(agent.label),
-      .detected = agent.home && path_exists(*agent.home),
+      .detected = is_installed(agent),
       .connected = is_connected(agent),
       .config_path = agent.config_path,
       .prompt = connect_prompt(agent, command),
@@ -76,8 +80,9 @@ void refresh_connections(const Services& services) {
     best_effort("[agents] " + id, [&] {
       const std::string command = server_command(folders);
       const Agent agent = find_agent(folders, id);
-      // Offering the extension would put a question to the user at every start.
-      if (agent.kind != Kind::extension && configured_command(agent) != command)
+      // Offering the extension would put a question to the user at every start. An agent since uninstalled
+      // would get its folders back; it stays wanted, and is mended once installed again.
+      if (agent.kind != Kind::extension && is_installed(agent) && configured_command(agent) != command)
         connect(services, agent, command);
     });
   }

@@ -182,11 +182,13 @@ TEST_F(Agents, TheClaudeApplicationIsOfferedABundle) {
 }
 
 TEST_F(Agents, StartUpRenewsTheCopyAndMendsOnlyTheWantedEntries) {
-  for (const char* id : {"cursor", "codex", "gemini", "grok"}) agent_connect(services, id);
+  for (const char* id : {"cursor", "codex", "gemini", "grok", "windsurf"}) agent_connect(services, id);
   put_file(platform.folders.executable, "version 2.0");
   put_file(home / ".cursor/mcp.json", "// broken");
   put_file(home / ".codex/config.toml", "[mcp_servers.plivet] # old\ncommand = '/gone'\n");
   fs::remove(home / ".gemini/settings.json");
+  // Uninstalled.
+  fs::remove_all(home / ".codeium");
 
   agents::refresh_connections(services);
   EXPECT_EQ(read_file(copy), "version 2.0");
@@ -195,6 +197,12 @@ TEST_F(Agents, StartUpRenewsTheCopyAndMendsOnlyTheWantedEntries) {
   EXPECT_TRUE(client("gemini").connected);
   EXPECT_FALSE(path_exists(home / ".grok/config.toml.bak"));
   EXPECT_FALSE(path_exists(home / ".vibe"));
+  EXPECT_FALSE(path_exists(home / ".codeium"));
+
+  // Installed again.
+  make_folders(home / ".codeium/windsurf");
+  agents::refresh_connections(services);
+  EXPECT_TRUE(client("windsurf").connected);
 }
 
 TEST_F(Agents, ACurrentCopyIsNotWrittenAgainAndAnImpossibleOneIsDoneWithout) {
