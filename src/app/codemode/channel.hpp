@@ -18,7 +18,7 @@ struct CodeCall {
 struct CodeReply {
   std::string text;
   bool is_error = false;
-  bool started = true;  // false for a call refused before its tool began, which has then done nothing
+  bool started = true;  // false for a call refused before its tool acted, which has then done nothing
 };
 
 // All that a program's thread shares with the thread that serves it. That thread may be left to end by itself

@@ -28,11 +28,11 @@ json::Raw Schema::written() const {
 }
 
 void refuse_missing(std::string_view argument) {
-  fail("Argument « {} » manquant.", argument);
+  throw Unstarted(fmt::format("Argument « {} » manquant.", argument));
 }
 
 void refuse_argument(std::string_view argument, std::string_view reason) {
-  fail("Argument « {} » invalide : {}.", argument, reason);
+  throw Unstarted(fmt::format("Argument « {} » invalide : {}.", argument, reason));
 }
 
 void refuse_argument(std::string_view argument, const Schema& expected) {

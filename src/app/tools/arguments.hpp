@@ -30,7 +30,14 @@ struct Schema {
   json::Raw written() const;
 };
 
-// Both name the argument in a sentence for the agent.
+// A refusal of the call before the tool has acted, so that nothing has been done.
+class Unstarted : public Error {
+ public:
+  using Error::Error;
+};
+
+// Both name the argument in a sentence for the agent. A tool checks its arguments before it acts, or in the
+// transaction of what it does, so such a refusal leaves everything as it was.
 [[noreturn]] void refuse_missing(std::string_view argument);
 [[noreturn]] void refuse_argument(std::string_view argument, std::string_view reason);
 [[noreturn]] void refuse_argument(std::string_view argument, const Schema& expected);

@@ -14,7 +14,7 @@ namespace plivet {
 struct ToolResult {
   std::string text;
   bool is_error = false;  // the tool failed or refused, and the text says why
-  bool started = true;    // false for a call refused before the tool began, which has then done nothing
+  bool started = true;    // false for a call refused before the tool acted, which has then done nothing
 };
 
 namespace mcp {

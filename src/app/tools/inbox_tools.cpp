@@ -175,7 +175,7 @@ std::string get_message(const Services& services, const GetMessage& arguments) {
 
 std::string move_message(const Services& services, const MoveMessage& arguments) {
   if (!arguments.bucket && !arguments.category && !arguments.folder) {
-    fail("Dis où ranger le mail : « bucket », « category » ou « folder ».");
+    throw Unstarted("Dis où ranger le mail : « bucket », « category » ou « folder ».");
   }
   Store& store = services.store;
   return store.transaction([&] {
@@ -190,11 +190,15 @@ std::string move_message(const Services& services, const MoveMessage& arguments)
 }
 
 std::string mark_handled(const Services& services, const MarkHandled& arguments) {
-  const MailRow row = named_listed_mail(services.store, arguments.mail);
-  compose::mark_handled(services.store, row.email.account_id, row.uid, arguments.handled);
-  return fmt::format("Mail {} {} : {}.", row.uid,
-                     arguments.handled ? "marqué comme traité" : "remis à traiter",
-                     standing_of(services.store, arguments.mail));
+  Store& store = services.store;
+  // Whole or not at all, as a failure to name the mail afterwards would otherwise come after the change.
+  return store.transaction([&] {
+    const MailRow row = named_listed_mail(store, arguments.mail);
+    compose::mark_handled(store, row.email.account_id, row.uid, arguments.handled);
+    return fmt::format("Mail {} {} : {}.", row.uid,
+                       arguments.handled ? "marqué comme traité" : "remis à traiter",
+                       standing_of(store, arguments.mail));
+  });
 }
 
 std::string sync_accounts(const Services& services, const SyncAccounts& arguments) {

@@ -34,7 +34,7 @@ Preset save_amended(Store& store, Preset rule, const RuleFields& fields) {
   assign_given(rule.category, fields.category);
   assign_given(rule.importance, fields.importance);
   if (rule.conditions.empty() && rule.instructions.empty()) {
-    fail("Dis quels mails la règle vise : « conditions », ou « instructions » pour l'IA.");
+    throw Unstarted("Dis quels mails la règle vise : « conditions », ou « instructions » pour l'IA.");
   }
   return store.transaction([&] {
     if (fields.folder) rule.folder_id = destination_folder(store, *fields.folder);

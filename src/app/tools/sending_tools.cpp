@@ -29,12 +29,12 @@ constexpr uint32_t drafts_examined = 50;
 
 void require_right_to_send(Store& store, Approval approval) {
   if (!store::get_bool_setting(store, store::keys::agents_may_send)) {
-    fail(
+    throw Unstarted(
         "L'envoi depuis un agent est désactivé. L'utilisateur peut l'autoriser dans Plivet → Réglages → "
         "Agents IA. En attendant, mode = \"draft\" dépose le mail dans ses brouillons.");
   }
   if (!approval.given) {
-    fail(
+    throw Unstarted(
         "Montre d'abord le mail exact à l'utilisateur (mode = \"preview\") et demande-lui son accord, puis "
         "rappelle cet outil avec user_approved = true.");
   }

@@ -52,7 +52,7 @@ std::string fetch_whole(const Services& services, const ServerFolder& folder, Po
 std::string move_on_server(const Services& services, const ServerMove& move,
                            const std::function<Uids(const ServerFolder&)>& pick) {
   if (!move.user_approved.given) {
-    fail(
+    throw Unstarted(
         "Montre d'abord à l'utilisateur ce qui va être déplacé et demande-lui son accord, puis rappelle cet "
         "outil avec user_approved = true.");
   }

@@ -96,7 +96,8 @@ std::string update_settings(const Services& services, const UpdateSettings& argu
   const bool of_schedule = arguments.schedule_enabled || arguments.slots || arguments.days;
   const bool of_writing = arguments.style || arguments.by_category;
   if (!of_schedule && !of_writing) {
-    fail("Dis quoi changer : « schedule_enabled », « slots », « days », « style » ou « by_category ».");
+    throw Unstarted(
+        "Dis quoi changer : « schedule_enabled », « slots », « days », « style » ou « by_category ».");
   }
   Store& store = services.store;
   store.transaction([&] {

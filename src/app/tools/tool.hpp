@@ -32,12 +32,6 @@ struct Tool {
   std::function<std::string(const Services&, json::Node arguments)> run;
 };
 
-// A refusal of the call before the tool has begun, so that nothing has been done.
-class Unstarted : public Error {
- public:
-  using Error::Error;
-};
-
 // Runs `check`, whose refusal becomes an Unstarted one.
 template <class Check>
 decltype(auto) before_starting(Check check) {

@@ -124,14 +124,20 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
     EXPECT_THAT(refusal(tool, json::read<json::Value>(arguments)), HasSubstr(fmt::format("« {} »", name)))
         << arguments;
   }
-  // Refused before the tool began, or by the tool itself, which might have done something by then.
+  // Refused before the tool acted, by the call or by the tool itself, or failed once it may have acted.
   const std::tuple<const char*, const char*, bool> started[] = {
       {"plivet_get_message", R"({"account_id":"home","uid":"1"})", false},
       {"plivet_move_message", R"({"account_id":"home","uid":1,"folder":"A","allways":true})", false},
       {"plivet_create_folder", "[]", false},
       {"plivet_create_folder", "{", false},
       {"plivet_nothing", "{}", false},
-      {"plivet_get_message", R"({"account_id":"nobody","uid":1})", true},
+      {"plivet_mark_handled", R"({"account_id":"nobody","uid":1})", false},
+      {"plivet_mark_handled", R"({"account_id":"home","uid":9})", false},
+      {"plivet_send_reply", R"({"account_id":"home","uid":1,"body":"Oui","user_approved":true})", false},
+      {"plivet_move_server_messages",
+       R"({"account_id":"home","from":"INBOX","to":"Trash","uids":[1],"user_approved":false})", false},
+      {"plivet_remove_server_folder", R"({"account_id":"nobody","folder":"A"})", false},
+      {"plivet_create_server_folder", R"({"account_id":"home","name":"A"})", true},
   };
   for (const auto& [tool, arguments, begun] : started) {
     const ToolResult result = mcp::call_tool(services, tool, {arguments});
