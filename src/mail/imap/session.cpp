@@ -179,7 +179,12 @@ std::vector<std::string> ImapSession::capabilities() {
 }
 
 std::vector<folders::ListedFolder> ImapSession::list() {
-  return imap::folders_in(*connection().query(R"(LIST "" *)", responses("LIST")));
+  // libetpan would keep a name up to its first NUL, which may be the name of another folder. No command can
+  // name such a folder anyway, so it is left out.
+  auto listed = [](const imap::Response& response) {
+    return response.is("LIST") && response.bytes.find('\0') == std::string::npos;
+  };
+  return imap::folders_in(*connection().query(R"(LIST "" *)", listed));
 }
 
 imap::FolderCounts ImapSession::status(std::string_view folder) {

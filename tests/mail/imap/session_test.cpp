@@ -69,6 +69,8 @@ TEST_F(Imap, ListsFoldersWithRolesAndTheCountsItCanGet) {
       R"(S: * LIST (\HasChildren \Unmarked \Noselect) "/" "[Gmail]")",
       R"(S: * LIST (\HasNoChildren \All \Trash) "/" "[Gmail]/Tous")",
       R"(S: * LIST (\IMPORTANT) "/" )" + imap_literal("[Gmail]/Imp"),
+      // Cut at its NUL, the name would be that of another folder.
+      R"(S: * LIST (\HasNoChildren) "/" )" + imap_literal(std::string_view("[Gmail]/Imp\0rtant", 18)),
       R"(S: * LIST (\Importante \Inbox) NIL Flat)",
       "S: OK",
       R"(C: STATUS "INBOX" (MESSAGES UNSEEN))",
