@@ -2,8 +2,8 @@
 #include "app/organize/accounts.hpp"
 #include "app/organize/folders.hpp"
 #include "app/organize/reminders.hpp"
+#include "app/organize/stars.hpp"
 #include "app/store/accounts.hpp"
-#include "app/store/decisions.hpp"
 #include "app/store/reminders.hpp"
 
 namespace plivet::bridge {
@@ -18,7 +18,7 @@ Commands organize_commands() {
       command("set_folder_order", Sync, store::set_folder_order, "ids"),
       command("delete_folder", Sync, store::delete_folder, "id"),
 
-      command("set_star", Sync, store::set_star, "accountId", "folder", "uid", "starred"),
+      command("set_star", Sync, organize::set_star, "accountId", "folder", "uid", "starred"),
       command("set_reminder", Sync, organize::set_reminder, "accountId", "uid", "at"),
       command("list_reminders", Sync, store::list_reminders),
 

@@ -38,7 +38,7 @@ struct Bridge {
   }
 };
 
-constexpr std::string_view star = R"({"accountId":"a","uid":1,"starred":true})";
+constexpr std::string_view star = R"({"accountId":"a","uid":1,"starred":false})";
 
 TEST(Dispatcher, FindsACommandByItsWholeExactName) {
   Bridge bridge;
@@ -89,7 +89,7 @@ TEST(Dispatcher, RefusesByItsKeyAnArgumentThatHoldsHalfACharacter) {
               refused)
         << half;
   }
-  EXPECT_EQ(bridge.ok("set_star", R"({"accountId":"a","folder":"\ud83d\ude00","uid":1,"starred":true})"),
+  EXPECT_EQ(bridge.ok("set_star", R"({"accountId":"a","folder":"\ud83d\ude00","uid":1,"starred":false})"),
             "null");
   EXPECT_EQ(bridge.ok("list_accounts", R"({"other":"\ud83d"})"), "[]");
 }
@@ -97,6 +97,7 @@ TEST(Dispatcher, RefusesByItsKeyAnArgumentThatHoldsHalfACharacter) {
 // Extra keys are ignored whatever they hold, even what no reader takes.
 TEST(Dispatcher, RunsWithTheArgumentsBesideAnExtraKeyThatNoReaderTakes) {
   Bridge bridge;
+  store_account(bridge.app, {.id = "a"});
   for (std::string_view extra : {R"("\ud83d")", "1e400", R"(["\ude00", 1])"}) {
     const std::string at = fmt::format("2026-03-{}T09:30", 10 + extra.size());
     EXPECT_EQ(

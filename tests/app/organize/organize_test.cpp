@@ -1,7 +1,9 @@
 #include "app/organize/accounts.hpp"
 #include "app/organize/folders.hpp"
 #include "app/organize/reminders.hpp"
+#include "app/organize/stars.hpp"
 #include "app/store/accounts.hpp"
+#include "app/store/decisions.hpp"
 #include "app/store/reminders.hpp"
 #include "app/store/settings.hpp"
 #include "app/store/signatures.hpp"
@@ -39,6 +41,7 @@ TEST_F(Organize, FoldersAreOrderedAndStyled) {
 }
 
 TEST_F(Organize, RemindersAreCheckedOrderedAndRearmed) {
+  store::save_account(store, {.id = "a", .email = "a@x.fr"});
   store::save_reminder(store, {"a", 1, "2026-02-01T08:00", true});
   organize::set_reminder(store, "a", 1, "2026-03-01T10:15");
   organize::set_reminder(store, "a", 2, "2026-03-01T9:30");
@@ -50,6 +53,25 @@ TEST_F(Organize, RemindersAreCheckedOrderedAndRearmed) {
   }
   EXPECT_THAT(store::list_reminders(store),
               ElementsAre(Reminder{"a", 2, "2026-03-01T09:30"}, Reminder{"a", 1, "2026-03-01T10:15"}));
+}
+
+TEST_F(Organize, AMailOfAnAccountNoLongerStoredIsNeitherStarredNorReminded) {
+  using Star = std::tuple<std::string, int64_t>;
+  store::save_reminder(store, {"gone", 1, "2026-02-01T08:00"});
+  store::set_star(store, "gone", std::nullopt, 1, true);
+  EXPECT_EQ(failure_of([&] { organize::set_star(store, "gone", "Sent", 2, true); }), "compte introuvable");
+  EXPECT_EQ(failure_of([&] { organize::set_reminder(store, "gone", 2, "2026-03-01T10:15"); }),
+            "compte introuvable");
+  EXPECT_THAT(store::list_reminders(store), ElementsAre(Reminder{"gone", 1, "2026-02-01T08:00"}));
+  EXPECT_THAT(store.query<Star>("SELECT folder, uid FROM stars"), ElementsAre(Star{"INBOX", 1}));
+
+  // What was left behind can still be taken away.
+  organize::set_star(store, "gone", std::nullopt, 1, false);
+  organize::set_reminder(store, "gone", 1, std::nullopt);
+  EXPECT_THAT(store::list_reminders(store), IsEmpty());
+  store::save_account(store, {.id = "gone", .email = "gone@x.fr"});
+  organize::set_star(store, "gone", "Sent", 2, true);
+  EXPECT_THAT(store.query<Star>("SELECT folder, uid FROM stars"), ElementsAre(Star{"Sent", 2}));
 }
 
 TEST_F(Organize, RenamingAnAccountChangesOnlyItsLabel) {
