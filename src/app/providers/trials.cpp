@@ -6,10 +6,11 @@
 
 namespace plivet::providers {
 
-void test_api_key(const Services& services, std::string_view provider_id, std::string key) {
+void test_api_key(const Services& services, std::string_view provider_id, std::string_view key) {
   const ProviderConfig* config = ai::find_provider(provider_id);
   if (!config) fail("fournisseur inconnu");
-  auto provider = ai::build_provider(network_of(services), *config, std::move(key));
+  // The key is tested as it will be saved.
+  auto provider = ai::build_provider(network_of(services), *config, std::string(text::trim(key)));
   try {
     provider->complete({.messages = {{ChatRole::user, "Réponds juste : OK"}}, .max_tokens = 5});
   } catch (const AiError& error) {

@@ -120,6 +120,15 @@ TEST_F(AiSettings, AKeyTestFailsOnlyOnARefusedKey) {
   EXPECT_FALSE(providers::list_providers(services).back().has_key);
 }
 
+TEST_F(AiSettings, AKeyIsTestedWithoutTheBlanksThatSavingItTakesAway) {
+  web.on("api.openai.com", {.status = 200, .body = "{}"});
+  providers::test_api_key(services, "openai", " sk-1\n");
+  EXPECT_EQ(web.requests().at(0).header("authorization"), "Bearer sk-1");
+  EXPECT_EQ(failure_of([&] { providers::test_api_key(services, "openai", " \t"); }),
+            "clé API manquante pour OpenAI");
+  EXPECT_THAT(web.requests(), SizeIs(1));
+}
+
 TEST_F(AiSettings, OneMailGoesToTheModelOnlyIfThePresortLeavesIt) {
   EXPECT_FALSE(providers::classify_email(services, "unknown", {.subject = "Facture"}).verdict);
 
