@@ -32,6 +32,9 @@ struct AccountConfig {
 };
 PLIVET_RECORD(AccountConfig, id, label, email, username, imap, smtp, (sender_name, omit_absent), oauth)
 
+// The label kept of one that is given: trimmed, cut to 40 characters, and the address when nothing is left.
+std::string account_label(std::string_view label, std::string_view email);
+
 struct SignatureSettings {
   std::string html;  // sanitised when it was saved
   std::string text;

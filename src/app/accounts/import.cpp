@@ -12,6 +12,8 @@ std::vector<ImportCandidate> scan_imports(const Services& services) {
     for (AccountConfig& account : found) {
       if (contains(taken_ids, account.id)) continue;
       taken_ids.push_back(account.id);
+      // Another program's name for the account may be long or blank where this one's may not.
+      account.label = account_label(account.label, account.email);
       candidates.push_back({source, std::move(account)});
     }
   };

@@ -6,20 +6,14 @@
 #include "core/color.hpp"
 
 namespace plivet::organize {
-namespace {
-
-constexpr std::size_t longest_label = 40;
-
-}  // namespace
 
 void set_account_order(Store& store, const std::vector<std::string>& ids) {
   store::set_setting(store, store::keys::account_order, ids);
 }
 
 void rename_account(Store& store, std::string_view id, std::string_view label) {
-  const std::string_view kept = text::first_chars(text::trim(label), longest_label);
   store::update_account(store, id,
-                        [&](AccountConfig& account) { account.label = kept.empty() ? account.email : kept; });
+                        [&](AccountConfig& account) { account.label = account_label(label, account.email); });
 }
 
 void set_account_color(Store& store, const std::string& id, const std::optional<std::string>& color) {

@@ -163,5 +163,16 @@ TEST_F(Import, OffersEachNewAddressOnce) {
               StartsWith(R"({"source":"outlook_classic","account":{"id":"zoe@a.example")"));
 }
 
+TEST_F(Import, OffersAnAccountUnderALabelOfAtMost40Characters) {
+  add_to_outlook("16.0", "1",
+                 {{"Email", wide("long@b.example")}, {"Account Name", wide(" É" + std::string(49, 'e'))}});
+  add_to_outlook("16.0", "2", {{"Email", wide("blank@b.example")}, {"Account Name", wide(" \t")}});
+
+  auto candidates = accounts::scan_imports(services);
+  ASSERT_THAT(candidates, SizeIs(2));
+  EXPECT_EQ(candidates[0].account.label, "É" + std::string(39, 'e'));
+  EXPECT_EQ(candidates[1].account.label, "blank@b.example");
+}
+
 }  // namespace
 }  // namespace plivet::test
