@@ -87,7 +87,7 @@ test('the schedule is saved as it is changed, with one to six sorted times', asy
   expect(await (await page.find({ role: 'switch', name: /^Me prévenir/ })).isEnabled()).toBe(false);
 });
 
-test('assistant settings that no longer read are replaced by the defaults once the user confirms', async ({
+test('assistant settings that no longer read let Telegram be unlinked, and are replaced by the defaults once the user confirms', async ({
   machine,
   mail,
 }) => {
@@ -97,6 +97,15 @@ test('assistant settings that no longer read are replaced by the defaults once t
     `INSERT OR REPLACE INTO settings (key, value) VALUES ('assistant', '{"auto_check_minutes":5,"telegram_chat":7,"schedule":1}')`,
   );
   const { page } = await App.open(machine);
+  // Telegram can still be unlinked, though not linked.
+  await openTab(page, 'Messagerie');
+  await page.find({ text: /il ne sait plus si Telegram est relié/ });
+  await page.click(button('Délier'));
+  await page.find({ text: 'Telegram est délié.' });
+  expect(await machine.sql(`SELECT json_type(value, '$.telegram_chat') FROM settings WHERE key = 'assistant'`)).toBe(
+    '',
+  );
+
   await openTab(page, 'Horaires');
   const notice = await page.find({ role: 'alert' });
   await notice.find({ text: /Plivet ne parvient plus à lire/ });

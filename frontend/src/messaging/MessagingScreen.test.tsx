@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, onTestFinished, test, vi } from 'vitest';
 import { deferred, fakeHost } from '../testing/fakeHost';
+import { Toasts } from '../ui';
 import { MessagingScreen } from './MessagingScreen';
 
 const pass = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
@@ -66,4 +67,27 @@ test('a pasted token stays in its field when the link fails after Telegram has n
   await act(async () => linked.reject("Je n'ai pas reçu ton /start."));
   expect(await screen.findByLabelText('Jeton du bot')).toHaveProperty('value', '123:AA');
   screen.getByText("Je n'ai pas reçu ton /start.");
+});
+
+test('settings that do not read show why, offer no link, and still let Telegram be unlinked', async () => {
+  const host = fakeHost({
+    assistant_status: () => ({
+      settings: {},
+      telegram: { quick_pairing: true, start_code: null },
+      unreadable: 'leur enregistrement est incomplet ou abîmé',
+    }),
+  });
+  render(
+    <>
+      <MessagingScreen />
+      <Toasts />
+    </>,
+  );
+  await screen.findByText('leur enregistrement est incomplet ou abîmé');
+  expect(screen.queryByLabelText('Jeton du bot')).toBeNull();
+  expect(host.sent('telegram_quick_start')).toEqual([]);
+
+  fireEvent.click(screen.getByRole('button', { name: 'Délier' }));
+  await screen.findByText('Telegram est délié.');
+  expect(host.sent('telegram_unlink')).toHaveLength(1);
 });

@@ -30,9 +30,27 @@ function LinkedCard() {
   );
 }
 
+/** Settings that do not read tell nothing of a link, and take none; the bot's access can still be taken back. */
+function UnreadableCard({ why }: { why: string }) {
+  const { busy, error, run } = useTask();
+  const unlink = () => api.telegramUnlink().then(() => notify(t('telegram.unlinked')));
+  return (
+    <Card mark={<TelegramMark />} title="Telegram" lead={t('telegram.unreadable')}>
+      <p className="pv-hint">{why}</p>
+      <div className="pv-row">
+        <Button busy={busy} onClick={() => run(unlink)}>
+          {t('telegram.unlink')}
+        </Button>
+      </div>
+      <ErrorLine error={error} />
+    </Card>
+  );
+}
+
 function Telegram() {
   const { status, bot } = useTelegram();
   if (!status) return null;
+  if (status.unreadable) return <UnreadableCard why={status.unreadable} />;
   const { quick_pairing, start_code } = status.telegram;
   if (status.settings.telegram_chat) return <LinkedCard />;
   if (bot) return <StartBotCard bot={bot} startCode={start_code} />;

@@ -68,6 +68,11 @@ export const messaging = {
   'telegram.test': ["Envoyer un message d'essai", 'Send a test message'],
   'telegram.tested': ["Message d'essai envoyé.", 'Test message sent.'],
   'telegram.unlink': ['Délier', 'Unlink'],
+  'telegram.unreadable': [
+    "Plivet ne parvient plus à lire les réglages enregistrés de l'assistant : il ne sait plus si Telegram est relié, et ne peut pas le relier. Délie Telegram pour que ton bot n'ait plus accès à tes mails ; pour le relier à nouveau, repars des réglages par défaut dans Horaires.",
+    "Plivet can no longer read the assistant's stored settings: it no longer knows whether Telegram is linked, and cannot link it. Unlink Telegram so that your bot no longer has access to your mail; to link it again, start again from the defaults in Schedule.",
+  ],
+  'telegram.unlinked': ['Telegram est délié.', 'Telegram is unlinked.'],
   'telegram.privacy': [
     'Ce que Plivet te dit de tes mails passe par Telegram. Il ne répond que si cet ordinateur est allumé.',
     'What Plivet tells you about your mail goes through Telegram. This computer must stay on.',
