@@ -96,3 +96,39 @@ test.each([
   await waitFor(() => expect(host.sent('set_ai_provider')).toEqual([{ providerId: chosen }]));
   expect(document.activeElement).toBe(screen.getByRole('radio', { checked: true }));
 });
+
+test('of the providers chosen while a choice is being saved, the last is saved after it and shown', async () => {
+  useShell.setState({ providerId: 'openrouter_free' });
+  onTestFinished(() => useShell.setState(useShell.getInitialState()));
+  const saving = deferred<null>();
+  const host = fakeHost({
+    list_providers: () => ['openrouter_free', 'anthropic', 'openai', 'gemini'].map((id) => provider(id, false)),
+    set_ai_provider: ({ providerId }) => (providerId === 'anthropic' ? saving.promise : null),
+  });
+  render(<AiSettingsScreen />);
+  for (const name of [/anthropic/, /openai/, /gemini/]) fireEvent.click(await screen.findByRole('radio', { name }));
+  expect(host.sent('set_ai_provider')).toEqual([{ providerId: 'anthropic' }]);
+
+  saving.resolve(null);
+  await waitFor(() => expect(screen.getByRole('radio', { checked: true }).textContent).toContain('gemini'));
+  expect(host.sent('set_ai_provider')).toEqual([{ providerId: 'anthropic' }, { providerId: 'gemini' }]);
+});
+
+test('a provider chosen while the fallback is being saved is saved after it, and the fallback is kept', async () => {
+  useShell.setState({ providerId: 'anthropic' });
+  onTestFinished(() => useShell.setState(useShell.getInitialState()));
+  const saving = deferred<null>();
+  const host = fakeHost({
+    list_providers: () => ['openrouter_free', 'anthropic', 'openai', 'gemini'].map((id) => provider(id, true)),
+    set_ai_fallback: () => saving.promise,
+  });
+  render(<AiSettingsScreen />);
+  const backup = await screen.findByRole<HTMLSelectElement>('combobox', { name: 'Fournisseur de secours' });
+  fireEvent.change(backup, { target: { value: 'gemini' } });
+  fireEvent.click(screen.getByRole('radio', { name: /openai/ }));
+  saving.resolve(null);
+
+  await waitFor(() => expect(host.sent('set_ai_provider')).toEqual([{ providerId: 'openai' }]));
+  expect(host.sent('set_ai_fallback')).toEqual([{ providerId: 'gemini' }]);
+  expect(backup.value).toBe('gemini');
+});

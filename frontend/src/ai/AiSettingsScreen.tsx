@@ -1,5 +1,5 @@
 import { KeyRound, LifeBuoy } from 'lucide-react';
-import type { KeyboardEvent } from 'react';
+import { useRef, type KeyboardEvent } from 'react';
 import { api, type ProviderInfo } from '../bridge';
 import { t } from '../i18n';
 import { chooseProvider, useShell } from '../shell/state';
@@ -70,19 +70,43 @@ export function AiSettingsScreen() {
     (provider) => provider.id === fallback.data || (provider !== current && isUsable(provider)),
   );
 
-  async function setFallback(id: string | null) {
-    if (id === fallback.data) return;
-    await api.setAiFallback(id);
-    fallback.setData(id);
+  // What is chosen while an earlier choice is being saved is saved after it, so that the last choice wins.
+  const wanted = useRef<{ provider: string | null; fallback?: string | null }>({ provider: null });
+  async function saveWanted() {
+    let stored = fallback.data ?? null;
+    async function setFallback(id: string | null) {
+      if (id === stored) return;
+      await api.setAiFallback(id);
+      fallback.setData(id);
+      stored = id;
+    }
+    for (;;) {
+      const chosen = wanted.current.fallback;
+      if (chosen !== undefined) {
+        delete wanted.current.fallback;
+        await setFallback(chosen);
+        continue;
+      }
+      const id = wanted.current.provider;
+      wanted.current.provider = null;
+      const previous = useShell.getState().providerId;
+      if (id === null) return;
+      if (id === previous) continue;
+      await chooseProvider(id);
+      const before = providers.find((provider) => provider.id === previous);
+      await setFallback(fallbackAfterSwitch(stored, before, id));
+    }
   }
 
-  async function switchTo(id: string) {
-    if (id === providerId) return;
-    await chooseProvider(id);
-    await setFallback(fallbackAfterSwitch(fallback.data ?? null, current, id));
+  function choose(provider: ProviderInfo) {
+    wanted.current.provider = provider.id;
+    void run(saveWanted);
   }
 
-  const choose = (provider: ProviderInfo) => run(() => switchTo(provider.id));
+  function chooseFallback(id: string | null) {
+    wanted.current.fallback = id;
+    void run(saveWanted);
+  }
 
   function stepThrough(event: KeyboardEvent<HTMLDivElement>) {
     const step = ARROW_STEPS[event.key];
@@ -92,7 +116,7 @@ export function AiSettingsScreen() {
     event.preventDefault();
     const to = (from + step + radios.length) % radios.length;
     radios[to]!.focus();
-    void choose(providers[to]!);
+    choose(providers[to]!);
   }
 
   const backupName = (provider: ProviderInfo) =>
@@ -108,7 +132,7 @@ export function AiSettingsScreen() {
             provider={provider}
             checked={provider === current}
             tabbable={current ? provider === current : index === 0}
-            onChoose={() => void choose(provider)}
+            onChoose={() => choose(provider)}
           />
         ))}
       </div>
@@ -127,7 +151,7 @@ export function AiSettingsScreen() {
                 { value: '', label: t('ai.backup.none') },
                 ...backups.map((provider) => ({ value: provider.id, label: backupName(provider) })),
               ]}
-              onChange={(id) => run(() => setFallback(id || null))}
+              onChange={(id) => chooseFallback(id || null)}
             />
           }
         />
