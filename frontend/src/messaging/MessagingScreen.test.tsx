@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, onTestFinished, test, vi } from 'vitest';
 import { deferred, fakeHost } from '../testing/fakeHost';
 import { Toasts } from '../ui';
+import { useTelegram } from './linking';
 import { MessagingScreen } from './MessagingScreen';
 
 const pass = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
@@ -32,6 +33,29 @@ test('the relay is asked one question at a time about the code shown, kept on co
   await pass(0);
   expect(screen.getByRole('alert').textContent).toContain('/start');
   expect(host.sent('telegram_quick_start')).toHaveLength(codes + 1);
+});
+
+test.each([
+  ['the relay could not be asked', 'le relais Telegram de Plivet ne répond pas : vérifie ta connexion.', 1],
+  ['the relay gave its token, and Telegram did not answer', 'Telegram ne répond pas : vérifie ta connexion.', 2],
+])('when %s, the code shown is asked about again only if the relay still holds it', async (_, failure, codes) => {
+  vi.useFakeTimers();
+  onTestFinished(() => void vi.useRealTimers());
+  useTelegram.setState(useTelegram.getInitialState());
+  let checks = 0;
+  const host = fakeHost({
+    assistant_status: () => ({ settings: {}, telegram: { quick_pairing: true, start_code: null } }),
+    telegram_quick_start: () => `https://t.me/relay?start=code${host.sent('telegram_quick_start').length}`,
+    telegram_quick_check: () => (++checks === 1 ? Promise.reject(failure) : null),
+  });
+  render(<MessagingScreen />);
+  await pass(0);
+  await pass(2_000);
+  expect(screen.getByRole('alert').textContent).toBe(failure);
+  expect(host.sent('telegram_quick_start')).toHaveLength(codes);
+  // The pairing goes on, with a code that the relay can still pair.
+  await pass(2_000);
+  expect(checks).toBe(2);
 });
 
 test('a failure no longer shows once the screen opened again has read the status', async () => {

@@ -69,6 +69,13 @@ export async function linkToken(token: string) {
 
 let checking = false;
 
+// Only when the relay could not be asked, or its answer not read, is the code still its own. Any later failure
+// comes after the relay gave its token away, and the code shown can pair no bot any more.
+const relayKeptTheCode = (failure: unknown) =>
+  ['le relais Telegram de Plivet ne répond pas', 'réponse du relais illisible'].some((words) =>
+    errorText(failure).startsWith(words),
+  );
+
 /** Asks the relay whether the pairing is done, unless an earlier question is still open. */
 export async function checkPairing() {
   if (checking || useTelegram.getState().linkingToken) return;
@@ -78,8 +85,14 @@ export async function checkPairing() {
     useTelegram.setState({ quickError: null });
   } catch (failure) {
     const { bot, linkingToken } = useTelegram.getState();
-    if (bot && !linkingToken) useTelegram.setState({ bot: null, error: errorText(failure), quickLink: null });
-    else showQuickFailure(failure);
+    if (bot && !linkingToken) {
+      useTelegram.setState({ bot: null, error: errorText(failure), quickLink: null });
+    } else if (relayKeptTheCode(failure)) {
+      showQuickFailure(failure);
+    } else {
+      useTelegram.setState({ quickError: errorText(failure), quickLink: null });
+      void startPairing();
+    }
   } finally {
     checking = false;
   }
