@@ -226,3 +226,34 @@ test.each(['close', 'quit'] as const)(
     expect(host.sent('compose_draft')).toMatchObject([{ mail: { body: 'Bonjour', bcc: 'bob@example.org' } }]);
   },
 );
+
+test.each(['send after the keep', 'quit after the send'] as const)(
+  'a reopened draft that the user chose to keep before its Bcc is read is kept and not sent, with a %s',
+  async (order) => {
+    const bcc = deferred<{ email: string }[]>();
+    const host = fakeHost({
+      draft_bcc: () => bcc.promise,
+      get_signature: () => ({ text: '' }),
+      compose_draft: () => 'Brouillons',
+      compose_send: () => 'sent',
+    });
+    render(createElement(Questions));
+    const mail = compose({ kind: 'draft', row: makeRow({ subject: 'Quai' }, { folder: 'Drafts' }) });
+    await wait();
+    act(() => mail.current.change({ body: 'Bonjour' }));
+    if (order === 'send after the keep') {
+      act(() => void mail.current.requestClose());
+      await wait();
+      fireEvent.click(screen.getByRole('button', { name: t('compose.keep') }));
+      await wait();
+      act(() => mail.current.send());
+    } else {
+      act(() => mail.current.send());
+      act(() => void keepOpenMailsNow());
+    }
+    await act(async () => bcc.resolve([{ email: 'bob@example.org' }]));
+    for (let second = 0; second < 6; second++) await wait(1000);
+    expect(host.sent('compose_draft')).toHaveLength(1);
+    expect(host.commands()).not.toContain('compose_send');
+  },
+);

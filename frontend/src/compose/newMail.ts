@@ -223,7 +223,8 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
 
   /** What the native side would refuse at once, said before the countdown rather than after it. */
   function canLeave() {
-    if (!draftBcc.known()) return false;
+    // A mail the user chose to keep in Drafts goes there once the file or Bcc it waits for is read, not out as well.
+    if (keeping.current || !draftBcc.known()) return false;
     const addressed = `${mail.to}${mail.cc}${mail.bcc}`.trim() !== '';
     // A forward takes the forwarded mail's subject.
     const titled = mail.forward !== null || mail.subject.trim() !== '';
@@ -242,6 +243,7 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
   }, [sendWhenRead, draftBcc.reading]);
 
   function send() {
+    if (keeping.current) return;
     if (draftBcc.reading) setSendWhenRead((asked) => asked ?? 'countdown');
     else if (!locked && !attachments.pending && canLeave()) undo.start();
   }
