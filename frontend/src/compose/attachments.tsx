@@ -56,10 +56,18 @@ export function useAttachments(onError: (error: string | null) => void) {
     setReading((all) => all.filter((file) => !picked.includes(file)));
   }
 
-  /** The files once those being read are in, or null when one of them could not be read, which the error says. */
+  /**
+   * The files once those being read are in, those added meanwhile too, or null when one of them could not be read,
+   * which the error says.
+   */
   async function whenRead() {
-    const read = await Promise.all(reads.current);
-    return read.every(Boolean) ? held.current : null;
+    const awaited = new Set<Promise<boolean>>();
+    for (;;) {
+      const waiting = [...reads.current].filter((read) => !awaited.has(read));
+      if (waiting.length === 0) return held.current;
+      waiting.forEach((read) => awaited.add(read));
+      if (!(await Promise.all(waiting)).every(Boolean)) return null;
+    }
   }
 
   /** While `pending`, a mail would leave without the files still being read. */

@@ -257,3 +257,39 @@ test.each(['send after the keep', 'quit after the send'] as const)(
     expect(host.commands()).not.toContain('compose_send');
   },
 );
+
+test.each(['another file is read', 'the Bcc is read'] as const)(
+  'a file added while a kept mail waits until %s is kept with it',
+  async (waitingFor) => {
+    const bcc = deferred<{ email: string }[]>();
+    const host = fakeHost({
+      draft_bcc: () => bcc.promise,
+      get_signature: () => ({ text: '' }),
+      compose_draft: () => 'Brouillons',
+    });
+    const origin = { kind: 'draft' as const, row: makeRow({ subject: 'Quai' }, { folder: 'Drafts' }) };
+    const mail = compose(waitingFor === 'the Bcc is read' ? origin : undefined);
+    await wait();
+    act(() => mail.current.change({ to: 'bob@example.org', subject: 'Quai', body: 'Bonjour' }));
+    const [first, second] = [deferred<string>(), deferred<string>()];
+    const read = vi.spyOn(files, 'readAsDataUrl');
+    if (waitingFor === 'another file is read') {
+      read.mockReturnValueOnce(first.promise);
+      act(() => void mail.current.attachments.add([new File(['abc'], 'devis.txt')]));
+    }
+    act(() => void mail.current.saveDraft());
+    await wait();
+    read.mockReturnValueOnce(second.promise);
+    act(() => void mail.current.attachments.add([new File(['abc'], 'plan.txt')]));
+    if (waitingFor === 'another file is read') await act(async () => first.resolve('data:text/plain;base64,YWJj'));
+    else await act(async () => bcc.resolve([]));
+    await wait();
+    expect(host.commands()).not.toContain('compose_draft');
+    await act(async () => second.resolve('data:text/plain;base64,YWJj'));
+    await wait();
+    expect(host.sent('compose_draft')).toHaveLength(1);
+    expect(host.sent('compose_draft')[0]!.mail).toMatchObject({
+      files: expect.arrayContaining([{ name: 'plan.txt', data: 'YWJj' }]),
+    });
+  },
+);

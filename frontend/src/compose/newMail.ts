@@ -214,8 +214,10 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
   // meanwhile, it is the same keep.
   const keeping = useRef<Promise<boolean> | null>(null);
   async function keepInDrafts() {
+    // The files last: those the user adds while the Bcc is read go too.
+    if (!(await draftBcc.whenKnown())) return false;
     const files = await attachments.whenRead();
-    if (!files || !(await draftBcc.whenKnown())) return false;
+    if (!files) return false;
     return finish('draft', async () => t('compose.drafted', { folder: await api.composeDraft(whole(files)) }));
   }
   const saveDraft = () => (keeping.current ??= keepInDrafts().finally(() => (keeping.current = null)));
