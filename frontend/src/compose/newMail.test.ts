@@ -293,3 +293,24 @@ test.each(['another file is read', 'the Bcc is read'] as const)(
     });
   },
 );
+
+test.each([
+  ['urgency', { urgent: false }],
+  ['signature', { signature: false }],
+] as const)('a reopened draft whose %s alone the user changed is kept at a quit', async (_, change) => {
+  const host = fakeHost({ get_signature: () => ({ text: 'Camille' }), compose_draft: () => 'Brouillons' });
+  const row = makeRow({ body_text: 'Bonjour\n\n-- \nCamille', headers: [['X-Priority', '1']] }, { folder: 'Drafts' });
+  const mail = compose({ kind: 'draft', row });
+  await wait();
+  act(() => mail.current.change(change));
+  expect(await act(() => keepOpenMailsNow())).toBe(true);
+  expect(host.sent('compose_draft')).toMatchObject([{ mail: { body: 'Bonjour', ...change } }]);
+});
+
+test('a blank new mail only marked urgent holds nothing to keep at a quit', async () => {
+  const host = fakeHost();
+  const mail = compose();
+  act(() => mail.current.change({ urgent: true, signature: false }));
+  expect(await act(() => keepOpenMailsNow())).toBe(true);
+  expect(host.commands()).not.toContain('compose_draft');
+});

@@ -259,9 +259,12 @@ export function useNewMail(accountId: string, origin: MailOrigin | undefined, on
     });
   }
 
+  // A reopened draft made urgent or not, signed or not, is changed as much as one whose words are. A blank new mail
+  // so marked holds nothing to keep, and Drafts would refuse it for want of a recipient.
   const edited = () =>
     attachments.files.length > 0 ||
     attachments.pending ||
+    (mail.draft !== null && (mail.urgent !== initial.urgent || mail.signature !== initial.signature)) ||
     (['to', 'cc', 'bcc', 'subject', 'body'] as const).some((field) => mail[field].trim() !== initial[field].trim());
 
   async function requestClose() {
