@@ -1,5 +1,5 @@
 import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
-import { createElement } from 'react';
+import { createElement, useLayoutEffect } from 'react';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { makeRow } from '../bridge/demo/rows';
 import { t } from '../i18n';
@@ -313,4 +313,24 @@ test('a blank new mail only marked urgent holds nothing to keep at a quit', asyn
   act(() => mail.current.change({ urgent: true, signature: false }));
   expect(await act(() => keepOpenMailsNow())).toBe(true);
   expect(host.commands()).not.toContain('compose_draft');
+});
+
+test('a reopened draft sent just as its Bcc shows leaves with it', async () => {
+  const bcc = deferred<{ email: string }[]>();
+  const host = fakeHost({
+    draft_bcc: () => bcc.promise,
+    get_signature: () => ({ text: '' }),
+    compose_send: () => 'sent',
+  });
+  const origin = { kind: 'draft' as const, row: makeRow({ to: [], subject: 'Quai' }, { folder: 'Drafts' }) };
+  renderHook(() => {
+    const mail = useNewMail('alice', origin, vi.fn());
+    // As a key pressed once the Bcc is on screen, before the effects of that render have run.
+    useLayoutEffect(() => void (mail.readingBcc || mail.send()), [mail.readingBcc]);
+    return mail;
+  });
+  await wait();
+  await act(async () => bcc.resolve([{ email: 'bob@example.org' }]));
+  for (let second = 0; second < 6; second++) await wait(1000);
+  expect(host.sent('compose_send')).toMatchObject([{ mail: { bcc: 'bob@example.org' } }]);
 });

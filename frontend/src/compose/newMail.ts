@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { api, type Compose, type EmailMessage, type MailRow } from '../bridge';
 import { t } from '../i18n';
 import { errorText, ignoreFailure } from '../lib/errors';
@@ -125,7 +125,8 @@ function useDraftBcc(
     // The draft is read once, as it was opened.
   }, []);
 
-  useEffect(() => {
+  // As the render commits, before a key that the user presses at the sight of the Bcc is handled.
+  useLayoutEffect(() => {
     shown.current = state;
     if (state !== 'reading') for (const wake of waiting.current.splice(0)) wake();
   }, [state]);
