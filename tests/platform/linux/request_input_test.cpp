@@ -89,16 +89,21 @@ TEST(StandardInputDeathTest, TheEndAskedWithinALineFailsTheReading) {
   EXPECT_EXIT(
       {
         PipedInput piped;
-        platform::StandardInput input;
         std::thread([&] {
           piped.write_all(std::string(std::size_t{2} << 20, 'x'));
           piped.close_writing();
         }).detach();
-        read_part(input.stream());
-        std::raise(SIGTERM);
-        while (input.stream() && read_part(input.stream()) > 0) {
+        bool failed = false;
+        {
+          // Gone before the end, so that its thread is not left behind.
+          platform::StandardInput input;
+          read_part(input.stream());
+          std::raise(SIGTERM);
+          while (input.stream() && read_part(input.stream()) > 0) {
+          }
+          failed = input.stream().bad();
         }
-        _exit(input.stream().bad() ? 0 : 1);
+        _exit(failed ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
