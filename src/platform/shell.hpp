@@ -48,6 +48,8 @@ struct WindowHandlers {
   std::function<void()> on_close_request;
   // The page's process has ended, and the window shows nothing until `reload`. `cause` says why.
   std::function<void(const std::string& cause)> on_page_gone;
+  // The window shows another document, in place of the one that it showed.
+  std::function<void()> on_new_page;
 };
 
 struct Tray {

@@ -125,6 +125,30 @@ test.for(quits)(
   },
 );
 
+// A signature's picture named by a relative address, which the front end does not hold, is fetched as the start
+// page: the page that asked for it is still there, and still holds the mail.
+test('a mail in its send countdown leaves at a quit after the page asked for a file that is not there', async ({
+  machine,
+  mail,
+}) => {
+  await machine.startTray();
+  const { program, page } = await App.openSignedIn(machine, mail);
+  await page.evaluate(
+    () =>
+      new Promise<void>((settled) => {
+        const picture = Object.assign(new Image(), { onload: () => settled(), onerror: () => settled() });
+        picture.src = 'Signature_files/image001.png';
+      }),
+  );
+  await writeNewMail(page, { to: bob, subject: 'Devis', text: 'Bonjour' });
+  await page.press(Key.control, Key.enter);
+  await page.find({ role: 'status', text: 'Envoi dans' });
+
+  await chooseInTray(machine, 'Quitter Plivet');
+  expect(await program.exited).toBe(0);
+  expect(mail.stored('INBOX', bob)).toHaveLength(1);
+});
+
 test('a mail in its send countdown that cannot leave at a quit brings the window back with the reason', async ({
   machine,
   mail,

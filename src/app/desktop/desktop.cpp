@@ -47,7 +47,7 @@ class Desktop : private platform::Window {
     open_window();
     show_tray();
     application_.emplace(owner_environment_, Application::Role::owner);
-    bridge_.emplace(shell, application_->services(), frontend, token_, quit_handshake_);
+    bridge_.emplace(shell, application_->services(), token_, quit_handshake_);
     application_->start_background_work();
   }
 
@@ -85,7 +85,7 @@ class Desktop : private platform::Window {
   platform::WindowHandlers window_handlers() {
     platform::Opener& opener = environment_.platform.opener;
     return {
-        .serve = [this](std::string_view path) { return bridge_->serve(path); },
+        .serve = [this](std::string_view path) { return frontend_.serve(path); },
         .may_load = [&opener](const std::string& url) { return navigation_filter(opener, url); },
         // The page cannot hear clicks in a mail's frame, and it must check such a link before it is opened.
         .on_window_link =
@@ -95,6 +95,7 @@ class Desktop : private platform::Window {
                              platform::Reply reply) { bridge_->receive(message, std::move(reply)); },
         .on_close_request = [this] { close_to_tray(); },
         .on_page_gone = [this](const std::string& cause) { page_gone(cause); },
+        .on_new_page = [this] { bridge_->page_gone(); },
     };
   }
 

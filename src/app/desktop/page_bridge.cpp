@@ -28,13 +28,9 @@ std::string script_handing_over(std::string_view id, std::string_view json) {
 
 }  // namespace
 
-PageBridge::PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend,
-                       std::string token, QuitHandshake& quit)
-    : shell_(shell),
-      frontend_(frontend),
-      token_(std::move(token)),
-      quit_(quit),
-      dispatcher_(services, page_commands()) {}
+PageBridge::PageBridge(platform::Shell& shell, const Services& services, std::string token,
+                       QuitHandshake& quit)
+    : shell_(shell), token_(std::move(token)), quit_(quit), dispatcher_(services, page_commands()) {}
 
 bridge::Commands PageBridge::page_commands() {
   auto set_title = [&shell = shell_](const Services&, const bridge::Arguments& arguments) {
@@ -78,13 +74,6 @@ void PageBridge::receive(std::string_view message, platform::Reply reply) {
                      [this, reply = std::move(reply)](bridge::Answer answer) {
                        reply(answer.ok, answer.ok ? hand_over_if_long(std::move(answer.text)) : answer.text);
                      });
-}
-
-platform::Resource PageBridge::serve(std::string_view path) {
-  platform::Resource resource = frontend_.serve(path);
-  // The start page is the only document, so the last page is gone.
-  if (resource.content_policy) page_gone();
-  return resource;
 }
 
 void PageBridge::page_gone() {

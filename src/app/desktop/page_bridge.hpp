@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/bridge/dispatcher.hpp"
-#include "app/desktop/frontend.hpp"
 #include "app/desktop/quit_handshake.hpp"
+#include "platform/shell.hpp"
 
 namespace plivet::desktop {
 
@@ -13,8 +13,7 @@ namespace plivet::desktop {
 class PageBridge {
  public:
   // The page takes its part in a quit through `quit`.
-  PageBridge(platform::Shell& shell, const Services& services, const Frontend& frontend, std::string token,
-             QuitHandshake& quit);
+  PageBridge(platform::Shell& shell, const Services& services, std::string token, QuitHandshake& quit);
 
   static std::string new_token();
   static std::string script(std::string_view token);
@@ -22,8 +21,6 @@ class PageBridge {
   // A message is three lines: the token, the command's name and its arguments. The reply is the answer's JSON
   // or, for a long answer, "#" and the number under which the shell hands it over to the page.
   void receive(std::string_view message, platform::Reply reply);
-  // A file of the front end.
-  platform::Resource serve(std::string_view path);
   // The page has ended, or has been loaded anew: it will never answer a quit that it was told of.
   void page_gone();
   // A page hears events only once its scripts have run. The mail that a notification asks to open while the
@@ -41,7 +38,6 @@ class PageBridge {
   };
 
   platform::Shell& shell_;
-  const Frontend& frontend_;
   std::string token_;
   QuitHandshake& quit_;
   Guarded<Page> page_;

@@ -169,6 +169,13 @@ void report_page_end(WebKitWebView* view, const WindowHandlers& handlers) {
                                              });
 }
 
+// A file that the page fetches is no sign of a new page, even one answered with the start page.
+void report_new_page(WebKitWebView* view, const WindowHandlers& handlers) {
+  connect<WebKitLoadEvent>(view, "load-changed", [&handlers](WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_COMMITTED) handlers.on_new_page();
+  });
+}
+
 WebKitWebsiteDataManager* create_storage(const std::optional<fs::path>& folder) {
   if (!folder) return webkit_website_data_manager_new_ephemeral();
   return webkit_website_data_manager_new("base-data-directory", folder->c_str(), "base-cache-directory",
@@ -198,6 +205,7 @@ void show_application(WebKitWebView* view, const WindowSettings& settings, const
   grant_only_microphone(view, settings.origin);
   keep_only_editing_menu(view);
   report_page_end(view, handlers);
+  report_new_page(view, handlers);
   open_start_page(view, settings.origin);
 }
 
