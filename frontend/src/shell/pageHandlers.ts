@@ -1,7 +1,5 @@
 import { api, listen } from '../bridge';
-import { keepOpenMailsNow } from '../compose/newMail';
-import { keepHeldRepliesNow, saveRepliesNow } from '../compose/useReply';
-import { sendCountdownsNow } from '../compose/useUndoSend';
+import { finishWritingNow } from '../compose/atProcessEnd';
 import { announce } from '../lib/pageEvents';
 import { isTextField } from '../ui';
 
@@ -32,18 +30,14 @@ export function relayStoreChanges() {
 }
 
 /**
- * The user pressed Send and then quit: the mails still in their countdown leave before the process ends. The
- * answer waits for the sends themselves, as a request is counted as mail on its way only once it runs. A mail
- * that could not leave calls the quit off, so that the user sees it in its composer with the reason. What is
- * still being written is kept: replies as they stand, in the store or, for a mail outside the inbox, in Drafts,
- * and new mails in Drafts; a draft that cannot be kept calls the quit off too.
+ * The user pressed Send and then quit: the mails still in their countdown leave, and what is being written is
+ * kept, before the process ends. The answer waits for the sends themselves, as a request is counted as mail on
+ * its way only once it runs. A mail that could not leave, or be kept, calls the quit off, so that the user sees it
+ * in its composer with the reason.
  */
 export function finishWritingAtQuit() {
   const stop = listen('quitting', async (quit) => {
-    const [sent, saved] = await Promise.all([sendCountdownsNow(), saveRepliesNow()]);
-    // A mail that could not leave stays in its composer, where the user sees why.
-    const kept = sent && saved && (await Promise.all([keepOpenMailsNow(), keepHeldRepliesNow()])).every(Boolean);
-    await api.readyToQuit(quit, !kept);
+    await api.readyToQuit(quit, (await finishWritingNow()) !== null);
   });
   // A quit waits for the page only once it has heard this, and the listener is in place by then.
   void api.listeningForQuit();

@@ -1,5 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
+import { useNewMail } from '../compose/newMail';
 import { useUndoSend } from '../compose/useUndoSend';
 import { t } from '../i18n';
 import { deferred, fakeHost } from '../testing/fakeHost';
@@ -51,4 +52,22 @@ test.for([
   await installing;
   expect(host.commands()).not.toContain('install_update');
   expect(useUpdate.getState()).toMatchObject({ phase: 'idle', error: null });
+});
+
+test.for([
+  ['keeps the new mail being written in Drafts before it installs', true],
+  ['waits while the new mail being written could not be kept', false],
+] as const)('an update %s', async ([, keeps]) => {
+  useUpdate.setState({ phase: 'idle', error: null });
+  const host = fakeHost({
+    download_update: () => '99.0.0',
+    compose_draft: () => (keeps ? 'Brouillons' : Promise.reject('Brouillons inaccessibles')),
+  });
+  const mail = renderHook(() => useNewMail('alice', undefined, vi.fn())).result;
+  act(() => mail.current.change({ to: 'bob@example.org', body: 'Bonjour' }));
+
+  await act(() => installUpdate());
+  expect(host.sent('compose_draft')).toMatchObject([{ mail: { to: 'bob@example.org', body: 'Bonjour' } }]);
+  expect(host.commands().includes('install_update')).toBe(keeps);
+  expect(useUpdate.getState().error).toBe(keeps ? null : t('update.writingUnkept'));
 });

@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import { api, listen, type UpdateInfo } from '../bridge';
-import { sendCountdownsNow } from '../compose/useUndoSend';
+import { finishWritingNow } from '../compose/atProcessEnd';
 import { t } from '../i18n';
 import { errorText, ignoreFailure } from '../lib/errors';
 
@@ -55,10 +55,15 @@ export async function installUpdate() {
     // still offered for download, and it is no reason to say that Plivet is up to date.
     if (!version) return useUpdate.setState(({ info }) => refusedDownload(info));
     useUpdate.setState({ phase: 'restarting' });
-    // Installing ends the process, and with it a mail that the page still holds back.
-    const mailLeft = await sendCountdownsNow();
+    // Installing ends the process, and with it a mail that the page still holds back or that is being written.
+    const lost = await finishWritingNow();
     if (!current()) return;
-    if (!mailLeft) return useUpdate.setState({ phase: 'idle', error: t('update.mailUnsent') });
+    if (lost) {
+      return useUpdate.setState({
+        phase: 'idle',
+        error: t(lost === 'unsent' ? 'update.mailUnsent' : 'update.writingUnkept'),
+      });
+    }
     await api.installUpdate();
   } catch (error) {
     if (current()) useUpdate.setState({ phase: 'idle', error: errorText(error) });

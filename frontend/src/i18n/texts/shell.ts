@@ -54,6 +54,10 @@ export const shell = {
     "Un mail que tu as envoyé n'est pas parti : il t'attend, avec la raison. Installe ensuite.",
     'A mail you sent did not leave: it is waiting for you, with the reason. Install afterwards.',
   ],
+  'update.writingUnkept': [
+    "Un mail que tu écris n'a pas pu être gardé dans les brouillons : il t'attend, avec la raison. Installe ensuite.",
+    'A mail you are writing could not be kept in Drafts: it is waiting for you, with the reason. Install afterwards.',
+  ],
   'update.notInstallable': [
     "Mise à jour automatique impossible pour l'instant.",
     'Automatic update unavailable for now.',
