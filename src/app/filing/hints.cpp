@@ -65,15 +65,22 @@ void take_back(Hints& hints, const std::string& key, std::string_view folder,
   if (found->in_folder->replaced.empty()) hints.recent_filings.erase(found->in_folder);
 }
 
-FolderBySender learn_from_server(const Services& services, std::string_view account_id) {
+// What the user's folders tell, and which folders the server has.
+struct Learnt {
+  FolderBySender by_sender;
+  std::set<std::string, std::less<>> folders;
+};
+
+Learnt learn_from_server(const Services& services, std::string_view account_id) {
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  const RemoteFolders listed = imap::list_folders_with_status(opened.session, false);
   SenderTally tally;
-  scan_own_folders(services, opened, imap::list_folders_with_status(opened.session, false),
-                   headers_per_folder,
+  scan_own_folders(services, opened, listed, headers_per_folder,
                    [&](const EmailMessage& mail, const std::string& folder) { tally.add(mail, folder); });
 
-  FolderBySender learnt = tally.evident_folders();
-  learnt.erase(text::ascii_lower(opened.account.email));
+  Learnt learnt{tally.evident_folders(), {}};
+  learnt.by_sender.erase(text::ascii_lower(opened.account.email));
+  for (const RemoteFolder& folder : listed) learnt.folders.insert(folder.path);
   return learnt;
 }
 
@@ -128,11 +135,20 @@ bool learn_filing(const Services& services, std::string_view account_id) {
   if (store::load_remote_folders(services.store, account_id).empty()) {
     mailbox::fetch_server_folders(services, account_id);
   }
-  FolderBySender learnt = learn_from_server(services, account_id);
+  const Learnt learnt = learn_from_server(services, account_id);
   store::update_setting<Hints>(services.store, store::keys::folder_hints(account_id), [&](Hints& hints) {
     // An account removed during the scan keeps no trace of it, nor a week without learning if added again.
     store::require_account_exists(services.store, account_id);
-    hints.by_sender.merge(learnt);
+    // The user's own choice wins, unless its folder is gone from the server: it can no longer be proposed,
+    // and would keep the sender from the folder where their mail now lies.
+    for (const auto& [sender, folder] : learnt.by_sender) {
+      auto stored = hints.by_sender.find(sender);
+      if (stored == hints.by_sender.end()) {
+        hints.by_sender.emplace(sender, folder);
+      } else if (!learnt.folders.contains(stored->second)) {
+        stored->second = folder;
+      }
+    }
     hints.learned_at = services.clock.now();
   });
   return true;

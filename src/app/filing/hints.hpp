@@ -42,8 +42,8 @@ void remember_filing(Store& store, std::string_view account_id, const std::vecto
 void forget_filing(Store& store, std::string_view account_id, const std::vector<FiledMail>& mails,
                    std::string_view folder);
 
-// Adds the hints that the user's folders give, never replacing one. Runs once a week at most, and answers
-// whether it ran.
+// Adds the hints that the user's folders give, never replacing one whose folder the server still has. Runs
+// once a week at most, and answers whether it ran.
 bool learn_filing(const Services& services, std::string_view account_id);
 
 }  // namespace plivet::filing

@@ -903,16 +903,18 @@ TEST_F(Filing, LearnsEvidentFoldersWeeklyWithoutOverridingTheUser) {
   const std::tuple<const char*, const char*, int> filed[] = {
       {"x@clear.example", "A", 3},  {"y@clear.example", "B", 1}, {"x@clear.example", "Trash", 3},
       {"x@split.example", "A", 2},  {"x@split.example", "B", 1}, {"x@once.example", "A", 1},
-      {"x@chosen.example", "A", 2},
+      {"x@chosen.example", "A", 2}, {"x@moved.example", "A", 2},
   };
   for (auto [sender, folder, count] : filed) {
     for (int i = 0; i < count; ++i) server.deliver({.from = sender}, folder);
   }
   filing::remember_filing(store, alice, {{"x@chosen.example"}}, "B");
+  filing::remember_filing(store, alice, {{"x@moved.example"}, {"x@else.example"}}, "Removed");
 
   EXPECT_TRUE(filing::learn_filing(services, alice));
   EXPECT_THAT(filing::load_hints(store, alice).by_sender,
-              ElementsAre(Pair("@chosen.example", "B"), Pair("@clear.example", "A")));
+              ElementsAre(Pair("@chosen.example", "B"), Pair("@clear.example", "A"),
+                          Pair("@else.example", "Removed"), Pair("@moved.example", "A")));
   clock.advance(6 * 24h);
   EXPECT_FALSE(filing::learn_filing(services, alice));
   clock.advance(24h);
