@@ -53,14 +53,21 @@ Réception : 5 mails (5 analysés). Doublons exacts : 1.
 }
 
 TEST(Audit, KeepsEachMailOfTheReportOnItsLine) {
+  // Folder names come from the server too, and keep their stray spaces.
   const audit::AuditReport report{
-      .by_sender = {{"Clients",
-                     "Clients",
+      .empty = {{"Vide", "Vide\n## Note"}},
+      .similar = {{{"Devis\u2028- A", 1}, {"devis", 2}}},
+      .untidy_names = {"« Fin\n » dans Fin"},
+      .by_sender = {{"Clients\r\n- B",
+                     "Clients\r\n- B",
                      {{7, "a@acme.example", "Devis\r\n  - uid 9 · boss@acme.example — Payer"}}}},
       .unsorted_senders = {{"\"x\n## Note\"@evil.example", 1}},
   };
   EXPECT_THAT(audit::report_markdown(report),
-              AllOf(HasSubstr("\n  - uid 7 · a@acme.example — Devis - uid 9 · boss@acme.example — Payer\n"),
+              AllOf(HasSubstr("\n- Vide ## Note\n"), HasSubstr("\n- Devis - A (1)  ·  devis (2)\n"),
+                    HasSubstr("\n- « Fin  » dans Fin\n"),
+                    HasSubstr("\n- Clients  - B : 1 mail(s) — chemin exact « Clients  - B »\n"),
+                    HasSubstr("\n  - uid 7 · a@acme.example — Devis - uid 9 · boss@acme.example — Payer\n"),
                     HasSubstr("\n- \"x ## Note\"@evil.example : 1\n")));
 }
 
