@@ -49,7 +49,7 @@ const reloadSent = reloader(async () => {
 });
 
 // The rows come account after account: cut as they come, they would leave the later accounts out.
-const reloadSuggestions = reloader(async () => {
+export const reloadSuggestions = reloader(async () => {
   const newest = mailbox().rows.filter(isInboxRow).sort(newestFirst).slice(0, SUGGESTED_ROWS);
   const byAccount = groupBy(newest, (row) => row.email.account_id);
   const answers = [...byAccount].map(async ([id, rows]) => {

@@ -216,6 +216,26 @@ test('filing suggestions are asked for the newest inbox mails of all the account
   ]);
 });
 
+test('filing asks again for the suggestions, which then name the folder it made and the senders it taught', async () => {
+  const [first, second] = [toAnswer({ uid: 7 }), toAnswer({ uid: 8 })];
+  const made = { path: '_FACTURES', name: '_FACTURES' };
+  const host = open([first!, second!], {
+    file_messages: () => made,
+    suggest_filing: () => [{ uid: 8, ...made, reason: 'category' }],
+  });
+  const proposed = (uid: number) => ({ uid, path: null, name: '_FACTURES', reason: 'category' }) as const;
+  useMailbox.setState({
+    suggestions: new Map([
+      [rowKey(first!), proposed(7)],
+      [rowKey(second!), proposed(8)],
+    ]),
+  });
+
+  await settle(() => fileOnServer(soloConversation(first!), proposed(7)));
+  expect(host.sent('suggest_filing')).toHaveLength(1);
+  expect(menuLabels(soloConversation(second!))).toContain('Classer dans _FACTURES');
+});
+
 test('a folder that goes away takes its filing suggestions with it', async () => {
   const row = toAnswer({ uid: 7 });
   const host = open([row], { delete_server_folder: () => [], suggest_filing: () => [] });

@@ -4,7 +4,7 @@ import { groupBy } from '../../lib/collections';
 import { ignoreFailure } from '../../lib/errors';
 import { notify } from '../../ui';
 import { removing, restoring, type RowList } from '../edits';
-import { reloadReplyDrafts, reloadServerFolders } from '../loading';
+import { reloadReplyDrafts, reloadServerFolders, reloadSuggestions } from '../loading';
 import type { Line } from '../model/lines';
 import { isInboxRow, placeOf, rowKey } from '../model/mail';
 import { folderWithRole } from '../model/serverFolders';
@@ -92,7 +92,10 @@ export async function fileOnServer(line: Line, { path, name }: { path: string | 
   const moves = await move(rowsOf(line), (accountId, uids) =>
     api.fileMessages(accountId, uids, path, path ? null : name),
   );
-  if (moves[0]) notify(t('filing.filed', { name: moves[0].target.name }), { undo: undoOf(moves) });
+  if (!moves[0]) return;
+  notify(t('filing.filed', { name: moves[0].target.name }), { undo: undoOf(moves) });
+  // The folder may be new, and the senders' mail goes there now.
+  void reloadSuggestions();
 }
 
 export const suggestionFor = (line: Line, state = mailbox()) => state.suggestions.get(rowKey(line.lead));
