@@ -101,13 +101,19 @@ export async function reloadMail() {
   void reloadSuggestions();
 }
 
-const taughtAccounts = new Set<string>();
+const learningAccounts = new Set<string>();
 
-/** Once for each account, lets the native side learn where each sender's mail is usually filed. */
+/**
+ * Lets the native side learn where each sender's mail is usually filed, which it does once a week, and again after
+ * a learning that failed.
+ */
 export function learnFiling() {
   for (const { id } of mailbox().accounts ?? []) {
-    if (taughtAccounts.has(id)) continue;
-    taughtAccounts.add(id);
-    api.learnFiling(id).then((learnt) => (learnt ? reloadSuggestions() : undefined), ignoreFailure);
+    if (learningAccounts.has(id)) continue;
+    learningAccounts.add(id);
+    api
+      .learnFiling(id)
+      .then((learnt) => (learnt ? reloadSuggestions() : undefined), ignoreFailure)
+      .finally(() => learningAccounts.delete(id));
   }
 }

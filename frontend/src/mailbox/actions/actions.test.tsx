@@ -442,6 +442,18 @@ test('a mail opened in the unread view stays listed until the view changes', asy
   expect(listing().lines).toEqual([]);
 });
 
+test('each reading of the accounts lets the folders be learnt from, unless a learning is still under way', async () => {
+  const learning = deferred<boolean>();
+  const host = open([], { list_accounts: () => accounts, learn_filing: () => learning.promise });
+  await settle(() => reloadAccounts());
+  await settle(() => reloadAccounts());
+  expect(host.sent('learn_filing')).toEqual([{ accountId: WORK }, { accountId: HOME }]);
+
+  await settle(() => learning.reject('délai dépassé'));
+  await settle(() => reloadAccounts());
+  expect(host.sent('learn_filing')).toHaveLength(4);
+});
+
 const report = { fetched: 4, by_rules: 1, by_ai: 3, skipped: 0, newly_answered: 0, errors: [], ai_unavailable: null };
 
 test.each([
