@@ -128,8 +128,11 @@ void update_account(Store& store, std::string_view account_id,
 void delete_account(Store& store, std::string_view account_id) {
   store.transaction([&] {
     store.execute("DELETE FROM accounts WHERE id = ?1", account_id);
-    for (const char* table : {"messages", "triage", "replies", "user_choices", "remote_folders",
-                              "reply_drafts", "renumbered_mails"}) {
+    // With its mail numbered alike, the address added again on another server would find these on mails
+    // of its own.
+    for (const char* table :
+         {"messages", "triage", "replies", "user_choices", "ai_labels", "stars", "reminders",
+          "remote_folders", "reply_drafts", "renumbered_mails", "binned_mails", "folder_state"}) {
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", table), account_id);
     }
     // Done for an account added again, they would act on the mail of its new numbering, or of a new server:

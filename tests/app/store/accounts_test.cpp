@@ -1,7 +1,12 @@
 #include "app/store/accounts.hpp"
 
+#include "app/store/decisions.hpp"
+#include "app/store/folders.hpp"
+#include "app/store/listing.hpp"
+#include "app/store/reminders.hpp"
 #include "app/store/settings.hpp"
 #include "app/store/signatures.hpp"
+#include "app/store/triage.hpp"
 #include "base/lists.hpp"
 #include "support/test_app.hpp"
 
@@ -60,6 +65,33 @@ TEST_F(StoredAccounts, ASignatureFallsBackOnItsPlainTextForm) {
 
   set_setting_json(store, keys::signature("a"), R"({"html":"h","text":"t","replies":false})");
   EXPECT_EQ(signature_settings(store, "a"), (SignatureSettings{"h", "t", true, false}));
+}
+
+// The same address added again, on another server that numbers its mail from 1 as well.
+TEST_F(StoredAccounts, OneAddedAgainFindsNothingOfTheFormerMailOnItsOwn) {
+  const std::string folder_id = create_folder(store, "Factures", std::nullopt).id;
+  store_mail(store, inbox_folder, 1, false, {.account_id = "a@x.fr", .message_id = "old@x"});
+  store_mail(store, inbox_folder, 2, false, {.account_id = "a@x.fr", .message_id = "binned@x"});
+  save_folder_state(store, "a@x.fr", inbox_folder, {.uid_validity = 1, .last_uid = 2});
+  set_star(store, "a@x.fr", std::nullopt, 1, true);
+  save_reminder(store, {.account_id = "a@x.fr", .uid = 1, .at = "2026-04-01T08:00"});
+  save_ai_label(store, "a@x.fr", 1, folder_id);
+  note_leaving_inbox(store, "a@x.fr", {2}, "Trash");
+  store.execute("DELETE FROM messages WHERE uid = 2");
+
+  delete_account(store, "a@x.fr");
+  store_mail(store, inbox_folder, 1, false, {.account_id = "a@x.fr", .message_id = "new@x"});
+  store_mail(store, inbox_folder, 2, false, {.account_id = "a@x.fr", .message_id = "other@x"});
+  set_mail_choice(store, "a@x.fr", 2, {.bucket = Bucket::spam});
+  // The binned mail comes back, numbered anew.
+  store_mail(store, inbox_folder, 3, false, {.account_id = "a@x.fr", .message_id = "binned@x"});
+  const MailRow first = find_mail_row(store, "a@x.fr", inbox_folder, 1).value();
+  EXPECT_FALSE(first.starred);
+  EXPECT_EQ(first.folder_id, std::nullopt);
+  EXPECT_EQ(find_mail_row(store, "a@x.fr", inbox_folder, 2).value().choice.bucket, Bucket::spam);
+  EXPECT_EQ(find_mail_row(store, "a@x.fr", inbox_folder, 3).value().choice, Choice{});
+  EXPECT_THAT(list_reminders(store), IsEmpty());
+  EXPECT_EQ(folder_state(store, "a@x.fr", inbox_folder), std::nullopt);
 }
 
 }  // namespace
