@@ -25,12 +25,17 @@ constexpr std::size_t ample_row_bytes = 6 << 10;
 
 // Each picks the UIDs of some mails of folder ?2 of account ?1, in the order of the listing: its newest
 // mails, then the unseen ones that come after mail ?3 (from the start when it is NULL). Each walks an index
-// in that order, where one statement for both would sort them twice.
+// in that order, where one statement for both would sort them twice. A row under what is no UID is passed
+// over, as a row that does not read is, rather than fail the listing or count among the newest; the plus
+// keeps SQLite from walking the UIDs instead of the dates.
 constexpr std::string_view newest_mails = R"(
-    SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2 ORDER BY date DESC, uid DESC LIMIT ?3)";
+    SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2
+      AND typeof(uid) = 'integer' AND +uid BETWEEN 0 AND 4294967295
+    ORDER BY date DESC, uid DESC LIMIT ?3)";
 constexpr std::string_view unseen_after = R"(
-    SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND seen = 0 AND (?3 IS NULL OR (date, uid) <
-      (SELECT date, uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid = ?3))
+    SELECT uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND seen = 0
+      AND typeof(uid) = 'integer' AND +uid BETWEEN 0 AND 4294967295 AND (?3 IS NULL OR (date, uid) <
+        (SELECT date, uid FROM messages WHERE account_id = ?1 AND folder = ?2 AND uid = ?3))
     ORDER BY date DESC, uid DESC LIMIT ?4)";
 // Given `uid IN (…)`, SQLite would rather walk the whole folder by date.
 constexpr std::string_view among_uids = R"(

@@ -103,6 +103,18 @@ TEST_F(Listing, AMailThatDoesNotReadHidesNoOther) {
   EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("Secret")));
 }
 
+// A row under what no mail can have for a UID is left out, as a column of another type is.
+TEST_F(Listing, AMailUnderNoUidHidesNoOther) {
+  keep_many(4, [](uint32_t uid) { return uid % 2 == 0; });
+  for (const char* uid : {"-1", "4294967296", "2.5", "'x'"}) {
+    SCOPED_TRACE(uid);
+    store.execute(fmt::format("UPDATE messages SET uid = {} WHERE uid = 1", uid));
+    EXPECT_THAT(listed(2), ElementsAre(2, 3));
+    EXPECT_THAT(listed(0), ElementsAre(3));
+    store.execute(fmt::format("UPDATE messages SET uid = 1 WHERE uid = {}", uid));
+  }
+}
+
 TEST_F(Listing, WrittenInBatchesItIsTheSameJson) {
   keep_many(1200, [](uint32_t) { return true; });
   store.execute("UPDATE messages SET seen = 'unreadable' WHERE uid BETWEEN 150 AND 650");
