@@ -54,13 +54,16 @@ PresetDraft suggest_preset(const Services& services, std::string_view sentence,
                             example ? &example->email : nullptr);
 }
 
+// A rule refused leaves no folder made for it.
 Preset create_preset(Store& store, PresetDraft draft) {
-  if (text::non_blank(draft.folder_path)) {
-    // A folder's own name may hold a "/", which the path would otherwise take for two levels.
-    const std::optional<std::string> known = store::folder_id_by_path(store, *draft.folder_path);
-    draft.preset.folder_id = known ? *known : store::resolve_folder_path(store, *draft.folder_path).id;
-  }
-  return store::save_preset(store, std::move(draft.preset));
+  return store.transaction([&] {
+    if (text::non_blank(draft.folder_path)) {
+      // A folder's own name may hold a "/", which the path would otherwise take for two levels.
+      const std::optional<std::string> known = store::folder_id_by_path(store, *draft.folder_path);
+      draft.preset.folder_id = known ? *known : store::resolve_folder_path(store, *draft.folder_path).id;
+    }
+    return store::save_preset(store, std::move(draft.preset));
+  });
 }
 
 }  // namespace plivet::presets

@@ -49,6 +49,12 @@ TEST_F(Presets, AFolderWhoseNameHoldsASlashIsFoundByItsPath) {
   EXPECT_THAT(store::list_folders(store), SizeIs(1));
 }
 
+TEST_F(Presets, ARuleRefusedMakesNoFolder) {
+  PresetDraft draft{.preset = {.name = " "}, .folder_path = "Clients / Nouveau"};
+  EXPECT_EQ(failure_of([&] { presets::create_preset(store, draft); }), "donne un nom à la règle");
+  EXPECT_THAT(store::list_folders(store), IsEmpty());
+}
+
 TEST_F(Presets, TheExampleCannotWriteTheUsersSentence) {
   store_mail(store, inbox_folder, 2, false,
              {.account_id = "a",
