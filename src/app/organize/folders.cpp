@@ -6,12 +6,15 @@ namespace plivet::organize {
 
 LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id,
                           const std::optional<std::string>& description) {
-  LocalFolder folder = store::create_folder(store, name, parent_id);
-  if (auto trimmed = text::non_blank(description)) {
-    store::set_folder_description(store, folder.id, trimmed);
-    folder.description = trimmed;
-  }
-  return folder;
+  // Failed, the command leaves no folder behind.
+  return store.transaction([&] {
+    LocalFolder folder = store::create_folder(store, name, parent_id);
+    if (auto trimmed = text::non_blank(description)) {
+      store::set_folder_description(store, folder.id, trimmed);
+      folder.description = trimmed;
+    }
+    return folder;
+  });
 }
 
 }  // namespace plivet::organize

@@ -24,6 +24,15 @@ TEST_F(Organize, CreatingAFolderAgainChangesOnlyADescriptionThatIsGiven) {
   EXPECT_EQ(store::get_setting<int>(store, store::keys::labels_recheck), 2);
 }
 
+TEST_F(Organize, AFolderWhoseDescriptionCannotBeSavedIsNotMade) {
+  store.run_script(
+      "CREATE TRIGGER full BEFORE UPDATE OF description ON folders BEGIN SELECT raise(FAIL, 'disque plein'); "
+      "END");
+  EXPECT_EQ(failure_of([&] { organize::create_folder(store, "Devis", std::nullopt, "à faire"); }),
+            "disque plein");
+  EXPECT_THAT(store::list_folders(store), IsEmpty());
+}
+
 TEST_F(Organize, FoldersAreOrderedAndStyled) {
   std::map<std::string, std::string> ids;
   for (const char* name : {"gamma", "Beta", "alpha", "zeta"})
