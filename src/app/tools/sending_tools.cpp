@@ -78,13 +78,17 @@ std::optional<std::string> edited_body(Store& store, const MailRow& mail, const 
   return edited ? std::optional(edited->body) : std::nullopt;
 }
 
-// The copies and files that the call does not name stay those of the earlier draft. Answers the text kept.
-std::string save_reply_draft(Store& store, const MailRow& mail, compose::ReplyText text,
-                             const Extras& extras) {
+// The copies and files that the call does not name stay those of the earlier draft. `asked_over` is the text
+// that the model was asked to write over, if any. Answers the text kept.
+std::string save_reply_draft(Store& store, const MailRow& mail, compose::ReplyText text, const Extras& extras,
+                             const std::optional<std::string>& asked_over) {
   const std::string& account_id = mail.email.account_id;
   return store.transaction([&] {
-    // The user may have written while the model did.
-    if (auto edited = text.ai_draft ? edited_body(store, mail, text) : std::nullopt) text = {*edited};
+    // The user may have written while the model did, even when they had asked for a new text.
+    if (text.ai_draft) {
+      const auto edited = reply_drafts::find_edited(store, account_id, mail.uid);
+      if (edited && edited->body != asked_over) text = {edited->body};
+    }
     reply_drafts::save(store, account_id, mail.uid, text.body, text.ai_draft, text.instruction);
     const ReplyDraft kept = reply_drafts::find(store, account_id, mail.uid).value();
     const compose::Copies copies = compose::merge_copies({}, extras.cc ? extras.cc->list : kept.cc,
@@ -207,13 +211,16 @@ std::string draft_reply(const Services& services, const DraftReply& arguments) {
   compose::ReplyText text{.body = arguments.body.value_or(""),
                           .instruction = text::non_blank(arguments.instruction)};
   if (text::is_blank(text.body)) text.body = edited_body(store, mail, text).value_or("");
+  std::optional<std::string> asked_over;
   if (text::is_blank(text.body)) {
+    const auto waiting = reply_drafts::find(store, mail.email.account_id, mail.uid);
+    if (waiting) asked_over = waiting->body;
     text.body =
         compose::draft_reply_with(store, *providers::resolve_provider(services),
                                   named_account(store, mail.email.account_id), mail, text.instruction);
     text.ai_draft = text.body;
   }
-  const std::string body = save_reply_draft(store, mail, text, arguments.extras);
+  const std::string body = save_reply_draft(store, mail, text, arguments.extras, asked_over);
 
   const compose::ReplyPreview preview =
       compose::reply_preview(store, mail.email.account_id, mail.uid, std::nullopt);

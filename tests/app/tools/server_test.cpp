@@ -276,16 +276,28 @@ TEST_F(ToolsOnServer, LeavesTheUserTheReplyThatTheyWroteWhileTheModelDid) {
   const json::Value mail = mail_from_bob();
   const uint32_t uid = mail["uid"].get<uint32_t>();
   ScriptedModel model(*this);
+  std::string written;
   model.always([&](const ModelRequest&) {
-    compose::store_reply_draft(store, alice, uid, "Je vous rappelle demain.", {}, {});
+    if (!written.empty()) compose::store_reply_draft(store, alice, uid, written, {}, {});
     return ScriptedModel::says("Bonjour Bob.");
   });
-  EXPECT_THAT(call("draft_reply", with(mail, {{"cc", "zoe@client.example"}})),
-              HasSubstr("Je vous rappelle demain."));
-  const ReplyDraft draft = reply_drafts::find(store, alice, uid).value();
-  EXPECT_EQ(draft.body, "Je vous rappelle demain.");
-  EXPECT_EQ(draft.ai_draft, std::nullopt);
-  EXPECT_THAT(draft.cc, ElementsAre("zoe@client.example"));
+  const std::pair<std::string, json::Value> cases[] = {
+      {"Je vous rappelle demain.", with(mail, {{"cc", "zoe@client.example"}})},
+      {"Je vous rappelle lundi.", with(mail, {{"instruction", "Accepte"}})},
+  };
+  for (const auto& [typed, arguments] : cases) {
+    written = typed;
+    EXPECT_THAT(call("draft_reply", arguments), HasSubstr(typed));
+    const ReplyDraft draft = reply_drafts::find(store, alice, uid).value();
+    EXPECT_EQ(draft.body, typed);
+    EXPECT_EQ(draft.ai_draft, std::nullopt);
+    EXPECT_THAT(draft.cc, ElementsAre("zoe@client.example"));
+  }
+
+  // Asked to, the model writes anew over the text that was there when it was asked.
+  written.clear();
+  call("draft_reply", with(mail, {{"instruction", "Refuse"}}));
+  EXPECT_EQ(reply_drafts::find(store, alice, uid).value().body, "Bonjour Bob.");
 }
 
 TEST_F(ToolsOnServer, KeepsNoDraftOfAnAccountRemovedWhileTheModelWrote) {
