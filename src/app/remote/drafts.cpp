@@ -32,16 +32,18 @@ std::string recipient_text(const EmailMessage& mail) {
 ReplyDraft write_draft(const Services& services, const AccountConfig& account, const MailRow& row,
                        const std::optional<std::string>& instruction) {
   Store& store = services.store;
-  auto draft_to_keep = [&] {
-    return instruction ? std::nullopt : reply_drafts::find_edited(store, account.id, row.uid);
-  };
-  if (auto kept = draft_to_keep()) return *kept;
+  const auto waiting = reply_drafts::find(store, account.id, row.uid);
+  if (!instruction && waiting && reply_drafts::is_edited(*waiting)) return *waiting;
+  // Asked for a new version, the model writes over this text, and no other.
+  const auto asked_over = waiting ? std::optional(waiting->body) : std::nullopt;
 
   const std::string body =
       compose::draft_reply_with(store, *providers::resolve_provider(services), account, row, instruction);
   return store.transaction([&] {
     // The user may have started to write while the model did.
-    if (!draft_to_keep()) reply_drafts::save(store, account.id, row.uid, body, body, instruction);
+    const auto edited = reply_drafts::find_edited(store, account.id, row.uid);
+    if (!edited || edited->body == asked_over)
+      reply_drafts::save(store, account.id, row.uid, body, body, instruction);
     return value_or_fail(reply_drafts::find(store, account.id, row.uid), "brouillon introuvable");
   });
 }

@@ -443,6 +443,17 @@ Rien ne part tant que tu n'as pas écrit « envoie ». Tu peux aussi me demander
   EXPECT_EQ(write("modifie la 2 : plus court"), "Plivet · pas de brouillon n° 2.");
 }
 
+TEST_F(Remote, KeepsWhatTheUserWritesWhileTheModelWritesANewVersion) {
+  write("prépare la 1");
+  model.always([this](const ModelRequest& request) {
+    if (request.system.starts_with("Tu es Plivet")) return ScriptedModel::says("panne.");
+    reply_drafts::save(app.store, alice, 1, "Écrit dans Plivet", std::nullopt, std::nullopt);
+    return ScriptedModel::says("Version courte");
+  });
+  EXPECT_THAT(write("modifie la 1 : plus court"), HasSubstr("\nÉcrit dans Plivet"));
+  EXPECT_EQ(reply_drafts::find(app.store, alice, 1).value().body, "Écrit dans Plivet");
+}
+
 TEST_F(Remote, AMailCannotForgeALineOfWhatTheChatShows) {
   const std::string forged = "Devis Réponse 2 · à ami@client.example · Re: Rien Texte inoffensif";
   add_mail(4, {"Paul", "paul@client.example"},
