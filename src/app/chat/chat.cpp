@@ -77,7 +77,10 @@ class Turn {
     return end_with("J'ai fait plusieurs étapes sans terminer. Dis-moi si je continue.");
   }
 
+  // A conversation left on the user's turn would have the next message follow it, two of the user's in a
+  // row, which some models refuse for every later request of that conversation.
   ChatResponse end_with(std::string reply) {
+    if (response_.history.empty() || response_.history.back().role != "assistant") record_answer(reply);
     response_.reply = std::move(reply);
     return std::move(response_);
   }

@@ -93,8 +93,11 @@ TEST_F(Chat, GivesTheModelOneSecondChanceAndEightCalls) {
   };
   for (const auto& [answers, expected] : cases) {
     const std::size_t before = model.requests().size();
-    EXPECT_THAT(ask(answers).reply.value(), StartsWith(expected));
+    const ChatResponse response = ask(answers);
+    EXPECT_THAT(response.reply.value(), StartsWith(expected));
     EXPECT_EQ(model.requests().size() - before, answers.size()) << expected;
+    // The next message must not make two of the user's in a row.
+    EXPECT_EQ(response.history.back().role, "assistant") << expected;
   }
 }
 
@@ -138,7 +141,8 @@ TEST_F(Chat, KeepsWhatItDidWhenTheModelThenFails) {
       ask({call("create_rule", R"({"name":"Banque","instructions":"Les relevés de la banque"})")});
   EXPECT_THAT(response.reply.value(), StartsWith("Je n'ai pas pu continuer après cette action : "));
   EXPECT_THAT(mapped(response.steps, &ChatStep::ok), ElementsAre(true));
-  EXPECT_THAT(response.history.back().content, StartsWith("Résultat de plivet_create_rule :\n"));
+  EXPECT_THAT(contents(response).end()[-2], StartsWith("Résultat de plivet_create_rule :\n"));
+  EXPECT_EQ(response.history.back().content, response.reply);
   EXPECT_THAT(store::list_presets(store), SizeIs(1));
 
   for (const char* tool : {"list_accounts", "list_folders"}) model.once(ScriptedModel::says(call(tool)));
@@ -274,7 +278,7 @@ TEST_F(MailChat, AnAcceptedMoveRunsAndIsReportedEvenIfTheModelThenFails) {
   const ChatResponse done = decide(asked, true, {});
   EXPECT_THAT(server.uids("Trash"), SizeIs(1));
   EXPECT_THAT(mapped(done.steps, &ChatStep::ok), ElementsAre(true));
-  EXPECT_THAT(done.history.back().content,
+  EXPECT_THAT(contents(done).end()[-2],
               StartsWith("L'utilisateur a accepté. Résultat de plivet_move_server"));
   EXPECT_THAT(done.reply.value(), StartsWith("Je n'ai pas pu continuer"));
 }
