@@ -147,7 +147,9 @@ class Turn {
                    "message. N'affirme pas une action non faite : fais-la avec l'outil si l'utilisateur l'a "
                    "demandée, sinon corrige ta réponse et réponds à sa question.",
                    *claim))) {
-      record_answer(apology);
+      // In place of the claim, which the user never read: a turn of its own would make two of the model's in
+      // a row.
+      response_.history.back().content = apology;
       response_.reply = apology;
     }
   }

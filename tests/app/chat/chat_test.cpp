@@ -96,8 +96,11 @@ TEST_F(Chat, GivesTheModelOneSecondChanceAndEightCalls) {
     const ChatResponse response = ask(answers);
     EXPECT_THAT(response.reply.value(), StartsWith(expected));
     EXPECT_EQ(model.requests().size() - before, answers.size()) << expected;
-    // The next message must not make two of the user's in a row.
-    EXPECT_EQ(response.history.back().role, "assistant") << expected;
+    // Some models refuse two turns of one side in a row, and the next message is the user's.
+    const auto roles = mapped(response.history, &ChatTurn::role);
+    EXPECT_TRUE(std::ranges::adjacent_find(roles) == roles.end())
+        << expected << testing::PrintToString(roles);
+    EXPECT_EQ(roles.back(), "assistant") << expected;
   }
 }
 
