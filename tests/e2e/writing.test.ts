@@ -306,3 +306,33 @@ test('the keys of a reply still work once Tab has passed its signature', async (
   await page.press(Key.escape);
   await page.waitUntilGone({ role: 'textbox', name: 'Ta réponse' });
 });
+
+// The window removes the field without the blur that would confirm what it holds.
+test('an address still being typed in a reply copy is kept by Escape and sent by Ctrl+Enter', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  await mail.deliver([{ subject: 'Devis', text: 'Votre prix ?' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  const typeCopy = async () => {
+    await page.click(button('Cc / Cci'));
+    await (await page.find({ role: 'textbox', name: 'Cc' })).type(alice);
+  };
+  await page.click(button(/Devis/));
+  await page.click(button('Écrire moi-même'));
+  await page.fill('Ta réponse', 'Comptez 900 euros.');
+  await typeCopy();
+  await page.press(Key.escape);
+  await page.waitUntilGone({ role: 'textbox', name: 'Ta réponse' });
+  await expect.poll(() => page.invoke('get_reply_draft', { accountId: alice, uid: 1 })).toMatchObject({ cc: [alice] });
+
+  await page.click(button('Reprendre ma réponse'));
+  await page.click(button(`Retirer ${alice}`));
+  await typeCopy();
+  await page.press(Key.control, Key.enter);
+  const reply = await until('the reply', () => mail.stored('INBOX', bob)[0]);
+  expect(reply).toMatch(new RegExp(`^Cc: ${alice}`, 'm'));
+});

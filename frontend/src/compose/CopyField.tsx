@@ -1,4 +1,3 @@
-import { useState } from 'react';
 import { t } from '../i18n';
 import { Chip } from '../ui';
 import { addAddresses } from './recipients';
@@ -7,15 +6,16 @@ interface Props {
   label: string;
   addresses: string[];
   onChange: (addresses: string[]) => void;
+  /** What is being typed, not yet among `addresses`. */
+  typed: string;
+  onType: (typed: string) => void;
 }
 
-export function CopyField({ label, addresses, onChange }: Props) {
-  const [typed, setTyped] = useState('');
-
+export function CopyField({ label, addresses, onChange, typed, onType }: Props) {
   function commit() {
     if (!typed.includes('@')) return;
     onChange(addAddresses(addresses, typed));
-    setTyped('');
+    onType('');
   }
 
   return (
@@ -35,7 +35,7 @@ export function CopyField({ label, addresses, onChange }: Props) {
         placeholder={t('reply.ccPlaceholder')}
         spellCheck={false}
         value={typed}
-        onChange={(event) => setTyped(event.target.value)}
+        onChange={(event) => onType(event.target.value)}
         onBlur={commit}
         onKeyDown={(event) => {
           if (!['Enter', ',', ';', ' '].includes(event.key) || !typed.includes('@')) return;

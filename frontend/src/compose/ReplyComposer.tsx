@@ -82,9 +82,23 @@ export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: Reply
               {t('compose.cc')} : {others.join(', ')}
             </p>
           )}
-          {showCopies && <CopyField label={t('compose.cc')} addresses={text.cc} onChange={(cc) => change({ cc })} />}
           {showCopies && (
-            <CopyField label={t('compose.bcc')} addresses={text.bcc} onChange={(bcc) => change({ bcc })} />
+            <CopyField
+              label={t('compose.cc')}
+              addresses={text.cc}
+              onChange={(cc) => change({ cc })}
+              typed={reply.typed.cc}
+              onType={(cc) => reply.type({ cc })}
+            />
+          )}
+          {showCopies && (
+            <CopyField
+              label={t('compose.bcc')}
+              addresses={text.bcc}
+              onChange={(bcc) => change({ bcc })}
+              typed={reply.typed.bcc}
+              onType={(bcc) => reply.type({ bcc })}
+            />
           )}
           <Form className="pv-row" onSubmit={() => reply.draft(brief)}>
             <TextInput

@@ -7,9 +7,16 @@ import { useShell } from '../shell/state';
 import { useDebounced, useLatest, useListed, useLoad, useOnUnmount, useTask } from '../ui';
 import { toFilesIn, useAttachments, type Attachment } from './attachments';
 import { draftKeeper, EMPTY_REPLY, keepHeldReplies, type ReplyText } from './draftKeeper';
+import { addAddresses } from './recipients';
 import { useUndoSend } from './useUndoSend';
 
 const AUTOSAVE_MS = 1000;
+
+/** What each copy field holds that the user has not confirmed yet. */
+interface TypedCopies {
+  cc: string;
+  bcc: string;
+}
 
 /** Draft with the model at once, ask for a brief first, or write by hand. */
 export type ReplyMode = 'ai' | 'instruct' | 'manual';
@@ -43,6 +50,12 @@ export async function keepHeldRepliesNow() {
   return keepHeldReplies();
 }
 
+const withTyped = (text: ReplyText, typed: TypedCopies): ReplyText => ({
+  ...text,
+  cc: addAddresses(text.cc, typed.cc),
+  bcc: addAddresses(text.bcc, typed.bcc),
+});
+
 export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const { uid, folder } = row;
   const accountId = row.email.account_id;
@@ -50,6 +63,9 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const messageId = row.email.message_id;
   const [keeper] = useState(() => draftKeeper(row, (failure) => latestFail.current(failure)));
   const [text, setText] = useState(EMPTY_REPLY);
+  // Held here rather than in the fields, so that a reply sent, scheduled or kept counts what is typed there as
+  // confirmed: a field that goes away fires no blur that would confirm it.
+  const [typed, setTyped] = useState<TypedCopies>({ cc: '', bcc: '' });
   const [ready, setReady] = useState(false);
   const [replyAll, setReplyAll] = useState(false);
   const [signature, setSignature] = useState<boolean | null>(null);
@@ -62,12 +78,18 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const drafting = useTask();
   const sending = useTask();
   const latestText = useLatest(text);
+  const latestTyped = useLatest(typed);
   // A reply is settled once it is on its way or thrown away: saving it then would bring its draft back.
   const life = useRef({ edited: false, closed: false, settled: false, unread: false });
 
   function change(part: Partial<ReplyText>) {
     life.current.edited = true;
     setText((current) => ({ ...current, ...part }));
+  }
+
+  function type(part: Partial<TypedCopies>) {
+    life.current.edited = true;
+    setTyped((current) => ({ ...current, ...part }));
   }
 
   const fail = (failure: unknown) =>
@@ -78,7 +100,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   async function save() {
     if (!life.current.edited || life.current.settled || life.current.unread) return true;
     try {
-      if (await keeper.save(latestText.current)) events.onDraftChanged();
+      if (await keeper.save(withTyped(latestText.current, latestTyped.current))) events.onDraftChanged();
       return true;
     } catch (failure) {
       fail(failure);
@@ -150,8 +172,8 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   }
 
   const recipient = preview.data?.to ?? row.email.from.email;
-  const schedule = (sendAt: string) =>
-    deliver(() => api.scheduleReply(...message(), sendAt, text.cc, text.bcc, messageId));
+  const { cc, bcc } = withTyped(text, typed);
+  const schedule = (sendAt: string) => deliver(() => api.scheduleReply(...message(), sendAt, cc, bcc, messageId));
 
   useEffect(
     () =>
@@ -168,9 +190,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     void save();
   });
   const undo = useUndoSend(() =>
-    deliver(() =>
-      api.sendReply(...message(), text.cc, text.bcc, messageId).then(() => t('reply.sent', { to: recipient })),
-    ),
+    deliver(() => api.sendReply(...message(), cc, bcc, messageId).then(() => t('reply.sent', { to: recipient }))),
   );
 
   async function discard() {
@@ -189,6 +209,8 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   return {
     text,
     change,
+    typed,
+    type,
     replyAll,
     setReplyAll,
     signature,
