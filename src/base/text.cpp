@@ -228,6 +228,13 @@ std::string collapse_spaces(std::string_view text) {
   return join(tokens(text), " ");
 }
 
+std::string on_one_line(std::string_view text) {
+  std::u32string characters = to_chars(to_valid_utf8(text));
+  std::ranges::replace_if(
+      characters, [](char32_t c) { return is_control(c) || c == U'\u2028' || c == U'\u2029'; }, U' ');
+  return from_chars(characters);
+}
+
 std::string lower(std::string_view text) {
   if (is_ascii(text)) return ascii_lower(text);
   return convert_with_icu(text, [](auto source, auto& sink, auto& status) {

@@ -68,6 +68,9 @@ bool is_blank(std::string_view text);
 std::optional<std::string> non_blank(std::optional<std::string_view> text);
 // The words of the text, joined by single spaces.
 std::string collapse_spaces(std::string_view text);
+// The text with a space for each control character and each line or paragraph separator, so that what came
+// from outside stays on the line it is written on, its other spaces as they were.
+std::string on_one_line(std::string_view text);
 
 std::string lower(std::string_view text);
 // Lower case, with every accented letter in the one form: some systems send « é » as « e » followed by its

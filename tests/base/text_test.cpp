@@ -12,6 +12,7 @@ TEST(Text, SpaceAndCaseAreUnicode) {
   EXPECT_THAT(text::tokens(" un\u00A0deux  trois "), ElementsAre("un", "deux", "trois"));
   EXPECT_EQ(text::lower("ÉTÉ ΟΔΟΣ"), "été οδος");
   EXPECT_EQ(text::fold("Reçu ÉTÉ e\u0301"), "recu ete e");
+  EXPECT_EQ(text::on_one_line("a\r\nb\tc\x0b\u0085d\u2028e\u2029  f"), "a  b c  d e   f");
 }
 
 TEST(Text, FrenchElidesDeBeforeAVowel) {

@@ -6,28 +6,24 @@
 namespace plivet::audit {
 namespace {
 
-// Folder names come from the server, and one that holds a line break would begin a line of its own.
-std::string on_one_line(std::string_view text) {
-  return text::translate(text, U"\r\n\v\f\x85\u2028\u2029", U"       ");
-}
-
 std::string section(std::string_view title, const std::vector<std::string>& items) {
   std::string markdown = fmt::format("\n## {}\n", title);
   for (const std::string& item : items) markdown += fmt::format("- {}\n", item);
   return markdown;
 }
 
+// Folder names come from the server, and one that holds a line break would begin a line of its own.
 std::string describe_similar(const std::vector<Counted>& folders) {
   return text::join(mapped(folders,
                            [](const Counted& folder) {
-                             return fmt::format("{} ({})", on_one_line(folder.first), folder.second);
+                             return fmt::format("{} ({})", text::on_one_line(folder.first), folder.second);
                            }),
                     "  ·  ");
 }
 
 std::string describe_group(const AuditGroup& group) {
-  std::string item = fmt::format("{} : {} mail(s) — chemin exact « {} »", on_one_line(group.display),
-                                 group.mails.size(), on_one_line(group.path));
+  std::string item = fmt::format("{} : {} mail(s) — chemin exact « {} »", text::on_one_line(group.display),
+                                 group.mails.size(), text::on_one_line(group.path));
   // On one line each, so that no subject can pass for another entry.
   for (const AuditMail& mail : group.mails) {
     item +=
@@ -53,12 +49,13 @@ std::string report_markdown(const AuditReport& report) {
       fmt::format("# État des lieux — {} ({} dossiers)\n\n", report.account, report.folders);
   markdown += fmt::format("Réception : {} mails ({} analysés). Doublons exacts : {}.\n", report.inbox_total,
                           report.inbox_scanned, report.duplicates);
-  markdown += section(fmt::format("Dossiers vides, sans sous-dossier ({})", report.empty.size()),
-                      mapped(report.empty, [](const auto& folder) { return on_one_line(folder.second); }));
+  markdown +=
+      section(fmt::format("Dossiers vides, sans sous-dossier ({})", report.empty.size()),
+              mapped(report.empty, [](const auto& folder) { return text::on_one_line(folder.second); }));
   if (!report.similar.empty())
     markdown += section("Noms très proches", mapped(report.similar, describe_similar));
   if (!report.untidy_names.empty())
-    markdown += section("Noms avec des espaces en trop", mapped(report.untidy_names, on_one_line));
+    markdown += section("Noms avec des espaces en trop", mapped(report.untidy_names, text::on_one_line));
   markdown +=
       report_group_section("Déjà dans un dossier, mais encore dans la réception", report.already_filed);
   markdown += report_group_section("L'expéditeur a déjà son dossier", report.by_sender);

@@ -24,7 +24,8 @@ PLIVET_RECORD(Audit, (report, flatten), note)
 
 std::string folder_line(const ListedServerFolder& listed) {
   const RemoteFolder& folder = listed.folder;
-  std::string line = listed.display;
+  // A name from the server that held a line break would begin a line of its own.
+  std::string line = text::on_one_line(listed.display);
   if (folder.role) line += fmt::format(" (rôle {})", id_of(*folder.role));
   if (!folder.selectable) line += " : ne contient que des dossiers";
   if (folder.total)

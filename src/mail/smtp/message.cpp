@@ -43,12 +43,12 @@ std::string name_as_written(std::string name) {
 }
 
 void set_header(GMimeMessage* message, const char* name, std::string_view value) {
-  g_mime_object_set_header(GMIME_OBJECT(message), name, on_one_line(value).c_str(), "utf-8");
+  g_mime_object_set_header(GMIME_OBJECT(message), name, text::on_one_line(value).c_str(), "utf-8");
 }
 
 void add_mailboxes(GMimeMessage* message, GMimeAddressType header, const std::vector<Mailbox>& mailboxes) {
   for (const Mailbox& mailbox : mailboxes) {
-    std::string name = name_as_written(on_one_line(mailbox.name.value_or("")));
+    std::string name = name_as_written(text::on_one_line(mailbox.name.value_or("")));
     mime::Object<InternetAddress> address(
         internet_address_mailbox_new(name.empty() ? nullptr : name.c_str(), mailbox.address.c_str()));
     internet_address_set_charset(address.get(), "utf-8");
@@ -87,7 +87,7 @@ void set_id_header(GMimeMessage* message, const char* name, std::vector<std::str
 
 void set_headers(GMimeMessage* message, const Headers& headers) {
   add_mailboxes(message, GMIME_ADDRESS_TYPE_FROM, {headers.from});
-  set_header(message, "Subject", as_written(on_one_line(headers.subject)));
+  set_header(message, "Subject", as_written(text::on_one_line(headers.subject)));
   set_header(message, "Message-ID", headers.message_id);
   add_mailboxes(message, GMIME_ADDRESS_TYPE_TO, headers.to);
   add_mailboxes(message, GMIME_ADDRESS_TYPE_CC, headers.cc);

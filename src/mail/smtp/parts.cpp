@@ -156,7 +156,7 @@ void mark_as_attachment(const Part& part, const std::string& name) {
 
 Part attachment_part(const Attachment& attachment) {
   Part part = empty_leaf();
-  mark_as_attachment(part, on_one_line(attachment.name));
+  mark_as_attachment(part, text::on_one_line(attachment.name));
   fill_with_file(part, attachment.mime, "application/octet-stream", attachment.data, attachment.charset);
   return part;
 }
@@ -233,12 +233,6 @@ Part readable_parts(const Body& body) {
 }
 
 }  // namespace
-
-std::string on_one_line(std::string_view value) {
-  std::u32string characters = text::to_chars(text::to_valid_utf8(value));
-  std::ranges::replace_if(characters, text::is_control, U' ');
-  return text::from_chars(characters);
-}
 
 mime::Object<GMimeObject> build_parts(const Body& body) {
   Part readable = readable_parts(body);
