@@ -1,7 +1,8 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { expect, test } from 'vitest';
 import type { PresetWithMatches, ReplyMemoryItem, SenderRule } from '../bridge';
 import { fakeHost } from '../testing/fakeHost';
+import { Questions } from '../ui';
 import { RulesScreen } from './RulesScreen';
 
 const rule = (name: string) =>
@@ -32,4 +33,44 @@ test.each([
   const alert = await screen.findByRole('alert');
   expect(row.contains(alert)).toBe(true);
   expect(alert.textContent).toBe('base de données verrouillée');
+});
+
+test.each([
+  [
+    'a rule removed',
+    'Factures',
+    true,
+    () => within(screen.getByRole('region', { name: 'Mes règles' })).getByRole('list'),
+  ],
+  [
+    'the last reply forgotten',
+    'Relance',
+    false,
+    () => screen.getByRole('heading', { level: 1, name: 'Règles de tri' }),
+  ],
+])('once %s, the focus stays where the row was rather than going to the page', async (_, name, confirm, holder) => {
+  let presets = [rule('Factures'), rule('Lettres')];
+  let replies = [memory('Relance')];
+  fakeHost({
+    list_presets: () => presets,
+    list_reply_memory: () => replies,
+    delete_preset: ({ id }) => void (presets = presets.filter((preset) => preset.id !== id)),
+    forget_reply: () => void (replies = []),
+    folders_to_server: () => ({ enabled: true, pending: [] }),
+  });
+  render(
+    <>
+      <RulesScreen />
+      <Questions />
+    </>,
+  );
+  const row = await screen.findByRole('listitem', { name });
+  // A click in jsdom moves no focus: the button is given it first, as a real click would.
+  const remove = within(row).getAllByRole('button').at(-1)!;
+  remove.focus();
+  fireEvent.click(remove);
+  if (confirm)
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Retirer la règle' }));
+  await waitFor(() => expect(row.isConnected).toBe(false));
+  await waitFor(() => expect(document.activeElement).toBe(holder()));
 });

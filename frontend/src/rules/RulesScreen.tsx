@@ -1,5 +1,5 @@
 import { Brain, ListFilter, UserCheck, WandSparkles } from 'lucide-react';
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { api, type Choice } from '../bridge';
 import { t } from '../i18n';
 import { announce, onPageEvent } from '../lib/pageEvents';
@@ -20,17 +20,39 @@ async function loadRules() {
 }
 
 const Rows = ({ children }: { children: ReactNode[] }) =>
-  children.length > 0 && <ul className="pv-list">{children}</ul>;
+  children.length > 0 && (
+    <ul className="pv-list" tabIndex={-1}>
+      {children}
+    </ul>
+  );
 
 export function RulesScreen() {
   const { data, error, reload } = useLoad(loadRules, []);
-  useEffect(() => onPageEvent('plivet:mailbox-changed', reload), [reload]);
+  const [reads, setReads] = useState(0);
+  useEffect(
+    () => onPageEvent('plivet:mailbox-changed', () => void reload().then(() => setReads((count) => count + 1))),
+    [reload],
+  );
 
-  const change = (command: () => Promise<unknown>) => command().then(() => announce('plivet:mailbox-changed'));
+  // A row that a change takes away goes with the button that had the focus: the list that held it keeps the focus,
+  // or the screen's heading once that list is empty, rather than the page, from where Tab would start at the top.
+  const heading = useRef<HTMLHeadingElement>(null);
+  const changedList = useRef<HTMLElement | null>(null);
+  useEffect(() => {
+    const list = changedList.current;
+    changedList.current = null;
+    if (list && document.activeElement === document.body) (list.isConnected ? list : heading.current)?.focus();
+  }, [reads]);
+
+  async function change(command: () => Promise<unknown>, row: HTMLElement | null) {
+    await command();
+    changedList.current = row?.parentElement ?? null;
+    announce('plivet:mailbox-changed');
+  }
   const pathOf = ({ folder_id }: Choice) => data?.paths.get(folder_id ?? '');
 
   return (
-    <Page title={t('rules.title')} lead={t('rules.lead')}>
+    <Page title={t('rules.title')} lead={t('rules.lead')} heading={heading}>
       <ErrorLine error={error} />
       <Card icon={WandSparkles} title={t('rules.new')} lead={t('rules.tipMail')}>
         <RuleComposer />

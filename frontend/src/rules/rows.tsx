@@ -1,4 +1,5 @@
 import { Trash2 } from 'lucide-react';
+import { useRef } from 'react';
 import { api, type PresetWithMatches, type ReplyMemoryItem, type SenderRule } from '../bridge';
 import { t, tCount } from '../i18n';
 import { NO_CHOICE } from '../mailbox/model/choices';
@@ -10,26 +11,27 @@ interface Props<Item> {
   item: Item;
   /** The path of the item's folder. */
   path?: string;
-  /** Runs a command, after which everything is read again. */
-  change: (command: () => Promise<unknown>) => Promise<unknown>;
+  /** Runs a command for the row, after which everything is read again. */
+  change: (command: () => Promise<unknown>, row: HTMLElement | null) => Promise<unknown>;
 }
 
 /** Runs the row's changes, whose failure shows on the row itself rather than out of view at the top of the page. */
 function useRowChange(change: Props<unknown>['change']) {
+  const row = useRef<HTMLLIElement>(null);
   const { error, run } = useTask();
-  return { error, change: (command: () => Promise<unknown>) => void run(() => change(command)) };
+  return { row, error, change: (command: () => Promise<unknown>) => void run(() => change(command, row.current)) };
 }
 
 export function RuleRow({ item: { matches, ...preset }, path, ...props }: Props<PresetWithMatches>) {
   const { id, name, enabled, conditions } = preset;
-  const { error, change } = useRowChange(props.change);
+  const { row, error, change } = useRowChange(props.change);
 
   async function remove() {
     if (await askDestructive(t('rules.remove'), t('rules.removeConfirm', { name }))) change(() => api.deletePreset(id));
   }
 
   return (
-    <li aria-label={name}>
+    <li ref={row} aria-label={name}>
       <div className="pv-row">
         <div className="rule-text pv-grow">
           <h3>{name}</h3>
@@ -54,10 +56,10 @@ export function RuleRow({ item: { matches, ...preset }, path, ...props }: Props<
 }
 
 export function SenderRuleRow({ item, path, ...props }: Props<SenderRule>) {
-  const { error, change } = useRowChange(props.change);
+  const { row, error, change } = useRowChange(props.change);
   const remove = () => api.setSenderRule(item.sender, NO_CHOICE);
   return (
-    <li aria-label={item.sender}>
+    <li ref={row} aria-label={item.sender}>
       <div className="pv-row">
         <div className="pv-row pv-wrap pv-grow">
           <h3>{item.sender}</h3>
@@ -71,10 +73,10 @@ export function SenderRuleRow({ item, path, ...props }: Props<SenderRule>) {
 }
 
 export function MemoryRow({ item, ...props }: Props<ReplyMemoryItem>) {
-  const { error, change } = useRowChange(props.change);
+  const { row, error, change } = useRowChange(props.change);
   const { id, sender, subject, instruction, corrected, from_ai } = item;
   return (
-    <li aria-label={subject}>
+    <li ref={row} aria-label={subject}>
       <div className="pv-row">
         <div className="pv-grow">
           <h3 className="pv-ellipsis">{subject}</h3>
