@@ -21,6 +21,19 @@ test('a key that fails its test is never stored', async () => {
   expect(host.sent('save_api_key')).toEqual([]);
 });
 
+test('a key saved with its button leaves the focus in the emptied field, the button turning off', async () => {
+  fakeHost({ list_providers: () => [provider('openrouter_free', false)] });
+  render(<AiSettingsScreen />);
+  const field = await screen.findByLabelText("Clé d'API");
+  fireEvent.change(field, { target: { value: 'sk-or-1' } });
+  const save = screen.getByRole('button', { name: 'Enregistrer' });
+  // A click in jsdom moves no focus: the button is given it first, as a real press would.
+  save.focus();
+  fireEvent.click(save);
+  await waitFor(() => expect(field).toHaveProperty('value', ''));
+  expect(document.activeElement).toBe(field);
+});
+
 test('a key saved after its screen was left shows as saved on the screen opened since', async () => {
   let stored = false;
   const tested = deferred<null>();

@@ -1,5 +1,5 @@
 import { ExternalLink, KeyRound, Laptop } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { api, type ProviderInfo } from '../bridge';
 import { t } from '../i18n';
 import { errorText } from '../lib/errors';
@@ -9,6 +9,8 @@ import { FREE_PROVIDER, keyPage, providerName } from './providers';
 /** Must be keyed by its provider, so that a typed key never reaches another one. */
 export function KeyCard({ provider, onSaved }: { provider: ProviderInfo; onSaved: () => unknown }) {
   const [key, setKey] = useState('');
+  const field = useRef<HTMLInputElement>(null);
+  const submit = useRef<HTMLButtonElement>(null);
   const { busy, error, run } = useTask();
   const name = providerName(provider);
   const page = keyPage(provider);
@@ -22,6 +24,8 @@ export function KeyCard({ provider, onSaved }: { provider: ProviderInfo; onSaved
         .testApiKey(provider.id, key.trim())
         .catch((failure) => Promise.reject(t('settings.keyRejected', { name, e: errorText(failure) })));
       await api.saveApiKey(provider.id, key.trim());
+      // The emptied field turns the button off, which would hand its focus to the page: the field takes it.
+      if ([document.body, submit.current].includes(document.activeElement as HTMLElement)) field.current?.focus();
       setKey('');
       await onSaved();
     });
@@ -50,12 +54,13 @@ export function KeyCard({ provider, onSaved }: { provider: ProviderInfo; onSaved
             )
           }
           action={
-            <Button type="submit" variant="primary" busy={busy} disabled={!key.trim()}>
+            <Button ref={submit} type="submit" variant="primary" busy={busy} disabled={!key.trim()}>
               {t(busy ? 'settings.keyChecking' : 'common.save')}
             </Button>
           }
         >
           <TextInput
+            ref={field}
             type="password"
             autoComplete="off"
             placeholder={provider.has_key ? '••••••••••••••••' : t('ai.keyPlaceholder')}
