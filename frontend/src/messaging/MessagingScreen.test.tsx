@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { expect, onTestFinished, test, vi } from 'vitest';
 import { deferred, fakeHost } from '../testing/fakeHost';
 import { Toasts } from '../ui';
@@ -114,4 +114,23 @@ test('settings that do not read show why, offer no link, and still let Telegram 
   fireEvent.click(screen.getByRole('button', { name: 'Délier' }));
   await screen.findByText('Telegram est délié.');
   expect(host.sent('telegram_unlink')).toHaveLength(1);
+});
+
+test('once Telegram is unlinked, the focus goes to the heading of the screen rather than to the page', async () => {
+  let chat: number | null = 42;
+  fakeHost({
+    assistant_status: () => ({
+      settings: { telegram_chat: chat },
+      telegram: { quick_pairing: false, start_code: null },
+    }),
+    telegram_unlink: () => void (chat = null),
+  });
+  render(<MessagingScreen />);
+  await screen.findByText('Relié');
+  const unlink = screen.getByRole('button', { name: 'Délier' });
+  // A click in jsdom moves no focus: the button is given it first, as a real press would.
+  unlink.focus();
+  fireEvent.click(unlink);
+  await screen.findByLabelText('Jeton du bot');
+  await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('heading', { level: 1 })));
 });

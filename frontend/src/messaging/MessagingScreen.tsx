@@ -2,7 +2,7 @@ import { Send } from 'lucide-react';
 import { useEffect } from 'react';
 import { api } from '../bridge';
 import { t } from '../i18n';
-import { Button, Card, DoneChip, ErrorLine, notify, Page, useTask } from '../ui';
+import { Button, Card, DoneChip, ErrorLine, notify, Page, useFocusKeeper, useTask } from '../ui';
 import { ManualLinkCard, QuickLinkCard, StartBotCard, TelegramMark } from './LinkCards';
 import { reloadStatus, useTelegram } from './linking';
 import './messaging.css';
@@ -66,8 +66,13 @@ function Telegram() {
 export function MessagingScreen() {
   const error = useTelegram((telegram) => telegram.error);
   useEffect(() => void reloadStatus(), []);
+  // Each step of a link puts other cards in place of the one whose button had the focus: the screen's heading takes
+  // it, from where Tab reaches the new card, rather than the page.
+  const stage = useTelegram(({ status, bot }) => status && (status.settings.telegram_chat ? 'linked' : !!bot));
+  const { element: heading, keepFocus } = useFocusKeeper<HTMLHeadingElement>();
+  useEffect(keepFocus, [stage]);
   return (
-    <Page title={t('messaging.title')} lead={t('messaging.lead')}>
+    <Page title={t('messaging.title')} lead={t('messaging.lead')} heading={heading}>
       <Telegram />
       <ErrorLine error={error} />
       <p className="pv-hint">{t('telegram.privacy')}</p>
