@@ -1,12 +1,12 @@
 import { ArrowLeft, Check } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { t } from '../i18n';
 import { onPageEvent } from '../lib/pageEvents';
 import { runPass } from '../mailbox/actions/passes';
 import { useMailbox } from '../mailbox/state';
 import { LanguageToggle } from '../shell/Rail';
 import { closeGuide, useShell } from '../shell/state';
-import { Button, useInterval, useLayer, useLoad } from '../ui';
+import { Button, useFocusKeeper, useInterval, useLayer, useLoad } from '../ui';
 import { Narration } from './media';
 import { DonePage, SetupPage, WelcomePage } from './pages';
 import { missingSteps, onboardingProgress, SETUP_STEPS, STEP_ORDER, type Progress, type StepId } from './steps';
@@ -96,7 +96,10 @@ export function OnboardingGuide() {
   const [step, goTo] = useState<StepId>('welcome');
   const providerId = useShell((shell) => shell.providerId);
   const { data: progress = {}, reload } = useLoad(() => onboardingProgress(providerId), [providerId, step]);
-  const guide = useRef<HTMLDivElement>(null);
+  // A step puts other buttons in place of the one pressed, as the last one does with its own: the guide keeps the
+  // focus, rather than the page, from where Tab would go on in the window behind.
+  const { element: guide, keepFocus } = useFocusKeeper<HTMLDivElement>();
+  useEffect(keepFocus, [step]);
 
   useInterval(reload, PROGRESS_MS);
   useEffect(() => onPageEvent('plivet:accounts-changed', reload), [reload]);
