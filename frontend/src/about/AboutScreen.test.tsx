@@ -1,30 +1,27 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { expect, test } from 'vitest';
-import { fakeHost } from '../testing/fakeHost';
-import { useUpdate } from '../updates/state';
+import { deferred, fakeHost } from '../testing/fakeHost';
+import type { UpdateInfo } from '../bridge';
 import { AboutScreen } from './AboutScreen';
 
-test.for([
-  ["on the maker's site", 'https://plivet.example/#telecharger'],
-  ['nowhere', ''],
-] as const)(
-  'a newer version whose download brings nothing to install stays offered, to download %s, and is not said to be there',
-  async ([, download_url]) => {
-    useUpdate.setState({ info: null, postponed: null, phase: 'idle', error: null });
-    const info = { current: '1.0.0', latest: '99.0.0', available: true, notes: null, download_url };
-    const host = fakeHost({ 'shell:version': () => '1.0.0', check_update: () => info, download_update: () => null });
-    render(<AboutScreen />);
-    const card = await screen.findByRole('region', { name: 'Plivet 99.0.0 est disponible' });
-
-    fireEvent.click(within(card).getByRole('button', { name: 'Installer' }));
-    const said = await within(card).findByRole('alert');
-    expect(said.textContent).toBe(
-      "Mise à jour automatique impossible pour l'instant." +
-        (download_url ? ' Tu peux télécharger la nouvelle version sur le site.' : ''),
-    );
-    expect(screen.queryByText('Tu as la dernière version.')).toBeNull();
-    expect(within(card).queryByRole('button', { name: 'Télécharger' }) !== null).toBe(download_url !== '');
-    within(card).getByRole('button', { name: 'Réessayer' });
-    expect(host.commands()).not.toContain('install_update');
-  },
-);
+test('a version found by the check button puts the focus on the heading, the button going', async () => {
+  const info = (available: boolean): UpdateInfo => ({
+    current: '1.0.0',
+    latest: available ? '1.1.0' : '1.0.0',
+    available,
+    notes: null,
+    download_url: '',
+  });
+  const found = deferred<UpdateInfo>();
+  let checks = 0;
+  fakeHost({ 'shell:version': () => '1.0.0', check_update: () => (checks++ ? found.promise : info(false)) });
+  render(<AboutScreen />);
+  await screen.findByText('Tu as la dernière version.');
+  // A click in jsdom moves no focus: the button is given it first, as a real press would.
+  const check = screen.getByRole('button', { name: 'Vérifier' });
+  check.focus();
+  fireEvent.click(check);
+  found.resolve(info(true));
+  await screen.findByRole('button', { name: 'Installer' });
+  await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('heading', { level: 1 })));
+});

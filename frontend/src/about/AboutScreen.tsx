@@ -2,7 +2,7 @@ import { History, PartyPopper, RefreshCw, ShieldCheck } from 'lucide-react';
 import { useEffect } from 'react';
 import { api } from '../bridge';
 import { t } from '../i18n';
-import { Bullets, Button, Card, useLoad, useTask } from '../ui';
+import { Bullets, Button, Card, useFocusKeeper, useLoad, useTask } from '../ui';
 import { compareVersions, releaseNotes } from '../updates/releases';
 import { checkWithoutAsking, useUpdate } from '../updates/state';
 import { UpdateButtons, UpdateProgress } from '../updates/UpdateWatcher';
@@ -37,6 +37,10 @@ function UpdatesCard() {
 
 export function AboutScreen() {
   const { data: version } = useLoad(api.appVersion, []);
+  // A version found puts its buttons in place of the one that checked: the heading takes its focus, not the page.
+  const offered = useUpdate(({ info }) => !!info?.available);
+  const { element: heading, keepFocus } = useFocusKeeper<HTMLHeadingElement>();
+  useEffect(keepFocus, [offered]);
   if (!version) return null;
   const current = releaseNotes.find((release) => compareVersions(release.version, version) === 0);
   const earlier = releaseNotes.filter((release) => compareVersions(release.version, version) < 0);
@@ -45,7 +49,9 @@ export function AboutScreen() {
       <div className="about-heading">
         <img src="/icon.svg" alt="" draggable={false} />
         <div>
-          <h1>Plivet</h1>
+          <h1 ref={heading} tabIndex={-1}>
+            Plivet
+          </h1>
           <p className="pv-muted">{t('about.lead')}</p>
           <p className="pv-hint">{t('about.version', { v: version })}</p>
         </div>
