@@ -10,6 +10,7 @@
 #include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "app/store/settings.hpp"
+#include "base/tasks.hpp"
 #include "support/mail_server.hpp"
 #include "support/mime_parts.hpp"
 #include "support/scripted_model.hpp"
@@ -276,9 +277,11 @@ TEST_F(ToolsOnServer, LeavesTheUserTheReplyThatTheyWroteWhileTheModelDid) {
   const json::Value mail = mail_from_bob();
   const uint32_t uid = mail["uid"].get<uint32_t>();
   ScriptedModel model(*this);
-  std::string written;
+  // What the user writes in the window while the model is asked, from the model's own thread.
+  Guarded<std::string> written;
   model.always([&](const ModelRequest&) {
-    if (!written.empty()) compose::store_reply_draft(store, alice, uid, written, {}, {});
+    const std::string typed = written.copy();
+    if (!typed.empty()) compose::store_reply_draft(store, alice, uid, typed, {}, {});
     return ScriptedModel::says("Bonjour Bob.");
   });
   const std::pair<std::string, json::Value> cases[] = {
@@ -286,7 +289,7 @@ TEST_F(ToolsOnServer, LeavesTheUserTheReplyThatTheyWroteWhileTheModelDid) {
       {"Je vous rappelle lundi.", with(mail, {{"instruction", "Accepte"}})},
   };
   for (const auto& [typed, arguments] : cases) {
-    written = typed;
+    *written.lock() = typed;
     EXPECT_THAT(call("draft_reply", arguments), HasSubstr(typed));
     const ReplyDraft draft = reply_drafts::find(store, alice, uid).value();
     EXPECT_EQ(draft.body, typed);
@@ -295,7 +298,7 @@ TEST_F(ToolsOnServer, LeavesTheUserTheReplyThatTheyWroteWhileTheModelDid) {
   }
 
   // Asked to, the model writes anew over the text that was there when it was asked.
-  written.clear();
+  written.lock()->clear();
   call("draft_reply", with(mail, {{"instruction", "Refuse"}}));
   EXPECT_EQ(reply_drafts::find(store, alice, uid).value().body, "Bonjour Bob.");
 }
