@@ -235,13 +235,7 @@ export function AccountCard({ account, onChanged }: Props) {
           ) : (
             <DoneChip label={t('accounts.ok')} />
           )}
-          {/* Not disabled while it checks, which would drop the focus of the key that pressed it to the page. */}
-          <IconButton
-            icon={RefreshCw}
-            label={t('accounts.recheck')}
-            aria-disabled={health.busy}
-            onClick={() => !health.busy && recheck()}
-          />
+          <IconButton icon={RefreshCw} label={t('accounts.recheck')} busy={health.busy} onClick={recheck} />
           <IconButton icon={Trash2} label={t('accounts.remove')} onClick={removal.remove} />
         </>
       }

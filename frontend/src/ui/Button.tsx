@@ -13,6 +13,13 @@ interface ButtonProps extends ComponentProps<'button'> {
 
 const refuse = (event: MouseEvent) => event.preventDefault();
 
+// Busy, a button is only marked disabled: a disabled button would hand the focus of the key that pressed it to the
+// page. Pressed meanwhile, it neither acts nor submits its form.
+const whileBusy = (busy: boolean | undefined, onClick: ComponentProps<'button'>['onClick']) => ({
+  'aria-disabled': busy || undefined,
+  onClick: busy ? refuse : onClick,
+});
+
 export function Button({
   variant = 'secondary',
   small,
@@ -24,16 +31,13 @@ export function Button({
   onClick,
   ...rest
 }: ButtonProps) {
-  // Busy, it is only marked disabled: a disabled button would hand the focus of the key that pressed it to the page.
-  // Pressed meanwhile, it neither acts nor submits its form.
   return (
     <button
       type="button"
       className={clsx('pv-button', `is-${variant}`, small && 'is-small', className)}
       disabled={disabled && !busy}
-      aria-disabled={busy || undefined}
       aria-busy={busy}
-      onClick={busy ? refuse : onClick}
+      {...whileBusy(busy, onClick)}
       {...rest}
     >
       {busy ? <Spinner /> : Icon && <Icon size={small ? 14 : 16} />}
@@ -48,9 +52,11 @@ interface IconButtonProps extends ComponentProps<'button'> {
   label: string;
   small?: boolean;
   pressed?: boolean;
+  /** Refuses clicks, and keeps the focus. */
+  busy?: boolean;
 }
 
-export function IconButton({ icon: Icon, label, small, pressed, className, ...rest }: IconButtonProps) {
+export function IconButton({ icon: Icon, label, small, pressed, busy, className, onClick, ...rest }: IconButtonProps) {
   return (
     <button
       type="button"
@@ -58,6 +64,7 @@ export function IconButton({ icon: Icon, label, small, pressed, className, ...re
       aria-label={label}
       aria-pressed={pressed}
       title={label}
+      {...whileBusy(busy, onClick)}
       {...rest}
     >
       <Icon size={small ? 15 : 17} />
