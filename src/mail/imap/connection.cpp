@@ -76,13 +76,13 @@ void Connection::expect_continuation(const OnLine& on_untagged) {
   if (!await_continuation(on_untagged)) throw MailError(MailError::Kind::imap, unexpected_answer);
 }
 
-void Connection::finish() {
-  if (await_continuation()) throw MailError(MailError::Kind::imap, unexpected_answer);
+void Connection::finish(const OnLine& on_untagged) {
+  if (await_continuation(on_untagged)) throw MailError(MailError::Kind::imap, unexpected_answer);
 }
 
 std::string Connection::run(std::string_view command, const OnLine& on_untagged) {
   begin(command);
-  if (await_continuation(on_untagged)) throw MailError(MailError::Kind::imap, unexpected_answer);
+  finish(on_untagged);
   return completion_;
 }
 

@@ -45,7 +45,7 @@ class Connection {
   bool await_continuation(const OnLine& on_untagged = {});
   void expect_continuation(const OnLine& on_untagged = {});
   void send_line(std::string_view bytes);
-  void finish();
+  void finish(const OnLine& on_untagged = {});
 
   // One response without its literals; nothing at the end of the stream.
   std::optional<std::string> read_outline();
