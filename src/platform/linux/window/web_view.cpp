@@ -110,6 +110,12 @@ void filter_navigation(WebKitWebView* view, const WindowHandlers& handlers) {
   });
 }
 
+// Whether the view shows a page of Plivet's own, rather than one that a navigation left in it.
+bool shows_own_page(WebKitWebView* view, const std::string& origin) {
+  const char* page = webkit_web_view_get_uri(view);
+  return page && g_str_has_prefix(page, (origin + "/").c_str());
+}
+
 bool asks_for_microphone_only(WebKitPermissionRequest* request) {
   if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return false;
   auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
@@ -122,8 +128,7 @@ void grant_only_microphone(WebKitWebView* view, const std::string& origin) {
   webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), true);
   connect<WebKitPermissionRequest*>(
       view, "permission-request", [view, origin](WebKitPermissionRequest* request) -> gboolean {
-        bool granted = asks_for_microphone_only(request) &&
-                       g_str_has_prefix(webkit_web_view_get_uri(view), (origin + "/").c_str());
+        bool granted = asks_for_microphone_only(request) && shows_own_page(view, origin);
         granted ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
         return true;
       });
@@ -227,8 +232,7 @@ void dispatch_event(WebKitWebView* view, const std::string& origin, const std::s
 }
 
 void run_in_page(WebKitWebView* view, const std::string& origin, const std::string& script) {
-  const char* page = webkit_web_view_get_uri(view);
-  if (!page || !g_str_has_prefix(page, (origin + "/").c_str())) return;
+  if (!shows_own_page(view, origin)) return;
   webkit_web_view_evaluate_javascript(view, script.data(), std::ssize(script), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }
