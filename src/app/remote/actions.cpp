@@ -159,10 +159,11 @@ std::optional<ActionResult> numbers_unknown(const Services& services, const Erra
 }
 
 // By their numbers, or else those that the conversation named last, which include the mails read for it.
-MailRefs mails_named_by_user(const Services& services, const Errand& errand) {
-  const assistant::Numbers& numbers = errand.consent.intent.numbers;
-  if (numbers) return resolve_numbers(errand.numbered, *numbers);
-  return named_last(services, errand.seen_up_to).value_or(MailRefs());
+bool all_named_by_user(const Services& services, const Errand& errand, const MailRefs& mails) {
+  const MailRefs named =
+      mails_to_file(services, errand.numbered, errand.consent.intent.numbers, errand.seen_up_to)
+          .value_or(MailRefs());
+  return std::ranges::all_of(mails, [&](const MailRef& mail) { return contains(named, mail); });
 }
 
 ActionResult file_mails(const Services& services, const AssistantAction& action, const Errand& errand) {
@@ -184,10 +185,7 @@ ActionResult file_mails(const Services& services, const AssistantAction& action,
             "Rien n'a bougé : je ne sais pas quel mail il vise. Demande-lui lequel, en proposant ceux qui "
             "pourraient convenir."};
   }
-  auto is_named = [named = mails_named_by_user(services, errand)](const MailRef& mail) {
-    return contains(named, mail);
-  };
-  if (errand.has_read_mail && !std::ranges::all_of(mails, is_named)) {
+  if (errand.has_read_mail && !all_named_by_user(services, errand, mails)) {
     return {
         Kind::outcome,
         "Rien n'a bougé : après avoir lu un mail, Plivet ne range ou ne jette que les mails que son message "
