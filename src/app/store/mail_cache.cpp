@@ -212,7 +212,8 @@ void rename_in_hints(Store& store, std::string_view account_id, std::string_view
                      std::string_view delimiter) {
   const std::string key = keys::folder_hints(account_id);
   rename_in_object(store, key, "$.by_sender", from, to, delimiter);
-  for (int64_t index = 0; index < elements_in_setting(store, key, "$.recent_filings"); ++index) {
+  const int64_t filings = elements_in_setting(store, key, "$.recent_filings");
+  for (int64_t index = 0; index < filings; ++index) {
     rename_in_text(store, key, fmt::format("$.recent_filings[{}].folder", index), from, to, delimiter);
     rename_in_object(store, key, fmt::format("$.recent_filings[{}].replaced", index), from, to, delimiter);
   }
@@ -222,7 +223,8 @@ void rename_in_hints(Store& store, std::string_view account_id, std::string_view
 void rename_in_pending_undos(Store& store, std::string_view account_id, std::string_view from,
                              std::string_view to, std::string_view delimiter) {
   const std::string key = keys::undo_pending(account_id);
-  for (int64_t index = 0; index < elements_in_setting(store, key, "$"); ++index) {
+  const int64_t notes = elements_in_setting(store, key, "$");
+  for (int64_t index = 0; index < notes; ++index) {
     for (std::string_view field : {"folder", "target"}) {
       rename_in_text(store, key, fmt::format("$[{}].{}", index, field), from, to, delimiter);
     }
