@@ -40,9 +40,7 @@ ReplyDraft write_draft(const Services& services, const AccountConfig& account, c
   const std::string body =
       compose::draft_reply_with(store, *providers::resolve_provider(services), account, row, instruction);
   return store.transaction([&] {
-    // The user may have started to write while the model did.
-    const auto edited = reply_drafts::find_edited(store, account.id, row.uid);
-    if (!edited || edited->body == asked_over)
+    if (!reply_drafts::find_edited_since(store, account.id, row.uid, asked_over))
       reply_drafts::save(store, account.id, row.uid, body, body, instruction);
     return value_or_fail(reply_drafts::find(store, account.id, row.uid), "brouillon introuvable");
   });

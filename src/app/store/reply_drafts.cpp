@@ -89,6 +89,12 @@ std::optional<ReplyDraft> find_edited(Store& store, std::string_view account_id,
   return draft && is_edited(*draft) ? draft : std::nullopt;
 }
 
+std::optional<ReplyDraft> find_edited_since(Store& store, std::string_view account_id, uint32_t uid,
+                                            const std::optional<std::string>& asked_over) {
+  auto edited = find_edited(store, account_id, uid);
+  return edited && edited->body != asked_over ? edited : std::nullopt;
+}
+
 bool is_edited(const ReplyDraft& draft) {
   return draft.body != draft.ai_draft && !text::is_blank(draft.body);
 }

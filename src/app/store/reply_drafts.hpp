@@ -25,6 +25,10 @@ std::vector<ReplyDraft> list(Store& store);
 std::optional<ReplyDraft> find(Store& store, std::string_view account_id, uint32_t uid);
 // Only one whose text is not just what the model wrote, and which another attempt of the model would lose.
 std::optional<ReplyDraft> find_edited(Store& store, std::string_view account_id, uint32_t uid);
+// One that the user has written since the model was asked to write over `asked_over`: the user may write
+// while the model does, and that text is theirs to keep.
+std::optional<ReplyDraft> find_edited_since(Store& store, std::string_view account_id, uint32_t uid,
+                                            const std::optional<std::string>& asked_over);
 bool is_edited(const ReplyDraft& draft);
 
 }  // namespace plivet::reply_drafts

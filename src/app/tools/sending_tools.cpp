@@ -84,10 +84,10 @@ std::string save_reply_draft(Store& store, const MailRow& mail, compose::ReplyTe
                              const std::optional<std::string>& asked_over) {
   const std::string& account_id = mail.email.account_id;
   return store.transaction([&] {
-    // The user may have written while the model did, even when they had asked for a new text.
+    // Even when they had asked for a new text.
     if (text.ai_draft) {
-      const auto edited = reply_drafts::find_edited(store, account_id, mail.uid);
-      if (edited && edited->body != asked_over) text = {edited->body};
+      if (const auto edited = reply_drafts::find_edited_since(store, account_id, mail.uid, asked_over))
+        text = {edited->body};
     }
     reply_drafts::save(store, account_id, mail.uid, text.body, text.ai_draft, text.instruction);
     const ReplyDraft kept = reply_drafts::find(store, account_id, mail.uid).value();
