@@ -17,4 +17,8 @@ afterFirstList(() => {
   // Known before the accounts screen or the guide shows the sign-in buttons.
   void askOAuthProviders().catch(ignoreFailure);
 });
+// The engine lays text out in the fallback fonts while Inter still loads, and builds each of them for every size and
+// weight on screen, which costs the start far more than the fonts' loading: asked for now, they are in by the first
+// layout. The second character brings in the face of accented Latin beyond Latin-1.
+void document.fonts.load('1em Inter', 'a\u0101').catch(ignoreFailure);
 createRoot(document.getElementById('root')!).render(<AppShell />);
