@@ -336,3 +336,21 @@ test('an address still being typed in a reply copy is kept by Escape and sent by
   const reply = await until('the reply', () => mail.stored('INBOX', bob)[0]);
   expect(reply).toMatch(new RegExp(`^Cc: ${alice}`, 'm'));
 });
+
+test('a reply that holds only a copy keeps it when it closes', async ({ machine, mail, services, model }) => {
+  await mail.deliver([{ subject: 'Devis', text: 'Votre prix ?' }]);
+  model.sorts([{ subject: '', category: 'quote_request' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.click(button(/Devis/));
+  await page.click(button('Écrire moi-même'));
+  await page.click(button('Cc / Cci'));
+  await (await page.find({ role: 'textbox', name: 'Cci' })).type(`${alice},`);
+  await page.press(Key.escape);
+  await page.waitUntilGone({ role: 'textbox', name: 'Ta réponse' });
+  await expect
+    .poll(() => page.invoke('get_reply_draft', { accountId: alice, uid: 1 }))
+    .toMatchObject({ body: '', cc: [], bcc: [alice] });
+
+  await page.click(button('Reprendre ma réponse'));
+  await page.find(button(`Retirer ${alice}`));
+});

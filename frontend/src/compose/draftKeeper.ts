@@ -28,6 +28,9 @@ export interface DraftKeeper {
 
 const copiesOf = ({ cc, bcc }: ReplyText) => JSON.stringify([cc, bcc]);
 
+/** Whether a reply holds what the user would lose: its text, or copies given before it. */
+const holdsWriting = ({ body, cc, bcc }: ReplyText) => body.trim() !== '' || cc.length > 0 || bcc.length > 0;
+
 /**
  * The store keeps the draft by the mail's UID, and the Message-ID tells it which mail that was: a server that
  * numbers the inbox afresh gives the UID to another mail.
@@ -38,20 +41,17 @@ function storedDraft(row: MailRow): DraftKeeper {
   const messageId = row.email.message_id;
   let storedBody: string | null = '';
   let storedCopies: string | null = copiesOf(EMPTY_REPLY);
-  /** Whether the store may hold a draft of this reply. */
-  let stored = false;
 
+  // Copies begin a draft as a text does, so that a reply holding only them keeps them; the draft goes once it
+  // holds nothing.
   async function save(text: ReplyText) {
     const body = text.body.trim() ? text.body : '';
     const writes: Promise<null>[] = [];
     if (body !== storedBody)
       writes.push(api.saveReplyDraft(accountId, uid, body, text.aiDraft, text.instruction, messageId));
-    // Copies only stick to a draft that exists: they go out once there is a body. A blank body keeps a stored draft
-    // only while it holds files or copies, so they then go at each save, and again once there is a body.
-    stored ||= body !== '';
-    const copies = copiesOf(stored ? text : EMPTY_REPLY);
+    const copies = copiesOf(text);
     if (copies !== storedCopies) writes.push(api.keepReplyDraftCopies(accountId, uid, text.cc, text.bcc, messageId));
-    [storedBody, storedCopies] = [body, body || !stored ? copies : null];
+    [storedBody, storedCopies] = [body, copies];
     try {
       return (await Promise.all(writes)).length > 0;
     } catch (error) {
@@ -72,7 +72,7 @@ function storedDraft(row: MailRow): DraftKeeper {
       // Only the account's own signature comes off: what follows a separator line of the user's stays theirs.
       const body = signature ? unsignedDraft(draft.body, signature.text) : draft.body;
       const text = { body, aiDraft: ai_draft, instruction, cc, bcc };
-      [storedBody, storedCopies, stored] = [text.body, copiesOf(text), true];
+      [storedBody, storedCopies] = [text.body, copiesOf(text)];
       return { text, hasFiles: draft.attachments.length > 0 };
     },
     keepFiles: (files) =>
@@ -107,8 +107,10 @@ const heldReplies = new Map<string, HeldReply>();
 const heldDraft = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']): DraftKeeper => {
   const key = rowKey(row);
   return {
-    restore: async () =>
-      heldReplies.get(key)?.text.body ? { text: heldReplies.get(key)!.text, hasFiles: false } : null,
+    async restore() {
+      const held = heldReplies.get(key);
+      return held && holdsWriting(held.text) ? { text: held.text, hasFiles: false } : null;
+    },
     async save(text) {
       heldReplies.set(key, { ...heldReplies.get(key), row, text, onKeepFailure });
       return false;
@@ -125,7 +127,7 @@ const heldDraft = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']): Dra
 async function keepInDrafts(held: HeldReply) {
   const { row, text } = held;
   const written = JSON.stringify(text);
-  if (!text.body.trim() || held.settled === written) return true;
+  if (!holdsWriting(text) || held.settled === written) return true;
   held.settled = written;
   const { email, folder, uid } = row;
   try {

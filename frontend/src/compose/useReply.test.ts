@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { makeRow } from '../bridge/demo/rows';
 import { deferred, fakeHost } from '../testing/fakeHost';
-import { useReply, type ReplyMode } from './useReply';
+import { keepHeldRepliesNow, useReply, type ReplyMode } from './useReply';
 import { sendCountdownsNow } from './useUndoSend';
 
 beforeEach(() => void vi.useFakeTimers());
@@ -114,15 +114,16 @@ test('a reply that is on its way is not offered again', async () => {
 });
 
 // Both name the mail by its Message-ID too, which the inbox keeps when the server numbers it afresh.
-test('copies entered before the first autosave are stored once the draft exists', async () => {
+test('copies given before any text are stored at once, as a text would be', async () => {
   const host = fakeHost();
   const reply = await compose(makeRow({ message_id: 'devis@client.example' }));
   act(() => reply.result.current.change({ cc: ['paul@example.org'] }));
+  await wait();
   reply.type('Bonjour');
   await wait(1000);
   expect(host.commands().filter((command) => /^(save|keep)_/.test(command))).toEqual([
-    'save_reply_draft',
     'keep_reply_draft_copies',
+    'save_reply_draft',
   ]);
   const messageId = 'devis@client.example';
   expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Bonjour', messageId }]);
@@ -152,10 +153,9 @@ test('copies changed while the text is blank are stored, and the model writes a 
     'save_reply_draft',
     'keep_reply_draft_copies',
     'save_reply_draft',
-    'keep_reply_draft_copies',
   ]);
   expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Merci.' }, { body: '' }, { body: 'Bonjour' }]);
-  expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: [] }, { cc: [] }]);
+  expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: [] }]);
 });
 
 test('a draft that could not be read is not written over, and one whose files could not be is not sent', async () => {
@@ -188,6 +188,19 @@ test('a reply to a mail of another folder survives closing without touching the 
   first.close();
   expect((await compose(row)).result.current.text.body).toBe('Bonjour');
   expect(host.commands().filter((command) => command.includes('reply_draft'))).toEqual([]);
+});
+
+test('a reply to a mail of another folder that holds only copies keeps them, and takes them to Drafts at quit', async () => {
+  const host = fakeHost({ reply_preview: () => ({ to: 'bob@example.org', subject: 'Re: Devis', others: [] }) });
+  const row = makeRow({}, { folder: 'Fournisseurs' });
+  const first = await compose(row);
+  act(() => first.result.current.change({ bcc: ['paul@example.org'] }));
+  first.close();
+  expect((await compose(row)).result.current.text).toMatchObject({ body: '', bcc: ['paul@example.org'] });
+  expect(await keepHeldRepliesNow()).toBe(true);
+  expect(host.sent('compose_draft')).toContainEqual({
+    mail: expect.objectContaining({ to: 'bob@example.org', bcc: 'paul@example.org', body: '' }),
+  });
 });
 
 test('files over the size limit are refused', async () => {

@@ -62,6 +62,11 @@ void keep_draft_copies(Store& store, const std::string& account_id, uint32_t uid
                        const MessageId& message_id) {
   const Copies checked{parse_address_list(cc), parse_address_list(bcc)};
   write_draft(store, account_id, uid, message_id, [&](uint32_t current) {
+    // Copies given to a reply before its text are kept as its text would be: a draft is begun for them.
+    const bool copied = !checked.cc.empty() || !checked.bcc.empty();
+    if (copied && !reply_drafts::find(store, account_id, current)) {
+      reply_drafts::save(store, account_id, current, "", std::nullopt, std::nullopt);
+    }
     reply_drafts::set_copies(store, account_id, current, checked.cc, checked.bcc);
     remove_if_empty(store, account_id, current);
   });

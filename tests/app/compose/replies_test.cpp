@@ -221,6 +221,23 @@ TEST_F(Replies, ABlankTextRemovesOnlyADraftThatHoldsNothingElse) {
   EXPECT_FALSE(reply_drafts::find(store, alice, 8));
 }
 
+// A reply may be given its copies before its text: closed then, it must not lose them.
+TEST_F(Replies, CopiesBeginADraftThatHasNoTextYet) {
+  compose::keep_draft_copies(store, alice, 7, {}, {});
+  EXPECT_FALSE(reply_drafts::find(store, alice, 7));
+  compose::keep_draft_copies(store, alice, 7, {}, {paul});
+  const std::optional<ReplyDraft> draft = reply_drafts::find(store, alice, 7);
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->body, "");
+  EXPECT_THAT(draft->cc, IsEmpty());
+  EXPECT_THAT(draft->bcc, ElementsAre(paul));
+  compose::store_reply_draft(store, alice, 7, "Cent euros.", "Cent.", {});
+  EXPECT_THAT(reply_drafts::find(store, alice, 7).value().bcc, ElementsAre(paul));
+  compose::store_reply_draft(store, alice, 7, "", {}, {});
+  compose::keep_draft_copies(store, alice, 7, {}, {});
+  EXPECT_FALSE(reply_drafts::find(store, alice, 7));
+}
+
 TEST_F(Replies, AreNotMarkedHandledForAnAccountThatIsNoLongerStored) {
   EXPECT_EQ(failure_of([&] { compose::mark_handled(store, bob, 2, true); }), "compte introuvable");
   store_account(*this, {.id = bob});
