@@ -203,6 +203,28 @@ test('a reply to a mail of another folder that holds only copies keeps them, and
   });
 });
 
+test('an address still being typed is left to the close by the autosave that lands meanwhile', async () => {
+  const host = fakeHost({
+    keep_reply_draft_copies: ({ cc }) =>
+      (cc as string[]).some((address) => address.endsWith('@'))
+        ? Promise.reject('Adresse invalide : « paul@ ».')
+        : null,
+  });
+  const reply = await compose();
+  act(() => reply.result.current.type({ cc: 'paul@' }));
+  reply.type('Bonjour');
+  await wait(1000);
+  expect(reply.result.current.error).toBeNull();
+  expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Bonjour' }]);
+  expect(host.sent('keep_reply_draft_copies')).toEqual([]);
+
+  act(() => reply.result.current.type({ cc: 'paul@example.org' }));
+  reply.close();
+  await wait();
+  expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: ['paul@example.org'] }]);
+  expect(reply.events.onLateFailure).not.toHaveBeenCalled();
+});
+
 test('files over the size limit are refused', async () => {
   fakeHost();
   const { result } = await compose();

@@ -96,11 +96,16 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     life.current.closed ? events.onLateFailure(failure) : setError(errorText(failure));
   const latestFail = useLatest(fail);
 
-  /** Answers whether what was written is safe. */
-  async function save() {
+  /**
+   * Answers whether what was written is safe. Only a close, a quit or a send takes what is still being typed in
+   * the copy fields: an autosave that lands meanwhile would report « paul@ » as an invalid address.
+   */
+  async function save(taking: 'typed too' | 'confirmed' = 'typed too') {
     if (!life.current.edited || life.current.settled || life.current.unread) return true;
+    const text = latestText.current;
     try {
-      if (await keeper.save(withTyped(latestText.current, latestTyped.current))) events.onDraftChanged();
+      if (await keeper.save(taking === 'confirmed' ? text : withTyped(text, latestTyped.current)))
+        events.onDraftChanged();
       return true;
     } catch (failure) {
       fail(failure);
@@ -182,9 +187,9 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
         .finally(() => setReady(true)),
     [],
   );
-  useDebounced(save, AUTOSAVE_MS, [text.body]);
+  useDebounced(() => save('confirmed'), AUTOSAVE_MS, [text.body]);
   useListed(openReplies, save);
-  useEffect(() => void save(), [text.cc, text.bcc]);
+  useEffect(() => void save('confirmed'), [text.cc, text.bcc]);
   useOnUnmount(() => {
     life.current.closed = true;
     void save();
