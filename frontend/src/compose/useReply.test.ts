@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { makeRow } from '../bridge/demo/rows';
 import { deferred, fakeHost } from '../testing/fakeHost';
-import { keepHeldRepliesNow, useReply, type ReplyMode } from './useReply';
+import { keepHeldRepliesNow, saveRepliesNow, useReply, type ReplyMode } from './useReply';
 import { sendCountdownsNow } from './useUndoSend';
 
 beforeEach(() => void vi.useFakeTimers());
@@ -223,6 +223,34 @@ test('an address still being typed is left to the close by the autosave that lan
   await wait();
   expect(host.sent('keep_reply_draft_copies')).toMatchObject([{ cc: ['paul@example.org'] }]);
   expect(reply.events.onLateFailure).not.toHaveBeenCalled();
+});
+
+test('the text of a failed save goes once a later save works, not when one begun before it does', async () => {
+  const body = deferred<null>();
+  fakeHost({
+    save_reply_draft: () => body.promise,
+    keep_reply_draft_copies: ({ cc }) =>
+      (cc as string[]).includes('paul@') ? Promise.reject('Adresse invalide : « paul@ ».') : null,
+  });
+  const reply = await compose();
+  reply.type('Bonjour');
+  await wait(1000);
+  act(() => reply.result.current.change({ cc: ['paul@'] }));
+  await wait();
+  body.resolve(null);
+  await wait();
+  expect(reply.result.current.error).toBe('Adresse invalide : « paul@ ».');
+
+  act(() => reply.result.current.change({ cc: ['paul@example.org'] }));
+  await wait();
+  expect(reply.result.current.error).toBeNull();
+
+  // Nor when the later one left out the address being typed, which a quit had taken.
+  act(() => reply.result.current.type({ cc: 'paul@' }));
+  expect(await act(() => saveRepliesNow())).toBe(false);
+  reply.type('Bonjour !');
+  await wait(1000);
+  expect(reply.result.current.error).toBe('Adresse invalide : « paul@ ».');
 });
 
 test('files over the size limit are refused', async () => {

@@ -18,6 +18,9 @@ interface TypedCopies {
   bcc: string;
 }
 
+/** Whether a save takes what is still being typed in the copy fields. */
+type SaveTaking = 'typed too' | 'confirmed';
+
 /** Draft with the model at once, ask for a brief first, or write by hand. */
 export type ReplyMode = 'ai' | 'instruct' | 'manual';
 
@@ -95,19 +98,30 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const fail = (failure: unknown) =>
     life.current.closed ? events.onLateFailure(failure) : setError(errorText(failure));
   const latestFail = useLatest(fail);
+  // What the last failed save said, what it took and how many saves had begun by then: one begun since that works
+  // and took as much has stored what was refused, and takes the text away.
+  const saveFailure = useRef<{ error: string; taking: SaveTaking; begun: number } | null>(null);
+  const savesBegun = useRef(0);
 
   /**
    * Answers whether what was written is safe. Only a close, a quit or a send takes what is still being typed in
    * the copy fields: an autosave that lands meanwhile would report « paul@ » as an invalid address.
    */
-  async function save(taking: 'typed too' | 'confirmed' = 'typed too') {
+  async function save(taking: SaveTaking = 'typed too') {
     if (!life.current.edited || life.current.settled || life.current.unread) return true;
     const text = latestText.current;
+    const begun = ++savesBegun.current;
     try {
       if (await keeper.save(taking === 'confirmed' ? text : withTyped(text, latestTyped.current)))
         events.onDraftChanged();
+      const failed = saveFailure.current;
+      if (failed && begun > failed.begun && (taking === 'typed too' || failed.taking === 'confirmed')) {
+        saveFailure.current = null;
+        setError((shown) => (shown === failed.error ? null : shown));
+      }
       return true;
     } catch (failure) {
+      saveFailure.current = { error: errorText(failure), taking, begun: savesBegun.current };
       fail(failure);
       return false;
     }
