@@ -89,6 +89,12 @@ test('a second start raises the first; without a tray, closing quits', async ({ 
 
   expect(await machine.spawn(binary('plivet'), ['--MCP', 'other']).exited).toBe(0);
   await shown(machine);
+  await machine.run('xdotool', 'getwindowfocus', 'windowminimize');
+  await gone(machine);
+
+  // As from a terminal on another machine: the first one has the screen.
+  expect(await machine.spawn(binary('plivet'), [], { DISPLAY: '' }).exited).toBe(0);
+  await shown(machine);
 
   await closeWindow(machine);
   expect(await plivet.exited).toBe(0);

@@ -11,12 +11,32 @@
 #include "platform/linux/window/notifications.hpp"
 
 namespace plivet::platform {
+namespace {
+
+// A start without a screen, as from a terminal on another machine, needs none to bring up the Plivet that
+// runs. Answers whether one ran.
+bool hand_over_without_screen(const std::string& application_id) {
+  // Unlike a GtkApplication, which opens the screen as it registers.
+  Object<GApplication> application(g_application_new(application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  if (!g_application_register(application.get(), nullptr, nullptr) ||
+      !g_application_get_is_remote(application.get())) {
+    return false;
+  }
+  g_application_activate(application.get());
+  checked(g_dbus_connection_flush_sync, g_application_get_dbus_connection(application.get()), nullptr);
+  return true;
+}
+
+}  // namespace
 
 bool GtkShell::become_only_instance(const std::string& application_id,
                                     std::function<void()> on_second_start) {
   // Desktops match a window with its desktop entry by this name.
   g_set_prgname(application_id.c_str());
-  if (!gtk_init_check(nullptr, nullptr)) fail("aucun écran n'est disponible");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    if (hand_over_without_screen(application_id)) return false;
+    fail("aucun écran n'est disponible");
+  }
   // GTK has adopted the user's locale, but C libraries must go on writing numbers with a point.
   std::setlocale(LC_NUMERIC, "C");
 
