@@ -42,11 +42,25 @@ std::string normalize_content_id(std::string_view content_id) {
 }
 
 std::vector<CidReference> find_cid_references(std::string_view html) {
+  // A browser reads their content as text, where the scanner sees tags. Nothing ends a plaintext element.
+  constexpr std::string_view textual_elements = "iframe noembed noframes plaintext textarea xmp";
   std::vector<CidReference> references;
   // Text that mentions a cid: address, as quoted replies do, shows no picture and must read as it was
   // written.
+  std::string open_textual_element;
   for (html::Scanner scanner(html); auto token = scanner.next();) {
-    if (token->kind != html::Token::Kind::text) append(references, references_in(token->source));
+    if (!open_textual_element.empty()) {
+      if (token->kind == html::Token::Kind::close && token->name == open_textual_element) {
+        open_textual_element.clear();
+      }
+    } else if (token->kind == html::Token::Kind::open) {
+      if (contains(text::tokens(textual_elements), token->name)) open_textual_element = token->name;
+      for (const html::Attribute& attribute : token->attributes()) {
+        append(references, references_in(attribute.value));
+      }
+    } else if (token->kind == html::Token::Kind::raw_text && token->name == "style") {
+      append(references, references_in(token->source));
+    }
   }
   return references;
 }

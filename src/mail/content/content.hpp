@@ -27,7 +27,7 @@ struct CidReference {
   std::string key;
 };
 
-// Those of its tags and style sheets, in order: its text names no picture.
+// Those of its elements' attributes and style sheets, in order: its text names no picture.
 std::vector<CidReference> find_cid_references(std::string_view html);
 
 // The parts that a body refers to.

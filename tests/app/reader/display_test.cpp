@@ -73,6 +73,17 @@ TEST_F(Display, LeavesACidAddressInTheTextAsWrittenAndShowsItsPicture) {
   EXPECT_THAT(mapped(content.attachments, &AttachmentInfo::mime), ElementsAre("image/gif"));
 }
 
+// Within these elements a browser reads no tags, so an address there is text.
+TEST_F(Display, LeavesACidAddressInAnElementOfRawTextAsWritten) {
+  for (const char* element : {"xmp", "textarea", "iframe", "noembed", "noframes"}) {
+    const std::string html = fmt::format(R"(<{0}><img src="cid:logo"></{0}><img src="cid:logo">)", element);
+    const MessageContent content =
+        show(multipart("related", {part("text/html", html), part("image/gif\r\nContent-ID: <logo>", gif)}));
+    EXPECT_EQ(count_of(gif_url, *content.html), 1u) << *content.html;
+    EXPECT_THAT(*content.html, HasSubstr("cid:logo")) << element;
+  }
+}
+
 TEST_F(Display, BoundsAPictureThatIsNamedEndlessly) {
   const std::string html = text::join(std::vector(10'000, img("cid:big")), "");
   const std::string picture =
