@@ -100,6 +100,13 @@ test('a second start raises the first; without a tray, closing quits', async ({ 
   expect(await plivet.exited).toBe(0);
 });
 
+test('closing quits when the notification area has not taken the icon', async ({ machine }) => {
+  await machine.startTray({ answers: false });
+  const plivet = await start(machine);
+  await closeWindow(machine);
+  expect(await plivet.exited).toBe(0);
+});
+
 test('quitting just after a send still files the mail in Sent', async ({ machine, mail }) => {
   const { program, page } = await App.openSignedIn(machine, mail);
   await page.invoke('compose_send', { mail: { account_id: alice, to: bob, subject: 'Devis', body: 'Bonjour' } });

@@ -98,10 +98,11 @@ export class Machine {
     await until('the window manager', () => this.run('xdotool', 'get_num_desktops'));
   }
 
-  /** Gives the desktop a notification area. Without one, closing the window quits. */
-  async startTray() {
+  /** Gives the desktop a notification area. Without one, closing the window quits. One that never answers
+   * shows no icon. */
+  async startTray({ answers = true } = {}) {
     const name = 'org.kde.StatusNotifierWatcher';
-    this.spawn('dbus-test-tool', ['echo', `--name=${name}`]);
+    this.spawn('dbus-test-tool', [answers ? 'echo' : 'black-hole', `--name=${name}`]);
     await this.waitOnBus(name);
   }
 

@@ -36,6 +36,7 @@ TrayIcon::TrayIcon(GDBusConnection* bus, Tray tray) : bus_(bus), tray_(std::move
 }
 
 TrayIcon::~TrayIcon() {
+  g_cancellable_cancel(ending_.get());
   g_bus_unwatch_name(watch_);
   g_dbus_connection_unregister_object(bus_, registration_);
 }
@@ -72,11 +73,17 @@ void TrayIcon::publish_item() {
 
 // The panel may start after Plivet, or start again.
 void TrayIcon::follow_watcher() {
-  auto appeared = [](GDBusConnection* bus, const char*, const char*, gpointer self) {
+  // Until the panel has taken the item, no icon is shown, and a window hidden then could not come back.
+  static constexpr auto registered = [](GObject* bus, GAsyncResult* result, gpointer self) {
+    Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
+    // A call that the icon's end cancelled has no reply.
+    if (reply) static_cast<TrayIcon*>(self)->shown_ = true;
+  };
+  auto appeared = [](GDBusConnection* bus, const char*, const char*, gpointer data) {
+    auto* self = static_cast<TrayIcon*>(data);
     g_dbus_connection_call(bus, watcher, "/StatusNotifierWatcher", watcher, "RegisterStatusNotifierItem",
                            g_variant_new("(s)", g_dbus_connection_get_unique_name(bus)), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    static_cast<TrayIcon*>(self)->shown_ = true;
+                           G_DBUS_CALL_FLAGS_NONE, -1, self->ending_.get(), registered, self);
   };
   auto vanished = [](GDBusConnection*, const char*, gpointer self) {
     static_cast<TrayIcon*>(self)->shown_ = false;

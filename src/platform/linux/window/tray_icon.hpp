@@ -28,6 +28,7 @@ class TrayIcon {
   Object<DbusmenuServer> menu_;
   guint registration_ = 0;
   guint watch_ = 0;
+  Object<GCancellable> ending_{g_cancellable_new()};
   bool shown_ = false;
 };
 
