@@ -72,6 +72,22 @@ test('an HTML mail is shown whole, and a deceptive link warns', async ({ machine
   expect(await machine.run('cat', await until('the file', () => app.opened()[2]))).toBe('Porte B');
 });
 
+test('a picture that the mail carries shows where a tag names it, and reads as written in text', async ({
+  machine,
+  mail,
+  services,
+  model,
+}) => {
+  const html = '<p>Plan : <img src="cid:plan"></p><xmp><img src="cid:plan"></xmp>';
+  await mail.deliver([{ subject: 'Plan', html, pictures: { plan: PICTURE } }]);
+  model.sorts([{ subject: '', category: 'meeting' }]);
+  const { page } = await openSortedInbox(machine, mail, { services });
+  await page.click(button(/Plan/));
+  await expect
+    .poll(() => shownMail(page))
+    .toEqual({ text: expect.stringContaining('<img src="cid:plan">'), pictureWidths: [2], fitsItsFrame: true });
+});
+
 test('a hostile mail runs no script and loads nothing', async ({ machine, mail, services, model }) => {
   // This address is within the web view's reach, so that any load shows.
   const trap = `${services.url}/trap`;

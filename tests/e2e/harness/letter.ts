@@ -9,17 +9,19 @@ export interface Letter {
   text?: string;
   html?: string;
   files?: Record<string, string>;
+  /** PNG pictures that the html names by cid:, under their names. */
+  pictures?: Record<string, Buffer>;
   headers?: Record<string, string>;
   /** As IMAP spells it. The inbox by default. */
   folder?: string;
   seen?: boolean;
 }
 
-const base64 = (text: string) => Buffer.from(text).toString('base64');
+const base64 = (text: string | Buffer) => Buffer.from(text).toString('base64');
 const encoded = (text: string) => (/^[ -~]*$/.test(text) ? text : `=?UTF-8?B?${base64(text)}?=`);
 const mailbox = (address: string) => address.replace(/^.+(?= <)/, encoded);
 
-const leaf = (type: string, content: string) =>
+const leaf = (type: string, content: string | Buffer) =>
   `Content-Type: ${type}\r\nContent-Transfer-Encoding: base64\r\n\r\n${base64(content).replace(/.{76}/g, '$&\r\n')}`;
 
 function multipart(kind: string, parts: string[]) {
@@ -36,6 +38,7 @@ export function toMime({
   text,
   html,
   files = {},
+  pictures = {},
   headers,
 }: Letter & { from: string; to: string }) {
   const fields = {
@@ -56,5 +59,9 @@ export function toMime({
       `Content-Disposition: attachment; filename="${encoded(name)}"\r\n${leaf('application/octet-stream', content)}`,
   );
   const head = Object.entries(fields).map(([name, value]) => `${name}: ${value}\r\n`);
-  return `${head.join('')}${multipart('mixed', [multipart('alternative', forms)!, ...attachments])}\r\n`;
+  const inline = Object.entries(pictures).map(
+    ([name, bytes]) => `Content-ID: <${name}>\r\n${leaf('image/png', bytes)}`,
+  );
+  const body = multipart('related', [multipart('alternative', forms)!, ...inline])!;
+  return `${head.join('')}${multipart('mixed', [body, ...attachments])}\r\n`;
 }
