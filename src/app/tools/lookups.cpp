@@ -9,6 +9,7 @@
 #include "app/store/links.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/remote_folders.hpp"
+#include "app/tools/tool.hpp"
 #include "base/lists.hpp"
 #include "mail/folders/remote_folders.hpp"
 #include "mail/folders/roles.hpp"
@@ -57,7 +58,8 @@ AccountConfig named_account(Store& store, std::string_view account_id) {
   // One whose stored settings no longer read is still there, and fails as its own fetch does. An account's id
   // is its address, lower-cased.
   for (const std::string& id : {std::string(account_id), text::lower(text::trim(account_id))}) {
-    if (store::account_exists(store, id)) return store::require_account(store, id);
+    if (store::account_exists(store, id))
+      return before_starting([&] { return store::require_account(store, id); });
   }
   refuse_argument("account_id", fmt::format("compte « {} » introuvable (plivet_list_accounts)", account_id));
 }
@@ -114,14 +116,16 @@ std::string path_of_folder(Store& store, const std::string& folder_id) {
 
 RemoteFolders known_server_folders(const Services& services, std::string_view account_id) {
   RemoteFolders cached = store::load_remote_folders(services.store, account_id);
-  return cached.empty() ? mailbox::fetch_server_folders(services, account_id) : cached;
+  if (!cached.empty()) return cached;
+  return before_starting([&] { return mailbox::fetch_server_folders(services, account_id); });
 }
 
 ServerFolder named_server_folder(const Services& services, std::string_view account_id,
                                  std::string_view argument, std::string_view folder) {
   require_text(argument, folder);
   RemoteFolders all = store::load_remote_folders(services.store, account_id);
-  if (matching_server_folders(all, folder).empty()) all = mailbox::fetch_server_folders(services, account_id);
+  if (matching_server_folders(all, folder).empty())
+    all = before_starting([&] { return mailbox::fetch_server_folders(services, account_id); });
 
   const RemoteFolders found = matching_server_folders(all, folder);
   if (found.empty()) {
@@ -141,7 +145,8 @@ ServerFolder named_server_folder(const Services& services, const InServerFolder&
 std::vector<uint32_t> named_server_mails(const Services& services, const ServerFolder& folder,
                                          std::string_view argument, const std::vector<Positive>& uids) {
   if (uids.empty()) refuse_argument(argument, "la liste est vide");
-  const Uids present = mailbox::server_uids(services, folder.account_id, folder.path);
+  const Uids present =
+      before_starting([&] { return mailbox::server_uids(services, folder.account_id, folder.path); });
   std::set<uint32_t> wanted;
   std::vector<std::string> absent;
   for (Positive uid : uids) {

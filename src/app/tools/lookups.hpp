@@ -11,7 +11,8 @@
 #include "core/mail_row.hpp"
 #include "core/remote_folder.hpp"
 
-// From the way an agent names a thing to the thing. Each fails with a sentence that names the argument.
+// From the way an agent names a thing to the thing. Each fails with a sentence that names the argument. A
+// tool looks up what it acts on before it acts, so each failure here, the server's too, is an Unstarted one.
 namespace plivet::tools {
 
 // By id or address. One whose stored settings do not read fails with `store::unreadable_account` and why.

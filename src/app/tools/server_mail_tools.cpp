@@ -12,6 +12,7 @@
 #include "app/store/remote_folders.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/lookups.hpp"
+#include "app/tools/tool.hpp"
 #include "base/clock.hpp"
 #include "base/lists.hpp"
 #include "mail/parse/message.hpp"
@@ -106,8 +107,9 @@ std::string read_server_message(const Services& services, const ReadServerMessag
 }
 
 std::string save_attachment(const Services& services, const SaveAttachment& arguments) {
-  const auto attachments = parse::list_attachments(
-      fetch_whole(services, named_server_folder(services, arguments.place), arguments.uid));
+  const ServerFolder folder = named_server_folder(services, arguments.place);
+  const auto attachments =
+      parse::list_attachments(before_starting([&] { return fetch_whole(services, folder, arguments.uid); }));
   if (arguments.part >= attachments.size()) {
     refuse_argument("part",
                     fmt::format("ce mail a {} pièce(s) jointe(s), numérotées depuis 0", attachments.size()));
@@ -126,7 +128,7 @@ std::string mark_read(const Services& services, const MarkRead& arguments) {
 
 std::string move_server_folder_contents(const Services& services, const ServerMove& arguments) {
   return move_on_server(services, arguments, [&](const ServerFolder& from) {
-    return mailbox::server_uids(services, from.account_id, from.path);
+    return before_starting([&] { return mailbox::server_uids(services, from.account_id, from.path); });
   });
 }
 

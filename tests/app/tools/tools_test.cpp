@@ -5,6 +5,7 @@
 #include "app/store/folders.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/presets.hpp"
+#include "app/store/remote_folders.hpp"
 #include "app/store/reply_memory.hpp"
 #include "app/store/settings.hpp"
 #include "app/store/triage.hpp"
@@ -82,6 +83,11 @@ TEST_F(Tools, AnyRequestGetsAResult) {
 
 TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
   receive(1, {});
+  store::save_account(store, {.id = "bob@x.example", .email = "bob@x.example"});
+  store.execute("UPDATE accounts SET config = '{\"id\":' WHERE id = 'bob@x.example'");
+  store::save_remote_folders(store, "work",
+                             {{.path = "INBOX", .name = "INBOX", .role = FolderRole::inbox},
+                              {.path = "Trash", .name = "Trash", .role = FolderRole::trash}});
   const std::tuple<const char*, const char*, const char*> cases[] = {
       {"get_message", R"({"account_id":"home"})", "uid"},
       {"get_message", R"({"account_id":"home","uid":0})", "uid"},
@@ -137,7 +143,15 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
       {"plivet_move_server_messages",
        R"({"account_id":"home","from":"INBOX","to":"Trash","uids":[1],"user_approved":false})", false},
       {"plivet_remove_server_folder", R"({"account_id":"nobody","folder":"A"})", false},
-      {"plivet_create_server_folder", R"({"account_id":"home","name":"A"})", true},
+      {"plivet_mark_handled", R"({"account_id":"bob@x.example","uid":1})", false},
+      {"plivet_create_server_folder", R"({"account_id":"bob@x.example","name":"A"})", false},
+      // No server answers: the folders that it keeps are looked up first, the folder is made once they are.
+      {"plivet_create_server_folder", R"({"account_id":"home","name":"A"})", false},
+      {"plivet_mark_read", R"({"account_id":"work","folder":"INBOX","uids":[1]})", false},
+      {"plivet_save_attachment", R"({"account_id":"work","folder":"INBOX","uid":1,"part":0})", false},
+      {"plivet_move_server_folder_contents",
+       R"({"account_id":"work","from":"INBOX","to":"Trash","user_approved":true})", false},
+      {"plivet_create_server_folder", R"({"account_id":"work","name":"A"})", true},
   };
   for (const auto& [tool, arguments, begun] : started) {
     const ToolResult result = mcp::call_tool(services, tool, {arguments});
