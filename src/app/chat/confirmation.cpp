@@ -176,14 +176,24 @@ std::string describe_call(const Services& services, std::string_view tool, const
   return description ? *description : list_arguments(arguments);
 }
 
-// The folders whose mails the call names by UID, with the numbering that the store knows them by, which
-// changes once any process has seen the server renumber one.
+// The numbering of a folder whose mails a call names by UID. That of the inbox is the one that the store
+// knows it by, which changes once any process has seen the server renumber it; no passage follows that of
+// another folder, so the server is asked for it.
+uint32_t numbering_of(const Services& services, std::string_view account_id, std::string_view folder) {
+  if (folder == inbox_folder) return store::stored_uid_validity(services.store, account_id, folder);
+  mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
+  const uint32_t numbering = opened.session.examine(folder).uid_validity;
+  best_effort([&] { opened.session.logout(); });
+  return numbering;
+}
+
+// The folders whose mails the call names by UID, with their numbering.
 std::vector<NumberedFolder> numbered_folders(const Services& services, std::string_view tool,
                                              const json::Raw& arguments) {
   Store& store = services.store;
   std::vector<NumberedFolder> folders;
   auto add = [&](std::string account_id, std::string folder) {
-    const uint32_t numbering = store::stored_uid_validity(store, account_id, folder);
+    const uint32_t numbering = numbering_of(services, account_id, folder);
     folders.push_back({std::move(account_id), std::move(folder), numbering});
   };
   auto add_server_folder = [&](std::string_view account, std::string_view argument, std::string_view folder) {
@@ -232,8 +242,7 @@ bool sends_mail(std::string_view tool, const json::Raw& arguments) {
 
 void require_same_mails(const Services& services, const PendingAction& action) {
   for (const NumberedFolder& named : action.numbered_folders) {
-    if (store::stored_uid_validity(services.store, named.account_id, named.folder) == named.uid_validity)
-      continue;
+    if (numbering_of(services, named.account_id, named.folder) == named.uid_validity) continue;
     fail(
         "rien n'est fait : le serveur a renuméroté le dossier « {} » depuis que cette action a été proposée, "
         "et ses numéros peuvent désigner d'autres mails maintenant. Relève le compte, puis redemande-la.",

@@ -307,5 +307,28 @@ TEST_F(MailChat, AnAgreementActsOnNoMailOnceItsFolderHasBeenRenumbered) {
   EXPECT_THAT(outgoing.messages(), IsEmpty());
 }
 
+// No passage follows the numbering of a folder other than the inbox: the server is asked for it.
+TEST_F(MailChat, AnAgreementActsOnNoMailOnceAnotherFolderHasBeenRenumbered) {
+  server.session().create("Clients");
+  server.deliver({.subject = "Le devis"}, "Clients");
+  const std::string moving =
+      call("move_server_messages",
+           R"({"account_id":"alice@example.test","from":"Clients","uids":[1],"to":"Trash"})");
+  const ChatResponse asked = ask({moving});
+  server.session().remove("Clients");
+  server.session().create("Clients");
+  server.deliver({.subject = "Un autre mail"}, "Clients");
+
+  EXPECT_EQ(failure_of([&] { decide(asked, true, {}); }),
+            "rien n'est fait : le serveur a renuméroté le dossier « Clients » depuis que cette action a été "
+            "proposée, et ses numéros peuvent désigner d'autres mails maintenant. Relève le compte, puis "
+            "redemande-la.");
+  EXPECT_THAT(server.uids("Trash"), IsEmpty());
+
+  decide(ask({moving}), true, {reply("Rangé.")});
+  EXPECT_THAT(mapped(server.mails("Trash"), [](const FetchedMail& mail) { return mail.raw; }),
+              ElementsAre(HasSubstr("Un autre mail")));
+}
+
 }  // namespace
 }  // namespace plivet::test
