@@ -18,6 +18,7 @@
 #include "app/store/settings.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/lookups.hpp"
+#include "app/tools/tool.hpp"
 #include "base/clock.hpp"
 #include "base/files.hpp"
 #include "base/lists.hpp"
@@ -176,9 +177,11 @@ std::string discard_drafts_of(const Services& services, const compose::PreparedM
 
 std::string send_or_schedule(const Services& services, const compose::OutgoingMail& mail,
                              std::optional<Instant> time) {
-  compose::require_subject(mail);
   // Also proves now that a mail to be forwarded later exists.
-  const compose::PreparedMail prepared = compose::prepare_outgoing(services, mail);
+  const compose::PreparedMail prepared = before_starting([&] {
+    compose::require_subject(mail);
+    return compose::prepare_outgoing(services, mail);
+  });
   std::string confirmation;
   if (time) {
     confirmation = schedule(services, *time, scheduled::to_job(services, mail));
@@ -233,8 +236,8 @@ std::string draft_reply(const Services& services, const DraftReply& arguments) {
 std::string send_reply(const Services& services, const SendReply& arguments) {
   Store& store = services.store;
   require_right_to_send(store, arguments.user_approved);
-  const std::optional<Instant> time = send_time(services, arguments.time);
-  compose::Reply reply = checked_reply(store, arguments);
+  const std::optional<Instant> time = before_starting([&] { return send_time(services, arguments.time); });
+  compose::Reply reply = before_starting([&] { return checked_reply(store, arguments); });
 
   if (time) {
     std::string confirmation = schedule(services, *time, scheduled::to_job(services, reply));
@@ -250,10 +253,12 @@ std::string send_reply(const Services& services, const SendReply& arguments) {
 
 std::string write_email(const Services& services, const WriteEmail& arguments) {
   if (arguments.mode == WriteMode::send) require_right_to_send(services.store, arguments.user_approved);
-  const std::optional<Instant> time = send_time(services, arguments.time);
-  const compose::OutgoingMail mail = checked_mail(services, arguments);
+  const std::optional<Instant> time = before_starting([&] { return send_time(services, arguments.time); });
+  const compose::OutgoingMail mail = before_starting([&] { return checked_mail(services, arguments); });
 
-  if (arguments.mode == WriteMode::preview) return preview_text(services, mail, time);
+  // A preview changes nothing, whatever stops it.
+  if (arguments.mode == WriteMode::preview)
+    return before_starting([&] { return preview_text(services, mail, time); });
   if (arguments.mode == WriteMode::send) return send_or_schedule(services, mail, time);
   return fmt::format("Brouillon déposé dans « {} ». Rien n'est envoyé ni programmé.",
                      compose::save_draft_to_server(services, mail));

@@ -152,12 +152,42 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
       {"plivet_move_server_folder_contents",
        R"({"account_id":"work","from":"INBOX","to":"Trash","user_approved":true})", false},
       {"plivet_create_server_folder", R"({"account_id":"work","name":"A"})", true},
+      {"plivet_write_email", R"({"account_id":"home","mode":"draft","to":[],"subject":"A","body":"B"})",
+       false},
+      {"plivet_write_email",
+       R"({"account_id":"home","mode":"preview","to":"a@b.example","subject":"A","body":"B","send_at":"bientôt"})",
+       false},
+      {"plivet_write_email",
+       R"({"account_id":"home","mode":"preview","to":"a@b.example","subject":"A","body":"B","attachments":["/nulle/part.pdf"]})",
+       false},
+      {"plivet_write_email",
+       R"({"account_id":"home","mode":"draft","to":"a@b.example","subject":"A","body":"B"})", true},
   };
-  for (const auto& [tool, arguments, begun] : started) {
+  auto expect_refused = [&](const char* tool, const char* arguments, bool begun) {
     const ToolResult result = mcp::call_tool(services, tool, {arguments});
     EXPECT_TRUE(result.is_error) << arguments;
-    EXPECT_EQ(result.started, begun) << tool << ' ' << arguments;
+    EXPECT_EQ(result.started, begun) << tool << ' ' << arguments << ' ' << result.text;
+  };
+  for (const auto& [tool, arguments, begun] : started) expect_refused(tool, arguments, begun);
+  // Once sending is allowed, what is to leave is checked before anything leaves.
+  store::set_setting(store, store::keys::agents_may_send, true);
+  for (const char* more : {R"("send_at":"bientôt")", R"("attachments":["/nulle/part.pdf"])"}) {
+    expect_refused(
+        "plivet_send_reply",
+        fmt::format(R"({{"account_id":"home","uid":1,"body":"Oui","user_approved":true,{}}})", more).c_str(),
+        false);
+    expect_refused(
+        "plivet_write_email",
+        fmt::format(
+            R"({{"account_id":"home","mode":"send","to":"a@b.example","subject":"A","body":"B","user_approved":true,{}}})",
+            more)
+            .c_str(),
+        false);
   }
+  expect_refused(
+      "plivet_write_email",
+      R"({"account_id":"home","mode":"send","to":"a@b.example","subject":" ","body":"B","user_approved":true})",
+      false);
   // As a program writes a text cut inside an emoji.
   EXPECT_THAT(mcp::call_tool(services, "plivet_create_folder", {R"({"path":"Factures \ud83d"})"}).text,
               HasSubstr("« path » invalide : un surrogate isolé"));
