@@ -207,22 +207,25 @@ std::string scheduled_line(const Services& services, const ScheduledItem& item) 
 std::string draft_reply(const Services& services, const DraftReply& arguments) {
   Store& store = services.store;
   const MailRow mail = named_listed_mail(store, arguments.mail);
-  // Refused now, before the model is asked, rather than when the user sends.
-  compose::load_attachment_files(attachment_paths(arguments.extras));
-  compose::merge_copies({}, list_of(arguments.extras.cc), list_of(arguments.extras.bcc));
-
   compose::ReplyText text{.body = arguments.body.value_or(""),
                           .instruction = text::non_blank(arguments.instruction)};
-  if (text::is_blank(text.body)) text.body = edited_body(store, mail, text).value_or("");
   std::optional<std::string> asked_over;
-  if (text::is_blank(text.body)) {
-    const auto waiting = reply_drafts::find(store, mail.email.account_id, mail.uid);
-    if (waiting) asked_over = waiting->body;
-    text.body =
-        compose::draft_reply_with(store, *providers::resolve_provider(services),
-                                  named_account(store, mail.email.account_id), mail, text.instruction);
-    text.ai_draft = text.body;
-  }
+  // Nothing is kept until the text is written, so a failure until then, the model's too, has done nothing.
+  before_starting([&] {
+    // Refused now, before the model is asked, rather than when the user sends.
+    compose::load_attachment_files(attachment_paths(arguments.extras));
+    compose::merge_copies({}, list_of(arguments.extras.cc), list_of(arguments.extras.bcc));
+
+    if (text::is_blank(text.body)) text.body = edited_body(store, mail, text).value_or("");
+    if (text::is_blank(text.body)) {
+      const auto waiting = reply_drafts::find(store, mail.email.account_id, mail.uid);
+      if (waiting) asked_over = waiting->body;
+      text.body =
+          compose::draft_reply_with(store, *providers::resolve_provider(services),
+                                    named_account(store, mail.email.account_id), mail, text.instruction);
+      text.ai_draft = text.body;
+    }
+  });
   const std::string body = save_reply_draft(store, mail, text, arguments.extras, asked_over);
 
   const compose::ReplyPreview preview =

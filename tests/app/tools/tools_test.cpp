@@ -162,6 +162,8 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
        false},
       {"plivet_write_email",
        R"({"account_id":"home","mode":"draft","to":"a@b.example","subject":"A","body":"B"})", true},
+      // No model is set up to write the reply, which is kept only once written.
+      {"plivet_draft_reply", R"({"account_id":"home","uid":1})", false},
   };
   auto expect_refused = [&](const char* tool, const char* arguments, bool begun) {
     const ToolResult result = mcp::call_tool(services, tool, {arguments});
