@@ -60,6 +60,7 @@ std::string move_on_server(const Services& services, const ServerMove& move,
   const std::string account_id = named_account(services.store, move.account_id).id;
   const ServerFolder from = named_server_folder(services, account_id, "from", move.from);
   const ServerFolder to = named_server_folder(services, account_id, "to", move.to);
+  if (to.path == from.path) refuse_argument("to", "c'est le dossier de départ");
   const uint32_t moved = filing::move_between_folders(services, account_id, from.path, pick(from), to.path);
   return fmt::format("{} mail(s) déplacé(s) de « {} » vers « {} ».", moved, from.display, to.display);
 }

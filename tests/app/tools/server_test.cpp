@@ -138,6 +138,11 @@ TEST_F(ToolsOnServer, MovesOnlyWithApprovalAndOnlyWhatExists) {
               HasSubstr("ne contient pas 99"));
   EXPECT_THAT(refusal("move_server_folder_contents", with(approved, {{"to", "Ailleurs"}})),
               HasSubstr("« to »"));
+  // Refused as a bad argument is, which has done nothing.
+  const ToolResult onto_itself =
+      attempt("move_server_messages", with(approved, {{"to", "INBOX"}, {"uids", {1}}}));
+  EXPECT_EQ(onto_itself.text, "Argument « to » invalide : c'est le dossier de départ.");
+  EXPECT_FALSE(onto_itself.started);
   EXPECT_THAT(server.uids("INBOX"), SizeIs(2));
 
   EXPECT_THAT(call("move_server_messages", with(approved, {{"uids", {1, 1}}})), StartsWith("1 mail(s)"));
