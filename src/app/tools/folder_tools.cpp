@@ -7,6 +7,7 @@
 #include "app/store/listing.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/lookups.hpp"
+#include "app/tools/tool.hpp"
 #include "base/lists.hpp"
 
 namespace plivet::tools {
@@ -60,7 +61,7 @@ std::string list_folders(const Services& services, const ListFolders& arguments)
 
 std::string create_folder(const Services& services, const CreateFolder& arguments) {
   Store& store = services.store;
-  return store.transaction([&] {
+  return in_one_transaction(store, [&] {
     const std::string id = store::resolve_folder_path(store, require_text("path", arguments.path)).id;
     if (text::non_blank(arguments.description))
       store::set_folder_description(store, id, arguments.description);
@@ -71,7 +72,7 @@ std::string create_folder(const Services& services, const CreateFolder& argument
 std::string rename_folder(const Services& services, const RenameFolder& arguments) {
   Store& store = services.store;
   const std::string name = require_text("name", arguments.name);
-  return store.transaction([&] {
+  return in_one_transaction(store, [&] {
     const LocalFolder folder = named_folder(store, "folder", arguments.folder);
     if (store::find_sibling(store::list_folders(store), folder.id, folder.parent_id, name))
       refuse_argument("name", "un dossier voisin porte déjà ce nom (plivet_move_folder_contents les réunit)");
@@ -84,7 +85,7 @@ std::string move_folder_contents(const Services& services, const MoveFolderConte
   Store& store = services.store;
   const std::string from = named_folder(store, "from", arguments.from).id;
   const UidsByAccount mails = mail_by_folder_id(store)[from];
-  return store.transaction([&] {
+  return in_one_transaction(store, [&] {
     const std::string to = destination_folder(store, require_text("to", arguments.to)).value();
     if (to == from) refuse_argument("to", "c'est le dossier de départ");
     for (const auto& [account_id, uids] : mails) {
@@ -101,7 +102,7 @@ std::string move_folder_contents(const Services& services, const MoveFolderConte
 std::string remove_folder(const Services& services, const RemoveFolder& arguments) {
   const std::string id = named_folder(services.store, "folder", arguments.folder).id;
   const std::string path = path_of_folder(services.store, id);
-  store::delete_folder(services.store, id);
+  before_starting([&] { store::delete_folder(services.store, id); });
   return fmt::format("Dossier « {} » retiré. Ses mails restent dans Plivet, ses sous-dossiers remontent.",
                      path);
 }

@@ -10,6 +10,7 @@
 #include "app/sync/passage.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/lookups.hpp"
+#include "app/tools/tool.hpp"
 #include "base/lists.hpp"
 #include "core/buckets.hpp"
 
@@ -178,7 +179,7 @@ std::string move_message(const Services& services, const MoveMessage& arguments)
     throw Unstarted("Dis où ranger le mail : « bucket », « category » ou « folder ».");
   }
   Store& store = services.store;
-  return store.transaction([&] {
+  return in_one_transaction(store, [&] {
     const MailRow row = named_listed_mail(store, arguments.mail);
     const std::string& sender = row.email.from.email;
     store::set_mail_choice(store, row.email.account_id, row.uid, amended(store, row.choice, arguments));
@@ -192,7 +193,7 @@ std::string move_message(const Services& services, const MoveMessage& arguments)
 std::string mark_handled(const Services& services, const MarkHandled& arguments) {
   Store& store = services.store;
   // Whole or not at all, as a failure to name the mail afterwards would otherwise come after the change.
-  return store.transaction([&] {
+  return in_one_transaction(store, [&] {
     const MailRow row = named_listed_mail(store, arguments.mail);
     compose::mark_handled(store, row.email.account_id, row.uid, arguments.handled);
     return fmt::format("Mail {} {} : {}.", row.uid,

@@ -6,6 +6,7 @@
 #include "app/store/presets.hpp"
 #include "app/tools/answers.hpp"
 #include "app/tools/lookups.hpp"
+#include "app/tools/tool.hpp"
 #include "base/lists.hpp"
 
 namespace plivet::tools {
@@ -94,13 +95,13 @@ std::string list_rules(const Services& services, const NoArguments&) {
 }
 
 std::string create_rule(const Services& services, const RuleFields& arguments) {
-  const Preset rule = save_amended(services.store, {}, arguments);
+  const Preset rule = before_starting([&] { return save_amended(services.store, {}, arguments); });
   return fmt::format("Règle créée : {}.", saved_rule_line(services.store, rule));
 }
 
 std::string update_rule(const Services& services, const UpdateRule& arguments) {
   Store& store = services.store;
-  const Preset saved = store.transaction([&] {
+  const Preset saved = in_one_transaction(store, [&] {
     Preset rule = named_rule(store, arguments.id);
     rule.enabled = arguments.enabled.value_or(rule.enabled);
     return save_amended(store, std::move(rule), arguments.fields);

@@ -9,6 +9,7 @@
 #include "app/tools/folder_tools.hpp"
 #include "app/tools/rule_tools.hpp"
 #include "app/tools/texts.hpp"
+#include "app/tools/tool.hpp"
 #include "base/lists.hpp"
 
 namespace plivet::tools {
@@ -100,7 +101,7 @@ std::string update_settings(const Services& services, const UpdateSettings& argu
         "Dis quoi changer : « schedule_enabled », « slots », « days », « style » ou « by_category ».");
   }
   Store& store = services.store;
-  store.transaction([&] {
+  in_one_transaction(store, [&] {
     if (of_schedule) {
       store::update_assistant_settings(
           store, [&](AssistantSettings& settings) { change_schedule(settings, arguments); });

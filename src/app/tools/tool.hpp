@@ -42,6 +42,13 @@ decltype(auto) before_starting(Check check) {
   }
 }
 
+// Runs the whole work of a tool in one transaction, so that whatever stops it, a refusal or a failure of the
+// store, leaves everything as it was: its failure is an Unstarted one.
+template <class Database, class Work>
+decltype(auto) in_one_transaction(Database& store, Work work) {
+  return before_starting([&] { return store.transaction(work); });
+}
+
 // A row of the catalogue. The record that the body takes gives both the schema and the reading of arguments.
 template <Record Arguments>
 Tool tool(Label label, std::string (*body)(const Services&, const Arguments&)) {

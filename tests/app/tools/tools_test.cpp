@@ -162,6 +162,10 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
        false},
       {"plivet_write_email",
        R"({"account_id":"home","mode":"draft","to":"a@b.example","subject":"A","body":"B"})", true},
+      // A path of separators alone names no folder: the store's work is taken back whole.
+      {"plivet_create_folder", R"({"path":" / / "})", false},
+      {"plivet_move_message", R"({"account_id":"home","uid":1,"folder":" / / "})", false},
+      {"plivet_create_rule", R"({"folder":" / / ","instructions":"Les factures"})", false},
       // No model is set up to write the reply, which is kept only once written.
       {"plivet_draft_reply", R"({"account_id":"home","uid":1})", false},
   };
