@@ -284,7 +284,8 @@ std::string cancel_scheduled(const Services& services, const CancelScheduled& ar
   if (!store::has_scheduled_send(services.store, arguments.id.value)) {
     refuse_argument("id", "cet envoi n'existe pas, ou il est déjà parti (plivet_list_scheduled)");
   }
-  scheduled::cancel_scheduled(services, arguments.id.value);
+  // A send already on its way is not cancelled, and nothing else is done.
+  before_starting([&] { scheduled::cancel_scheduled(services, arguments.id.value); });
   return "Envoi programmé annulé.";
 }
 

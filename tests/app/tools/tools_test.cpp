@@ -85,6 +85,10 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
   receive(1, {});
   store::save_account(store, {.id = "bob@x.example", .email = "bob@x.example"});
   store.execute("UPDATE accounts SET config = '{\"id\":' WHERE id = 'bob@x.example'");
+  // A send on its way: it can no longer be cancelled.
+  store.execute(
+      R"(INSERT INTO scheduled_sends (id, account_id, send_at, job, recipients, subject, preview, claimed_at)
+                   VALUES (8, 'home', '', '{}', '', '', '', 'now'))");
   store::save_remote_folders(store, "work",
                              {{.path = "INBOX", .name = "INBOX", .role = FolderRole::inbox},
                               {.path = "Trash", .name = "Trash", .role = FolderRole::trash}});
@@ -166,6 +170,7 @@ TEST_F(Tools, ABadArgumentIsNamedAndChangesNothing) {
       {"plivet_create_folder", R"({"path":" / / "})", false},
       {"plivet_move_message", R"({"account_id":"home","uid":1,"folder":" / / "})", false},
       {"plivet_create_rule", R"({"folder":" / / ","instructions":"Les factures"})", false},
+      {"plivet_cancel_scheduled", R"({"id":8})", false},
       // No model is set up to write the reply, which is kept only once written.
       {"plivet_draft_reply", R"({"account_id":"home","uid":1})", false},
   };
