@@ -56,6 +56,9 @@ class Sandbox {
     runtime_ = JS_NewRuntime2(&allocator, this);
     JS_SetMaxStackSize(runtime_, most_stack_bytes);
     JS_SetInterruptHandler(runtime_, on_pause, this);
+    // Atomics.wait would sleep where no interrupt reaches it, and a program that waits for ever would keep
+    // its thread and its heap for as long as Plivet runs.
+    JS_SetCanBlock(runtime_, false);
     context_ = JS_NewContext(runtime_);
     JS_SetContextOpaque(context_, this);
     define<&Sandbox::call_tool, 2>("__plivetCall");

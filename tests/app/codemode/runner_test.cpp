@@ -95,6 +95,8 @@ TEST_F(CodeMode, FailuresAreToldWithTheLog) {
       {"plivet.echo(() => 1)", "Erreur : a string is expected"},
       {"await new Promise(() => {})",
        "erreur du bac à sable : Error blocking on a promise resulted in a dead lock"},
+      {"Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0)",
+       "Erreur : cannot block in this thread"},
       {"JSON.stringify = () => 1", "erreur du bac à sable : "},
       {"})})(); (() => { const __value = 1; (() => {", "erreur du bac à sable : "},
   };
