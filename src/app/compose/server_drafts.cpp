@@ -34,7 +34,7 @@ std::optional<std::string> bin_for_replaced(Store& store, const std::string& acc
 std::optional<KeptCopy> find_appended(ImapSession& session, const std::string& folder,
                                       const std::string& message_id) {
   const uint32_t numbering = session.examine(folder).uid_validity;
-  const Uids uids = imap::find_uid_by_message_id(session, folder, {message_id});
+  const Uids uids = imap::find_uid_by_message_id(session, {message_id});
   if (uids.empty()) return std::nullopt;
   return KeptCopy{{folder, uids.back()}, numbering};
 }

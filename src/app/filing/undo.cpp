@@ -74,10 +74,11 @@ class Wanted {
   std::map<std::string, std::vector<uint32_t>> former_uids_;
 };
 
-// Highest UID first. The server searches by substring, so "1@x" also finds "11@x": each hit is checked.
+// In the folder just opened, highest UID first. The server searches by substring, so "1@x" also finds
+// "11@x": each hit is checked.
 std::vector<ParsedMail> find_mails(const Services& services, mailbox::AccountSession& opened,
-                                   std::string_view folder, const Wanted& wanted, imap::Fetch what) {
-  Uids hits = imap::find_uid_by_message_id(opened.session, folder, wanted.ids());
+                                   const Wanted& wanted, imap::Fetch what) {
+  Uids hits = imap::find_uid_by_message_id(opened.session, wanted.ids());
   auto mails = sync::parse_fetched(imap::fetch_mails(opened.session, hits, what), opened.account.id,
                                    services.clock.now());
   return filtered(std::move(mails), [&](const ParsedMail& mail) { return wanted.wants(mail); });
@@ -166,7 +167,8 @@ imap::Fetch extent_to_bring_back(Store& store, std::string_view account_id, std:
 void bring_back(const Services& services, mailbox::AccountSession& opened, const Wanted& wanted,
                 const PendingUndo& started, const Moved& move) {
   const imap::Fetch extent = extent_to_bring_back(services.store, opened.account.id, started.target);
-  std::vector<ParsedMail> returned = find_mails(services, opened, started.target, wanted, extent);
+  opened.session.examine(started.target);
+  std::vector<ParsedMail> returned = find_mails(services, opened, wanted, extent);
   opened.session.logout();
   // Older copies of these mails may have been in the target all along.
   keep_first(returned, move.count);
@@ -213,8 +215,7 @@ void finish(const Services& services, std::string_view account_id, const Pending
   const bool renumbered = numbering != 0 && undo.folder_uid_validity.value_or(numbering) != numbering;
   const Uids uids = renumbered ? Uids() : undo.uids;
   // Those still where they were never left, but a move cut off between two of its batches took the others.
-  Uids still =
-      mapped(find_mails(services, opened, undo.folder, wanted, imap::Fetch::headers), &ParsedMail::uid);
+  Uids still = mapped(find_mails(services, opened, wanted, imap::Fetch::headers), &ParsedMail::uid);
   // A mail of that Message-ID that came later, or that was not to be moved, is not one of them.
   if (!uids.empty()) std::erase_if(still, [&](uint32_t uid) { return !contains(uids, uid); });
   if (still.size() < undo.found) {
@@ -261,7 +262,7 @@ uint32_t undo_move(const Services& services, std::string_view account_id, std::s
   const Wanted wanted(mails);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);
   const uint32_t numbering = opened.session.examine(folder).uid_validity;
-  Uids found = mapped(wanted.moved_copies(find_mails(services, opened, folder, wanted, imap::Fetch::headers)),
+  Uids found = mapped(wanted.moved_copies(find_mails(services, opened, wanted, imap::Fetch::headers)),
                       &ParsedMail::uid);
   if (found.empty()) fail("mails introuvables : ils ont peut-être déjà été déplacés");
 

@@ -164,6 +164,10 @@ std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::stri
 Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
                             const std::vector<std::string>& message_ids) {
   session.examine(folder);
+  return find_uid_by_message_id(session, message_ids);
+}
+
+Uids find_uid_by_message_id(ImapSession& session, const std::vector<std::string>& message_ids) {
   Uids found;
   for (const std::string& id : mapped(message_ids, searchable_message_id)) {
     if (!id.empty()) append(found, session.uid_search("HEADER Message-ID " + quoted_string(id)));

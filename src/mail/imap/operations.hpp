@@ -40,6 +40,8 @@ std::optional<std::string> fetch_raw_message_uid(ImapSession& session, std::stri
 // The folder stays open, read-only.
 Uids find_uid_by_message_id(ImapSession& session, std::string_view folder,
                             const std::vector<std::string>& message_ids);
+// The same in the folder that is open, for a caller that has just opened it for what it answers.
+Uids find_uid_by_message_id(ImapSession& session, const std::vector<std::string>& message_ids);
 
 // The detail of the MailError that `move_messages`, `mark_in_folder` and `refuse_if_renumbered` throw when
 // the folder was renumbered.

@@ -932,6 +932,20 @@ TEST_F(Filing, LearningForAnAccountRemovedMeanwhileWritesNothing) {
   EXPECT_EQ(store::setting_json(store, store::keys::folder_hints(alice)), std::nullopt);
 }
 
+// The folder that gives the numbering of the mails is the one searched for them, without opening it again.
+TEST(Undo, OpensTheFolderOnceToLearnItsNumberingAndFindTheMails) {
+  ImapPeer peer({R"(C: EXAMINE "Clients")", "S: * OK [UIDVALIDITY 5] .", "S: OK",
+                 R"(C: UID SEARCH HEADER Message-ID "1@x")", "S: * SEARCH", "S: OK"});
+  TestApp app;
+  const std::string id = store_account(app, peer.account()).id;
+
+  EXPECT_EQ(failure_of([&] {
+              filing::undo_move(app.services, id, "Clients", {{"<1@x>", 1}}, std::nullopt);
+            }),
+            "mails introuvables : ils ont peut-être déjà été déplacés");
+  peer.await_end();
+}
+
 TEST(Learning, PassesOverARefusedFolderButStartsAgainAfterALostConnection) {
   ImapPeer peer({R"(C: LIST "" *)", R"(S: * LIST () "/" A)", R"(S: * LIST () "/" B)", "S: OK",
                  R"(C: EXAMINE "A")", "S: NO private", R"(C: EXAMINE "B")", "HANG UP"});
