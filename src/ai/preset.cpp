@@ -159,9 +159,14 @@ std::string rule_name(std::string_view proposed, const EmailMessage* example) {
     const std::string name = text::collapse_spaces(proposed);
     return std::string(text::first_chars(name, name_chars));
   }
-  if (!example) return "Ma règle";
-  return text::collapse_spaces(
-      example->from.name.value_or(std::string(rules::email_domain(example->from.email))));
+  // A name left blank would stop the rule at its saving, and the user has no field to give it one.
+  if (example) {
+    for (const std::string& fallback :
+         {example->from.name.value_or(""), std::string(rules::email_domain(example->from.email))}) {
+      if (std::string name = text::collapse_spaces(fallback); !name.empty()) return name;
+    }
+  }
+  return "Ma règle";
 }
 
 PresetDraft suggest_preset(const Provider& provider, std::string_view sentence,
