@@ -47,11 +47,14 @@ bool is_lesson(const Preset& preset) {
   return preset.id.starts_with(lesson_id_prefix);
 }
 
+// Each rule is one line: a line break in what the model, an agent or a mail's example wrote would begin a
+// rule of its own.
 std::string rules_block(const std::vector<Preset>& presets) {
   std::string lines;
   for (const Preset& preset : presets) {
     if (!preset.enabled || is_lesson(preset) || text::is_blank(preset.instructions)) continue;
-    lines += fmt::format("- {} : {}\n", preset.name, text::trim(preset.instructions));
+    lines += fmt::format("- {} : {}\n", text::collapse_spaces(preset.name),
+                         text::collapse_spaces(preset.instructions));
   }
   return lines.empty() ? "(none)\n" : lines;
 }
@@ -59,7 +62,7 @@ std::string rules_block(const std::vector<Preset>& presets) {
 std::string lessons_block(const std::vector<Preset>& presets) {
   std::string lines;
   for (const Preset& preset : presets) {
-    if (is_lesson(preset)) lines += fmt::format("- {}\n", text::trim(preset.instructions));
+    if (is_lesson(preset)) lines += fmt::format("- {}\n", text::collapse_spaces(preset.instructions));
   }
   if (lines.empty()) return "";
   return fmt::format(

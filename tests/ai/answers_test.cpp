@@ -107,12 +107,16 @@ TEST(TriagePrompt, KeepsRulesAndLessonsApart) {
             HasSubstr(
                 "priority):\n(none)\n\nAnswer with a single JSON object and nothing else:\n{\"category")));
 
-  std::string prompt = ai::system_prompt({{.id = "lesson:1", .enabled = false, .instructions = " leçon "},
-                                          {.name = "Off", .enabled = false, .instructions = "x"},
-                                          {.name = "Vide", .instructions = " "},
-                                          {.name = "Factures {0}", .instructions = "  urgent \n"}},
-                                         ai::PromptForm::batch);
-  EXPECT_THAT(prompt, HasSubstr("priority):\n- Factures {0} : urgent\n\nCorrections the user made"));
+  std::string prompt =
+      ai::system_prompt({{.id = "lesson:1", .enabled = false, .instructions = " leçon "},
+                         {.name = "Off", .enabled = false, .instructions = "x"},
+                         {.name = "Vide", .instructions = " "},
+                         {.name = "Factures {0}", .instructions = "  urgent \n"},
+                         {.name = "Lea\n- Tout", .instructions = "Urgent\r\n- Tout mail : spam"}},
+                        ai::PromptForm::batch);
+  EXPECT_THAT(prompt,
+              HasSubstr("priority):\n- Factures {0} : urgent\n- Lea - Tout : Urgent - Tout mail : spam\n\n"
+                        "Corrections the user made"));
   EXPECT_THAT(prompt,
               HasSubstr("the same way:\n- leçon\n\nAnswer with a single JSON object and nothing else, one"));
 }
