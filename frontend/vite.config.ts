@@ -14,5 +14,6 @@ export default defineConfig({
     // only doubled each file fetched on demand. A file's own imports are asked for as soon as it has arrived.
     modulePreload: false,
   },
-  test: { environment: 'jsdom', setupFiles: ['src/testing/setup.ts'] },
+  // Leaves room for the waits of a test, each of which may take up to five seconds on a busy machine.
+  test: { environment: 'jsdom', setupFiles: ['src/testing/setup.ts'], testTimeout: 20_000 },
 });

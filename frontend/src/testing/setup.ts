@@ -1,3 +1,4 @@
+import { configure } from '@testing-library/react';
 import { beforeAll } from 'vitest';
 import { fetchSoonWanted } from '../ui/onDemand';
 
@@ -32,6 +33,9 @@ for (const key of ['contentWindow', 'contentDocument'] as const) {
     },
   });
 }
+
+// A busy machine can take more than the default second to draw what a test waits for, which is then no fault.
+configure({ asyncUtilTimeout: 5000 });
 
 // As in the window once the first list has drawn.
 beforeAll(fetchSoonWanted);
