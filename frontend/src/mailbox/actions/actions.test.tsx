@@ -18,12 +18,13 @@ import { soloConversation } from '../model/threads';
 import { groupMenu } from '../menus/groupMenu';
 import { mailMenu } from '../menus/mailMenu';
 import { MailboxSidebar } from '../sidebar/MailboxSidebar';
+import { ServerFolderTree } from '../sidebar/ServerFolderTree';
 import { mailbox, useMailbox } from '../state';
 import { Tiles } from '../Tiles';
 import { Toolbar } from '../Toolbar';
 import { emptyBin } from './bins';
 import { moveGroup } from './categories';
-import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule } from './choices';
+import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule, takesDrop } from './choices';
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
 import { fileOnServer, trashLines } from './moves';
 import { markUpTo, openLine, openView, reloadAccounts, searchServer, selectLine, toggleMarked } from './navigation';
@@ -73,6 +74,57 @@ test('a mail of a linked folder never gets a command that names an inbox uid', a
   await settle(() => fileInFolder(line, 'f2'));
   expect(host.sent('file_in_category')).toEqual([{ accountId: WORK, folder: 'Clients', uid: 7, folderId: 'f2' }]);
   expect(host.sent('set_mail_choice')).toEqual([]);
+});
+
+/** What a drag carries between its events, as the browser's own would. */
+function dataTransfer() {
+  const data = new Map<string, string>();
+  return {
+    get types() {
+      return [...data.keys()];
+    },
+    setData: (type: string, value: string) => void data.set(type, value),
+    getData: (type: string) => data.get(type) ?? '',
+    dropEffect: 'move',
+    effectAllowed: 'all',
+    files: [],
+  };
+}
+
+// A drop that would do nothing is refused as the pointer comes over, rather than taken and forgotten.
+test.each([
+  ['an inbox mail of its account', WORK, {}, true],
+  ['a mail of another account', HOME, {}, false],
+  [
+    'a mail that lies in a server folder',
+    WORK,
+    { folder: 'Clients', forced_bucket: 'filed', forced_by: 'folder' },
+    false,
+  ],
+] as const)('a server folder takes %s', async (_, account_id, place: Partial<MailRow>, taken) => {
+  const row = makeRow({ account_id }, { ...sortedAs('meeting'), uid: 7, ...place });
+  const archive = { path: 'Archive', name: 'Archive', parent: null, role: null, selectable: true } as RemoteFolder;
+  const host = open([row], {
+    list_messages: () => [row],
+    file_messages: () => ({ name: 'Archive', path: 'Archive' }),
+    refresh_server_folders: () => [archive],
+  });
+  useMailbox.setState({ serverFolders: { [WORK]: [archive] } });
+  const line = soloConversation(row);
+  const { container } = render(<MailLine line={line} selected={false} compact={false} />);
+  render(<ServerFolderTree accountId={WORK} hiddenRoles={[]} />);
+  const target = screen.getByRole('button', { name: 'Archive' }).closest('.nav-entry')!;
+
+  const drag = dataTransfer();
+  fireEvent.dragStart(container.querySelector('.line')!, { dataTransfer: drag });
+  fireEvent.dragOver(target, { dataTransfer: drag });
+  expect(target.hasAttribute('data-drop')).toBe(taken);
+  expect(drag.dropEffect).toBe(taken ? 'move' : 'none');
+  await settle(() => fireEvent.drop(target, { dataTransfer: drag }));
+  expect(host.sent('file_messages')).toEqual(
+    taken ? [{ accountId: WORK, uids: [7], path: 'Archive', create: null }] : [],
+  );
+  expect(takesDrop(line, { kind: 'category', category: 'invoice' })).toBe(!place.folder);
 });
 
 test.each([

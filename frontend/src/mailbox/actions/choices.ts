@@ -122,12 +122,20 @@ export async function fileInFolder(line: Line, folderId: string | null, more: Pa
   if ((await moveToCategory(elsewhere, folderId)) && elsewhere.length === receivedRows(line).length) notify(notice);
 }
 
-export async function dropOnGroup(line: Line, topic: GroupTopic) {
+/**
+ * Whether dropping the line on the group changes anything: a group takes no mail that it lists already, and only
+ * inbox mail takes a category.
+ */
+export function takesDrop(line: Line, topic: GroupTopic) {
   const { lead } = line;
   const filed = bucketOf(lead) === 'filed';
-  if (topic.kind === 'folder' && !(filed && lead.folder_id === topic.folder.id)) {
-    await fileInFolder(line, topic.folder.id, { bucket: 'filed' });
-  } else if (topic.kind === 'category' && !(filed && !lead.folder_id && displayCategory(lead) === topic.category)) {
-    await chooseCategory(line, topic.category, { bucket: 'filed', folder_id: null });
-  }
+  if (topic.kind === 'folder') return !(filed && lead.folder_id === topic.folder.id);
+  if (topic.kind !== 'category' || !receivedRows(line).some(isInboxRow)) return false;
+  return !(filed && !lead.folder_id && displayCategory(lead) === topic.category);
+}
+
+export async function dropOnGroup(line: Line, topic: GroupTopic) {
+  if (!takesDrop(line, topic)) return;
+  if (topic.kind === 'folder') await fileInFolder(line, topic.folder.id, { bucket: 'filed' });
+  else if (topic.kind === 'category') await chooseCategory(line, topic.category, { bucket: 'filed', folder_id: null });
 }

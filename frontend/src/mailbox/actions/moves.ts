@@ -86,6 +86,10 @@ export async function trashLines(lines: Line[]) {
   }
 }
 
+/** Only inbox mail is filed in a server folder, and only in a folder of its own account. */
+export const canFileOnServer = (line: Line | undefined, accountId: string): line is Line =>
+  !!line && isInboxRow(line.lead) && line.lead.email.account_id === accountId;
+
 /** Files an inbox line in the server folder at `path`, or in a new one of that name when there is no path. */
 export async function fileOnServer(line: Line, { path, name }: { path: string | null; name: string }) {
   if (!isInboxRow(line.lead)) return;

@@ -4,7 +4,7 @@ import { bucketInfo, categoryInfo } from '../../i18n/tables';
 import { toggled } from '../../lib/collections';
 import { Button, ColorDot, dragSource, HUES, IconButton, openMenu, useDropTarget } from '../../ui';
 import { moveGroup } from '../actions/categories';
-import { dropOnGroup } from '../actions/choices';
+import { dropOnGroup, takesDrop } from '../actions/choices';
 import { markLinesHandled } from '../actions/marks';
 import { setLayout, useLayout } from '../layout';
 import { lineOf } from '../listing';
@@ -41,12 +41,16 @@ export function GroupHeader({ head }: { head: GroupHead }) {
   const takesMail = topic.kind === 'folder' || topic.kind === 'category';
   const drop = useDropTarget({
     'application/x-plivet-group': arrangeable && ((moved) => moveGroup(moved, head)),
-    'application/x-plivet-uid':
-      takesMail &&
-      ((rowKey) => {
+    'application/x-plivet-uid': takesMail && {
+      takes: (rowKey) => {
+        const line = lineOf(rowKey);
+        return !!line && takesDrop(line, topic);
+      },
+      drop: (rowKey) => {
         const line = lineOf(rowKey);
         if (line) void dropOnGroup(line, topic);
-      }),
+      },
+    },
   });
 
   const { label, hint, color: defaultColor } = describe(topic);

@@ -19,7 +19,7 @@ import { api, type FolderRole } from '../../bridge';
 import { t, useLanguage } from '../../i18n';
 import { ignoreFailure } from '../../lib/errors';
 import { IconButton, NavItem, openMenu, useDropTarget } from '../../ui';
-import { fileOnServer } from '../actions/moves';
+import { canFileOnServer, fileOnServer } from '../actions/moves';
 import { openView } from '../actions/navigation';
 import { newServerFolder } from '../actions/serverFolders';
 import { setLayout, useLayout } from '../layout';
@@ -49,12 +49,13 @@ function FolderEntry({ accountId, folder, depth }: FolderNode & { accountId: str
   const current = useMailbox(({ view }) => view.kind === 'folder' && view.folder.path === folder.path);
   const takesMail = folder.selectable && folder.role !== 'drafts';
   const drop = useDropTarget({
-    'application/x-plivet-uid':
-      takesMail &&
-      ((key) => {
+    'application/x-plivet-uid': takesMail && {
+      takes: (key) => canFileOnServer(lineOf(key), accountId),
+      drop: (key) => {
         const line = lineOf(key);
-        if (line?.lead.email.account_id === accountId) void fileOnServer(line, folder);
-      }),
+        if (canFileOnServer(line, accountId)) void fileOnServer(line, folder);
+      },
+    },
   });
   const showMenu = (event: MouseEvent) => openMenu(event, serverFolderMenu(accountId, folder));
   const Icon = folder.role ? ROLE_ICONS[folder.role] : Folder;
