@@ -43,11 +43,26 @@ void choose_folder(Store& store, const MailRef& mail, const std::string& folder_
   });
 }
 
+// A button is pressed away from the window: its failure is told there too, not only in the log.
+template <class Step>
+void act_or_tell(const Services& services, std::string_view label, std::string_view undone, Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    log_line("[notification] {} : {}", label, error.what());
+    best_effort("[notification]", [&] {
+      services.platform.notifier.show(
+          {.title = "Plivet", .body = fmt::format("{} ({}).", undone, error.what())});
+    });
+  }
+  sync::emit_inbox_updated(services);
+}
+
 void file_as_important(const Services& services, const MailRef& mail) {
   const auto folder_id = important_folder_id(services.store);
   if (!folder_id) return;
-  best_effort("[notification] Important", [&] { choose_folder(services.store, mail, *folder_id); });
-  sync::emit_inbox_updated(services);
+  act_or_tell(services, "Important", "Le mail n'a pas été rangé dans Important",
+              [&] { choose_folder(services.store, mail, *folder_id); });
 }
 
 void open_mail(const Services& services, const MailRef& mail) {
@@ -56,9 +71,8 @@ void open_mail(const Services& services, const MailRef& mail) {
 }
 
 void trash_from_toast(const Services& services, const MailRef& mail) {
-  best_effort("[notification] corbeille",
+  act_or_tell(services, "corbeille", "Le mail n'a pas été mis à la corbeille",
               [&] { filing::move_to_trash(services, mail.account_id, {mail.uid}, inbox_folder); });
-  sync::emit_inbox_updated(services);
 }
 
 using Action = void (*)(const Services&, const MailRef&);

@@ -25,9 +25,15 @@ class MailCheck : public ::testing::Test, protected MailApp {
     check_account();
     return uid;
   }
+  // On the last notification that offers it: one that tells of a failure offers nothing.
   void press(const std::string& label) {
-    const auto buttons = notifier.shown().back().buttons;
-    find_by(buttons, &platform::Notification::Button::label, label)->on_press();
+    const auto shown = notifier.shown();
+    auto offers = [&](const platform::Notification& notification) {
+      return find_by(notification.buttons, &platform::Notification::Button::label, label) != nullptr;
+    };
+    auto offering = std::find_if(shown.rbegin(), shown.rend(), offers);
+    ASSERT_NE(offering, shown.rend()) << label;
+    find_by(offering->buttons, &platform::Notification::Button::label, label)->on_press();
     services.tasks.wait_idle();
   }
 
@@ -124,6 +130,9 @@ TEST_F(MailCheck, BinningAMailThatTheUserHasFiledSinceChangesNothing) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[notification] corbeille : ce mail n'est plus sur le serveur : il a peut-être été déplacé "
             "ailleurs\n");
+  EXPECT_EQ(notifications(*this).back(),
+            "Plivet: Le mail n'a pas été mis à la corbeille (ce mail n'est plus sur le serveur : il a "
+            "peut-être été déplacé ailleurs).");
   EXPECT_EQ(cached(), before);
   EXPECT_THAT(server.uids(filed), SizeIs(1));
   EXPECT_THAT(server.uids("Trash"), IsEmpty());
@@ -139,6 +148,7 @@ TEST_F(MailCheck, FilingFromANotificationKeepsTheUsersOtherChoices) {
   press("Ranger dans Important");
   store.execute("UPDATE messages SET email = substr(email, 2)");
   EXPECT_EQ(choice(), Choice{.bucket = Bucket::answer});
+  EXPECT_THAT(notifications(*this).back(), StartsWith("Plivet: Le mail n'a pas été rangé dans Important ("));
 
   press("Ranger dans Important");
   EXPECT_EQ(choice(), (Choice{.bucket = Bucket::answer, .folder_id = store::list_folders(store).at(0).id}));
