@@ -57,6 +57,12 @@ std::vector<FiledMail> inbox_mails(Store& store, std::string_view account_id, co
   return mails;
 }
 
+// Mail put in a bin is mail to be rid of, and the Sent and Drafts folders hold the user's own: none of them
+// is where a sender's mail goes.
+bool teaches(std::optional<FolderRole> role) {
+  return !is_bin(role) && role != FolderRole::sent && role != FolderRole::drafts;
+}
+
 }  // namespace
 
 void require_some_moved(uint32_t moved, const Uids& uids) {
@@ -90,10 +96,8 @@ FolderRef file_messages(const Services& services, std::string_view account_id, c
   // Before the move, which drops the local rows.
   std::vector<FiledMail> filed = inbox_mails(services.store, account_id, uids);
   const std::string& to = target.path;
-  // Mail dropped on the bin is mail to be rid of, not where its senders' mail goes.
   std::function<void()> teach;
-  if (target.role != FolderRole::trash)
-    teach = [&] { remember_filing(services.store, account_id, filed, to); };
+  if (teaches(target.role)) teach = [&] { remember_filing(services.store, account_id, filed, to); };
   require_some_moved(
       mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, to, teach), uids);
   return {folder_display_path(target, all), target.path};

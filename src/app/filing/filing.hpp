@@ -24,8 +24,9 @@ FolderRef move_to_trash(const Services& services, std::string_view account_id, c
 FolderRef trash_messages(const Services& services, std::string_view account_id, const Uids& uids,
                          const std::optional<std::string>& folder);
 
-// Moves inbox mail to the folder at `path`, or else to a new one named `create`, and, unless it is the bin,
-// remembers that this is where its senders' mail goes. Fails when none of the mails is still in the inbox.
+// Moves inbox mail to the folder at `path`, or else to a new one named `create`, and, unless it is a bin,
+// Sent or Drafts, remembers that this is where its senders' mail goes. Fails when none of the mails is still
+// in the inbox.
 FolderRef file_messages(const Services& services, std::string_view account_id, const Uids& uids,
                         const std::optional<std::string>& path, const std::optional<std::string>& create);
 

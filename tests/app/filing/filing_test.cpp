@@ -91,13 +91,22 @@ TEST_F(Filing, ANewFolderTakesTheMailThoughTheInboxHoldsOneOfTheSameName) {
   EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Zeta")));
 }
 
-TEST_F(Filing, MailFiledInTheBinTeachesNoHint) {
+// Nor is any of them offered as where the sender's next mail goes.
+TEST_F(Filing, MailDroppedOnTheBinsOrTheUsersOwnFoldersTeachesNoHint) {
+  for (const char* folder : {"Trash", "Junk", "Sent", "Drafts"}) {
+    server.deliver({.from = "paul@client.example"});
+    synchronise();
+    const uint32_t uid = stored("INBOX").at(0);
+    EXPECT_EQ(filing::file_messages(services, alice, {uid}, folder, std::nullopt).path, folder);
+    EXPECT_THAT(server.uids(folder), SizeIs(1));
+  }
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
+
   server.deliver({.from = "paul@client.example"});
   synchronise();
-
-  EXPECT_EQ(filing::file_messages(services, alice, {1}, "Trash", std::nullopt).path, "Trash");
-  EXPECT_THAT(server.uids("Trash"), SizeIs(1));
-  EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
+  filing::file_messages(services, alice, stored("INBOX"), "Archiv&AOk-", std::nullopt);
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender,
+              ElementsAre(Pair("@client.example", "Archiv&AOk-")));
 }
 
 TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
