@@ -77,6 +77,12 @@ std::string imap_literal(std::string_view bytes) {
   return fmt::format("{{{}}}\r\n{}", bytes.size(), bytes);
 }
 
+Dialogue joined(std::initializer_list<Dialogue> pieces) {
+  Dialogue whole;
+  for (const Dialogue& piece : pieces) append(whole, piece);
+  return whole;
+}
+
 ImapPeer::ImapPeer(std::initializer_list<std::string> dialogue, Security security)
     : ImapPeer(Dialogue(dialogue), security) {}
 

@@ -26,6 +26,9 @@ using Dialogue = std::vector<std::string>;
 // "{5}\r\nhello"
 std::string imap_literal(std::string_view bytes);
 
+// The pieces one after the other, as one dialogue.
+Dialogue joined(std::initializer_list<Dialogue> pieces);
+
 // An IMAP server that plays one dialogue for each connection, in order. The test fails if the client strays
 // from them or leaves a step unplayed.
 class ImapPeer {

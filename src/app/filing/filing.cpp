@@ -96,8 +96,9 @@ FolderRef file_messages(const Services& services, std::string_view account_id, c
   // Before the move, which drops the local rows.
   std::vector<FiledMail> filed = inbox_mails(services.store, account_id, uids);
   const std::string& to = target.path;
-  std::function<void()> teach;
-  if (teaches(target.role)) teach = [&] { remember_filing(services.store, account_id, filed, to); };
+  std::function<void(const Uids&)> teach;
+  if (teaches(target.role))
+    teach = [&](const Uids&) { remember_filing(services.store, account_id, filed, to); };
   require_some_moved(
       mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, to, teach), uids);
   return {folder_display_path(target, all), target.path};

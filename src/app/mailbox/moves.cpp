@@ -15,7 +15,7 @@ namespace {
 // told otherwise, the user would lose the undo for mail that did move. A store that cannot follow is set
 // right by the next passage, without the bin's notes.
 void follow_move(Store& store, std::string_view account_id, std::string_view from, const Uids& uids,
-                 const Uids& gone, std::string_view to, const std::function<void()>& along) {
+                 const Uids& gone, std::string_view to, const std::function<void(const Uids&)>& along) {
   store.follow_up("[déplacement] fait sur le serveur, pas dans la liste", [&] {
     for (uint32_t uid : gone) store::delete_message_row(store, account_id, from, uid);
     // So that what was known of the mails follows them back to the inbox.
@@ -28,7 +28,7 @@ void follow_move(Store& store, std::string_view account_id, std::string_view fro
     for (uint32_t uid : uids) unseen += store::delete_message_row(store, account_id, from, uid);
     store::adjust_remote_folder_counts(store, account_id, from, -total, -unseen);
     store::adjust_remote_folder_counts(store, account_id, to, total, unseen);
-    if (along && !uids.empty()) along();
+    if (along && !uids.empty()) along(uids);
   });
 }
 
@@ -42,7 +42,7 @@ bool is_bin_folder(Store& store, std::string_view account_id, std::string_view p
 
 uint32_t move_messages_between_folders(const Services& services, std::string_view account_id,
                                        std::string_view from, const Uids& uids, std::string_view to,
-                                       const std::function<void()>& along) {
+                                       const std::function<void(const Uids&)>& along) {
   if (from == to) fail("le dossier de départ et celui d'arrivée sont les mêmes");
   // The UIDs were learnt under the numbering that the last synchronisation of the folder saw.
   const uint32_t uid_validity = store::stored_uid_validity(services.store, account_id, from);

@@ -100,17 +100,19 @@ bool names_missing_folder(const MailError& refusal) {
 }
 
 // A category's folder deleted elsewhere stays in the cached list until that is read again, and the server
-// would refuse every move into it till then: the list is read again and the folder made again, once.
+// would refuse every move into it till then: the list is read again and the folder made again, once. `along`
+// hears of the mail that has moved, even when the move then fails.
 uint32_t move_to_category(const Services& services, std::string_view account_id, std::string_view from,
-                          const Uids& uids, std::string_view category_path, const std::string& target) {
+                          const Uids& uids, std::string_view category_path, const std::string& target,
+                          const std::function<void(const Uids&)>& along = nullptr) {
   try {
-    return mailbox::move_messages_between_folders(services, account_id, from, uids, target);
+    return mailbox::move_messages_between_folders(services, account_id, from, uids, target, along);
   } catch (const MailError& refusal) {
     if (!names_missing_folder(refusal)) throw;
   }
   mailbox::fetch_server_folders(services, account_id);
-  return mailbox::move_messages_between_folders(services, account_id, from, uids,
-                                                ensure_category_folder(services, account_id, category_path));
+  return mailbox::move_messages_between_folders(
+      services, account_id, from, uids, ensure_category_folder(services, account_id, category_path), along);
 }
 
 }  // namespace
@@ -147,11 +149,21 @@ std::size_t file_to_server_folders(const Services& services, std::string_view ac
       note_refusal(category_path, refusal);
       continue;
     }
+    std::size_t went = 0;
     try {
-      moved += move_to_category(services, account_id, inbox_folder, uids, category_path, target);
+      moved += move_to_category(services, account_id, inbox_folder, uids, category_path, target,
+                                [&went](const Uids& left) { went += left.size(); });
     } catch (const MailError& refusal) {
+      // The mail that went before the server stopped has left the inbox's list, and is listed under its
+      // category once its folder is read.
+      moved += went;
+      if (!is_refusal(refusal)) {
+        if (went != 0)
+          best_effort("[dossiers des catégories] relecture",
+                      [&] { read_linked_folders(services, account_id); });
+        throw;
+      }
       // So would a folder that takes no mail, such as one that the user may only read.
-      if (!is_refusal(refusal)) throw;
       note_refusal(category_path, refusal);
     }
   }

@@ -247,5 +247,58 @@ TEST(CategoryFolder, ThatTakesNoMailHoldsUpNoOtherCategory) {
   EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), ElementsAre(1));
 }
 
+// The mail that went before the server stopped is listed under its category at once, rather than once the
+// folder is read at a later passage: whether the server refused the rest or left it unnamed.
+TEST(CategoryFolder, MovedInPartShowsAtOnceTheMailThatWent) {
+  auto chunk = [](std::string_view uids, std::string_view listed, std::string answer) {
+    return Dialogue{fmt::format("C: UID SEARCH UID {}", uids), fmt::format("S: * SEARCH {}", listed), "S: OK",
+                    fmt::format(R"(C: UID MOVE {} "Clients")", uids), std::move(answer)};
+  };
+  std::vector<std::string> newest;
+  for (uint32_t uid = 2; uid <= 201; ++uid) newest.push_back(std::to_string(uid));
+  const Dialogue unnamed = chunk("1:2", "1 2", "S: OK [COPYUID 7 1 5] done");
+  const Dialogue refused =
+      joined({chunk("2:201", text::join(newest, " "), "S: OK"), chunk("1", "1", "S: NO [OVERQUOTA] full")});
+
+  const std::string mail = SampleMail{.subject = "Parti", .message_id = "5@x"}.raw();
+  const Dialogue read_back{R"(C: EXAMINE "Clients")",
+                           "S: * 1 EXISTS",
+                           "S: * OK [UIDVALIDITY 7] .",
+                           "S: OK",
+                           "C: FETCH 1:1 (UID FLAGS)",
+                           "S: * 1 FETCH (UID 5 FLAGS ())",
+                           "S: OK",
+                           "C: UID FETCH 5 (UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)",
+                           "S: * 1 FETCH (UID 5 FLAGS () BODY[HEADER] " + imap_literal(mail) + ")",
+                           "S: OK"};
+
+  for (const auto& [moves, inbox, failure] :
+       {std::tuple(unnamed, 2U,
+                   "erreur IMAP : le serveur n'a pas confirmé le déplacement de tous les mails dans "
+                   "« Clients » : ceux qu'il n'a pas nommés sont restés dans « INBOX »"),
+        std::tuple(refused, 201U, "(no failure)")}) {
+    ImapPeer peer(std::vector<Dialogue>{
+        joined({{"C: CAPABILITY", "S: * CAPABILITY MOVE", "S: OK", R"(C: SELECT "INBOX")", "S: OK"},
+                moves,
+                {"C: UNSELECT", "S: OK"}}),
+        read_back});
+    TestApp app;
+    store_account(app, peer.account());
+    store::save_remote_folders(app.store, alice, {{.path = "Clients", .name = "Clients", .delimiter = "/"}});
+    const std::string clients = store::resolve_folder_path(app.store, "Clients").id;
+    app.store.transaction([&] {
+      for (uint32_t uid = 1; uid <= inbox; ++uid) {
+        store_mail(app.store, "INBOX", uid, true, {.account_id = alice});
+        store::set_mail_choice(app.store, alice, uid, {.bucket = Bucket::filed, .folder_id = clients});
+      }
+    });
+    links::set_folders_to_server(app.store, true);
+
+    EXPECT_EQ(failure_of([&] { links::file_filed_now(app.services, alice); }), failure);
+    EXPECT_THAT(store::local_uids(app.store, alice, "Clients"), ElementsAre(5));
+    peer.await_end();
+  }
+}
+
 }  // namespace
 }  // namespace plivet::test

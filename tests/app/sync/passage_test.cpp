@@ -247,12 +247,6 @@ const Dialogue no_folders = {R"(C: LIST "" *)", "S: OK"};
 const Dialogue empty_inbox = {R"(C: EXAMINE "INBOX")", "S: * 0 EXISTS", "S: OK", "C: UID SEARCH FLAGGED",
                               "S: OK"};
 
-Dialogue joined(std::initializer_list<Dialogue> pieces) {
-  Dialogue whole;
-  for (const Dialogue& piece : pieces) append(whole, piece);
-  return whole;
-}
-
 TEST(LargeInbox, AnOldUnseenMailGoneFromTheServerLeavesTheInbox) {
   ImapPeer peer({joined({no_folders,
                          {R"(C: EXAMINE "INBOX")",

@@ -241,6 +241,26 @@ test('undoing a choice that server filing acted on takes the mail back under its
   expect(host.sent('file_in_category')).toEqual([]);
 });
 
+test('a server filing that fails halfway lists at once the mail that went, and an undo brings it back', async () => {
+  const row = toAnswer({ uid: 7, choice: { ...NO_CHOICE, bucket: 'answer' } });
+  const filed = { ...row, uid: 3, folder: 'Clients', forced_bucket: 'filed', forced_by: 'folder' } as const;
+  let listed: MailRow[] = [row];
+  const host = open([row], {
+    list_messages: ({ accountId }) => (accountId === WORK ? listed : []),
+    file_filed_now: () => {
+      listed = [filed];
+      throw new Error('le serveur a refusé la suite');
+    },
+  });
+  await settle(() => chooseCategory(soloConversation(row), 'invoice', { bucket: 'filed' }));
+  expect(mailbox().rows.map(({ folder, uid }) => [folder, uid])).toEqual([['Clients', 3]]);
+  expect(mailbox().error).toBe('le serveur a refusé la suite');
+
+  await click('Annuler');
+  const mails = [{ message_id: row.email.message_id, uid: 7 }];
+  expect(host.sent('undo_move')).toEqual([{ accountId: WORK, folder: 'Clients', mails, to: null }]);
+});
+
 test('a filing suggestion names its whole path in the menu, and only its folder in the row', async () => {
   const row = toAnswer({ uid: 7 });
   const host = open([row], { file_messages: () => ({ name: 'Clients / Acme', path: 'INBOX.Clients.Acme' }) });

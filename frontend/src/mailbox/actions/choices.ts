@@ -72,10 +72,18 @@ async function bringBackToInbox(rows: MailRow[]) {
   });
 }
 
+/** Answers whether mail may have moved, and lists it where it went. */
 async function fileFiledNow(accountId: string) {
-  const moved = await api.fileFiledNow(accountId).catch(showError);
-  if (moved) await reloadMail();
-  return !!moved;
+  try {
+    const moved = await api.fileFiledNow(accountId);
+    if (moved) await reloadMail();
+    return moved > 0;
+  } catch (error) {
+    // The server may have taken some of the mail before it stopped.
+    showError(error);
+    await reloadMail();
+    return true;
+  }
 }
 
 async function choose(line: Line, change: Partial<Choice>, notice: string) {
