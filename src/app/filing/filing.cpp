@@ -57,12 +57,6 @@ std::vector<FiledMail> inbox_mails(Store& store, std::string_view account_id, co
   return mails;
 }
 
-// Mail put in a bin is mail to be rid of, and the Sent and Drafts folders hold the user's own: none of them
-// is where a sender's mail goes.
-bool teaches(std::optional<FolderRole> role) {
-  return !is_bin(role) && role != FolderRole::sent && role != FolderRole::drafts;
-}
-
 }  // namespace
 
 void require_some_moved(uint32_t moved, const Uids& uids) {
@@ -97,7 +91,7 @@ FolderRef file_messages(const Services& services, std::string_view account_id, c
   std::vector<FiledMail> filed = inbox_mails(services.store, account_id, uids);
   const std::string& to = target.path;
   std::function<void(const Uids&)> teach;
-  if (teaches(target.role))
+  if (holds_senders_mail(target.role))
     teach = [&](const Uids&) { remember_filing(services.store, account_id, filed, to); };
   require_some_moved(
       mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, to, teach), uids);

@@ -13,4 +13,10 @@ std::string fold_name(std::string_view name);
 // Groups senders: "@domain" for an organisation, the whole address for a free-mail user.
 std::string sender_key(std::string_view address);
 
+// Whether mail filed in a folder of this role tells where its sender's mail goes: mail put in a bin is mail
+// to be rid of, and the Sent and Drafts folders hold the user's own.
+inline bool holds_senders_mail(std::optional<FolderRole> role) {
+  return !is_bin(role) && role != FolderRole::sent && role != FolderRole::drafts;
+}
+
 }  // namespace plivet::filing

@@ -64,7 +64,8 @@ class Adviser {
     auto hint = hints_.by_sender.find(sender_key(mail.email.from.email));
     if (hint == hints_.by_sender.end()) return std::nullopt;
     const RemoteFolder* folder = find_by(folders_, &RemoteFolder::path, hint->second);
-    if (!folder) return std::nullopt;
+    // A hint that an earlier filing left on such a folder is passed over too.
+    if (!folder || !holds_senders_mail(folder->role)) return std::nullopt;
     return existing(*folder, folders_, SuggestionReason::sender);
   }
 

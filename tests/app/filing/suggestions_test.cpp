@@ -37,11 +37,13 @@ TEST(FilingSuggestions, ComeFromTheSenderThenTheCategory) {
                               {.path = "Promos", .name = "Promos"}});
   filing::remember_filing(app.store, alice, {{"a@known.example"}}, "P/N");
   filing::remember_filing(app.store, alice, {{"a@stale.example"}}, "Removed");
+  filing::remember_filing(app.store, alice, {{"a@binned.example"}}, "Pub");
 
   const std::pair<const char*, Category> mails[] = {{"b@known.example", Category::invoice},
                                                     {"a@stale.example", Category::newsletter},
                                                     {"a@new.example", Category::invoice},
-                                                    {"a@new.example", Category::personal}};
+                                                    {"a@new.example", Category::personal},
+                                                    {"a@binned.example", Category::newsletter}};
   uint32_t uid = 0;
   for (auto [sender, category] : mails) {
     store_mail(app.store, inbox_folder, ++uid, false, {.account_id = alice, .from = {.email = sender}});
@@ -49,13 +51,14 @@ TEST(FilingSuggestions, ComeFromTheSenderThenTheCategory) {
   }
 
   // One whose stored copy does not read gets none, and costs the others nothing.
-  store_mail(app.store, inbox_folder, 5, false, {.account_id = alice, .from = {.email = "b@known.example"}});
-  app.store.execute("UPDATE messages SET email = '{' WHERE uid = 5");
+  store_mail(app.store, inbox_folder, 6, false, {.account_id = alice, .from = {.email = "b@known.example"}});
+  app.store.execute("UPDATE messages SET email = '{' WHERE uid = 6");
 
-  EXPECT_EQ(json::write(filing::suggest_filing(app.store, alice, {3, 1, 99, 5, 4, 2})),
+  EXPECT_EQ(json::write(filing::suggest_filing(app.store, alice, {3, 1, 99, 6, 4, 2, 5})),
             R"([{"uid":3,"path":null,"name":"_FACTURES","reason":"category"},)"
             R"({"uid":1,"path":"P/N","name":"Perso / Newsletters","reason":"sender"},)"
-            R"({"uid":2,"path":"Promos","name":"Promos","reason":"category"}])");
+            R"({"uid":2,"path":"Promos","name":"Promos","reason":"category"},)"
+            R"({"uid":5,"path":"Promos","name":"Promos","reason":"category"}])");
 }
 
 }  // namespace
