@@ -59,10 +59,12 @@ void act_or_tell(const Services& services, std::string_view label, std::string_v
 }
 
 void file_as_important(const Services& services, const MailRef& mail) {
-  const auto folder_id = important_folder_id(services.store);
-  if (!folder_id) return;
-  act_or_tell(services, "Important", "Le mail n'a pas été rangé dans Important",
-              [&] { choose_folder(services.store, mail, *folder_id); });
+  act_or_tell(services, "Important", "Le mail n'a pas été rangé dans Important", [&] {
+    // The user may have removed it since the notification offered it.
+    const std::string folder_id =
+        value_or_fail(important_folder_id(services.store), "la catégorie Important n'existe plus");
+    choose_folder(services.store, mail, folder_id);
+  });
 }
 
 void open_mail(const Services& services, const MailRef& mail) {

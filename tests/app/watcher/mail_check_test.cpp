@@ -157,10 +157,17 @@ TEST_F(MailCheck, FilingFromANotificationKeepsTheUsersOtherChoices) {
 TEST_F(MailCheck, FilingIsOfferedOnlyWithAnImportantFolder) {
   store::set_setting(store, store::keys::important_folder, std::string("gone"));
   announce_one();
-  store::create_folder(store, "IMPORTANT", std::nullopt);
-  announce_one();
+  const std::string important = store::create_folder(store, "IMPORTANT", std::nullopt).id;
+  const uint32_t uid = announce_one();
   EXPECT_THAT(mapped(notifier.shown(), [](const auto& shown) { return shown.buttons.size(); }),
               ElementsAre(2, 3));
+
+  // Removed while its notification still offers it.
+  store::delete_folder(store, important);
+  press("Ranger dans Important");
+  EXPECT_EQ(notifications(*this).back(),
+            "Plivet: Le mail n'a pas été rangé dans Important (la catégorie Important n'existe plus).");
+  EXPECT_EQ(store::load_stored_mail(store, alice, std::nullopt, uid).choice, Choice{});
 }
 
 }  // namespace
