@@ -42,5 +42,7 @@ inline constexpr PerAccount sent_folder{"sent_folder."};    // server path
 inline constexpr PerAccount plain_signature{"signature."};  // text
 inline constexpr PerAccount signature{"signature_v2."};     // SignatureSettings
 inline constexpr PerAccount undo_pending{"undo.pending."};  // list of filing::PendingUndo
+// Followed by any key: the values that no longer read under it, as texts, kept when they were replaced.
+inline constexpr PerAccount unreadable{"unreadable."};
 
 }  // namespace plivet::store::keys

@@ -18,6 +18,19 @@ void delete_setting(Store& store, std::string_view key) {
   store.execute("DELETE FROM settings WHERE key = ?1", key);
 }
 
+void keep_aside(Store& store, std::string_view key, std::string_view json) {
+  const std::string aside = keys::unreadable(key);
+  // As texts, since they do not read, the oldest first; a list of them that no longer reads is kept in it.
+  store.execute(R"(
+      INSERT INTO settings (key, value) VALUES (?1, json_array(?2))
+      ON CONFLICT(key) DO UPDATE SET value = json_insert(
+          COALESCE(CASE WHEN json_valid(value) THEN CASE json_type(value) WHEN 'array' THEN value END END,
+                   json_array(value)),
+          '$[#]', ?2))",
+                aside, json);
+  log_line("[réglages] « {} » ne se lit plus : gardé sous « {} »", key, aside);
+}
+
 AssistantSettings load_assistant_settings(Store& store) {
   return get_setting<AssistantSettings>(store, keys::assistant).value_or(AssistantSettings{});
 }

@@ -12,7 +12,11 @@ inline constexpr std::string_view damaged_settings = "leur enregistrement est in
 
 std::optional<std::string> setting_json(Store& store, std::string_view key);
 void set_setting_json(Store& store, std::string_view key, std::string_view json);
+// For a value that has lost its meaning, readable or not.
 void delete_setting(Store& store, std::string_view key);
+// Adds the text to those kept under `keys::unreadable(key)`, which nothing reads: they are there to be
+// mended.
+void keep_aside(Store& store, std::string_view key, std::string_view json);
 
 // Nothing when it was never written or does not read as a T. For callers that go on to write: a failure of
 // the database is thrown, lest they take it for an absence.
@@ -28,12 +32,27 @@ std::optional<T> get_setting(Store& store, std::string_view key) {
   return best_effort([&] { return read_setting<T>(store, key); }).value_or(std::nullopt);
 }
 
+// A stored value that does not read as a T, left by a damaged file or another version, reads as absent, so
+// whoever writes next would lose it: it is kept aside first.
 template <class T>
-void set_setting(Store& store, std::string_view key, const T& value) {
-  set_setting_json(store, key, json::write(value));
+void keep_aside_unless_readable(Store& store, std::string_view key) {
+  std::optional<std::string> stored = setting_json(store, key);
+  if (stored && !json::try_read<T>(*stored)) keep_aside(store, key, *stored);
 }
 
-// Calls `change(T&)` on the value, or on T{} when there is none, and saves it, in one transaction.
+template <class T>
+void set_setting(Store& store, std::string_view key, const T& value) {
+  const std::string json = json::write(value);
+  // A text written from a view reads back as a string.
+  using Stored = std::conditional_t<std::is_convertible_v<T, std::string_view>, std::string, T>;
+  store.transaction([&] {
+    keep_aside_unless_readable<Stored>(store, key);
+    set_setting_json(store, key, json);
+  });
+}
+
+// Calls `change(T&)` on the value, or on T{} when there is none or it does not read, and saves it, in one
+// transaction.
 template <class T, class Change>
 T update_setting(Store& store, std::string_view key, Change change) {
   return store.transaction([&] {

@@ -83,11 +83,12 @@ void set_ai_owed(Store& store, std::string_view account_id, const std::vector<ui
   std::vector<uint32_t> owed = uids;
   std::ranges::sort(owed);
   owed.erase(std::unique(owed.begin(), owed.end()), owed.end());
-  if (owed.empty()) {
-    delete_setting(store, keys::ai_owed(account_id));
-    return;
-  }
   store.transaction([&] {
+    if (owed.empty()) {
+      keep_aside_unless_readable<std::vector<uint32_t>>(store, keys::ai_owed(account_id));
+      delete_setting(store, keys::ai_owed(account_id));
+      return;
+    }
     require_account_exists(store, account_id);
     set_setting(store, keys::ai_owed(account_id), owed);
   });

@@ -5,10 +5,12 @@
 #include <iostream>
 
 #include "app/services/store_watcher.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/folders.hpp"
 #include "app/store/identity.hpp"
 #include "app/store/legacy_database.hpp"
 #include "app/store/settings.hpp"
+#include "app/store/triage.hpp"
 #include "base/process.hpp"
 #include "core/classification.hpp"
 #include "support/test_app.hpp"
@@ -177,6 +179,31 @@ TEST_F(StoreTest, ASettingOfAnotherTypeReadsAsAbsent) {
   }
   set_setting_json(store, "flag", "true\n");
   EXPECT_TRUE(get_bool_setting(store, "flag"));
+}
+
+TEST_F(StoreTest, AWriteKeepsAsideTheStoredValueThatDoesNotReadWhichItReplaces) {
+  const std::string_view damaged[] = {R"({"a":"#ff0000")", R"(["#ff0000"])", R"({"a":1})"};
+  for (std::string_view stored : damaged) {
+    set_setting_json(store, keys::account_colors, stored);
+    EXPECT_EQ(account_colors(store), AccountColors{}) << stored;
+    update_setting<AccountColors>(store, keys::account_colors,
+                                  [](AccountColors& colors) { colors["b"] = "#00ff00"; });
+  }
+  set_setting(store, keys::account_colors, AccountColors{{"c", "#0000ff"}});
+  EXPECT_EQ(account_colors(store), (AccountColors{{"c", "#0000ff"}}));
+  const std::string aside = keys::unreadable(keys::account_colors);
+  EXPECT_THAT(get_setting<std::vector<std::string>>(store, aside),
+              testing::Optional(testing::ElementsAreArray(damaged)));
+
+  // Emptied too, and over a list of them that no longer reads, which is kept in it.
+  set_setting_json(store, aside, "[");
+  set_setting_json(store, keys::ai_owed("a"), "[1,");
+  set_ai_owed(store, "a", {});
+  EXPECT_EQ(setting_json(store, keys::ai_owed("a")), std::nullopt);
+  EXPECT_EQ(setting_json(store, keys::unreadable(keys::ai_owed("a"))), R"(["[1,"])");
+  set_setting_json(store, keys::account_colors, "{");
+  set_setting(store, keys::account_colors, AccountColors{});
+  EXPECT_EQ(setting_json(store, aside), R"(["[","{"])");
 }
 
 TEST_F(StoreTest, AnAssistantRecordThatDoesNotReadIsNeverSavedOver) {
