@@ -35,9 +35,11 @@ const pressedDays = () =>
 test('a schedule that names no day shows and keeps every day', async () => {
   const host = showSchedule([]);
   fireEvent.click(await dayButton('Lun'));
-  expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({
-    settings: { schedule: { days: ['Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'] } },
-  });
+  await waitFor(() =>
+    expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({
+      settings: { schedule: { days: ['Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'] } },
+    }),
+  );
   await waitFor(() => expect(pressedDays()).toBe('Mar Mer Jeu Ven Sam Dim'));
 });
 
@@ -47,7 +49,7 @@ test('the last day cannot be taken away, which would mean every day', async () =
   fireEvent.click(await dayButton('Ven'));
   await waitFor(() => expect(pressedDays()).toBe('Mer Ven'));
   expect((await dayButton('Mer')).hasAttribute('disabled')).toBe(false);
-  expect(host.sent('save_assistant_settings')).toHaveLength(1);
+  await waitFor(() => expect(host.sent('save_assistant_settings')).toHaveLength(1));
 });
 
 test('the list that changed a slot keeps the focus as the slot takes its place among the others', async () => {
@@ -56,10 +58,30 @@ test('the list that changed a slot keeps the focus as the slot takes its place a
   within(first).getByRole('combobox', { name: 'Heure' }).focus();
   // As the arrow keys do, one hour at a time.
   for (const hour of ['12', '13', '14']) fireEvent.change(document.activeElement!, { target: { value: hour } });
-  expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({
-    settings: { schedule: { slots: ['12:30:00', '14:00:00'] } },
-  });
+  await waitFor(() =>
+    expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({
+      settings: { schedule: { slots: ['12:30:00', '14:00:00'] } },
+    }),
+  );
   expect(document.activeElement?.closest('[role="group"]')?.getAttribute('aria-label')).toBe('Passage de 14:00');
+});
+
+test('a change saves over what an agent stored since the screen read the settings, keeping the rest of it', async () => {
+  let stored: AssistantSettings = withDays(['Mon']);
+  const host = fakeHost({
+    assistant_status: () => ({ settings: stored, telegram: { quick_pairing: false, start_code: null } }),
+    save_assistant_settings: ({ settings }) => void (stored = settings as AssistantSettings),
+  });
+  render(<AssistantScreen />);
+  const check = await screen.findByRole('combobox', { name: 'Relève automatique' });
+  const byAgent = { ...withDays(['Sat'], ['07:00:00']), provider_id: 'mistral' };
+  stored = byAgent;
+
+  fireEvent.change(check, { target: { value: '30' } });
+  fireEvent.click(screen.getByRole('switch', { name: 'Me prévenir quand un mail important arrive' }));
+  await waitFor(() => expect(stored).toEqual({ ...byAgent, auto_check_minutes: 30, notify_important: false }));
+  await waitFor(() => expect(pressedDays()).toBe('Sam'));
+  expect(host.sent('save_assistant_settings').length).toBeLessThanOrEqual(2);
 });
 
 test('stored settings that do not read are replaced by the defaults only once the user confirms', async () => {
@@ -107,7 +129,9 @@ test.each([
     const slot = await screen.findByRole('group', { name: `Passage de ${change[0]}` });
     fireEvent.change(within(slot).getByRole('combobox', { name: 'Heure' }), { target: { value: change[1] } });
   }
-  expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({ settings: { schedule: { slots: saved } } });
+  await waitFor(() =>
+    expect(host.sent('save_assistant_settings').at(-1)).toMatchObject({ settings: { schedule: { slots: saved } } }),
+  );
 });
 
 const slotOfFocus = () => document.activeElement?.closest('[role="group"]')?.getAttribute('aria-label');

@@ -1,7 +1,8 @@
 import { CalendarClock, Play, RefreshCw } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { api, type AssistantSettings } from '../bridge';
 import { t } from '../i18n';
+import { coalesced } from '../lib/coalesced';
 import { errorText } from '../lib/errors';
 import { announce, onPageEvent } from '../lib/pageEvents';
 import {
@@ -129,15 +130,28 @@ function UnreadableSettings({
 export function AssistantScreen() {
   const { data: status, error, reload, setData } = useLoad(() => api.assistantStatus(), []);
   const [failure, setFailure] = useState<string | null>(null);
-  // The settings are saved whole: what an agent changed meanwhile must not be written back over.
   useEffect(() => onPageEvent('plivet:mailbox-changed', reload), [reload]);
   const settings = status?.settings;
 
+  // The settings are saved whole, so only what the user changed is laid over them as they are stored by then:
+  // an agent may have changed the others since the screen read them.
+  const unsaved = useRef<Partial<AssistantSettings>>({});
+  const [saveUnsaved] = useState(() =>
+    coalesced(async () => {
+      const change = unsaved.current;
+      unsaved.current = {};
+      const stored = await api.assistantStatus();
+      const changed = { ...stored.settings, ...change };
+      await api.saveAssistantSettings(changed, false);
+      setData({ ...stored, settings: { ...changed, ...unsaved.current } });
+    }),
+  );
+
   function save(change: Partial<AssistantSettings>) {
-    const changed = { ...settings!, ...change };
-    setData({ ...status!, settings: changed });
+    unsaved.current = { ...unsaved.current, ...change };
+    setData({ ...status!, settings: { ...settings!, ...change } });
     setFailure(null);
-    api.saveAssistantSettings(changed, false).catch((refusal) => {
+    saveUnsaved().catch((refusal) => {
       setFailure(errorText(refusal));
       void reload();
     });
