@@ -36,6 +36,21 @@ test.each([
 });
 
 test.each([
+  ['changed', [{ ...rule('Factures'), name: 'Factures EDF', conditions: [{ type: 'from_domain', value: 'edf.fr' }] }]],
+  ['removed', []],
+])('a rule switched off after an agent %s it keeps what the agent did', async (_, byAgent) => {
+  let presets = [rule('Factures')];
+  const host = fakeHost({ list_presets: () => presets, folders_to_server: () => ({ enabled: true, pending: [] }) });
+  render(<RulesScreen />);
+  const row = await screen.findByRole('listitem', { name: 'Factures' });
+  presets = byAgent as PresetWithMatches[];
+  fireEvent.click(within(row).getByRole('switch'));
+  await waitFor(() => expect(host.sent('list_presets').length).toBeGreaterThan(2));
+  const saved = byAgent.map(({ matches: _, ...preset }) => ({ preset: { ...preset, enabled: false } }));
+  expect(host.sent('save_preset')).toEqual(saved);
+});
+
+test.each([
   [
     'a rule removed',
     'Factures',

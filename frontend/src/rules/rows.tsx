@@ -22,6 +22,14 @@ function useRowChange(change: Props<unknown>['change']) {
   return { row, error, change: (command: () => Promise<unknown>) => void run(() => change(command, row.current)) };
 }
 
+/** Over the rule as it is stored by now: an agent may have changed it, or removed it, since the list was read. */
+async function switchRule(id: string, enabled: boolean) {
+  const stored = (await api.listPresets()).find((preset) => preset.id === id);
+  if (!stored) return;
+  const { matches: _, ...preset } = stored;
+  await api.savePreset({ ...preset, enabled });
+}
+
 export function RuleRow({ item: { matches, ...preset }, path, ...props }: Props<PresetWithMatches>) {
   const { id, name, enabled, conditions } = preset;
   const { row, error, change } = useRowChange(props.change);
@@ -46,7 +54,7 @@ export function RuleRow({ item: { matches, ...preset }, path, ...props }: Props<
           hideLabel
           label={t('rules.on')}
           checked={enabled}
-          onChange={(wanted) => change(() => api.savePreset({ ...preset, enabled: wanted }))}
+          onChange={(wanted) => change(() => switchRule(id, wanted))}
         />
         <IconButton icon={Trash2} label={t('rules.remove')} onClick={remove} />
       </div>
