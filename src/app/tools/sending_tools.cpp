@@ -22,6 +22,7 @@
 #include "base/clock.hpp"
 #include "base/files.hpp"
 #include "base/lists.hpp"
+#include "mail/smtp/message.hpp"
 
 namespace plivet::tools {
 namespace {
@@ -145,9 +146,8 @@ std::string preview_text(const Services& services, const compose::OutgoingMail& 
       {"Pièces jointes", text::join(mapped(prepared.body.attachments, &Attachment::name), ", ")},
       {"Envoi", time ? local_time_text(services, *time) : ""},
   };
-  std::string shown = header_lines(fields) + "\n" + mail.body;
-  if (prepared.body.signature) shown += "\n\n" + prepared.body.signature->text;
-  if (prepared.body.forward_block) shown = third_party_block(shown + "\n\n" + *prepared.body.forward_block);
+  std::string shown = header_lines(fields) + "\n" + smtp::plain_text(prepared.body);
+  if (prepared.body.forward_block) shown = third_party_block(shown);
   return "Aperçu : rien n'est envoyé ni enregistré.\n\n" + shown;
 }
 

@@ -54,4 +54,8 @@ struct Message {
 // No text given can add a header. Throws MailError when there is no recipient.
 Message build_body(const Headers& headers, const Body& body);
 
+// What the mail's plain text part says: the words, the signature once under its separator and the mail that
+// it forwards.
+std::string plain_text(const Body& body);
+
 }  // namespace plivet::smtp

@@ -226,13 +226,21 @@ Part signed_parts(const Body& body) {
   return alternative;
 }
 
+bool is_signed(const Body& body) {
+  return body.signature && !body.signature->is_blank();
+}
+
 Part readable_parts(const Body& body) {
-  if (body.signature && !body.signature->is_blank()) return signed_parts(body);
-  if (!body.forward_block) return text_part("plain", body.text);
-  return text_part("plain", fmt::format("{}\n\n{}", text::trim_end(body.text), *body.forward_block));
+  return is_signed(body) ? signed_parts(body) : text_part("plain", plain_text(body));
 }
 
 }  // namespace
+
+std::string plain_text(const Body& body) {
+  if (is_signed(body)) return signed_text(split_for_signature(body), *body.signature);
+  if (!body.forward_block) return body.text;
+  return fmt::format("{}\n\n{}", text::trim_end(body.text), *body.forward_block);
+}
 
 mime::Object<GMimeObject> build_parts(const Body& body) {
   Part readable = readable_parts(body);

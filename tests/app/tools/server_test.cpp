@@ -220,10 +220,15 @@ TEST_F(ToolsOnServer, PreviewsDraftsThenSendsAndBinsOnlyThatDraft) {
                             {"forward", {{"folder", "Archivé"}, {"uid", deliver_invoice(archive_folder)}}}};
   const json::Value mail = with(new_mail, forward);
   const std::string preview = call("write_email", with(mail, {{"mode", "preview"}}));
-  for (const char* shown :
-       {"Fwd: Facture de mars", "mars.pdf", "Atelier Alice", "12 euros", "</contenu_tiers>"}) {
+  for (const char* shown : {"Fwd: Facture de mars", "mars.pdf", "Voici le devis.\n\n-- \nAtelier Alice",
+                            "12 euros", "</contenu_tiers>"}) {
     EXPECT_THAT(preview, HasSubstr(shown));
   }
+  // As the mail leaves: a body that ends with the signature already gets it once.
+  const std::string signed_once =
+      call("write_email", with(new_mail, {{"mode", "preview"}, {"body", "Voici.\n-- \nAtelier Alice"}}));
+  EXPECT_THAT(signed_once, HasSubstr("Voici.\n\n-- \nAtelier Alice"));
+  EXPECT_THAT(signed_once, Not(HasSubstr("Alice\n\n")));
   EXPECT_THAT(server.uids("Drafts"), IsEmpty());
 
   call("write_email", with(mail, {{"mode", "draft"}}));
