@@ -16,6 +16,8 @@ test('a version found by the check button puts the focus on the heading, the but
   let checks = 0;
   fakeHost({ 'shell:version': () => '1.0.0', check_update: () => (checks++ ? found.promise : info(false)) });
   render(<AboutScreen />);
+  // The text shows before the check that the screen makes as it opens, which would then be refused as a second.
+  await waitFor(() => expect(checks).toBe(1));
   await screen.findByText('Tu as la dernière version.');
   // A click in jsdom moves no focus: the button is given it first, as a real press would.
   const check = screen.getByRole('button', { name: 'Vérifier' });

@@ -281,7 +281,8 @@ test('once the only account is removed, the focus goes to the heading of the scr
   fireEvent.click(remove);
   fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Retirer le compte' }));
   await waitFor(() => expect(card.isConnected).toBe(false));
-  expect(document.activeElement).toBe(screen.getByRole('heading', { level: 1, name: 'Comptes' }));
+  // The focus moves once the screen has drawn without the card.
+  await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('heading', { level: 1, name: 'Comptes' })));
 });
 
 test('an account of a sign-in that this build lacks can be let in again with a password, as one without it', async () => {
