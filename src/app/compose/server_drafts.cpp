@@ -141,14 +141,20 @@ void discard_kept_reply(const Services& services, const std::string& account_id,
   }
 }
 
-void discard_draft(const Services& services, const std::string& account_id, const std::string& folder,
-                   uint32_t uid) {
+std::string bin_for_draft(const Services& services, const std::string& account_id,
+                          const std::string& folder) {
   std::optional<RemoteFolder> bin = mailbox::folder_with_role(services, account_id, FolderRole::trash);
   if (!is_drafts_folder(store::load_remote_folders(services.store, account_id), folder)) {
     fail("seuls les brouillons se retirent ainsi");
   }
   if (!bin) fail("corbeille introuvable sur ce compte");
-  mailbox::move_messages_between_folders(services, account_id, folder, {uid}, bin->path);
+  return bin->path;
+}
+
+void discard_draft(const Services& services, const std::string& account_id, const std::string& folder,
+                   uint32_t uid) {
+  mailbox::move_messages_between_folders(services, account_id, folder, {uid},
+                                         bin_for_draft(services, account_id, folder));
 }
 
 }  // namespace plivet::compose

@@ -20,7 +20,12 @@ std::vector<Address> draft_bcc(const Services& services, const std::string& acco
 // written, if there is one.
 void discard_kept_reply(const Services& services, const std::string& account_id, const ForwardOf& answered);
 
-// Moves a draft to the bin. Refuses any mail that is not in a drafts folder.
+// The bin where a draft of `folder` goes. Refuses any folder that is not a drafts folder, and an account
+// without a bin, before anything is done.
+std::string bin_for_draft(const Services& services, const std::string& account_id, const std::string& folder);
+
+// Moves a draft to the bin, refusing as `bin_for_draft` does. A draft that has left the folder meanwhile is
+// passed over.
 void discard_draft(const Services& services, const std::string& account_id, const std::string& folder,
                    uint32_t uid);
 

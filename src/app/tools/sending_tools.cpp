@@ -8,6 +8,7 @@
 #include "app/compose/sending.hpp"
 #include "app/compose/server_drafts.hpp"
 #include "app/mailbox/listings.hpp"
+#include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/providers/lookup.hpp"
 #include "app/scheduled/scheduling.hpp"
@@ -270,7 +271,9 @@ std::string write_email(const Services& services, const WriteEmail& arguments) {
 std::string discard_draft(const Services& services, const DiscardDraft& arguments) {
   const ServerFolder drafts = named_server_folder(services, {arguments.account_id, arguments.folder});
   const auto uids = named_server_mails(services, drafts, "uid", {arguments.uid});
-  compose::discard_draft(services, drafts.account_id, drafts.path, uids.front());
+  const std::string bin =
+      before_starting([&] { return compose::bin_for_draft(services, drafts.account_id, drafts.path); });
+  mailbox::move_messages_between_folders(services, drafts.account_id, drafts.path, uids, bin);
   return "Brouillon mis à la corbeille.";
 }
 

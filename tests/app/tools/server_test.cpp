@@ -242,7 +242,9 @@ TEST_F(ToolsOnServer, PreviewsDraftsThenSendsAndBinsOnlyThatDraft) {
   EXPECT_THAT(server.uids("Sent"), SizeIs(1));
   EXPECT_THAT(server.uids("Drafts"), ElementsAre(2, 3));
 
-  EXPECT_THAT(refusal("discard_draft", in("Sent", {{"uid", 1}})), HasSubstr("seuls les brouillons"));
+  const ToolResult no_draft = attempt("discard_draft", in("Sent", {{"uid", 1}}));
+  EXPECT_THAT(no_draft.text, HasSubstr("seuls les brouillons"));
+  EXPECT_FALSE(no_draft.started) << "nothing was done";
   call("discard_draft", with(mine, {{"uid", 2}}));
   EXPECT_THAT(server.uids("Trash"), SizeIs(2));
 }
