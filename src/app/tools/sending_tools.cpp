@@ -7,6 +7,7 @@
 #include "app/compose/replies.hpp"
 #include "app/compose/sending.hpp"
 #include "app/compose/server_drafts.hpp"
+#include "app/filing/filing.hpp"
 #include "app/mailbox/listings.hpp"
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
@@ -169,8 +170,11 @@ std::string discard_drafts_of(const Services& services, const compose::PreparedM
     for (const ParsedMail& draft :
          mailbox::list_server_messages(services, account_id, drafts->path, drafts_examined)) {
       if (!is_draft_of(draft.email, mail)) continue;
-      compose::discard_draft(services, account_id, drafts->path, draft.uid);
-      outcome = " Son brouillon est parti à la corbeille.";
+      // Another mail program may have taken it away since the listing.
+      const std::string bin = compose::bin_for_draft(services, account_id, drafts->path);
+      if (mailbox::move_messages_between_folders(services, account_id, drafts->path, {draft.uid}, bin) > 0) {
+        outcome = " Son brouillon est parti à la corbeille.";
+      }
     }
   });
   return outcome;
@@ -273,7 +277,10 @@ std::string discard_draft(const Services& services, const DiscardDraft& argument
   const auto uids = named_server_mails(services, drafts, "uid", {arguments.uid});
   const std::string bin =
       before_starting([&] { return compose::bin_for_draft(services, drafts.account_id, drafts.path); });
-  mailbox::move_messages_between_folders(services, drafts.account_id, drafts.path, uids, bin);
+  const uint32_t moved =
+      mailbox::move_messages_between_folders(services, drafts.account_id, drafts.path, uids, bin);
+  // Another mail program took it away since it was found: nothing was done.
+  before_starting([&] { filing::require_some_moved(moved, uids); });
   return "Brouillon mis à la corbeille.";
 }
 

@@ -7,10 +7,12 @@
 #include "app/filing/filing.hpp"
 #include "app/scheduled/worker.hpp"
 #include "app/store/listing.hpp"
+#include "app/store/remote_folders.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "app/store/settings.hpp"
 #include "base/tasks.hpp"
+#include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
 #include "support/mime_parts.hpp"
 #include "support/scripted_model.hpp"
@@ -247,6 +249,25 @@ TEST_F(ToolsOnServer, PreviewsDraftsThenSendsAndBinsOnlyThatDraft) {
   EXPECT_FALSE(no_draft.started) << "nothing was done";
   call("discard_draft", with(mine, {{"uid", 2}}));
   EXPECT_THAT(server.uids("Trash"), SizeIs(2));
+}
+
+// Another mail program takes the draft away between the look that finds it and the move.
+TEST(ToolsOnAScriptedServer, SayThatADraftGoneMeanwhileWasNotBinned) {
+  const Dialogue found{R"(C: EXAMINE "Drafts")", "S: OK", "C: UID SEARCH ALL", "S: * SEARCH 4", "S: OK"};
+  const Dialogue gone{
+      "C: CAPABILITY",       "S: * CAPABILITY MOVE", "S: OK", R"(C: SELECT "Drafts")", "S: OK",
+      "C: UID SEARCH UID 4", "S: * SEARCH",          "S: OK", "C: UNSELECT",           "S: OK"};
+  TestApp app;
+  ImapPeer peer(std::vector<Dialogue>{found, gone});
+  store_account(app, peer.account());
+  store::save_remote_folders(app.store, alice,
+                             {{.path = "Drafts", .name = "Drafts", .role = FolderRole::drafts, .total = 1},
+                              {.path = "Trash", .name = "Trash", .role = FolderRole::trash, .total = 0}});
+
+  const ToolResult result = Agent{app.services}.attempt("discard_draft", {{"account_id", alice}, {"uid", 4}});
+  EXPECT_TRUE(result.is_error);
+  EXPECT_THAT(result.text, HasSubstr("n'est plus sur le serveur"));
+  EXPECT_FALSE(result.started) << "nothing was done";
 }
 
 TEST_F(ToolsOnServer, DraftsAReplyThenSendsIt) {
