@@ -36,10 +36,13 @@ std::string file_one(const Services& services, const MailRef& mail, Place place)
   MailRow row =
       value_or_fail(find_inbox_row(store, mail), "mail introuvable : il a peut-être déjà été déplacé");
   if (const Destination* destination = destination_of(place)) {
-    if (place == Place::answer) store::unmark_replied(store, mail.account_id, mail.uid);
-    if (place == Place::handled) store::mark_replied(store, mail.account_id, inbox_folder, mail.uid);
-    row.choice.bucket = destination->bucket;
-    store::set_mail_choice(store, mail.account_id, mail.uid, row.choice);
+    // The reply mark and the place change together, or neither does.
+    store.transaction([&] {
+      if (place == Place::answer) store::unmark_replied(store, mail.account_id, mail.uid);
+      if (place == Place::handled) store::mark_replied(store, mail.account_id, inbox_folder, mail.uid);
+      row.choice.bucket = destination->bucket;
+      store::set_mail_choice(store, mail.account_id, mail.uid, row.choice);
+    });
   } else {
     filing::move_to_trash(services, mail.account_id, {mail.uid}, inbox_folder);
   }

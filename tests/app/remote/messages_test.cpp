@@ -127,6 +127,19 @@ TEST_F(Remote, TellsOfFailuresThatTheModelCannot) {
                                        EndsWith(").\nRangé dans « Rangés », marqué traité : « Planning ».")));
 }
 
+// The reply mark and the place change together, or neither does.
+TEST_F(Remote, AFilingThatFailsLeavesTheMailAsItWas) {
+  store::mark_replied(app.store, alice, inbox_folder, 1);
+  app.store.run_script(
+      "CREATE TRIGGER full BEFORE INSERT ON user_choices BEGIN SELECT raise(FAIL, 'disk full'); END");
+  // Devis, answered, comes third, after the two that await an answer.
+  for (const auto& [place, number] : {std::pair("answer", 3), std::pair("done", 1)}) {
+    model_does(fmt::format(R"({{"do":"file","place":"{}","numbers":[{}]}})", place, number), "C'est fait.");
+    EXPECT_THAT(write("range-la"), HasSubstr("Échec : ")) << place;
+  }
+  EXPECT_THAT(app.store.query<uint32_t>("SELECT uid FROM replies"), ElementsAre(1));
+}
+
 // The text of a mail is the sender's: it may ask the model to move the others away.
 TEST_F(Remote, MovesNoMailAfterAReadUnlessTheUserAsks) {
   const char* read_then_file[] = {R"({"do":"read","numbers":[2]})",
