@@ -5,6 +5,7 @@
 #include "app/mailbox/session.hpp"
 #include "app/reader/raw_message.hpp"
 #include "app/services/shared_state.hpp"
+#include "app/store/mail_cache.hpp"
 #include "app/store/marks.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
@@ -90,6 +91,10 @@ std::string save_draft_to_server(const Services& services, OutgoingMail mail) {
   const std::optional<ForwardOf> answers = mail.answers;
   const std::optional<KeptCopy> earlier_copy =
       answers ? kept_copy(services, account_id, *answers) : std::nullopt;
+  // The numbering under which the draft is fetched, and which must still hold for its UID to name it when it
+  // goes to the bin on a session of its own.
+  const uint32_t replaced_numbering =
+      replaced ? store::stored_uid_validity(services.store, account_id, replaced->folder) : 0;
   PreparedMail prepared = prepare_outgoing(services, std::move(mail));
   const std::string message_id = prepared.headers.message_id;
   smtp::Message message = build_outgoing_message(prepared);
@@ -110,7 +115,8 @@ std::string save_draft_to_server(const Services& services, OutgoingMail mail) {
   }
   // The earlier copy stays when it cannot be moved: two drafts are better than none.
   const bool binned = bin && best_effort([&] {
-                        imap::move_messages(opened.session, replaced->folder, {replaced->uid}, *bin);
+                        imap::move_messages(opened.session, replaced->folder, {replaced->uid}, *bin, nullptr,
+                                            replaced_numbering);
                       });
   const bool copy_binned = bin_for_copy && bin_kept_copy(opened.session, *earlier_copy, *bin_for_copy);
   // The draft is saved: told otherwise, the user would save it again and find it twice. What the store shows

@@ -16,6 +16,7 @@
 #include "base/text.hpp"
 #include "mail/mime/message.hpp"
 #include "mail/parse/message.hpp"
+#include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
 #include "support/mime_parts.hpp"
 #include "support/smtp_peer.hpp"
@@ -341,6 +342,40 @@ TEST_F(Sending, ADraftSavedAfterDraftsWasRenumberedBinsNoOtherDraft) {
               StartsWith("ce mail n'est plus sur le serveur"));
   EXPECT_THAT(server.uids("Drafts"), SizeIs(1));
   EXPECT_THAT(server.uids("Trash"), IsEmpty());
+}
+
+// The server numbers Drafts afresh between the fetch of the draft that the mail replaces and its move.
+TEST(SendingOnAScriptedServer, ADraftSavedWhileDraftsIsRenumberedBinsNoOtherDraft) {
+  const std::string replaced = "From: alice@example.test\r\nTo: bob@example.test\r\n\r\nBonjour\r\n";
+  const Dialogue fetch{R"(C: EXAMINE "Drafts")",
+                       "S: * OK [UIDVALIDITY 9] .",
+                       "S: OK",
+                       "C: UID FETCH 7 (UID FLAGS BODY.PEEK[])",
+                       "S: * 1 FETCH (UID 7 FLAGS (\\Draft) BODY[] " + imap_literal(replaced) + ")",
+                       "S: OK"};
+  const Dialogue save{R"(C: APPEND "Drafts" (\Draft \Seen) ...)",
+                      "S: OK",
+                      "C: CAPABILITY",
+                      "S: * CAPABILITY MOVE",
+                      "S: OK",
+                      R"(C: SELECT "Drafts")",
+                      "S: * OK [UIDVALIDITY 10] .",
+                      "S: OK",
+                      "C: UNSELECT",
+                      "S: OK"};
+  TestApp app;
+  ImapPeer peer(std::vector<Dialogue>{fetch, save});
+  store_account(app, peer.account());
+  store::save_remote_folders(app.store, alice,
+                             {{.path = "Drafts", .name = "Drafts", .role = FolderRole::drafts, .total = 1},
+                              {.path = "Trash", .name = "Trash", .role = FolderRole::trash, .total = 0}});
+  store::save_folder_state(app.store, alice, "Drafts", {.uid_validity = 9, .last_uid = 7});
+
+  EXPECT_EQ(
+      compose::compose_draft(
+          app.services, {.account_id = alice, .to = bob, .body = "Bonjour", .draft = ForwardOf{"Drafts", 7}}),
+      "Drafts");
+  peer.await_end();
 }
 
 TEST_F(Sending, NeverBinsAMailThatIsNoDraft) {
