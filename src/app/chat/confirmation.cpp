@@ -223,9 +223,11 @@ PendingAction pending_action(const Services& services, const std::string& tool, 
                              const std::optional<std::string>& why) {
   // On one line, the model's words cannot pass for the lines below or push them out of sight.
   const std::string reason = text::ellipsize(text::collapse_spaces(why.value_or("")), 300);
+  // Read before the mails that the user will agree to are described: a renumbering in between is then seen.
+  std::vector<NumberedFolder> folders = numbered_folders(services, tool, arguments);
   const std::string summary =
       fmt::format("{}\n\n{}\n{}", reason, tool_label(tool), describe_call(services, tool, arguments));
-  return {tool, arguments, std::string(text::trim(summary)), numbered_folders(services, tool, arguments)};
+  return {tool, arguments, std::string(text::trim(summary)), std::move(folders)};
 }
 
 json::Raw approved_arguments(const PendingAction& action) {
