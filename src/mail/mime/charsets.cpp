@@ -44,8 +44,11 @@ bool is_trusted(std::string_view key) {
   return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return key.starts_with(prefix); });
 }
 
+// Whether the bytes may end inside a character, as a preview's can.
+enum class Ending { may_be_cut, whole };
+
 // Nothing for an unknown charset.
-std::optional<std::string> convert(std::string_view bytes, const std::string& charset) {
+std::optional<std::string> convert(std::string_view bytes, const std::string& charset, Ending ending) {
   initialise_gmime();
   iconv_t converter = g_mime_iconv_open("UTF-8", charset.c_str());
   if (reinterpret_cast<intptr_t>(converter) == -1) return std::nullopt;
@@ -65,7 +68,10 @@ std::optional<std::string> convert(std::string_view bytes, const std::string& ch
   };
   while (input_left > 0) {
     const int error = step(&input);
-    if (error == EINVAL) break;
+    if (error == EINVAL) {
+      if (ending == Ending::whole) converted += replacement_character;
+      break;
+    }
     if (error != EILSEQ) continue;
     converted += replacement_character;
     if (input_left > 0) ++input, --input_left;
@@ -85,8 +91,8 @@ std::string_view without_incomplete_last_character(std::string_view bytes) {
   return bytes;
 }
 
-std::string decode_utf8_or_windows_1252(std::string_view bytes, bool declared_utf8) {
-  const std::string_view whole = without_incomplete_last_character(bytes);
+std::string decode_utf8_or_windows_1252(std::string_view bytes, bool declared_utf8, Ending ending) {
+  const std::string_view whole = ending == Ending::whole ? bytes : without_incomplete_last_character(bytes);
   // After nothing but ASCII, a last byte such as 0xE9 is more likely "é" than half a character.
   const bool looks_like_utf8 = whole.size() == bytes.size() || declared_utf8 || !text::is_ascii(whole);
   return looks_like_utf8 && text::is_valid_utf8(whole) ? std::string(whole) : decode_windows_1252(bytes);
@@ -127,15 +133,23 @@ std::string decode_utf16le(std::string_view bytes) {
   return decoded;
 }
 
-std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset) {
+namespace {
+
+std::string decode(std::string_view bytes, const std::optional<std::string>& charset, Ending ending) {
   const std::string key = charset_key(charset.value_or(""));
   if (means_windows_1252(key)) return decode_windows_1252(bytes);
   if (!key.empty() && key != "utf8") {
-    std::optional<std::string> converted = convert(bytes, *charset);
+    std::optional<std::string> converted = convert(bytes, *charset, ending);
     if (converted && (is_trusted(key) || !text::contains(*converted, replacement_character)))
       return *converted;
   }
-  return decode_utf8_or_windows_1252(bytes, key == "utf8");
+  return decode_utf8_or_windows_1252(bytes, key == "utf8", ending);
+}
+
+}  // namespace
+
+std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset) {
+  return decode(bytes, charset, Ending::may_be_cut);
 }
 
 std::string q_encoded(std::string_view bytes) {
@@ -147,36 +161,90 @@ std::string q_encoded(std::string_view bytes) {
   return encoded;
 }
 
-std::string requote_base64_words(std::string_view value) {
-  constexpr std::string_view blanks = " \t\r\n";
+namespace {
+
+constexpr std::string_view header_blanks = " \t\r\n";
+
+std::string q_decoded(std::string_view payload) {
+  std::string bytes;
+  for (std::size_t index = 0; index < payload.size(); ++index) {
+    const auto byte =
+        payload[index] == '=' ? text::parse_integer<uint8_t>(payload.substr(index + 1, 2), 16) : std::nullopt;
+    if (byte && index + 2 < payload.size()) {
+      bytes += static_cast<char>(*byte);
+      index += 2;
+    } else {
+      bytes += payload[index] == '_' ? ' ' : payload[index];
+    }
+  }
+  return bytes;
+}
+
+struct EncodedWord {
+  std::size_t end = 0;
+  std::string_view charset;
+  std::string bytes;
+};
+
+// The encoded word that starts at "=?". Nothing when none can end after it, so that the caller stops.
+std::optional<std::optional<EncodedWord>> encoded_word_at(std::string_view value, std::size_t start) {
+  const std::size_t charset_end = value.find('?', start + 2);
+  if (charset_end == value.npos) return std::nullopt;
+  if (charset_end + 2 >= value.size() || value[charset_end + 2] != '?') return std::optional<EncodedWord>();
+  const char encoding = text::ascii_upper(value.substr(charset_end + 1, 1)).front();
+  if (encoding != 'B' && encoding != 'Q') return std::optional<EncodedWord>();
+  // No "?" stands in the encoded text, so the first one ends it: a search for the next "?=" would cross
+  // every broken word that follows, and a header made of them would take minutes.
+  const std::size_t end = value.find('?', charset_end + 3);
+  if (end == value.npos) return std::nullopt;
+  const std::string_view charset = value.substr(start + 2, charset_end - start - 2);
+  const std::string_view payload = value.substr(charset_end + 3, end - charset_end - 3);
+  if (end + 1 >= value.size() || value[end + 1] != '=' || charset.empty() ||
+      charset.find_first_of(header_blanks) != charset.npos ||
+      payload.find_first_of(header_blanks) != payload.npos) {
+    return std::optional<EncodedWord>();
+  }
+  std::optional<std::string> bytes;
+  if (encoding == 'B') {
+    std::string padded(payload);
+    padded.append((4 - padded.size() % 4) % 4, '=');
+    bytes = base64_decode(padded);
+  } else {
+    bytes = q_decoded(payload);
+  }
+  if (!bytes) return std::optional<EncodedWord>();
+  return std::optional<EncodedWord>(
+      EncodedWord{.end = end + 2, .charset = charset, .bytes = std::move(*bytes)});
+}
+
+}  // namespace
+
+std::string requote_encoded_words(std::string_view value) {
   std::string requoted;
   std::size_t copied = 0;
-  // =?charset?B?payload?=
   for (std::size_t start = value.find("=?"); start != value.npos; start = value.find("=?", start + 2)) {
-    const std::size_t charset_end = value.find('?', start + 2);
-    if (charset_end == value.npos || charset_end + 2 >= value.size() || value[charset_end + 2] != '?' ||
-        (value[charset_end + 1] != 'B' && value[charset_end + 1] != 'b')) {
-      continue;
+    auto word = encoded_word_at(value, start);
+    if (!word) break;
+    if (!*word) continue;
+    // A run of words in one charset is one text, which may cut a character in two between its words.
+    std::string bytes = std::move((*word)->bytes);
+    std::size_t end = (*word)->end;
+    for (;;) {
+      const std::size_t next = std::min(value.find_first_not_of(header_blanks, end), value.size());
+      if (value.substr(next, 2) != "=?") break;
+      auto following = encoded_word_at(value, next);
+      if (!following || !*following ||
+          !text::equals_ignore_ascii_case((*following)->charset, (*word)->charset)) {
+        break;
+      }
+      bytes += (*following)->bytes;
+      end = (*following)->end;
     }
-    // No "?" stands in the encoded text, so the first one ends it: a search for the next "?=" would cross
-    // every broken word that follows, and a header made of them would take minutes.
-    const std::size_t end = value.find('?', charset_end + 3);
-    if (end == value.npos) break;
-    if (end + 1 >= value.size() || value[end + 1] != '=') continue;
-    const std::string_view charset = value.substr(start + 2, charset_end - start - 2);
-    std::string payload(value.substr(charset_end + 3, end - charset_end - 3));
-    if (charset.empty() || charset.find_first_of(blanks) != charset.npos ||
-        payload.find_first_of(blanks) != payload.npos) {
-      continue;
-    }
-    payload.append((4 - payload.size() % 4) % 4, '=');
-    const std::optional<std::string> bytes = base64_decode(payload);
-    if (!bytes) continue;
-
-    requoted.append(value.substr(copied, start - copied)).append("=?").append(charset).append("?Q?");
-    requoted.append(q_encoded(*bytes)).append("?=");
-    copied = end + 2;
-    start = end;
+    const std::string_view charset = (*word)->charset.substr(0, (*word)->charset.find('*'));
+    requoted.append(value.substr(copied, start - copied)).append("=?UTF-8?Q?");
+    requoted.append(q_encoded(decode(bytes, std::string(charset), Ending::whole))).append("?=");
+    copied = end;
+    start = end - 2;
   }
   return requoted.append(value.substr(copied));
 }

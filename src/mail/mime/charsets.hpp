@@ -17,10 +17,12 @@ std::string decode_utf16le(std::string_view bytes);
 // else as windows-1252. A last character that a preview cut in two is dropped.
 std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset);
 
-// GMime reads a run of base64 encoded words as one block, in which the padding that ends a word loses the
-// words after it: « =?utf-8?B?RmFjdHVyZQ==?= =?utf-8?B?LnBkZg==?= » came out as « Facture ». The same bytes
-// written as quoted-printable words, which it reads word by word, give the whole text.
-std::string requote_base64_words(std::string_view value);
+// Encoded words rewritten as UTF-8 quoted-printable words, which GMime reads word by word, each run of words
+// in one charset decoded as one text the way a body is. GMime reads a run of base64 words as one block, in
+// which the padding that ends a word loses the words after it: « =?utf-8?B?RmFjdHVyZQ==?=
+// =?utf-8?B?LnBkZg==?= » came out as « Facture ». And it turns a byte that its charset lacks into "?", or
+// drops it: « =?utf-8?Q?caf=E9?= » came out as « caf? ».
+std::string requote_encoded_words(std::string_view value);
 
 // The text of a quoted-printable encoded word for these bytes: letters and digits as they are, every other
 // byte as "=XX", which every reader takes back byte for byte.

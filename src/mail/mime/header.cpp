@@ -107,7 +107,7 @@ std::string Header::text() const {
   std::string value = unfolded(raw_value);
   if (!text::is_ascii(value) || text::contains(value, "=?")) {
     value = repair_decoded_text(
-        OwnedText(g_mime_utils_header_decode_text(nullptr, requote_base64_words(value).c_str())).get());
+        OwnedText(g_mime_utils_header_decode_text(nullptr, requote_encoded_words(value).c_str())).get());
   }
   return std::string(text::trim(value));
 }
@@ -122,7 +122,7 @@ std::vector<Mailbox> Header::mailboxes() const {
     std::vector<Mailbox> literal = parsed_mailboxes(std::string(piece), keep_punycode);
     // An encoded word inside an address is no encoded word, and requoted it would name another mailbox:
     // only the names are taken from the requoted text, while it gives the same entries.
-    const std::string requoted = requote_base64_words(piece);
+    const std::string requoted = requote_encoded_words(piece);
     if (requoted != piece) {
       const std::vector<Mailbox> decoded = parsed_mailboxes(requoted, keep_punycode);
       if (decoded.size() == literal.size()) {

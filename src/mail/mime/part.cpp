@@ -44,7 +44,7 @@ std::optional<std::string> name_parameter(GMimeObject* object, bool in_dispositi
     return optional_text(in_disposition ? g_mime_object_get_content_disposition_parameter(object, name)
                                         : g_mime_object_get_content_type_parameter(object, name));
   }
-  const std::string requoted = requote_base64_words(value);
+  const std::string requoted = requote_encoded_words(value);
   if (in_disposition) {
     Object<GMimeContentDisposition> disposition(g_mime_content_disposition_parse(nullptr, requoted.c_str()));
     return optional_text(disposition ? g_mime_content_disposition_get_parameter(disposition.get(), name)

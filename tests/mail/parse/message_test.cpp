@@ -2,6 +2,7 @@
 
 #include "base/encoding.hpp"
 #include "base/text.hpp"
+#include "mail/parse/attachments.hpp"
 #include "support/expect.hpp"
 #include "support/mime_parts.hpp"
 
@@ -54,6 +55,26 @@ TEST(ParseMessage, ReadsEveryEncodedWordOfARun) {
   EXPECT_EQ(email.from, (Address{"Élise Dupont Jr", "e@x.fr"}));
   EXPECT_THAT(email.to, ElementsAre(Address{"Joséé", "j@x.fr"}));
   EXPECT_THAT(email.cc, ElementsAre(Address{long_name, "c@x.fr"}));
+}
+
+// Mail programs write Latin-1 bytes into words that they label UTF-8 or ASCII, or label them with a charset
+// of their own: such a word reads as a body does, never as "caf?" or "caf".
+TEST(ParseMessage, ReadsAnEncodedWordWhoseBytesItsCharsetLacks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"=?utf-8?Q?caf=E9?=", "café"},
+      {"=?US-ASCII?q?caf=E9_cr=E8me?=", "café crème"},
+      {"=?x-unknown?B?Y2Fm6Q==?=", "café"},
+      {"=?utf-8?Q?d=C3=A9j=C3?= =?utf-8?Q?=A0_vu?=", "déjà vu"},
+      {"=?utf-8?Q?Re:?= =?iso-8859-1?Q?_=E9t=E9?=", "Re: été"},
+      {"=?utf-8*fr?Q?caf=C3=A9?=", "café"},
+  };
+  for (const auto& [subject, text] : cases) {
+    EXPECT_EQ(parsed("Subject: " + subject + "\r\n\r\n").subject, text) << subject;
+  }
+  EXPECT_EQ(parsed("From: =?utf-8?Q?Zo=E9?= <z@x.fr>\r\n\r\n").from, (Address{"Zoé", "z@x.fr"}));
+  EXPECT_EQ(
+      parse::list_attachments(part("application/pdf; name=\"=?utf-8?Q?re=E7u.pdf?=\"", "%PDF")).at(0).name,
+      "reçu.pdf");
 }
 
 // Requoted, « ceo » in base64 once came out as another address, which a reader that decodes it took for
