@@ -44,6 +44,16 @@ bool is_trusted(std::string_view key) {
   return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return key.starts_with(prefix); });
 }
 
+// The names that mail programs give charsets that iconv knows under another.
+std::string iconv_name(const std::string& charset) {
+  constexpr std::pair<std::string_view, std::string_view> aliases[] = {
+      {"unicode11utf7", "UTF-7"}, {"xsjis", "SHIFT_JIS"},     {"xeucjp", "EUC-JP"},           {"xgbk", "GBK"},
+      {"gb231280", "GB2312"},     {"xmacroman", "MACINTOSH"}, {"xmaccyrillic", "MACCYRILLIC"}};
+  const std::string key = charset_key(charset);
+  const auto* alias = std::ranges::find(aliases, key, &std::pair<std::string_view, std::string_view>::first);
+  return alias == std::end(aliases) ? charset : std::string(alias->second);
+}
+
 // Whether the bytes may end inside a character, as a preview's can.
 enum class Ending { may_be_cut, whole };
 
@@ -135,7 +145,8 @@ std::string decode_utf16le(std::string_view bytes) {
 
 namespace {
 
-std::string decode(std::string_view bytes, const std::optional<std::string>& charset, Ending ending) {
+std::string decode(std::string_view bytes, const std::optional<std::string>& declared, Ending ending) {
+  const std::optional<std::string> charset = declared ? std::optional(iconv_name(*declared)) : std::nullopt;
   const std::string key = charset_key(charset.value_or(""));
   if (means_windows_1252(key)) return decode_windows_1252(bytes);
   if (!key.empty() && key != "utf8") {

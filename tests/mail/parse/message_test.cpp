@@ -205,6 +205,10 @@ TEST(ParseMessage, DecodesTheBodyWhateverItsCharset) {
       {"; charset=iso-8859-2", "\xB3\xF3", "łó"},
       {"; charset=ISO-8859-1", "\x80\xE9", "€é"},
       {"; charset=shift_jis", "\x93\xFA\x96\x7B\x8C", "日本"},
+      // Names that some mail programs write for these charsets.
+      {"; charset=x-sjis", "\x93\xFA\x96\x7B", "日本"},
+      {"; charset=unicode-1-1-utf-7", "caf+AOk-", "café"},
+      {"; charset=x-mac-roman", "caf\x8E", "café"},
       {"; charset=utf-8", "d\xE9j\xE0 vu", "déjà vu"},
       {"; charset=nonsense", "été", "été"},
       {"", "caf\xE9", "café"},
