@@ -165,6 +165,9 @@ std::optional<Value> parse_bounded(std::string_view text,
     if (scalar && !on_value(event, parsed)) throw Refused{};
     return true;
   };
+  // The library takes a NUL byte for the end of its input, so that "{}\0{...}" would read as "{}" and the
+  // rest be lost. No JSON text holds one: it is no white space, and a text may hold it only escaped.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   try {
     Value value = Value::parse(text, bounded, false);
     if (value.is_discarded()) return std::nullopt;

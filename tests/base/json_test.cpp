@@ -136,6 +136,11 @@ TEST(Json, GivesEveryNumberBackAsItWasWrittenWhenAsked) {
         std::string("[1.e400]"), std::string("[01e400]")}) {
     EXPECT_FALSE(json::try_read_exact(text)) << text;
   }
+  // The library would stop at the NUL byte and drop what follows it.
+  for (const std::string& text : {std::string("{}\0{\"a\":1}", 10), std::string("[1e400]\0x", 9)}) {
+    EXPECT_FALSE(json::try_read_exact(text)) << text;
+    EXPECT_FALSE(json::try_read_wide(text)) << text;
+  }
 }
 
 TEST(Json, TellsAMemberNamedTwice) {
