@@ -5,23 +5,30 @@
   // A long answer is handed over apart from its reply, which names it, and may come before or after it.
   const handedOver = new Map();
   let waiting = 0;
+  // Its slot goes once both have come: the one that comes second must find the promise that the first made.
   function slot(id) {
     if (!handedOver.has(id)) {
       let settle;
       const value = new Promise((resolve) => (settle = resolve));
-      handedOver.set(id, { value, settle });
+      handedOver.set(id, { value, settle, arrived: false, claimed: false });
     }
     return handedOver.get(id);
   }
   function receive({ id, value }) {
     // One meant for the page before a reload is nobody's.
-    if (waiting > 0) slot(id).settle(value);
+    if (waiting === 0) return;
+    const handed = slot(id);
+    handed.settle(value);
+    handed.arrived = true;
+    if (handed.claimed) handedOver.delete(id);
   }
   function read(reply) {
     if (!reply.startsWith('#')) return JSON.parse(reply);
-    const { value } = slot(reply.slice(1));
-    handedOver.delete(reply.slice(1));
-    return value;
+    const id = reply.slice(1);
+    const handed = slot(id);
+    handed.claimed = true;
+    if (handed.arrived) handedOver.delete(id);
+    return handed.value;
   }
 
   // A short answer must not overtake a long one that is still on its way.
