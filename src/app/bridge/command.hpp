@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <tuple>
 
 #include "app/services/services.hpp"
@@ -9,13 +10,19 @@ namespace plivet::bridge {
 // Sync commands keep their order on one worker and never touch the network; each Async one has a thread.
 enum Kind { Sync, Async };
 
+// Keys whose value is JSON that no reader takes, with the reason.
+using Refused = std::map<std::string, std::string, std::less<>>;
+
 // The arguments object of one request.
 class Arguments {
  public:
-  Arguments(std::string_view command, json::Node object) : command_(command), object_(object) {}
+  Arguments(std::string_view command, json::Node object, const Refused& refused)
+      : command_(command), object_(object), refused_(refused) {}
 
   template <class T>
   T read(std::string_view key) const {
+    if (auto bad = refused_.find(key); bad != refused_.end())
+      fail("invalid args `{}` for command `{}`: {}", key, command_, bad->second);
     std::optional<json::Node> node = object_.find(key);
     if (!node) {
       if constexpr (is_optional<T>) return std::nullopt;
@@ -31,6 +38,7 @@ class Arguments {
  private:
   std::string_view command_;
   json::Node object_;
+  const Refused& refused_;
 };
 
 struct Command {

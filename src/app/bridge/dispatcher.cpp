@@ -6,16 +6,23 @@
 namespace plivet::bridge {
 namespace {
 
+struct Parsed {
+  json::Document document;
+  Refused refused;
+};
+
 // Arguments that are not JSON hold no key, like any other value that is not an object. But a text that holds
 // half of a character, a lone surrogate, such as a text cut inside an emoji, or a number beyond a double, is
-// JSON that the page can send and that no reader takes: the first argument, in reading order, that holds one
-// is refused by name, and one that the command does not read is ignored as any other extra key.
-json::Document parse_arguments(const Command& command, std::string_view arguments) {
+// JSON that the page can send and that no reader takes: such a value is refused by its key when the command
+// comes to read it, so that a key before it that is missing or wrong is still the one named, and one that the
+// command does not read is ignored as any other extra key.
+Parsed parse_arguments(const Command& command, std::string_view arguments) {
   try {
-    return json::Document(arguments);
+    return {json::Document(arguments), {}};
   } catch (const json::ReadError& error) {
     const json::Value exact = json::try_read_exact(arguments).value_or(nullptr);
     json::Value read = exact.is_object() ? json::Value::object() : json::Value(nullptr);
+    Refused refused;
     for (std::string_view key : command.keys) {
       const auto value = exact.find(std::string(key));
       if (value == exact.end()) continue;
@@ -23,11 +30,11 @@ json::Document parse_arguments(const Command& command, std::string_view argument
         read[std::string(key)] = *value;
         continue;
       }
-      fail("invalid args `{}` for command `{}`: {}", key, command.name,
-           json::holds_half_character(*value) ? "a lone surrogate, half of a character, in a string"
-                                              : error.what());
+      refused.emplace(key, json::holds_half_character(*value)
+                               ? "a lone surrogate, half of a character, in a string"
+                               : error.what());
     }
-    return json::Document(json::write(read));
+    return {json::Document(json::write(read)), std::move(refused)};
   }
 }
 
@@ -59,8 +66,8 @@ Answer Dispatcher::run(const Command& command, std::string_view arguments, uint6
   Services asked = services_;
   asked.request = request;
   try {
-    json::Document document = parse_arguments(command, arguments);
-    return {true, command.run(asked, Arguments(command.name, document.root()))};
+    const Parsed parsed = parse_arguments(command, arguments);
+    return {true, command.run(asked, Arguments(command.name, parsed.document.root(), parsed.refused))};
   } catch (const std::exception& error) {
     // A failure may quote a server, or a file's name, in bytes that the page cannot take for text.
     return {false, text::to_valid_utf8(error.what())};

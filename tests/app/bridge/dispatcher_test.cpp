@@ -89,6 +89,11 @@ TEST(Dispatcher, RefusesByItsKeyAnArgumentThatHoldsHalfACharacter) {
               refused)
         << half;
   }
+  // A key before it that is missing or wrong is the one named.
+  EXPECT_EQ(bridge.error("set_star", R"({"folder":"\ud83d","uid":1})"),
+            "command set_star missing required key accountId");
+  EXPECT_THAT(bridge.error("set_star", R"({"accountId":5,"folder":"\ud83d","uid":1})"),
+              StartsWith("invalid args `accountId` for command `set_star`: invalid type: integer `5`"));
   EXPECT_EQ(bridge.ok("set_star", R"({"accountId":"a","folder":"\ud83d\ude00","uid":1,"starred":false})"),
             "null");
   EXPECT_EQ(bridge.ok("list_accounts", R"({"other":"\ud83d"})"), "[]");
