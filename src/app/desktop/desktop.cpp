@@ -5,6 +5,7 @@
 #include "app/desktop/navigation.hpp"
 #include "app/desktop/page_bridge.hpp"
 #include "app/services/shared_state.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/identity.hpp"
 #include "app/store/settings.hpp"
 
@@ -12,11 +13,23 @@ namespace plivet::desktop {
 namespace {
 
 constexpr const char* product_name = "Plivet";
+// As many as the page's inbox lists.
+constexpr uint32_t inbox_rows = 5000;
 
 struct ClickedLink {
   std::string url;
 };
 PLIVET_RECORD(ClickedLink, url)
+
+// The page's list waits for nothing else, and the page asks for it as soon as its script has run.
+void prepare_inbox(PageBridge& bridge, Store& store) {
+  best_effort([&] {
+    for (const AccountConfig& account : store::list_accounts(store)) {
+      bridge.prepare("list_messages",
+                     fmt::format(R"({{"accountId":{},"limit":{}}})", json::write(account.id), inbox_rows));
+    }
+  });
+}
 
 void explain_tray_once(const Services& services) {
   if (store::get_bool_setting(services.store, store::keys::tray_noticed)) return;
@@ -48,6 +61,7 @@ class Desktop : private platform::Window {
     show_tray();
     application_.emplace(owner_environment_, Application::Role::owner);
     bridge_.emplace(shell, application_->services(), token_, quit_handshake_);
+    prepare_inbox(*bridge_, application_->services().store);
     application_->start_background_work();
   }
 

@@ -5,6 +5,7 @@
 #include "app/desktop/texts.hpp"
 #include "base/encoding.hpp"
 #include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "base/lists.hpp"
 #include "base/memory.hpp"
 #include "base/text.hpp"
@@ -26,11 +27,23 @@ std::string script_handing_over(std::string_view id, std::string_view json) {
                      json::write(std::string(json)));
 }
 
+// Unsorted mail changes bucket as it grows old, which writes nothing: an answer read long before the page
+// asks for it is read again.
+constexpr Duration prepared_answers_last = 1min;
+
+bool same_arguments(std::string_view one, std::string_view other) {
+  return one == other || json::try_read<json::Value>(one) == json::try_read<json::Value>(other);
+}
+
 }  // namespace
 
 PageBridge::PageBridge(platform::Shell& shell, const Services& services, std::string token,
                        QuitHandshake& quit)
-    : shell_(shell), token_(std::move(token)), quit_(quit), dispatcher_(services, page_commands()) {}
+    : shell_(shell),
+      store_(services.store),
+      token_(std::move(token)),
+      quit_(quit),
+      dispatcher_(services, page_commands()) {}
 
 bridge::Commands PageBridge::page_commands() {
   auto set_title = [&shell = shell_](const Services&, const bridge::Arguments& arguments) {
@@ -70,10 +83,65 @@ void PageBridge::receive(std::string_view message, platform::Reply reply) {
   std::optional<std::string_view> request = text::strip_prefix(message, token_ + '\n');
   std::optional<text::Halves> halves = request ? text::split_last(*request, "\n") : std::nullopt;
   if (!halves) return reply(false, "This page is not allowed to call commands");
-  dispatcher_.invoke(halves->first, std::string(halves->second),
-                     [this, reply = std::move(reply)](bridge::Answer answer) {
-                       reply(answer.ok, answer.ok ? hand_over_if_long(std::move(answer.text)) : answer.text);
-                     });
+  if (answer_if_prepared(halves->first, halves->second, reply)) return;
+  run(halves->first, std::string(halves->second), std::move(reply));
+}
+
+void PageBridge::run(std::string_view command, std::string arguments, platform::Reply reply) {
+  dispatcher_.invoke(command, std::move(arguments), [this, reply = std::move(reply)](bridge::Answer answer) {
+    send(outgoing(std::move(answer)), reply);
+  });
+}
+
+void PageBridge::prepare(std::string_view command, std::string arguments) {
+  const Store::Revision revision = store_.revision();
+  uint64_t number = 0;
+  {
+    auto prepared = prepared_.lock();
+    number = ++prepared_count_;
+    prepared->push_back({number, std::string(command), arguments, revision, std::nullopt, {}});
+  }
+  dispatcher_.invoke(command, std::move(arguments),
+                     [this, number](bridge::Answer answer) { prepared_read(number, std::move(answer)); });
+}
+
+// Read before the page asked, an answer is the one that the page would be given now only if nothing has been
+// written since. One that is still being read is left to its end, and the request read afresh.
+bool PageBridge::answer_if_prepared(std::string_view command, std::string_view arguments,
+                                    const platform::Reply& reply) {
+  std::optional<Outgoing> ready;
+  {
+    auto prepared = prepared_.lock();
+    const Instant now = store_.clock().now();
+    std::erase_if(*prepared, [&](const Prepared& one) {
+      return one.outgoing && now - one.read_at > prepared_answers_last;
+    });
+    auto found = std::ranges::find_if(*prepared, [&](const Prepared& one) {
+      return one.command == command && same_arguments(one.arguments, arguments);
+    });
+    if (found == prepared->end()) return false;
+    if (found->outgoing && found->outgoing->ok && store_.revision() == found->revision) {
+      ready = std::move(found->outgoing);
+    }
+    prepared->erase(found);
+  }
+  if (!ready) return false;
+  send(std::move(*ready), reply);
+  return true;
+}
+
+void PageBridge::prepared_read(uint64_t number, bridge::Answer answer) {
+  Outgoing ready = outgoing(std::move(answer));
+  auto prepared = prepared_.lock();
+  auto found = std::ranges::find(*prepared, number, &Prepared::number);
+  if (found == prepared->end()) return;
+  found->outgoing = std::move(ready);
+  found->read_at = store_.clock().now();
+}
+
+void PageBridge::send(Outgoing outgoing, const platform::Reply& reply) {
+  if (outgoing.script) shell_.run_script(std::move(*outgoing.script));
+  reply(outgoing.ok, std::move(outgoing.reply));
 }
 
 void PageBridge::page_gone() {
@@ -102,18 +170,18 @@ void PageBridge::emit(std::string_view event, std::string payload) {
 // A reply passes through a JavaScript heap in this process, where eight listings of 20 MB left 300 MB of
 // garbage, and a fetch of our own scheme comes in pieces of a few kilobytes: a long answer goes over as a
 // script, whole, and the reply only names it.
-std::string PageBridge::hand_over_if_long(std::string answer) {
+PageBridge::Outgoing PageBridge::outgoing(bridge::Answer answer) {
   constexpr std::size_t longest_reply = std::size_t{128} << 10;
-  if (answer.size() <= longest_reply) return answer;
+  if (!answer.ok || answer.text.size() <= longest_reply)
+    return {answer.ok, std::move(answer.text), std::nullopt};
+  std::string id = new_token();
   // One character beyond Latin-1 would make the web view hold the whole text, and every string read from it,
   // at two bytes a character.
-  std::string escaped = json::ascii_only(std::move(answer));
-  std::string id = new_token();
-  shell_.run_script(script_handing_over(id, escaped));
+  std::string script = script_handing_over(id, json::ascii_only(std::move(answer.text)));
   // The rows that such an answer was written from are freed by now, in small pieces that the allocator would
   // keep in the arena of the thread that read them.
   give_back_freed_memory();
-  return "#" + id;
+  return {true, "#" + id, std::move(script)};
 }
 
 }  // namespace plivet::desktop

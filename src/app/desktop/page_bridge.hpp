@@ -2,6 +2,7 @@
 
 #include "app/bridge/dispatcher.hpp"
 #include "app/desktop/quit_handshake.hpp"
+#include "app/store/store.hpp"
 #include "platform/shell.hpp"
 
 namespace plivet::desktop {
@@ -26,11 +27,35 @@ class PageBridge {
   // A page hears events only once its scripts have run. The mail that a notification asks to open while the
   // page loads anew is opened then, rather than lost; the other events find it loading what they announce.
   void emit(std::string_view event, std::string payload);
+  // Runs a request that the page makes as it starts while the page still loads. The page's own request takes
+  // that answer if nothing in the store has changed since it was read, and is run afresh otherwise.
+  void prepare(std::string_view command, std::string arguments);
+  // Returns once every request, and every one prepared, is answered.
+  void wait_idle() { dispatcher_.wait_idle(); }
 
  private:
+  // A reply on its way: the answer itself or, for a long one, its name and the script that hands it over.
+  struct Outgoing {
+    bool ok;
+    std::string reply;
+    std::optional<std::string> script;
+  };
+  struct Prepared {
+    uint64_t number;
+    std::string command;
+    std::string arguments;
+    Store::Revision revision;  // before it was read
+    std::optional<Outgoing> outgoing;
+    Instant read_at;
+  };
+
   bridge::Commands page_commands();
   void page_listens();
-  std::string hand_over_if_long(std::string answer);
+  Outgoing outgoing(bridge::Answer answer);
+  void send(Outgoing outgoing, const platform::Reply& reply);
+  void run(std::string_view command, std::string arguments, platform::Reply reply);
+  bool answer_if_prepared(std::string_view command, std::string_view arguments, const platform::Reply& reply);
+  void prepared_read(uint64_t number, bridge::Answer answer);
 
   struct Page {
     bool listening = false;
@@ -38,9 +63,12 @@ class PageBridge {
   };
 
   platform::Shell& shell_;
+  Store& store_;
   std::string token_;
   QuitHandshake& quit_;
   Guarded<Page> page_;
+  Guarded<std::vector<Prepared>> prepared_;
+  uint64_t prepared_count_ = 0;
   bridge::Dispatcher dispatcher_;
 };
 

@@ -16,13 +16,6 @@ constexpr Duration placements_last = 1min;
 // A search holds the text of every mail.
 constexpr Duration kept_after_use = 4min;
 
-// The commits of other connections, and the changes of this one.
-using Revision = std::pair<int64_t, int64_t>;
-
-Revision revision_of(Store& store) {
-  return {store.data_version(), store.query<int64_t>("SELECT total_changes()").at(0)};
-}
-
 std::vector<InboxKey> read_keys(Store& store, std::string_view account_id) {
   auto rows = store.query_readable<std::pair<uint32_t, int64_t>>(R"(
       SELECT uid, coalesce(unixepoch(date), 0) FROM messages WHERE account_id = ?1 AND folder = ?2
@@ -43,7 +36,7 @@ std::string searchable_text(const EmailMessage& mail) {
 }  // namespace
 
 struct InboxIndex::Inbox {
-  std::optional<Revision> revision;
+  std::optional<Store::Revision> revision;
   std::vector<InboxKey> keys;
   std::unordered_map<uint32_t, std::size_t> position_of;
   std::vector<std::string> texts;  // in the order of the keys; empty until a search needs one
@@ -100,7 +93,7 @@ InboxIndex::Inbox& InboxIndex::current(const std::string& account_id) {
   forgetting_ = store_.clock().call_after(kept_after_use, [this] { forget_unless_in_use(); });
   std::unique_ptr<Inbox>& inbox = inboxes_[account_id];
   if (!inbox) inbox = std::make_unique<Inbox>();
-  if (const Revision revision = revision_of(store_); inbox->revision != revision) {
+  if (const Store::Revision revision = store_.revision(); inbox->revision != revision) {
     inbox->replace_keys(read_keys(store_, account_id));
     inbox->revision = revision;
   }

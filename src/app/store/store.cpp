@@ -170,4 +170,9 @@ int64_t Store::data_version() {
   return query<int64_t>("PRAGMA data_version").at(0);
 }
 
+Store::Revision Store::revision() {
+  std::lock_guard lock(mutex_);
+  return {data_version(), query<int64_t>("SELECT total_changes()").at(0)};
+}
+
 }  // namespace plivet

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "app/store/statement.hpp"
 #include "base/time.hpp"
@@ -105,6 +106,9 @@ class Store {
 
   // Changes when another connection commits, never when this one does.
   int64_t data_version();
+  // Changes with every change that a connection commits, this one's or another's.
+  using Revision = std::pair<int64_t, int64_t>;
+  Revision revision();
 
   InboxIndex& inbox_index() { return *inbox_index_; }
 
