@@ -192,8 +192,11 @@ std::vector<NumberedFolder> numbered_folders(const Services& services, std::stri
                                              const json::Raw& arguments) {
   Store& store = services.store;
   std::vector<NumberedFolder> folders;
+  // A server gives no folder the numbering 0: it stands for one that could not be read, which the agreement
+  // then refuses rather than acting on UIDs it cannot check.
   auto add = [&](std::string account_id, std::string folder) {
-    const uint32_t numbering = numbering_of(services, account_id, folder);
+    const uint32_t numbering =
+        best_effort([&] { return numbering_of(services, account_id, folder); }).value_or(0);
     folders.push_back({std::move(account_id), std::move(folder), numbering});
   };
   auto add_server_folder = [&](std::string_view account, std::string_view argument, std::string_view folder) {
@@ -244,6 +247,13 @@ bool sends_mail(std::string_view tool, const json::Raw& arguments) {
 
 void require_same_mails(const Services& services, const PendingAction& action) {
   for (const NumberedFolder& named : action.numbered_folders) {
+    if (named.uid_validity == 0) {
+      fail(
+          "rien n'est fait : le serveur n'a pas pu dire, quand cette action a été proposée, sous quelle "
+          "numérotation le dossier « {} » tenait ses mails, et ses numéros peuvent désigner d'autres mails "
+          "maintenant. Relève le compte, puis redemande-la.",
+          named.folder);
+    }
     if (numbering_of(services, named.account_id, named.folder) == named.uid_validity) continue;
     fail(
         "rien n'est fait : le serveur a renuméroté le dossier « {} » depuis que cette action a été proposée, "

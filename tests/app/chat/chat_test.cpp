@@ -5,6 +5,7 @@
 #include "app/store/folders.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/presets.hpp"
+#include "app/store/secrets.hpp"
 #include "app/store/settings.hpp"
 #include "app/sync/passage.hpp"
 #include "base/json_value.hpp"
@@ -328,6 +329,25 @@ TEST_F(MailChat, AnAgreementActsOnNoMailOnceAnotherFolderHasBeenRenumbered) {
   decide(ask({moving}), true, {reply("Rangé.")});
   EXPECT_THAT(mapped(server.mails("Trash"), [](const FetchedMail& mail) { return mail.raw; }),
               ElementsAre(HasSubstr("Un autre mail")));
+}
+
+// Once the server is back, nothing would tell whether the UIDs still name the mails that the user saw.
+TEST_F(MailChat, AnAgreementActsOnNoMailWhoseNumberingTheServerCouldNotGive) {
+  server.session().create("Clients");
+  server.deliver({.subject = "Le devis"}, "Clients");
+  ask({call("list_server_messages", R"({"account_id":"alice@example.test","folder":"Clients"})"),
+       reply("Voici.")});
+  store::write_secret(keyring, store::password_entry(alice), "pas le bon");
+  const ChatResponse asked =
+      ask({call("move_server_messages",
+                R"({"account_id":"alice@example.test","from":"Clients","uids":[1],"to":"Trash"})")});
+  store::write_secret(keyring, store::password_entry(alice), "secret");
+
+  EXPECT_EQ(failure_of([&] { decide(asked, true, {}); }),
+            "rien n'est fait : le serveur n'a pas pu dire, quand cette action a été proposée, sous quelle "
+            "numérotation le dossier « Clients » tenait ses mails, et ses numéros peuvent désigner d'autres "
+            "mails maintenant. Relève le compte, puis redemande-la.");
+  EXPECT_THAT(server.uids("Clients"), SizeIs(1));
 }
 
 }  // namespace
