@@ -33,20 +33,25 @@ const Destination* destination_of(Place place) {
 // Answers the mail's subject, on one line.
 std::string file_one(const Services& services, const MailRef& mail, Place place) {
   Store& store = services.store;
-  MailRow row =
-      value_or_fail(find_inbox_row(store, mail), "mail introuvable : il a peut-être déjà été déplacé");
-  if (const Destination* destination = destination_of(place)) {
-    // The reply mark and the place change together, or neither does.
-    store.transaction([&] {
-      if (place == Place::answer) store::unmark_replied(store, mail.account_id, mail.uid);
-      if (place == Place::handled) store::mark_replied(store, mail.account_id, inbox_folder, mail.uid);
-      row.choice.bucket = destination->bucket;
-      store::set_mail_choice(store, mail.account_id, mail.uid, row.choice);
-    });
-  } else {
+  const auto read_row = [&] {
+    return value_or_fail(find_inbox_row(store, mail), "mail introuvable : il a peut-être déjà été déplacé");
+  };
+  const Destination* destination = destination_of(place);
+  if (!destination) {
+    const MailRow row = read_row();
     filing::move_to_trash(services, mail.account_id, {mail.uid}, inbox_folder);
+    return text::collapse_spaces(row.email.subject);
   }
-  return text::collapse_spaces(row.email.subject);
+  // The reply mark and the place change together, or neither does. The row is read inside, so that a mail
+  // that another process moved or deleted meanwhile is not given a place, nor a choice made meanwhile undone.
+  return store.transaction([&] {
+    MailRow row = read_row();
+    if (place == Place::answer) store::unmark_replied(store, mail.account_id, mail.uid);
+    if (place == Place::handled) store::mark_replied(store, mail.account_id, inbox_folder, mail.uid);
+    row.choice.bucket = destination->bucket;
+    store::set_mail_choice(store, mail.account_id, mail.uid, row.choice);
+    return text::collapse_spaces(row.email.subject);
+  });
 }
 
 void announce_changes(const Services& services, const MailRefs& mails) {
