@@ -123,12 +123,13 @@ void write_entry(const Agent& agent, std::string_view command) {
 void remove_entry(const Agent& agent) {
   constexpr std::string_view advice = "retire « plivet » à la main.";
   const fs::path path = config_path_of(agent);
+  // A file that has gone holds no entry to take out.
+  if (!path_exists(path)) return;
   if (uses_toml(agent)) {
     const std::string content = read_file(path);
     refuse_unfinished_toml(path, content, advice);
     return rewrite(path, toml_without_entry(agent.kind, content) + '\n', advice);
   }
-  if (!path_exists(path)) return;
   if (auto edited = json_without_entry(agent, path, read_file(path))) rewrite(path, *edited, advice);
 }
 

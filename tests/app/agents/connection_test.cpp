@@ -39,6 +39,22 @@ TEST_F(Agents, EachConnectsAndDisconnectsThroughItsOwnFile) {
   EXPECT_EQ(failure_of([&] { agent_connect(services, "x"); }), "agent inconnu : x");
 }
 
+// A file that has gone holds no entry: there is nothing to take out, and none to create.
+TEST_F(Agents, AnAgentWhoseFileHasGoneIsDisconnectedAsItStands) {
+  for (const char* id : {"codex", "vibe", "cursor"}) {
+    SCOPED_TRACE(id);
+    agent_connect(services, id);
+    const fs::path file = client(id).config_path.value();
+    fs::remove(file);
+    fs::remove(file.string() + ".bak");
+
+    EXPECT_FALSE(agent_disconnect(services, id).clients.empty());
+    EXPECT_FALSE(path_exists(file));
+    EXPECT_FALSE(path_exists(file.string() + ".bak"));
+  }
+  EXPECT_EQ(wanted(store), "[]");
+}
+
 TEST_F(Agents, AFileKeepsItsOtherEntriesAndItsModeAndGetsABackup) {
   const fs::path file = *platform.folders.settings / "Code/User/mcp.json";
   const std::string before = R"({"servers": {"other": {"key": "secret"}}, "inputs": []})";
