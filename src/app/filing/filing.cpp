@@ -45,13 +45,13 @@ Destination new_destination(const Services& services, std::string_view account_i
   return {*made, all};
 }
 
-// A mail that cannot be read only teaches nothing.
-std::vector<FiledMail> inbox_mails(Store& store, std::string_view account_id, const Uids& uids) {
-  std::vector<FiledMail> mails;
+// By UID. A mail that cannot be read only teaches nothing.
+std::map<uint32_t, FiledMail> inbox_mails(Store& store, std::string_view account_id, const Uids& uids) {
+  std::map<uint32_t, FiledMail> mails;
   for (uint32_t uid : uids) {
     best_effort([&] {
       if (auto mail = store::find_mail_row(store, account_id, inbox_folder, uid))
-        mails.push_back({mail->email.from.email, mail->email.message_id});
+        mails.emplace(uid, FiledMail{mail->email.from.email, mail->email.message_id});
     });
   }
   return mails;
@@ -88,11 +88,19 @@ FolderRef file_messages(const Services& services, std::string_view account_id, c
   if (!target.selectable) all = mailbox::subscribe_and_refresh_folders(services, account_id, target.path);
 
   // Before the move, which drops the local rows.
-  std::vector<FiledMail> filed = inbox_mails(services.store, account_id, uids);
+  const std::map<uint32_t, FiledMail> listed = inbox_mails(services.store, account_id, uids);
   const std::string& to = target.path;
   std::function<void(const Uids&)> teach;
-  if (holds_senders_mail(target.role))
-    teach = [&](const Uids&) { remember_filing(services.store, account_id, filed, to); };
+  // Mail that stays in the inbox, because the server stopped halfway or no longer held it, teaches nothing.
+  if (holds_senders_mail(target.role)) {
+    teach = [&](const Uids& moved) {
+      std::vector<FiledMail> filed;
+      for (uint32_t uid : moved) {
+        if (auto found = listed.find(uid); found != listed.end()) filed.push_back(found->second);
+      }
+      remember_filing(services.store, account_id, filed, to);
+    };
+  }
   require_some_moved(
       mailbox::move_messages_between_folders(services, account_id, inbox_folder, uids, to, teach), uids);
   return {folder_display_path(target, all), target.path};

@@ -138,14 +138,17 @@ TEST_F(Filing, ARefusalMovesNothingAndTeachesNothing) {
   EXPECT_THAT(filing::load_hints(store, alice).by_sender, IsEmpty());
 }
 
+// Only the mail that moved teaches where its sender's mail goes.
 TEST_F(Filing, AMoveTakesOutOfTheListTheMailAnotherProgramMovedAway) {
-  for (int mail = 0; mail < 3; ++mail) server.deliver({});
+  for (const char* from : {"paul@client.example", "lea@gmail.com", "max@gmail.com"})
+    server.deliver({.from = from});
   server.session().create("Kept");
   synchronise();
   imap::move_messages(server.session(), inbox_folder, {2, 3}, "Kept");
 
   filing::file_messages(services, alice, {1, 2}, "Kept", std::nullopt);
   EXPECT_THAT(stored("INBOX"), ElementsAre(3));
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Kept")));
   EXPECT_EQ(failure_of([&] { filing::file_messages(services, alice, {3}, "Kept", std::nullopt); }),
             "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
   EXPECT_THAT(stored("INBOX"), IsEmpty());
