@@ -2,7 +2,7 @@ import { api, type MailRow } from '../bridge';
 import { t } from '../i18n';
 import { errorText, ignoreFailure } from '../lib/errors';
 import { INBOX, isInboxRow, rowKey } from '../mailbox/model/mail';
-import type { Attachment } from './attachments';
+import { toFilesIn, type Attachment } from './attachments';
 import { blankMail } from './newMail';
 import { unsignedDraft } from './signedDraft';
 
@@ -24,18 +24,36 @@ export interface DraftKeeper {
   save(text: ReplyText): Promise<boolean>;
   keepFiles(files: Attachment[]): Promise<unknown>;
   discard(): Promise<unknown>;
+  /** What the page holds of the reply: never null, empty when nothing is held. */
+  held(): PageHeld;
+  hold(part: Partial<PageHeld>): void;
 }
+
+/**
+ * What of a reply only the page can keep, until the reply leaves or is thrown away: the files the user picked,
+ * which the page has as contents while the store knows a draft's files by their path alone. Plivet quitting loses
+ * them, save for a reply that goes to Drafts then.
+ */
+export interface PageHeld {
+  files: Attachment[];
+}
+
+const NOTHING_HELD: PageHeld = { files: [] };
+
+const pageHeld = new Map<string, PageHeld>();
 
 const copiesOf = ({ cc, bcc }: ReplyText) => JSON.stringify([cc, bcc]);
 
 /** Whether a reply holds what the user would lose: its text, or copies given before it. */
 const holdsWriting = ({ body, cc, bcc }: ReplyText) => body.trim() !== '' || cc.length > 0 || bcc.length > 0;
 
+const heldOnPage = (row: MailRow) => pageHeld.get(rowKey(row)) ?? NOTHING_HELD;
+
 /**
  * The store keeps the draft by the mail's UID, and the Message-ID tells it which mail that was: a server that
  * numbers the inbox afresh gives the UID to another mail.
  */
-function storedDraft(row: MailRow): DraftKeeper {
+function storedDraft(row: MailRow): Omit<DraftKeeper, 'held' | 'hold'> {
   const { uid } = row;
   const accountId = row.email.account_id;
   const messageId = row.email.message_id;
@@ -104,7 +122,7 @@ const heldReplies = new Map<string, HeldReply>();
  * The store keeps drafts for the inbox only. A reply to any other mail is held by the page, and goes to Drafts
  * when Plivet quits.
  */
-const heldDraft = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']): DraftKeeper => {
+const heldDraft = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']): Omit<DraftKeeper, 'held' | 'hold'> => {
   const key = rowKey(row);
   return {
     async restore() {
@@ -126,8 +144,9 @@ const heldDraft = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']): Dra
  */
 async function keepInDrafts(held: HeldReply) {
   const { row, text } = held;
-  const written = JSON.stringify(text);
-  if (!holdsWriting(text) || held.settled === written) return true;
+  const { files } = heldOnPage(row);
+  const written = JSON.stringify([text, files]);
+  if ((!holdsWriting(text) && files.length === 0) || held.settled === written) return true;
   held.settled = written;
   const { email, folder, uid } = row;
   try {
@@ -139,6 +158,7 @@ async function keepInDrafts(held: HeldReply) {
       bcc: text.bcc.join(', '),
       subject,
       body: text.body,
+      files: toFilesIn(files),
       answers: { folder: folder ?? INBOX, uid },
     });
     return true;
@@ -155,5 +175,19 @@ export async function keepHeldReplies() {
 }
 
 /** `onKeepFailure` hears why a reply that the store cannot hold was not kept at quit. */
-export const draftKeeper = (row: MailRow, onKeepFailure: HeldReply['onKeepFailure']) =>
-  isInboxRow(row) ? storedDraft(row) : heldDraft(row, onKeepFailure);
+export function draftKeeper(row: MailRow, onKeepFailure: HeldReply['onKeepFailure']): DraftKeeper {
+  const key = rowKey(row);
+  const keeper = isInboxRow(row) ? storedDraft(row) : heldDraft(row, onKeepFailure);
+  return {
+    ...keeper,
+    held: () => heldOnPage(row),
+    hold(part) {
+      pageHeld.set(key, { ...heldOnPage(row), ...part });
+      // A reply to a mail of another folder that holds only files goes to Drafts at quit too.
+      if (!isInboxRow(row) && !heldReplies.has(key)) void keeper.save(EMPTY_REPLY);
+    },
+    // Thrown away or sent, the reply takes along what the page held of it, even where the store failed to forget
+    // its draft: the files would otherwise come back with a reply that has left.
+    discard: () => keeper.discard().finally(() => pageHeld.delete(key)),
+  };
+}

@@ -22,6 +22,10 @@ async function compose(row = makeRow(), mode: ReplyMode = 'manual') {
     result,
     close: unmount,
     type: (body: string) => act(() => result.current.change({ body })),
+    pick: async (file: File) => {
+      act(() => void result.current.attachments.add([file]));
+      await wait(10);
+    },
     send: () => act(() => result.current.undo.start()),
   };
 }
@@ -258,4 +262,39 @@ test('files over the size limit are refused', async () => {
   const { result } = await compose();
   await act(() => result.current.attachments.add([new File([new Uint8Array(19_000_000)], 'plans.pdf')]));
   expect(result.current).toMatchObject({ error: expect.stringContaining('18 Mo'), attachments: { files: [] } });
+});
+
+// The page reads a picked file as its contents, and the store keeps a draft's files by their path alone.
+test('files picked for a reply come back with it until it is thrown away', async () => {
+  const stored = { path: '/tmp/devis.pdf', name: 'devis.pdf', size: 3, data: 'YWJj' };
+  const host = fakeHost({
+    get_reply_draft: () => ({ ...savedDraft, attachments: [stored.path] }),
+    reply_draft_files: () => [stored],
+  });
+  const row = makeRow();
+  const first = await compose(row);
+  await first.pick(new File(['plan'], 'plan.png'));
+  first.close();
+
+  const second = await compose(row);
+  expect(second.result.current.attachments.files).toMatchObject([stored, { name: 'plan.png', data: 'cGxhbg==' }]);
+  second.send();
+  second.close();
+  await wait();
+  expect(host.sent('send_reply')).toMatchObject([{ files: [{ name: 'devis.pdf' }, { name: 'plan.png' }] }]);
+
+  const third = await compose(row);
+  expect(third.result.current.attachments.files).toEqual([stored]);
+});
+
+test('a reply to a mail of another folder that holds only a picked file takes it to Drafts at quit', async () => {
+  const host = fakeHost({ reply_preview: () => ({ to: 'bob@example.org', subject: 'Re: Devis', others: [] }) });
+  const row = makeRow({}, { folder: 'Chantiers' });
+  const reply = await compose(row);
+  await reply.pick(new File(['plan'], 'plan.png'));
+  reply.close();
+  expect(await keepHeldRepliesNow()).toBe(true);
+  expect(host.sent('compose_draft')).toContainEqual({
+    mail: expect.objectContaining({ to: 'bob@example.org', files: [{ name: 'plan.png', data: 'cGxhbg==' }] }),
+  });
 });

@@ -145,9 +145,14 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
       setUnread({ part, error: errorText(failure) });
       throw failure;
     };
+    // Those the user picked come back even when the stored ones do not read, lest they be forgotten: the reply is
+    // not sent then anyway.
+    const { files: picked } = keeper.held();
+    attachments.setFiles(picked);
     const saved = await keeper.restore().catch(unreadAs('draft'));
     if (saved) setText(saved.text);
-    if (saved?.hasFiles) attachments.setFiles(await api.replyDraftFiles(accountId, uid).catch(unreadAs('files')));
+    if (saved?.hasFiles)
+      attachments.setFiles([...(await api.replyDraftFiles(accountId, uid).catch(unreadAs('files'))), ...picked]);
     // A draft kept for its files or copies has no text for the model to leave alone.
     if (!saved?.text.body.trim() && mode === 'ai' && !life.current.closed) void draft('');
   }
@@ -201,6 +206,9 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
         .finally(() => setReady(true)),
     [],
   );
+  useEffect(() => {
+    if (ready) keeper.hold({ files: attachments.files.filter((file) => !file.path) });
+  }, [ready, attachments.files]);
   useDebounced(() => save('confirmed'), AUTOSAVE_MS, [text.body]);
   useListed(openReplies, save);
   useEffect(() => void save('confirmed'), [text.cc, text.bcc]);
