@@ -12,14 +12,13 @@ import { useReply, type ReplyEvents, type ReplyMode } from './useReply';
 export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: ReplyMode; events: ReplyEvents }) {
   const reply = useReply(row, mode, events);
   const { text, change, preparing, locked, undo, others, attachments } = reply;
-  const [typedBrief, setTypedBrief] = useState<string | null>(null);
   const [copiesAsked, setCopiesAsked] = useState(false);
   const composer = useRef<HTMLElement>(null);
   const bodyField = useRef<HTMLTextAreaElement>(null);
   const briefField = useRef<HTMLInputElement>(null);
   const drop = useDropTarget({ Files: (files) => locked || attachments.add(files) });
 
-  const brief = typedBrief ?? text.instruction ?? '';
+  const brief = reply.typedBrief ?? text.instruction ?? '';
   const showCopies = copiesAsked || text.cc.length > 0 || text.bcc.length > 0;
 
   useEffect(() => {
@@ -106,7 +105,7 @@ export function ReplyComposer({ row, mode, events }: { row: MailRow; mode: Reply
               aria-label={t('reply.briefLabel')}
               placeholder={t(text.aiDraft ? 'reply.adjustPlaceholder' : 'reply.briefPlaceholder')}
               value={brief}
-              onChange={setTypedBrief}
+              onChange={reply.typeBrief}
             />
             <Button type="submit" icon={Sparkles} busy={reply.drafting}>
               {t(text.aiDraft ? 'reply.redraft' : 'reply.draft')}

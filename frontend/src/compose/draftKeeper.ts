@@ -31,14 +31,16 @@ export interface DraftKeeper {
 
 /**
  * What of a reply only the page can keep, until the reply leaves or is thrown away: the files the user picked,
- * which the page has as contents while the store knows a draft's files by their path alone. Plivet quitting loses
- * them, save for a reply that goes to Drafts then.
+ * which the page has as contents while the store knows a draft's files by their path alone, and a brief typed for
+ * the model but not yet sent to it. Plivet quitting loses them, but for the files of a reply that goes to Drafts
+ * then.
  */
 export interface PageHeld {
   files: Attachment[];
+  brief: string | null;
 }
 
-const NOTHING_HELD: PageHeld = { files: [] };
+const NOTHING_HELD: PageHeld = { files: [], brief: null };
 
 const pageHeld = new Map<string, PageHeld>();
 

@@ -265,7 +265,7 @@ test('files over the size limit are refused', async () => {
 });
 
 // The page reads a picked file as its contents, and the store keeps a draft's files by their path alone.
-test('files picked for a reply come back with it until it is thrown away', async () => {
+test('files picked and a brief typed for a reply come back with it until it is thrown away', async () => {
   const stored = { path: '/tmp/devis.pdf', name: 'devis.pdf', size: 3, data: 'YWJj' };
   const host = fakeHost({
     get_reply_draft: () => ({ ...savedDraft, attachments: [stored.path] }),
@@ -274,10 +274,12 @@ test('files picked for a reply come back with it until it is thrown away', async
   const row = makeRow();
   const first = await compose(row);
   await first.pick(new File(['plan'], 'plan.png'));
+  act(() => first.result.current.typeBrief('propose jeudi'));
   first.close();
 
   const second = await compose(row);
   expect(second.result.current.attachments.files).toMatchObject([stored, { name: 'plan.png', data: 'cGxhbg==' }]);
+  expect(second.result.current.typedBrief).toBe('propose jeudi');
   second.send();
   second.close();
   await wait();
@@ -285,6 +287,17 @@ test('files picked for a reply come back with it until it is thrown away', async
 
   const third = await compose(row);
   expect(third.result.current.attachments.files).toEqual([stored]);
+  expect(third.result.current.typedBrief).toBeNull();
+});
+
+test('a reply opened to be drafted at once asks the model with the brief that the user left typed', async () => {
+  const host = fakeHost({ draft_reply: () => 'Jeudi me va.' });
+  const row = makeRow();
+  const first = await compose(row);
+  act(() => first.result.current.typeBrief('propose jeudi'));
+  first.close();
+  await compose(row, 'ai');
+  expect(host.sent('draft_reply')).toMatchObject([{ instruction: 'propose jeudi' }]);
 });
 
 test('a reply to a mail of another folder that holds only a picked file takes it to Drafts at quit', async () => {

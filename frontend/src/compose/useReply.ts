@@ -72,6 +72,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   const [ready, setReady] = useState(false);
   const [replyAll, setReplyAll] = useState(false);
   const [signature, setSignature] = useState<boolean | null>(null);
+  const [typedBrief, setTypedBrief] = useState(() => keeper.held().brief);
   const [error, setError] = useState<string | null>(null);
   // What of the stored draft could not be read: the composer then writes nothing over the draft, and sends nothing
   // without its files. Opened again, it reads them again.
@@ -153,8 +154,9 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     if (saved) setText(saved.text);
     if (saved?.hasFiles)
       attachments.setFiles([...(await api.replyDraftFiles(accountId, uid).catch(unreadAs('files'))), ...picked]);
-    // A draft kept for its files or copies has no text for the model to leave alone.
-    if (!saved?.text.body.trim() && mode === 'ai' && !life.current.closed) void draft('');
+    // A draft kept for its files or copies has no text for the model to leave alone. A brief that the user left
+    // typed is shown in its field, and so is what the model is asked.
+    if (!saved?.text.body.trim() && mode === 'ai' && !life.current.closed) void draft(typedBrief ?? '');
   }
 
   const message = () =>
@@ -226,6 +228,11 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     await keeper.discard().then(events.onDraftChanged, events.onLateFailure);
   }
 
+  function typeBrief(brief: string) {
+    setTypedBrief(brief);
+    keeper.hold({ brief });
+  }
+
   function keepFiles(files: Attachment[]) {
     if (attachments.files.some((file) => file.path && !files.includes(file))) keeper.keepFiles(files).catch(fail);
     attachments.setFiles(files);
@@ -242,6 +249,8 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     setReplyAll,
     signature,
     setSignature,
+    typedBrief,
+    typeBrief,
     attachments,
     keepFiles,
     recipient,
