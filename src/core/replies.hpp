@@ -15,8 +15,12 @@ struct ReplyDraft {
   std::vector<std::string> cc;
   std::vector<std::string> bcc;
   std::string updated_at;
+  // The composer's choices for the reply; absent: its defaults, as for a draft that no composer wrote.
+  std::optional<bool> reply_all;
+  std::optional<bool> signature;
 };
-PLIVET_RECORD(ReplyDraft, account_id, uid, body, ai_draft, instruction, attachments, cc, bcc, updated_at)
+PLIVET_RECORD(ReplyDraft, account_id, uid, body, ai_draft, instruction, attachments, cc, bcc, updated_at,
+              reply_all, signature)
 
 // How the user wants replies written.
 struct WritingSettings {

@@ -191,7 +191,16 @@ export const commands = {
   save_assistant_settings: takes('settings', 'startOver?'),
   save_attachment: takes('accountId', 'folder', 'uid', 'part', 'open').answers<string>(),
   save_preset: takes('preset').answers<R.Preset>(),
-  save_reply_draft: takes('accountId', 'uid', 'body', 'aiDraft?', 'instruction?', 'messageId?'),
+  save_reply_draft: takes(
+    'accountId',
+    'uid',
+    'body',
+    'aiDraft?',
+    'instruction?',
+    'messageId?',
+    'replyAll?',
+    'signature?',
+  ),
   scan_imports: takes().answers<R.ImportCandidate[]>(),
   schedule_mail: takes('mail', 'sendAt').answers<string>(),
   schedule_reply: takes(

@@ -307,6 +307,8 @@ export interface ReplyDraft {
   cc: string[];
   bcc: string[];
   updated_at: string;
+  reply_all: boolean | null;
+  signature: boolean | null;
 }
 export interface ListedReplyDraft {
   row: MailRow;

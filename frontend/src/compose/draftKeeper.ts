@@ -13,9 +13,20 @@ export interface ReplyText {
   instruction: string | null;
   cc: string[];
   bcc: string[];
+  replyAll: boolean;
+  /** Null leaves it to the account's settings. */
+  signature: boolean | null;
 }
 
-export const EMPTY_REPLY: ReplyText = { body: '', aiDraft: null, instruction: null, cc: [], bcc: [] };
+export const EMPTY_REPLY: ReplyText = {
+  body: '',
+  aiDraft: null,
+  instruction: null,
+  cc: [],
+  bcc: [],
+  replyAll: false,
+  signature: null,
+};
 
 /** Keeps the reply to one mail while it is being written. */
 export interface DraftKeeper {
@@ -46,6 +57,8 @@ const pageHeld = new Map<string, PageHeld>();
 
 const copiesOf = ({ cc, bcc }: ReplyText) => JSON.stringify([cc, bcc]);
 
+const choicesOf = ({ replyAll, signature }: ReplyText) => JSON.stringify([replyAll, signature]);
+
 /** Whether a reply holds what the user would lose: its text, or copies given before it. */
 const holdsWriting = ({ body, cc, bcc }: ReplyText) => body.trim() !== '' || cc.length > 0 || bcc.length > 0;
 
@@ -61,21 +74,35 @@ function storedDraft(row: MailRow): Omit<DraftKeeper, 'held' | 'hold'> {
   const messageId = row.email.message_id;
   let storedBody: string | null = '';
   let storedCopies: string | null = copiesOf(EMPTY_REPLY);
+  let storedChoices: string | null = choicesOf(EMPTY_REPLY);
 
   // Copies begin a draft as a text does, so that a reply holding only them keeps them; the draft goes once it
   // holds nothing.
   async function save(text: ReplyText) {
     const body = text.body.trim() ? text.body : '';
     const writes: Promise<null>[] = [];
-    if (body !== storedBody)
-      writes.push(api.saveReplyDraft(accountId, uid, body, text.aiDraft, text.instruction, messageId));
+    const choices = choicesOf(text);
+    // The choices go with the text, as a draft that holds no text yet would not keep them.
+    if (body !== storedBody || choices !== storedChoices)
+      writes.push(
+        api.saveReplyDraft(
+          accountId,
+          uid,
+          body,
+          text.aiDraft,
+          text.instruction,
+          messageId,
+          text.replyAll,
+          text.signature,
+        ),
+      );
     const copies = copiesOf(text);
     if (copies !== storedCopies) writes.push(api.keepReplyDraftCopies(accountId, uid, text.cc, text.bcc, messageId));
-    [storedBody, storedCopies] = [body, copies];
+    [storedBody, storedCopies, storedChoices] = [body, copies, choices];
     try {
       return (await Promise.all(writes)).length > 0;
     } catch (error) {
-      storedBody = storedCopies = null;
+      storedBody = storedCopies = storedChoices = null;
       throw error;
     }
   }
@@ -88,11 +115,20 @@ function storedDraft(row: MailRow): Omit<DraftKeeper, 'held' | 'hold'> {
         api.getSignature(accountId).catch(ignoreFailure),
       ]);
       if (!draft) return null;
-      const { ai_draft, instruction, cc, bcc } = draft;
+      const { ai_draft, instruction, cc, bcc, reply_all, signature: signed } = draft;
       // Only the account's own signature comes off: what follows a separator line of the user's stays theirs.
       const body = signature ? unsignedDraft(draft.body, signature.text) : draft.body;
-      const text = { body, aiDraft: ai_draft, instruction, cc, bcc };
-      [storedBody, storedCopies] = [text.body, copiesOf(text)];
+      // A draft that no composer wrote, or one kept before the choices were, has none.
+      const text = {
+        body,
+        aiDraft: ai_draft,
+        instruction,
+        cc,
+        bcc,
+        replyAll: reply_all ?? false,
+        signature: signed ?? null,
+      };
+      [storedBody, storedCopies, storedChoices] = [text.body, copiesOf(text), choicesOf(text)];
       return { text, hasFiles: draft.attachments.length > 0 };
     },
     keepFiles: (files) =>
@@ -152,15 +188,16 @@ async function keepInDrafts(held: HeldReply) {
   held.settled = written;
   const { email, folder, uid } = row;
   try {
-    const { to, subject } = await api.replyPreview(email.account_id, uid, folder);
+    const { to, subject, others } = await api.replyPreview(email.account_id, uid, folder);
     await api.composeDraft({
       ...blankMail(email.account_id),
       to,
-      cc: text.cc.join(', '),
+      cc: [...(text.replyAll ? others : []), ...text.cc].join(', '),
       bcc: text.bcc.join(', '),
       subject,
       body: text.body,
       files: toFilesIn(files),
+      signature: text.signature,
       answers: { folder: folder ?? INBOX, uid },
     });
     return true;

@@ -311,3 +311,35 @@ test('a reply to a mail of another folder that holds only a picked file takes it
     mail: expect.objectContaining({ to: 'bob@example.org', files: [{ name: 'plan.png', data: 'cGxhbg==' }] }),
   });
 });
+
+test('a reply to all and the signature left out come back with the draft, and are stored as they change', async () => {
+  const host = fakeHost({
+    get_reply_draft: () => ({ ...savedDraft, reply_all: true, signature: false }),
+    get_signature: () => ({ text: 'Camille' }),
+  });
+  const reply = await compose();
+  expect(reply.result.current).toMatchObject({ replyAll: true, signature: false });
+  act(() => reply.result.current.setReplyAll(false));
+  await wait();
+  expect(host.sent('save_reply_draft')).toMatchObject([{ body: 'Merci !', replyAll: false, signature: false }]);
+  reply.send();
+  reply.close();
+  expect(host.sent('send_reply')).toMatchObject([{ replyAll: false, signature: false }]);
+});
+
+test('a reply to all to a mail of another folder goes to Drafts at quit with the copies it would have', async () => {
+  const host = fakeHost({
+    reply_preview: () => ({ to: 'bob@example.org', subject: 'Re: Devis', others: ['zoe@example.org'] }),
+  });
+  const row = makeRow({}, { folder: 'Devis' });
+  const first = await compose(row);
+  first.type('Bonjour');
+  act(() => first.result.current.setReplyAll(true));
+  act(() => first.result.current.setSignature(false));
+  first.close();
+  expect((await compose(row)).result.current).toMatchObject({ replyAll: true, signature: false });
+  expect(await keepHeldRepliesNow()).toBe(true);
+  expect(host.sent('compose_draft')).toContainEqual({
+    mail: expect.objectContaining({ body: 'Bonjour', cc: 'zoe@example.org', signature: false }),
+  });
+});

@@ -70,8 +70,6 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   // confirmed: a field that goes away fires no blur that would confirm it.
   const [typed, setTyped] = useState<TypedCopies>({ cc: '', bcc: '' });
   const [ready, setReady] = useState(false);
-  const [replyAll, setReplyAll] = useState(false);
-  const [signature, setSignature] = useState<boolean | null>(null);
   const [typedBrief, setTypedBrief] = useState(() => keeper.held().brief);
   const [error, setError] = useState<string | null>(null);
   // What of the stored draft could not be read: the composer then writes nothing over the draft, and sends nothing
@@ -166,10 +164,10 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
       text.body,
       text.aiDraft,
       text.instruction,
-      replyAll,
+      text.replyAll,
       toFilesIn(attachments.files),
       folder,
-      signature,
+      text.signature,
     ] as const;
 
   /** The text is saved first, so that a failure loses nothing. Answers whether the reply left. */
@@ -213,7 +211,7 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
   }, [ready, attachments.files]);
   useDebounced(() => save('confirmed'), AUTOSAVE_MS, [text.body]);
   useListed(openReplies, save);
-  useEffect(() => void save('confirmed'), [text.cc, text.bcc]);
+  useEffect(() => void save('confirmed'), [text.cc, text.bcc, text.replyAll, text.signature]);
   useOnUnmount(() => {
     life.current.closed = true;
     void save();
@@ -245,10 +243,10 @@ export function useReply(row: MailRow, mode: ReplyMode, events: ReplyEvents) {
     change,
     typed,
     type,
-    replyAll,
-    setReplyAll,
-    signature,
-    setSignature,
+    replyAll: text.replyAll,
+    setReplyAll: (replyAll: boolean) => change({ replyAll }),
+    signature: text.signature,
+    setSignature: (signature: boolean) => change({ signature }),
     typedBrief,
     typeBrief,
     attachments,

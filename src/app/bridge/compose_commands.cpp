@@ -31,7 +31,7 @@ Commands compose_commands() {
       command("list_reply_drafts", Sync, compose::list_reply_drafts),
       command("get_reply_draft", Sync, reply_drafts::find, "accountId", "uid"),
       command("save_reply_draft", Sync, compose::store_reply_draft, "accountId", "uid", "body", "aiDraft",
-              "instruction", "messageId"),
+              "instruction", "messageId", "replyAll", "signature"),
       command("delete_reply_draft", Sync, compose::delete_reply_draft, "accountId", "uid", "messageId"),
       command("reply_draft_files", Sync, compose::reply_draft_files, "accountId", "uid"),
       command("keep_reply_draft_attachments", Sync, compose::keep_draft_attachments, "accountId", "uid",

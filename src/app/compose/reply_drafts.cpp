@@ -31,10 +31,12 @@ void remove_if_empty(Store& store, const std::string& account_id, uint32_t uid) 
 
 void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
                        const std::optional<std::string>& ai_draft,
-                       const std::optional<std::string>& instruction, const MessageId& message_id) {
+                       const std::optional<std::string>& instruction, const MessageId& message_id,
+                       std::optional<bool> reply_all, std::optional<bool> signature) {
   write_draft(store, account_id, uid, message_id, [&](uint32_t current) {
     if (!text::is_blank(body) || reply_drafts::find(store, account_id, current)) {
       reply_drafts::save(store, account_id, current, body, ai_draft, instruction);
+      reply_drafts::set_choices(store, account_id, current, reply_all, signature);
     }
     remove_if_empty(store, account_id, current);
   });

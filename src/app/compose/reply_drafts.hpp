@@ -8,10 +8,12 @@
 namespace plivet::compose {
 
 // Given the Message-ID, the draft goes to the composer's mail, or the write fails (composer_mail.hpp).
-// A blank body deletes the draft, unless it still holds files or copies.
+// A blank body deletes the draft, unless it still holds files or copies. The composer's choices, reply to all
+// and the signature, go with the text: an absent one stays as stored, and choices alone begin no draft.
 void store_reply_draft(Store& store, const std::string& account_id, uint32_t uid, const std::string& body,
                        const std::optional<std::string>& ai_draft,
-                       const std::optional<std::string>& instruction, const MessageId& message_id = {});
+                       const std::optional<std::string>& instruction, const MessageId& message_id = {},
+                       std::optional<bool> reply_all = {}, std::optional<bool> signature = {});
 
 void delete_reply_draft(Store& store, const std::string& account_id, uint32_t uid,
                         const MessageId& message_id = {});

@@ -10,11 +10,13 @@ namespace {
 
 using Texts = std::vector<std::string>;
 using Nullable = std::optional<std::string>;
+using Choice = std::optional<bool>;
 using Columns = std::tuple<std::string, uint32_t, std::string, Nullable, Nullable, Nullable, Nullable,
-                           Nullable, std::string>;
+                           Nullable, std::string, Choice, Choice>;
 
 constexpr std::string_view select_drafts =
-    "SELECT account_id, uid, body, ai_draft, instruction, attachments, cc, bcc, updated_at FROM reply_drafts";
+    "SELECT account_id, uid, body, ai_draft, instruction, attachments, cc, bcc, updated_at, reply_all, "
+    "signature FROM reply_drafts";
 
 Nullable encode_list(const Texts& texts) {
   return texts.empty() ? std::nullopt : Nullable(json::write(texts));
@@ -25,9 +27,19 @@ Texts decode_list(const Nullable& column) {
 }
 
 ReplyDraft to_draft(const Columns& columns) {
-  const auto& [account_id, uid, body, ai_draft, instruction, attachments, cc, bcc, updated_at] = columns;
-  return {account_id,       uid,       body, ai_draft, instruction, decode_list(attachments), decode_list(cc),
-          decode_list(bcc), updated_at};
+  const auto& [account_id, uid, body, ai_draft, instruction, attachments, cc, bcc, updated_at, reply_all,
+               signature] = columns;
+  return {account_id,
+          uid,
+          body,
+          ai_draft,
+          instruction,
+          decode_list(attachments),
+          decode_list(cc),
+          decode_list(bcc),
+          updated_at,
+          reply_all,
+          signature};
 }
 
 }  // namespace
@@ -69,6 +81,14 @@ void set_copies(Store& store, std::string_view account_id, uint32_t uid, const T
   store.execute(
       "UPDATE reply_drafts SET cc = ?3, bcc = ?4 WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2",
       account_id, uid, encode_list(cc), encode_list(bcc));
+}
+
+void set_choices(Store& store, std::string_view account_id, uint32_t uid, Choice reply_all,
+                 Choice signature) {
+  store.execute(R"(
+      UPDATE reply_drafts SET reply_all = COALESCE(?3, reply_all), signature = COALESCE(?4, signature)
+      WHERE account_id = ?1 AND folder = 'INBOX' AND uid = ?2)",
+                account_id, uid, reply_all, signature);
 }
 
 std::vector<ReplyDraft> list(Store& store) {

@@ -19,6 +19,9 @@ void set_attachments(Store& store, std::string_view account_id, uint32_t uid,
                      const std::vector<std::string>& paths);
 void set_copies(Store& store, std::string_view account_id, uint32_t uid, const std::vector<std::string>& cc,
                 const std::vector<std::string>& bcc);
+// An absent choice leaves the stored one.
+void set_choices(Store& store, std::string_view account_id, uint32_t uid, std::optional<bool> reply_all,
+                 std::optional<bool> signature);
 
 // Of every account, the most recently saved first. Those that a renumbered inbox has set aside wait unlisted.
 std::vector<ReplyDraft> list(Store& store);

@@ -35,6 +35,8 @@ constexpr AddedColumn added_columns[] = {
           SELECT date FROM messages m
           WHERE m.account_id = triage.account_id AND m.folder = triage.folder AND m.uid = triage.uid))"},
     {"scheduled_sends", "claimed_by", "TEXT"},
+    {"reply_drafts", "reply_all", "INTEGER"},
+    {"reply_drafts", "signature", "INTEGER"},
 };
 
 void add_if_missing(Store& store, const AddedColumn& column) {

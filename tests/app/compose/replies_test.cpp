@@ -238,6 +238,25 @@ TEST_F(Replies, CopiesBeginADraftThatHasNoTextYet) {
   EXPECT_FALSE(reply_drafts::find(store, alice, 7));
 }
 
+// Reopened, a reply goes to those and with the signature that the user chose, not the composer's defaults.
+TEST_F(Replies, DraftsKeepTheComposersChoicesUntilOthersAreMade) {
+  auto choices = [&] {
+    const ReplyDraft draft = reply_drafts::find(store, alice, 7).value();
+    return std::pair(draft.reply_all, draft.signature);
+  };
+  compose::store_reply_draft(store, alice, 7, " ", {}, {}, {}, true, false);
+  EXPECT_FALSE(reply_drafts::find(store, alice, 7));
+  compose::store_reply_draft(store, alice, 7, "Cent euros.", {}, {});
+  EXPECT_EQ(choices(), std::pair(std::optional<bool>(), std::optional<bool>()));
+  compose::store_reply_draft(store, alice, 7, "Cent euros.", {}, {}, {}, true, false);
+  compose::store_reply_draft(store, alice, 7, "Deux cents euros.", {}, {}, {}, {}, {});
+  EXPECT_EQ(choices(), std::pair(std::optional(true), std::optional(false)));
+  compose::store_reply_draft(store, alice, 7, "Deux cents euros.", {}, {}, {}, false, {});
+  EXPECT_EQ(choices(), std::pair(std::optional(false), std::optional(false)));
+  EXPECT_THAT(json::write(reply_drafts::find(store, alice, 7)),
+              HasSubstr(R"("reply_all":false,"signature":false})"));
+}
+
 TEST_F(Replies, AreNotMarkedHandledForAnAccountThatIsNoLongerStored) {
   EXPECT_EQ(failure_of([&] { compose::mark_handled(store, bob, 2, true); }), "compte introuvable");
   store_account(*this, {.id = bob});

@@ -61,7 +61,16 @@ export const writingAnswers: Answers = {
         "Bonjour,\n\nMerci pour votre message. Je m'en occupe et je reviens vers vous d'ici ce soir.\n\nBien cordialement,",
     ),
   get_reply_draft: (_id, uid) => drafts.get(uid) ?? null,
-  save_reply_draft(account_id, uid, body, ai_draft = null, instruction = null) {
+  save_reply_draft(
+    account_id,
+    uid,
+    body,
+    ai_draft = null,
+    instruction = null,
+    _messageId = null,
+    reply_all = null,
+    signature = null,
+  ) {
     if (!body) drafts.delete(uid);
     else
       drafts.set(uid, {
@@ -75,6 +84,8 @@ export const writingAnswers: Answers = {
         instruction,
         attachments: [],
         updated_at: hoursAgo(0),
+        reply_all,
+        signature,
       });
   },
   keep_reply_draft_copies: (_id, uid, cc, bcc) => void Object.assign(drafts.get(uid) ?? {}, { cc, bcc }),
