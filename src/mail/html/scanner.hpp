@@ -31,6 +31,9 @@ class Scanner {
  public:
   explicit Scanner(std::string_view html) : rest_(html) {}
   std::optional<Token> next();
+  // Takes what follows the tag just read, up to the element's closing tag, as raw text: for the elements
+  // whose content a browser reads as text although the scanner would see tags there.
+  void read_content_as_text(std::string_view element_name) { open_raw_element_ = element_name; }
 
  private:
   std::string_view take(std::size_t length);

@@ -73,15 +73,23 @@ TEST_F(Display, LeavesACidAddressInTheTextAsWrittenAndShowsItsPicture) {
   EXPECT_THAT(mapped(content.attachments, &AttachmentInfo::mime), ElementsAre("image/gif"));
 }
 
-// Within these elements a browser reads no tags, so an address there is text.
+// Within these elements a browser reads no tags, so an address there is text, and so is a style tag that
+// would otherwise hide what follows the element.
 TEST_F(Display, LeavesACidAddressInAnElementOfRawTextAsWritten) {
   for (const char* element : {"xmp", "textarea", "iframe", "noembed", "noframes"}) {
-    const std::string html = fmt::format(R"(<{0}><img src="cid:logo"></{0}><img src="cid:logo">)", element);
+    const std::string html =
+        fmt::format(R"(<{0}><style><img src="cid:logo"></{0}><img src="cid:logo">)", element);
     const MessageContent content =
         show(multipart("related", {part("text/html", html), part("image/gif\r\nContent-ID: <logo>", gif)}));
     EXPECT_EQ(count_of(gif_url, *content.html), 1u) << *content.html;
     EXPECT_THAT(*content.html, HasSubstr("cid:logo")) << element;
   }
+  // Nothing closes a plaintext element: all that follows it is text.
+  const std::string plaintext = R"(<plaintext></plaintext><img src="cid:logo">)";
+  EXPECT_THAT(
+      show(multipart("related", {part("text/html", plaintext), part("image/gif\r\nContent-ID: <logo>", gif)}))
+          .html,
+      Optional(Not(HasSubstr(gif_url))));
 }
 
 TEST_F(Display, BoundsAPictureThatIsNamedEndlessly) {
