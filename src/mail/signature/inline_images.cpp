@@ -7,11 +7,12 @@
 
 #include "base/encoding.hpp"
 #include "base/text.hpp"
+#include "mail/html/scanner.hpp"
 
 namespace plivet::signature {
 namespace {
 
-constexpr std::string_view attribute = "src=\"";
+constexpr std::string_view attribute_opening = "src=\"";
 constexpr std::string_view scheme = "data:";
 constexpr std::size_t max_extension_bytes = 32;
 
@@ -33,6 +34,23 @@ std::optional<InlineImage> decode_image(std::string_view url) {
   return InlineImage{.media_type = std::move(media_type), .bytes = std::move(*bytes)};
 }
 
+// The src attributes of the img elements, written as the sanitiser writes them, in order. Text that reads
+// like such an attribute, in the words or in another attribute, is no picture and must go out as written.
+std::vector<std::string_view> picture_addresses(std::string_view html) {
+  std::vector<std::string_view> addresses;
+  for (html::Scanner scanner(html); auto token = scanner.next();) {
+    if (token->kind != html::Token::Kind::open || token->name != "img") continue;
+    for (const html::Attribute& attribute : token->attributes()) {
+      const auto at = static_cast<std::size_t>(attribute.name.data() - html.data());
+      if (text::equals_ignore_ascii_case(html.substr(at, attribute_opening.size()), attribute_opening) &&
+          attribute.value.data() == html.data() + at + attribute_opening.size()) {
+        addresses.push_back(attribute.value);
+      }
+    }
+  }
+  return addresses;
+}
+
 // It goes into a header, so only harmless characters are kept.
 std::string extension_of(std::string_view media_type) {
   while (auto rest = text::strip_prefix(media_type, "image/")) media_type = *rest;
@@ -47,18 +65,10 @@ std::string extension_of(std::string_view media_type) {
 
 InlinedHtml inline_data_images(std::string_view html) {
   const std::string tag = hex_encode(random_bytes(6));
-  const std::string lower = text::ascii_lower(html);
-  const std::string opening = fmt::format("{}{}", attribute, scheme);
-
   InlinedHtml result;
   std::map<std::string_view, std::string> id_of_url;
   std::size_t copied = 0;
-  for (std::size_t at = lower.find(opening); at != lower.npos; at = lower.find(opening, at)) {
-    std::size_t start = at + attribute.size();
-    at = html.find('"', start);
-    if (at == html.npos) break;
-
-    std::string_view url = html.substr(start, at - start);
+  for (const std::string_view url : picture_addresses(html)) {
     if (!id_of_url.contains(url)) {
       std::optional<InlineImage> image = decode_image(url);
       if (!image) continue;
@@ -67,8 +77,9 @@ InlinedHtml inline_data_images(std::string_view html) {
       id_of_url[url] = image->content_id;
       result.images.push_back(std::move(*image));
     }
+    const auto start = static_cast<std::size_t>(url.data() - html.data());
     result.html += fmt::format("{}cid:{}", html.substr(copied, start - copied), id_of_url[url]);
-    copied = at;
+    copied = start + url.size();
   }
   result.html += html.substr(copied);
   return result;

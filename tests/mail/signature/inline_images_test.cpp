@@ -29,6 +29,16 @@ TEST(InlineDataImages, LeavesWhatIsNoUsablePicture) {
     const std::string html = fmt::format(R"(<img src="{}">)", url);
     EXPECT_EQ(signature::inline_data_images(html).html, html);
   }
+  // Only the address of a picture is one: words, other attributes and other elements keep theirs.
+  constexpr std::string_view picture = R"(src="data:image/png;base64,UE5H")";
+  for (const std::string& html :
+       {fmt::format("<p>Écrivez {} ici</p>", picture), fmt::format("<p title='{}'>x</p>", picture),
+        fmt::format("<img data-{}>", picture), fmt::format("<style>/* {} */</style>", picture),
+        fmt::format("<video {}></video>", picture)}) {
+    const signature::InlinedHtml inlined = signature::inline_data_images(html);
+    EXPECT_EQ(inlined.html, html);
+    EXPECT_THAT(inlined.images, IsEmpty()) << html;
+  }
 }
 
 }  // namespace
