@@ -46,12 +46,52 @@ bool is_trusted(std::string_view key) {
 
 // The names that mail programs give charsets that iconv knows under another.
 std::string iconv_name(const std::string& charset) {
-  constexpr std::pair<std::string_view, std::string_view> aliases[] = {
-      {"unicode11utf7", "UTF-7"}, {"xsjis", "SHIFT_JIS"},     {"xeucjp", "EUC-JP"},           {"xgbk", "GBK"},
-      {"gb231280", "GB2312"},     {"xmacroman", "MACINTOSH"}, {"xmaccyrillic", "MACCYRILLIC"}};
+  constexpr std::pair<std::string_view, std::string_view> aliases[] = {{"unicode11utf7", "UTF-7"},
+                                                                       {"xsjis", "SHIFT_JIS"},
+                                                                       {"xeucjp", "EUC-JP"},
+                                                                       {"xgbk", "GBK"},
+                                                                       {"gb231280", "GB2312"},
+                                                                       {"xmacroman", "MACINTOSH"},
+                                                                       {"xmaccyrillic", "MACCYRILLIC"},
+                                                                       {"cp850", "CP850"},
+                                                                       {"ibm850", "IBM850"},
+                                                                       {"cp866", "CP866"},
+                                                                       {"ibm866", "IBM866"}};
   const std::string key = charset_key(charset);
   const auto* alias = std::ranges::find(aliases, key, &std::pair<std::string_view, std::string_view>::first);
   return alias == std::end(aliases) ? charset : std::string(alias->second);
+}
+
+// HZ writes GB2312 in seven bits, which iconv does not read: between "~{" and "~}" each byte of a character
+// has its high bit cleared, "~~" is a tilde, and a "~" that ends a line joins it to the next. A line break
+// ends the Chinese text that a broken mail left open.
+std::string euc_cn_of_hz(std::string_view bytes) {
+  std::string converted;
+  converted.reserve(bytes.size());
+  bool chinese = false;
+  auto is_seven_bit_half = [](char byte) { return byte >= 0x21 && byte <= 0x7E; };
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    const char byte = bytes[index];
+    const std::string_view escape = bytes.substr(index, 2);
+    if (escape == "~{" || escape == "~}") {
+      chinese = escape == "~{";
+      ++index;
+    } else if (escape == "~\n" || bytes.substr(index, 3) == "~\r\n") {
+      index += escape == "~\n" ? 1 : 2;
+    } else if (escape == "~~" && !chinese) {
+      converted += '~';
+      ++index;
+    } else if (chinese && is_seven_bit_half(byte)) {
+      converted += static_cast<char>(byte | 0x80);
+      if (index + 1 < bytes.size() && is_seven_bit_half(bytes[index + 1])) {
+        converted += static_cast<char>(bytes[++index] | 0x80);
+      }
+    } else {
+      if (byte == '\n') chinese = false;
+      converted += byte;
+    }
+  }
+  return converted;
 }
 
 // Whether the bytes may end inside a character, as a preview's can.
@@ -150,7 +190,9 @@ std::string decode(std::string_view bytes, const std::optional<std::string>& dec
   const std::string key = charset_key(charset.value_or(""));
   if (means_windows_1252(key)) return decode_windows_1252(bytes);
   if (!key.empty() && key != "utf8") {
-    std::optional<std::string> converted = convert(bytes, *charset, ending);
+    const bool hz = key == "hzgb2312" || key == "hz";
+    std::optional<std::string> converted =
+        hz ? convert(euc_cn_of_hz(bytes), "GB2312", ending) : convert(bytes, *charset, ending);
     if (converted && (is_trusted(key) || !text::contains(*converted, replacement_character)))
       return *converted;
   }

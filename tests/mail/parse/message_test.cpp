@@ -209,6 +209,10 @@ TEST(ParseMessage, DecodesTheBodyWhateverItsCharset) {
       {"; charset=x-sjis", "\x93\xFA\x96\x7B", "日本"},
       {"; charset=unicode-1-1-utf-7", "caf+AOk-", "café"},
       {"; charset=x-mac-roman", "caf\x8E", "café"},
+      {"; charset=cp-850", "caf\x82", "café"},
+      // GB2312 in seven bits, between "~{" and "~}", where "~~" is a tilde and "~" ending a line joins it to
+      // the next.
+      {"; charset=HZ-GB-2312", "~{VPND~} ~~1 ~\n~{VP~}", "中文 ~1 中"},
       {"; charset=utf-8", "d\xE9j\xE0 vu", "déjà vu"},
       {"; charset=nonsense", "été", "été"},
       {"", "caf\xE9", "café"},
