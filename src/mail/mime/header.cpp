@@ -97,6 +97,28 @@ std::vector<Mailbox> parsed_mailboxes(const std::string& list_text, bool keep_pu
   return mailboxes;
 }
 
+// Each comment, which may nest and name another mail, turns into a space. Within angle brackets a
+// parenthesis is part of the id.
+std::string without_comments(std::string_view value) {
+  std::string kept;
+  int comments = 0;
+  bool bracketed = false;
+  for (std::size_t index = 0; index < value.size(); ++index) {
+    const char c = value[index];
+    if (comments > 0) {
+      if (c == '\\') ++index;
+      comments += c == '(' ? 1 : c == ')' ? -1 : 0;
+      if (comments == 0) kept += ' ';
+    } else if (c == '(' && !bracketed) {
+      comments = 1;
+    } else {
+      bracketed = c == '<' || (bracketed && c != '>');
+      kept += c;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool Header::is(std::string_view wanted) const {
@@ -136,7 +158,7 @@ std::vector<Mailbox> Header::mailboxes() const {
 }
 
 std::vector<std::string> Header::message_ids() const {
-  const std::string value = text::to_valid_utf8(raw_value);
+  const std::string value = without_comments(text::to_valid_utf8(raw_value));
   std::vector<std::string> ids;
   std::string_view rest = value;
   while (auto closed = text::split_first(rest, ">")) {

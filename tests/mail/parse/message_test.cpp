@@ -42,6 +42,19 @@ TEST(ParseMessage, ReadsTheEnvelopeFromTheLastHeaderOfEachName) {
   EXPECT_EQ(email.body_text, "one\ntwo\nthree");
 }
 
+// A comment may name another mail or an address, which is no id of this one.
+TEST(ParseMessage, LeavesCommentsOutOfMessageIds) {
+  const EmailMessage email = parsed(
+      "Message-ID: <a@x> (sent by <robot@x>, (really) c@x)\r\n"
+      "In-Reply-To: (answer to <c@x>) <b@x>\r\n"
+      "References: <r1@x> (see (also <n@x>) \\) <e@x>) <r2@x>\r\n\r\n");
+  EXPECT_EQ(email.message_id, "a@x");
+  EXPECT_EQ(email.in_reply_to, "b@x");
+  EXPECT_THAT(email.references, ElementsAre("r1@x", "r2@x"));
+  EXPECT_EQ(parsed("Message-ID: a@x (sent by c@x)\r\n\r\n").message_id, "a@x");
+  EXPECT_EQ(parsed("Message-ID: <a(1)@x>\r\n\r\n").message_id, "a(1)@x");
+}
+
 // Mail programs cut a long text into several words, each padded, and may cut a character in two.
 TEST(ParseMessage, ReadsEveryEncodedWordOfARun) {
   const std::string long_name = text::join(std::vector<std::string>(300, "é-"), "");
