@@ -1,5 +1,7 @@
 #include "mail/mime/message.hpp"
 
+#include <algorithm>
+
 #include "base/text.hpp"
 #include "mail/mime/gmime.hpp"
 
@@ -93,6 +95,7 @@ class PartSorter {
       visit(g_mime_multipart_get_part(multipart, index), place, branch);
     }
     if (place.alternative && branch.feeds_text && branch.feeds_html) {
+      drop_if_blank(message_.text_body_, text_start);
       stand_in(message_.text_body_, text_start, message_.html_body_, html_start);
       stand_in(message_.html_body_, html_start, message_.text_body_, text_start);
     }
@@ -102,6 +105,17 @@ class PartSorter {
     if (part.marked_as_attachment()) return false;
     if (part.kind() == Part::Kind::media) return !place.alternative && (place.first || !place.related);
     return part.has_text() && (place.first || (!place.related && !part.file_name()));
+  }
+
+  // Some programs send an empty text beside the HTML that holds the mail: such a text alternative counts as
+  // missing.
+  static void drop_if_blank(std::vector<Part>& body, std::size_t start) {
+    const auto given = body.begin() + static_cast<std::ptrdiff_t>(start);
+    if (std::all_of(given, body.end(), [](const Part& part) {
+          return part.kind() == Part::Kind::text && text::trim(part.text()).empty();
+        })) {
+      body.erase(given, body.end());
+    }
   }
 
   // A body that an alternative gave nothing takes what it gave the other.

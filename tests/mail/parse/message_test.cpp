@@ -256,6 +256,13 @@ TEST(ParseMessage, PrefersTheTextAlternativeAndJoinsTheReadableParts) {
   EXPECT_EQ(parsed(multipart("alternative", {part("text/html", "<b>rich</b>")})).body_text, "rich");
   EXPECT_EQ(parsed(part("multipart/mixed; boundary=never", "still readable\r\n")).body_text,
             "still readable");
+  // Some programs send an empty text beside the HTML that holds the mail.
+  for (const char* blank : {"", " \r\n\t\r\n", "\xC2\xA0"}) {
+    const std::string empty_text = multipart(
+        "alternative", {part("text/plain; charset=utf-8", blank), part("text/html", "<p>rich</p>")});
+    EXPECT_EQ(parsed(multipart("mixed", {empty_text, part("text/plain", "footer")})).body_text,
+              "rich\n\nfooter");
+  }
 }
 
 TEST(ParseMessage, RecordsAnInvitationUnlessItIsInsideAnAttachedMail) {
