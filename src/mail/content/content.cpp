@@ -42,9 +42,6 @@ std::string normalize_content_id(std::string_view content_id) {
 }
 
 std::vector<CidReference> find_cid_references(std::string_view html) {
-  // A browser reads their content as text, where the scanner sees tags: a style tag there would otherwise
-  // hide everything after the element.
-  constexpr std::string_view textual_elements = "iframe noembed noframes textarea xmp";
   std::vector<CidReference> references;
   // Text that mentions a cid: address, as quoted replies do, shows no picture and must read as it was
   // written.
@@ -53,9 +50,7 @@ std::vector<CidReference> find_cid_references(std::string_view html) {
       for (const html::Attribute& attribute : token->attributes()) {
         append(references, references_in(attribute.value));
       }
-      // Nothing ends a plaintext element.
-      if (token->name == "plaintext") break;
-      if (contains(text::tokens(textual_elements), token->name)) scanner.read_content_as_text(token->name);
+      if (html::is_textual_element(token->name)) scanner.read_content_as_text(token->name);
     } else if (token->kind == html::Token::Kind::raw_text && token->name == "style") {
       append(references, references_in(token->source));
     }

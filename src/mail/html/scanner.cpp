@@ -69,6 +69,11 @@ bool starts_tag(std::string_view text) {
 
 }  // namespace
 
+bool is_textual_element(std::string_view element_name) {
+  constexpr std::string_view names[] = {"iframe", "noembed", "noframes", "plaintext", "textarea", "xmp"};
+  return std::ranges::find(names, element_name) != std::end(names);
+}
+
 std::vector<Attribute> Token::attributes() const {
   std::vector<Attribute> found;
   std::string_view rest = source;
@@ -105,7 +110,8 @@ void Scanner::skip_past(std::string_view ending) {
 }
 
 Token Scanner::take_raw_text() {
-  std::size_t end = rest_.find("</");
+  // Nothing ends a plaintext element.
+  std::size_t end = open_raw_element_ == "plaintext" ? rest_.npos : rest_.find("</");
   while (end != rest_.npos &&
          !text::starts_with_ignore_ascii_case(rest_.substr(end + 2), open_raw_element_)) {
     end = rest_.find("</", end + 2);

@@ -47,6 +47,16 @@ TEST(PlainText, DecodesEachKindOfCharacterReference) {
   for (const auto& [html, text] : cases) EXPECT_EQ(html::to_plain_text(html), text) << html;
 }
 
+// A browser reads no tags there, so a style tag must not hide the rest of the mail.
+TEST(PlainText, ReadsTheContentOfTextualElementsAsText) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"a<xmp><style>b</XMP>c", "a<style>bc"},
+      {"a<textarea><style>&eacute;</textarea><p>c</p>", "a<style>é\n\nc\n\n"},
+      {"a<plaintext><p>b</plaintext><style>c", "a<p>b</plaintext><style>c"},
+  };
+  for (const auto& [html, text] : cases) EXPECT_EQ(html::to_plain_text(html), text) << html;
+}
+
 // One parse for each reference made such a mail take seconds.
 TEST(PlainText, ParsesTheReferencesOfALargeMailTogether) {
   std::string html = "<p>";
