@@ -37,8 +37,9 @@ std::vector<mime::Part> listed_parts(const mime::Message& message, Pictures pict
   content::CidReferences references;
   if (std::ranges::any_of(message.attachments(),
                           [](const auto& part) { return part.content_id().has_value(); })) {
+    // A plain-text part goes into the body escaped, where nothing in it names a picture.
     for (const mime::Part& part : message.html_body()) {
-      if (part.has_text()) references.add_from(part.text());
+      if (part.kind() == mime::Part::Kind::html) references.add_from(part.text());
     }
   }
   return filtered(message.attachments(),

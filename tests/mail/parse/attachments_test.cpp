@@ -66,6 +66,10 @@ TEST(Attachments, LeaveOutSignaturesAndWhatTheBodyShows) {
   EXPECT_THAT(attached(part("image/png\r\nContent-ID: <logo>", "x")), SizeIs(1));
   EXPECT_THAT(attached(part(logo, huge)), SizeIs(1));
   EXPECT_THAT(attached(part(logo, huge), "related"), SizeIs(1));
+  // A plain text shows no picture, even when its words read like a tag.
+  const std::string quoted_tag =
+      multipart("mixed", {part("text/plain", "<img src='cid:logo.1'>"), part(logo, "x")});
+  EXPECT_THAT(parse::list_attachments(quoted_tag), SizeIs(1));
 }
 
 std::string le32(std::size_t value) {
