@@ -9,7 +9,8 @@ Commands update_commands() {
       command("check_update", Async, about::check_update),
       command("download_update", Async, about::download_update),
       command("cancel_update_download", Sync, about::cancel_update_download),
-      command("install_update", Sync, about::install_update),
+      // It first waits for the mail on its way to a server, up to a minute.
+      command("install_update", Async, about::install_update),
   };
 }
 

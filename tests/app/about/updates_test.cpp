@@ -3,6 +3,9 @@
 
 #include "app/about/update_check.hpp"
 #include "app/about/updater.hpp"
+#include "app/bridge/command_table.hpp"
+#include "app/bridge/dispatcher.hpp"
+#include "app/services/shared_state.hpp"
 #include "base/encoding.hpp"
 #include "base/process.hpp"
 #include "support/test_app.hpp"
@@ -119,6 +122,30 @@ TEST_F(Updates, ASignedPackageIsDownloadedOnceAndInstalledOnce) {
 
   release("99.0.1", sign(package, "maker", "-Sl"));
   EXPECT_EQ(about::download_update(services), "99.0.1") << "minisign's older format";
+}
+
+// The install waits for mail on its way to a server, which may take a minute on a slow line.
+TEST_F(Updates, AnInstallWaitingForMailOnItsWayHoldsUpNoQuickCommand) {
+  release("99.0.0", sign(package));
+  EXPECT_EQ(about::download_update(services), "99.0.0");
+  bridge::Dispatcher dispatcher{services, bridge::command_table()};
+  Outbox::Ticket sending = services.state.outbox.enter();
+  auto call = [&](std::string_view name) {
+    auto answered = std::make_shared<std::promise<bridge::Answer>>();
+    dispatcher.invoke(name, "{}", [answered](bridge::Answer answer) { answered->set_value(answer); });
+    return answered->get_future();
+  };
+
+  std::future<bridge::Answer> installed = call("install_update");
+  wait_until([&] { return services.state.outbox.draining(); });
+  std::future<bridge::Answer> listed = call("list_accounts");
+  wait_until([&] { return listed.wait_for(0s) == std::future_status::ready; });
+  EXPECT_EQ(listed.get().text, "[]");
+  EXPECT_THAT(installer.installed(), IsEmpty());
+
+  sending.reset();
+  EXPECT_EQ(installed.get().text, "null");
+  EXPECT_TRUE(installer.installed() == std::vector{package});
 }
 
 TEST_F(Updates, ADownloadAskedForDuringAnotherWaitsForItAndFetchesNothingTwice) {
