@@ -17,7 +17,7 @@ import './shell.css';
 
 export function AppShell() {
   const language = useLanguage();
-  const { view, guideOpen } = useShell();
+  const { view, guideOpen, accountsChecked } = useShell();
   const assistantOpen = useConversation(({ open }) => open);
 
   useEffect(() => {
@@ -32,7 +32,8 @@ export function AppShell() {
       <Rail />
       <main inert={guideOpen}>
         {!insideHost() && <p className="shell-preview">{t('browser.warning')}</p>}
-        {!guideOpen && <WhatsNew />}
+        {/* Shown before the guide that a start without account opens, the card would be marked seen unread. */}
+        {accountsChecked && !guideOpen && <WhatsNew />}
         <div className="shell-views">
           <InboxScreen active={view === 'inbox' && !guideOpen} />
           {!guideOpen && <SettingsView view={view} />}

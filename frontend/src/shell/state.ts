@@ -13,6 +13,8 @@ export const useShell = create(() => ({
   /** The AI provider that sorts, drafts and chats. */
   providerId: 'openrouter_free',
   guideOpen: false,
+  /** Whether the start has looked for an account, and so knows whether the guide opens over the page. */
+  accountsChecked: false,
 }));
 
 export function showView(view: View) {
@@ -40,5 +42,6 @@ export function closeGuide() {
 
 export async function loadShell() {
   api.aiProvider().then((providerId) => useShell.setState({ providerId }), ignoreFailure);
-  if (!(await checkOnboarded())) openGuide();
+  const onboarded = await checkOnboarded();
+  useShell.setState(onboarded ? { accountsChecked: true } : { accountsChecked: true, guideOpen: true });
 }
