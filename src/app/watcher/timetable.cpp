@@ -120,8 +120,14 @@ class PlannedPasses {
   void run_if_due(const Schedule& schedule) {
     const LocalTime now = services_.clock.local_now();
     const auto last_run = remembered_ ? remembered_ : load_last_run(services_.store);
-    if (!last_run || clock_set_back(services_, *last_run)) return note_run(now);
-    const auto slot = schedule.next_slot(*last_run);
+    if (!last_run) return note_run(now);
+    if (clock_set_back(services_, *last_run)) {
+      last_slot_run_ = last_slot_by(schedule, *last_run);
+      return note_run(now);
+    }
+    auto slot = schedule.next_slot(*last_run);
+    // The clock set back comes to it again.
+    if (slot && slot == last_slot_run_) slot = schedule.next_slot(*slot);
     if (!slot || *slot > now) return;
 
     note_run(now);
@@ -138,8 +144,21 @@ class PlannedPasses {
     save_last_run(services_.store, time);
   }
 
+  // The latest slot that a pass at that time made up for.
+  static std::optional<LocalTime> last_slot_by(const Schedule& schedule, LocalTime time) {
+    std::optional<LocalTime> last;
+    for (auto slot = schedule.next_slot(time - std::chrono::weeks(1) - std::chrono::days(1));
+         slot && *slot <= time; slot = schedule.next_slot(*slot)) {
+      last = slot;
+    }
+    return last;
+  }
+
   const Services& services_;
   std::optional<LocalTime> remembered_;
+  // Not to run again when the clock is set back. Only that one: the slots before it run again so that a clock
+  // that was ahead, and is put right, does not hold the passes up until it has caught up with the last one.
+  std::optional<LocalTime> last_slot_run_;
 };
 
 }  // namespace

@@ -155,6 +155,16 @@ TEST_F(Timetable, PassesGoOnAfterTheClockIsSetBack) {
   EXPECT_THAT(bot.sent(), ElementsAre(HasSubstr("passage de 18:00")));
 }
 
+TEST_F(Timetable, ASlotThatHasRunDoesNotRunAgainWhenTheClockIsSetBack) {
+  configure([](AssistantSettings& settings) { settings.schedule_enabled = true; });
+  store::set_setting(store, store::keys::last_run, std::string("2026-03-10T08:00:40"));
+  for (const char* time : {"10T12:31", "10T12:20", "10T12:30", "10T12:40", "10T18:00"}) {
+    server.deliver(fresh_mail("Devis"));
+    tick_at(time);
+  }
+  EXPECT_THAT(bot.sent(), ElementsAre(HasSubstr("passage de 12:31"), HasSubstr("passage de 18:00")));
+}
+
 // In Paris the clocks go back from 03:00 to 02:00 on 25 October 2026: that hour comes twice, and is no clock
 // set back.
 TEST_F(Timetable, TheHourThatTheClocksGoBackRunsItsSlotOnce) {
