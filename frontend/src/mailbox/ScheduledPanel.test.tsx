@@ -6,9 +6,9 @@ import { fakeHost } from '../testing/fakeHost';
 import { ScheduledPanel } from './ScheduledPanel';
 import { useMailbox } from './state';
 
-test('a send that will be tried again says so, and one given up does not', () => {
+test('a send that will be tried again says so, and one given up does not, each with one full stop', () => {
   fakeHost();
-  const send = { send_at: '2026-03-10T09:05:00Z', account_id: WORK, subject: 'Devis', error: '451 later' };
+  const send = { send_at: '2026-03-10T09:05:00Z', account_id: WORK, subject: 'Devis', error: '451 Try later.' };
   const scheduled = [
     { ...send, id: 1, given_up: false },
     { ...send, id: 2, given_up: true, error: 'le compte de cet envoi a été retiré de Plivet' },
@@ -17,7 +17,7 @@ test('a send that will be tried again says so, and one given up does not', () =>
 
   const { getAllByRole } = render(<ScheduledPanel />);
   expect(getAllByRole('alert').map((notice) => notice.textContent)).toEqual([
-    'Pas encore parti : 451 later. Plivet réessaie.',
+    'Pas encore parti : 451 Try later. Plivet réessaie.',
     'Plivet ne réessaie plus : le compte de cet envoi a été retiré de Plivet.',
   ]);
 });

@@ -36,7 +36,10 @@ function ScheduledSend({ item, onActed }: { item: ScheduledItem; onActed: () => 
         <p className="pv-hint pv-ellipsis">{item.preview}</p>
       </div>
       {item.error && !error && (
-        <Banner tone="warning">{t(item.given_up ? 'scheduled.givenUp' : 'scheduled.failed', { e: item.error })}</Banner>
+        <Banner tone="warning">
+          {/* The text puts its own full stop after the failure, which may end with one already. */}
+          {t(item.given_up ? 'scheduled.givenUp' : 'scheduled.failed', { e: item.error.trimEnd().replace(/\.$/, '') })}
+        </Banner>
       )}
       <ErrorLine error={error} />
     </li>
