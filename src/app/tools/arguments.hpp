@@ -22,6 +22,8 @@ struct Schema {
   std::vector<std::string_view> choices;
   std::optional<json::Raw> initial;
   std::optional<int> minimum;
+  // Said when a number is refused, and not written: agents read the schema of a whole number without it.
+  std::optional<uint64_t> largest;
   std::optional<json::Raw> items;
   std::optional<json::Raw> values;  // of a map
   std::optional<std::map<std::string_view, json::Raw>> properties;
@@ -105,7 +107,7 @@ Schema schema_of() {
   } else if constexpr (std::same_as<T, bool>) {
     return {.type = "boolean"};
   } else if constexpr (std::unsigned_integral<T>) {
-    return {.type = "integer", .minimum = 0};
+    return {.type = "integer", .minimum = 0, .largest = std::numeric_limits<T>::max()};
   } else if constexpr (std::same_as<T, std::string>) {
     return {.type = "string"};
   } else {

@@ -20,7 +20,7 @@ PLIVET_ENUM(Format, markdown, json)
 struct Positive {
   uint32_t value = 1;
 
-  static Schema schema() { return {.type = "integer", .minimum = 1}; }
+  static Schema schema() { return {.type = "integer", .minimum = 1, .largest = UINT32_MAX}; }
   static Positive read(json::Node node) {
     const auto number = read_whole_number<uint32_t>(node);
     if (number == 0) node.refuse_type("a positive number");

@@ -43,7 +43,7 @@ TEST_F(McpServer, AnswersEachRequestOnOneCompactLine) {
       {R"({"id":-9223372036854775809,"method":"tools/call","params":{"name":"plivet_get_message",)"
        R"("arguments":{"account_id":"a","uid":18446744073709551616}}})",
        R"({"id":-9223372036854775809,"jsonrpc":"2.0","result":{"content":[{"text":"Argument « uid » )"
-       R"(invalide : il faut un nombre entier, au moins 1.","type":"text"}],"isError":true}})"},
+       R"(invalide : il faut un nombre entier de 1 à 4294967295.","type":"text"}],"isError":true}})"},
       {R"({"id":1e400,"method":"ping"})", R"({"id":1e400,"jsonrpc":"2.0","result":{}})"},
       {R"({"id":1.50,"method":"nothing"})",
        R"({"error":{"code":-32601,"message":"méthode inconnue : nothing"},"id":1.50,"jsonrpc":"2.0"})"},

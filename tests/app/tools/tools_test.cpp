@@ -240,8 +240,20 @@ TEST_F(Tools, ListsPagesAcrossAccountsAndCountsEveryMail) {
   EXPECT_THAT(
       mcp::call_tool(services, "plivet_list_messages", {whole_numbers}).text,
       testing::AllOf(HasSubstr(R"("uid":499)"), HasSubstr(R"("uid":498)"), Not(HasSubstr(R"("uid":497)"))));
-  EXPECT_EQ(mcp::call_tool(services, "plivet_get_message", {R"({"account_id":"home","uid":1.5})"}).text,
-            "Argument « uid » invalide : il faut un nombre entier, au moins 1.");
+  const std::pair<const char*, const char*> out_of_range[] = {
+      {"plivet_get_message", R"({"account_id":"home","uid":1.5})"},
+      {"plivet_get_message", R"({"account_id":"home","uid":1099511627776})"},
+      {"plivet_list_messages", R"({"limit":4294967296})"},
+      {"plivet_list_messages", R"({"offset":-1})"},
+  };
+  std::vector<std::string> refusals;
+  for (const auto& [tool, arguments] : out_of_range)
+    refusals.push_back(mcp::call_tool(services, tool, {arguments}).text);
+  EXPECT_THAT(refusals,
+              ElementsAre("Argument « uid » invalide : il faut un nombre entier de 1 à 4294967295.",
+                          "Argument « uid » invalide : il faut un nombre entier de 1 à 4294967295.",
+                          "Argument « limit » invalide : il faut un nombre entier de 1 à 4294967295.",
+                          "Argument « offset » invalide : il faut un nombre entier de 0 à 4294967295."));
   const json::Value page = data("list_messages", {{"bucket", "check"}});
   EXPECT_EQ(page["total"], 499);
   EXPECT_EQ(page["items"].size(), 20);
