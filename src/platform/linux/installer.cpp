@@ -44,6 +44,9 @@ std::vector<std::string> own_arguments() {
   std::vector<std::string> arguments = own_arguments();
   std::vector<const char*> argv = mapped(arguments, &std::string::c_str);
   argv.push_back(nullptr);
+  // Written before the fork: the child of a process with threads may not allocate.
+  const std::string not_started =
+      fmt::format("[mise à jour] la nouvelle version, {}, n'a pas pu démarrer : ", program.string());
 
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) fail_with_errno();
@@ -60,6 +63,12 @@ std::vector<std::string> own_arguments() {
   while (read(waiting_end, &unused, 1) < 0 && errno == EINTR) continue;
   close(waiting_end);
   execv(program.c_str(), const_cast<char**>(argv.data()));
+  // The program that installed has ended by now, and no window is left to say so.
+  const char* described = strerrordesc_np(errno);
+  const std::string_view why = described ? described : "erreur inconnue";
+  for (const std::string_view part : {std::string_view(not_started), why, std::string_view("\n")}) {
+    if (write(STDERR_FILENO, part.data(), part.size()) < 0) break;
+  }
   std::_Exit(1);
 }
 
