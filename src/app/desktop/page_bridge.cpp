@@ -83,14 +83,16 @@ void PageBridge::receive(std::string_view message, platform::Reply reply) {
   std::optional<std::string_view> request = text::strip_prefix(message, token_ + '\n');
   std::optional<text::Halves> halves = request ? text::split_last(*request, "\n") : std::nullopt;
   if (!halves) return reply(false, "This page is not allowed to call commands");
-  if (answer_if_prepared(halves->first, halves->second, reply)) return;
-  run(halves->first, std::string(halves->second), std::move(reply));
+  const uint64_t page = page_.lock()->loaded_before;
+  if (answer_if_prepared(halves->first, halves->second, reply, page)) return;
+  run(halves->first, std::string(halves->second), std::move(reply), page);
 }
 
-void PageBridge::run(std::string_view command, std::string arguments, platform::Reply reply) {
-  dispatcher_.invoke(command, std::move(arguments), [this, reply = std::move(reply)](bridge::Answer answer) {
-    send(outgoing(std::move(answer)), reply);
-  });
+void PageBridge::run(std::string_view command, std::string arguments, platform::Reply reply, uint64_t page) {
+  dispatcher_.invoke(command, std::move(arguments),
+                     [this, reply = std::move(reply), page](bridge::Answer answer) {
+                       send(outgoing(std::move(answer)), reply, page);
+                     });
 }
 
 void PageBridge::prepare(std::string_view command, std::string arguments) {
@@ -108,7 +110,7 @@ void PageBridge::prepare(std::string_view command, std::string arguments) {
 // Read before the page asked, an answer is the one that the page would be given now only if nothing has been
 // written since. One that is still being read is left to its end, and the request read afresh.
 bool PageBridge::answer_if_prepared(std::string_view command, std::string_view arguments,
-                                    const platform::Reply& reply) {
+                                    const platform::Reply& reply, uint64_t page) {
   std::optional<Outgoing> ready;
   {
     auto prepared = prepared_.lock();
@@ -126,7 +128,7 @@ bool PageBridge::answer_if_prepared(std::string_view command, std::string_view a
     prepared->erase(found);
   }
   if (!ready) return false;
-  send(std::move(*ready), reply);
+  send(std::move(*ready), reply, page);
   return true;
 }
 
@@ -139,13 +141,17 @@ void PageBridge::prepared_read(uint64_t number, bridge::Answer answer) {
   found->read_at = store_.clock().now();
 }
 
-void PageBridge::send(Outgoing outgoing, const platform::Reply& reply) {
-  if (outgoing.script) shell_.run_script(std::move(*outgoing.script));
+void PageBridge::send(Outgoing outgoing, const platform::Reply& reply, uint64_t page) {
+  if (outgoing.script && page_.lock()->loaded_before == page) shell_.run_script(std::move(*outgoing.script));
   reply(outgoing.ok, std::move(outgoing.reply));
 }
 
 void PageBridge::page_gone() {
-  page_.lock()->listening = false;
+  {
+    auto page = page_.lock();
+    page->listening = false;
+    ++page->loaded_before;
+  }
   quit_.page_gone();
 }
 

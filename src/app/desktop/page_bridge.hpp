@@ -52,14 +52,17 @@ class PageBridge {
   bridge::Commands page_commands();
   void page_listens();
   Outgoing outgoing(bridge::Answer answer);
-  void send(Outgoing outgoing, const platform::Reply& reply);
-  void run(std::string_view command, std::string arguments, platform::Reply reply);
-  bool answer_if_prepared(std::string_view command, std::string_view arguments, const platform::Reply& reply);
+  void send(Outgoing outgoing, const platform::Reply& reply, uint64_t page);
+  void run(std::string_view command, std::string arguments, platform::Reply reply, uint64_t page);
+  bool answer_if_prepared(std::string_view command, std::string_view arguments, const platform::Reply& reply,
+                          uint64_t page);
   void prepared_read(uint64_t number, bridge::Answer answer);
 
   struct Page {
     bool listening = false;
     std::optional<std::string> mail_to_open;  // the payload of its `open-mail`
+    // Pages loaded before it. A long answer to a page that has gone is handed to none.
+    uint64_t loaded_before = 0;
   };
 
   platform::Shell& shell_;

@@ -1,4 +1,5 @@
 #include <future>
+#include <thread>
 
 #include "app/desktop/page_bridge.hpp"
 #include "base/json_value.hpp"
@@ -26,6 +27,8 @@ class ScriptKeepingShell final : public platform::Shell {
   void run() override {}
   void show_failure(const std::string&, const std::string&) override {}
 
+  std::vector<std::string> scripts() const { return scripts_.copy(); }
+
   // The value that a script handed over under `id`.
   json::Value handed_over(std::string_view id) const {
     for (std::string_view script : scripts_.copy()) {
@@ -47,12 +50,16 @@ struct Bridge {
   desktop::QuitHandshake handshake;
   desktop::PageBridge bridge{shell, app.services, "token", handshake};
 
+  std::future<std::string> ask_listing(std::string_view arguments) {
+    auto replied = std::make_shared<std::promise<std::string>>();
+    bridge.receive(fmt::format("token\nlist_messages\n{}", arguments),
+                   [replied](bool, std::string text) { replied->set_value(std::move(text)); });
+    return replied->get_future();
+  }
+
   // The uids of the rows that the page is given for its request.
   std::vector<uint32_t> listed(std::string_view arguments) {
-    std::promise<std::string> replied;
-    bridge.receive(fmt::format("token\nlist_messages\n{}", arguments),
-                   [&](bool, std::string text) { replied.set_value(std::move(text)); });
-    const std::string reply = replied.get_future().get();
+    const std::string reply = ask_listing(arguments).get();
     const json::Value rows =
         reply.starts_with('#') ? shell.handed_over(reply.substr(1)) : json::read<json::Value>(reply);
     std::vector<uint32_t> uids;
@@ -92,6 +99,30 @@ TEST(PageBridge, GivesTheListingReadBeforeThePageAskedOnlyIfNothingWasWrittenSin
 
   prepared(R"({"accountId":"a","limit":3})");
   EXPECT_EQ(page.listed(R"({"accountId":"a","limit":2})"), (std::vector<uint32_t>{102, 101}));
+}
+
+TEST(PageBridge, HandsALongAnswerToNoPageButTheOneThatAskedForIt) {
+  Bridge page;
+  for (uint32_t uid = 1; uid <= 100; ++uid) page.store(uid);
+  const std::string inbox = R"({"accountId":"a","limit":5000})";
+
+  // The listing waits for the store while the page is loaded anew.
+  std::promise<void> entered, released;
+  std::thread writer([&] {
+    page.app.store.transaction([&] {
+      entered.set_value();
+      released.get_future().wait();
+    });
+  });
+  entered.get_future().wait();
+  std::future<std::string> asked_before = page.ask_listing(inbox);
+  page.bridge.page_gone();
+  released.set_value();
+  writer.join();
+  asked_before.get();
+  EXPECT_THAT(page.shell.scripts(), IsEmpty());
+
+  EXPECT_EQ(page.listed(inbox).size(), 100u);
 }
 
 }  // namespace
