@@ -166,8 +166,9 @@ std::optional<Value> parse_bounded(std::string_view text,
     return true;
   };
   // The library takes a NUL byte for the end of its input, so that "{}\0{...}" would read as "{}" and the
-  // rest be lost. No JSON text holds one: it is no white space, and a text may hold it only escaped.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  // rest be lost. No JSON text holds one: it is no white space, and a text may hold it only escaped. Nor is a
+  // byte-order mark white space, which the library would pass over.
+  if (text.find('\0') != std::string_view::npos || text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   try {
     Value value = Value::parse(text, bounded, false);
     if (value.is_discarded()) return std::nullopt;
@@ -228,8 +229,6 @@ std::optional<Value> try_read_wide(const std::string& text) {
 }
 
 std::optional<Value> try_read_exact(std::string_view text) {
-  // The library would pass over a byte-order mark, which is no JSON.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   const WrittenScalars scalars = scalar_texts(text);
   // Since each number and each text that the library refuses gets its own written form back, such a one is
   // read as something that the library takes.

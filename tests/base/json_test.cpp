@@ -136,8 +136,9 @@ TEST(Json, GivesEveryNumberBackAsItWasWrittenWhenAsked) {
         std::string("[1.e400]"), std::string("[01e400]")}) {
     EXPECT_FALSE(json::try_read_exact(text)) << text;
   }
-  // The library would stop at the NUL byte and drop what follows it.
-  for (const std::string& text : {std::string("{}\0{\"a\":1}", 10), std::string("[1e400]\0x", 9)}) {
+  // The library would stop at the NUL byte and drop what follows it, and pass over a byte-order mark.
+  for (const std::string& text : {std::string("{}\0{\"a\":1}", 10), std::string("[1e400]\0x", 9),
+                                  std::string("\xEF\xBB\xBF{}"), std::string("\xEF\xBB\xBF[1e400]")}) {
     EXPECT_FALSE(json::try_read_exact(text)) << text;
     EXPECT_FALSE(json::try_read_wide(text)) << text;
   }

@@ -33,6 +33,10 @@ TEST_F(McpServer, AnswersEachRequestOnOneCompactLine) {
       {R"({"method":"ping","id":null})", R"({"id":null,"jsonrpc":"2.0","result":{}})"},
       {"nonsense", not_json},
       {"{} {}", not_json},
+      // A byte-order mark is no white space.
+      {"\xEF\xBB\xBF"
+       R"({"id":1,"method":"ping"})",
+       not_json},
       // Nor is a NUL byte the end of a line: what follows it is no request of its own.
       {std::string(R"({"id":1,"method":"ping"})") + '\0' + R"({"id":2,"method":"ping"})", not_json},
       {std::string(100'000, '[') + std::string(100'000, ']'), not_json},
