@@ -30,19 +30,31 @@ export class VoiceRecorder {
   readonly analyser = this.context.createAnalyser();
 
   static async start(deviceId: string | null) {
-    return new VoiceRecorder(await openMicrophone(deviceId));
+    const stream = await openMicrophone(deviceId);
+    try {
+      return new VoiceRecorder(stream);
+    } catch (failure) {
+      // No recorder is left to let go of the microphone, which would stay open until the page is reloaded.
+      stream.getTracks().forEach((track) => track.stop());
+      throw failure;
+    }
   }
 
   private constructor(private readonly stream: MediaStream) {
     Object.assign(this.analyser, { fftSize: 256, smoothingTimeConstant: 0.6 });
-    const processor = this.context.createScriptProcessor(BLOCK_SAMPLES, 1, 1);
-    processor.onaudioprocess = ({ inputBuffer }) => this.keep(inputBuffer.getChannelData(0));
-    // A processor only runs on its way to the speakers. It writes nothing, so nothing is heard.
-    this.context
-      .createMediaStreamSource(stream)
-      .connect(this.analyser)
-      .connect(processor)
-      .connect(this.context.destination);
+    try {
+      const processor = this.context.createScriptProcessor(BLOCK_SAMPLES, 1, 1);
+      processor.onaudioprocess = ({ inputBuffer }) => this.keep(inputBuffer.getChannelData(0));
+      // A processor only runs on its way to the speakers. It writes nothing, so nothing is heard.
+      this.context
+        .createMediaStreamSource(stream)
+        .connect(this.analyser)
+        .connect(processor)
+        .connect(this.context.destination);
+    } catch (failure) {
+      this.context.close().catch(ignoreFailure);
+      throw failure;
+    }
     this.context.resume().catch(ignoreFailure);
   }
 

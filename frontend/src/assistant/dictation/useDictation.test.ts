@@ -89,3 +89,34 @@ test('with the fast model in place, dictation need not wait for a download of th
   expect(host.sent('install_dictation')).toEqual([{ quality: 'precise' }, { quality: 'rapide' }]);
   precise.resolve(null);
 });
+
+test('a microphone that opened is let go when its sound cannot be read', async () => {
+  const refuse = () => {
+    throw new DOMException('no audio', 'NotSupportedError');
+  };
+  for (const failing of ['context', 'source'] as const) {
+    const track = { stop: vi.fn() };
+    const close = vi.fn(async () => {});
+    vi.stubGlobal('navigator', { mediaDevices: { getUserMedia: async () => ({ getTracks: () => [track] }) } });
+    vi.stubGlobal(
+      'AudioContext',
+      class {
+        constructor() {
+          if (failing === 'context') refuse();
+        }
+        sampleRate = RATE;
+        createAnalyser = () => ({});
+        createScriptProcessor = () => ({});
+        createMediaStreamSource = refuse;
+        resume = async () => {};
+        close = close;
+      },
+    );
+    fakeHost({ dictation_ready: () => true });
+    const { result } = renderHook(() => useDictation(vi.fn()));
+    await act(result.current.begin);
+    expect(result.current.state, failing).toEqual({ phase: 'idle', notice: t('ast.micDenied') });
+    expect(track.stop, failing).toHaveBeenCalled();
+    if (failing === 'source') expect(close).toHaveBeenCalled();
+  }
+});
