@@ -1,5 +1,7 @@
 #include "mail/imap/operations.hpp"
 
+#include <unordered_set>
+
 #include "base/handle.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
@@ -65,6 +67,13 @@ struct Held {
   Uids held, gone;
 };
 
+// A UID given twice names one mail, which moves and counts once: the server names it once among those moved,
+// and the cached counts would otherwise follow it twice.
+Uids first_of_each(const Uids& uids) {
+  std::unordered_set<uint32_t> met;
+  return filtered(uids, [&](uint32_t uid) { return met.insert(uid).second; });
+}
+
 // Servers accept a move of UIDs that the open folder no longer holds, and move nothing.
 Held held_of(ImapSession& session, const Uids& uids) {
   const Uids found = session.uid_search("UID " + uid_set(uids));
@@ -117,7 +126,7 @@ uint32_t move_messages(ImapSession& session, std::string_view from, const Uids& 
   Selection source(session, from);
   refuse_if_renumbered(source.opened, uid_validity);
   uint32_t count = 0;
-  for (const Uids& chunk : chunks(uids, mails_per_move)) {
+  for (const Uids& chunk : chunks(first_of_each(uids), mails_per_move)) {
     const auto [held, gone] = held_of(session, chunk);
     Uids left = held;
     if (!held.empty())

@@ -508,6 +508,19 @@ TEST_F(Filing, AnUndoLeavesInTheFolderTheOlderCopiesOfTheMailThatWereThereBefore
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
 }
 
+TEST_F(Filing, AMailAskedForTwiceMovesAndCountsOnce) {
+  server.deliver({});
+  server.deliver({});
+  synchronise();
+
+  filing::trash_messages(services, alice, {1, 1}, std::nullopt);
+  EXPECT_EQ(cached("INBOX").total, 1U);
+  EXPECT_EQ(cached("Trash").total, 1U);
+  EXPECT_EQ(mailbox::move_messages_between_folders(services, alice, "Trash", {1, 1}, "Junk"), 1U);
+  EXPECT_EQ(cached("Junk").total, 1U);
+  EXPECT_EQ(cached("Trash").total, 0U);
+}
+
 TEST_F(Filing, EmptyingSparesWhatArrivedAfterTheCount) {
   server.deliver({}, "Junk");
   server.deliver({}, "Junk");
