@@ -24,16 +24,15 @@ std::string describe_similar(const std::vector<Counted>& folders) {
 std::string describe_group(const AuditGroup& group) {
   std::string item = fmt::format("{} : {} mail(s) — chemin exact « {} »", text::on_one_line(group.display),
                                  group.mails.size(), text::on_one_line(group.path));
-  // On one line each, so that no subject can pass for another entry.
+  // On one line each, so that no subject can pass for another entry; its spaces are the mail's own.
   for (const AuditMail& mail : group.mails) {
-    item +=
-        "\n  - " + text::collapse_spaces(fmt::format("uid {} · {} — {}", mail.uid, mail.from, mail.subject));
+    item += "\n  - " + text::on_one_line(fmt::format("uid {} · {} — {}", mail.uid, mail.from, mail.subject));
   }
   return item;
 }
 
 std::string describe_sender(const Counted& sender) {
-  return text::collapse_spaces(fmt::format("{} : {}", sender.first, sender.second));
+  return text::on_one_line(fmt::format("{} : {}", sender.first, sender.second));
 }
 
 std::string report_group_section(std::string_view title, const std::vector<AuditGroup>& groups) {

@@ -60,14 +60,18 @@ TEST(Audit, KeepsEachMailOfTheReportOnItsLine) {
       .untidy_names = {"« Fin\n » dans Fin"},
       .by_sender = {{"Clients\r\n- B",
                      "Clients\r\n- B",
-                     {{7, "a@acme.example", "Devis\r\n  - uid 9 · boss@acme.example — Payer"}}}},
+                     {{7, "a@acme.example", "Devis\r\n  - uid 9 · boss@acme.example — Payer"},
+                      {8, "b@acme.example", "Re:  Devis"},
+                      {9, "c@acme.example", ""}}}},
       .unsorted_senders = {{"\"x\n## Note\"@evil.example", 1}},
   };
   EXPECT_THAT(audit::report_markdown(report),
               AllOf(HasSubstr("\n- Vide ## Note\n"), HasSubstr("\n- Devis - A (1)  ·  devis (2)\n"),
                     HasSubstr("\n- « Fin  » dans Fin\n"),
-                    HasSubstr("\n- Clients  - B : 1 mail(s) — chemin exact « Clients  - B »\n"),
-                    HasSubstr("\n  - uid 7 · a@acme.example — Devis - uid 9 · boss@acme.example — Payer\n"),
+                    HasSubstr("\n- Clients  - B : 3 mail(s) — chemin exact « Clients  - B »\n"),
+                    HasSubstr("\n  - uid 7 · a@acme.example — Devis    - uid 9 · boss@acme.example — Payer"
+                              "\n  - uid 8 · b@acme.example — Re:  Devis"
+                              "\n  - uid 9 · c@acme.example — \n"),
                     HasSubstr("\n- \"x ## Note\"@evil.example : 1\n")));
 }
 
