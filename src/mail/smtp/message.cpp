@@ -131,8 +131,9 @@ Message build_body(const Headers& headers, const Body& body) {
   GMimeObject* whole = GMIME_OBJECT(message.get());
   set_headers(message.get(), headers);
   mime::Object<GMimeObject> parts = build_parts(body);
+  // GMime gives every form a MIME-Version, the one of a single text part too: without it, a reader may take
+  // the message for text from before MIME and show its quoted-printable or base64 undecoded.
   g_mime_message_set_mime_part(message.get(), parts.get());
-  if (!GMIME_IS_MULTIPART(parts.get())) g_mime_object_remove_header(whole, "MIME-Version");
 
   built.storage_form = mime::to_bytes(whole, GMIME_NEWLINE_FORMAT_DOS);
   bool had_bcc = g_mime_object_remove_header(whole, "Bcc");

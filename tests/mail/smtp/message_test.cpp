@@ -60,6 +60,7 @@ TEST(BuildBody, WritesAPlainMailAndKeepsBccForTheStoredCopyAlone) {
       "In-Reply-To: <m@x>\r\n"
       "References: <r1@x> <m@x>\r\n"
       "Date: Tue, 10 Mar 2026 09:00:00 +0000\r\n"
+      "MIME-Version: 1.0\r\n"
       "Content-Type: text/plain; charset=utf-8\r\n"
       "Content-Transfer-Encoding: 7bit\r\n"
       "\r\n"
