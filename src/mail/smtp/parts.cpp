@@ -51,10 +51,15 @@ bool travels_unchanged(std::string_view bytes) {
   }
 }
 
+// `text` has CRLF line breaks. Each counts as the one byte that the user wrote, so that the CRs added for the
+// way do not send a short text of a few lines in base64.
 GMimeContentEncoding text_encoding(std::string_view text) {
   if (travels_unchanged(text)) return GMIME_CONTENT_ENCODING_7BIT;
-  auto escaped = static_cast<std::size_t>(std::ranges::count_if(text, std::not_fn(is_printable)));
-  return escaped > text.size() / 3 ? GMIME_CONTENT_ENCODING_BASE64 : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+  const auto line_breaks = static_cast<std::size_t>(std::ranges::count(text, '\r'));
+  const auto escaped = static_cast<std::size_t>(std::ranges::count_if(text, std::not_fn(is_printable)));
+  const std::size_t written = text.size() - line_breaks;
+  return escaped - line_breaks > written / 3 ? GMIME_CONTENT_ENCODING_BASE64
+                                             : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
 }
 
 bool is_token(std::string_view word) {

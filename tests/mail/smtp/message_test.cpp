@@ -148,6 +148,9 @@ TEST(BuildBody, EncodesTextThatWouldNotTravel) {
       {"Un café, s'il vous plaît. \nMerci\n", "quoted-printable"},
       {std::string(2000, 'x') + "\n", "quoted-printable"},
       {"Привет\nмир\n", "base64"},
+      // Each line break counts once, as it was typed: 7 bytes of 30 to escape, where CRLF would make 12
+      // of 35.
+      {"Bonjour,\n\nC'est noté.\n\nMerci\n", "quoted-printable"},
       // A mailbox file takes such a line for the start of the next mail, and the recipient reads ">From".
       {"Bonjour,\nFrom Paris, with love\n", "quoted-printable"},
   };
