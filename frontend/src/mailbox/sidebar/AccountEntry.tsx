@@ -3,7 +3,7 @@ import { useState, type MouseEvent } from 'react';
 import { AccountMark } from '../../accounts/AccountMark';
 import { api, type AccountConfig } from '../../bridge';
 import { t } from '../../i18n';
-import { dragSource, IconButton, NavItem, openMenu, TextInput, useDropTarget } from '../../ui';
+import { dragSource, IconButton, NavItem, openMenu, TextInput, useDropTarget, useFocusKeeper } from '../../ui';
 import { changeAccount, moveAccount } from '../actions/accounts';
 import { selectAccount } from '../actions/navigation';
 import { accountMenu } from '../menus/sidebarMenus';
@@ -21,6 +21,8 @@ export function AccountEntry({
   const { id, label, email } = account;
   const color = useMailbox(({ accountColors }) => accountColors[id]);
   const [typed, setTyped] = useState<string | null>(null);
+  // The field goes with the key that ends it, and its focus with it: the entry takes it, where the keys carry on.
+  const { element: entry, keepFocus } = useFocusKeeper<HTMLButtonElement>();
   const drop = useDropTarget({ 'application/x-plivet-account': (moved) => moveAccount(moved, id) });
   const showMenu = (event: MouseEvent) =>
     openMenu(
@@ -39,6 +41,7 @@ export function AccountEntry({
         onChange={setTyped}
         onFocus={(event) => event.target.select()}
         onKeyDown={(event) => {
+          if (event.key === 'Enter' || event.key === 'Escape') keepFocus();
           if (event.key === 'Enter') event.currentTarget.blur();
           if (event.key === 'Escape') setTyped(null);
         }}
@@ -53,6 +56,7 @@ export function AccountEntry({
   return (
     <div className="nav-entry" onContextMenu={showMenu} {...dragSource('application/x-plivet-account', id)} {...drop}>
       <NavItem
+        ref={entry}
         icon={<AccountMark account={account} color={color} size={20} />}
         label={label}
         title={email}
