@@ -3,7 +3,7 @@ import { afterEach, expect, test, vi } from 'vitest';
 import type { AccountConfig, MailRow, RemoteFolder, SyncProgress } from '../../bridge';
 import { HOME, makeFolder, makeRow, sortedAs, WORK } from '../../bridge/demo/rows';
 import { deferred, fakeHost } from '../../testing/fakeHost';
-import { Questions, Toasts } from '../../ui';
+import { ContextMenu, Questions, Toasts } from '../../ui';
 import { showError } from '../failures';
 import { EmptyList } from '../list/EmptyList';
 import { ListHeader } from '../list/ListHeader';
@@ -448,6 +448,41 @@ test('the undo of a filing takes the mail back from its folder renamed while the
   expect(host.sent('undo_move')).toEqual(
     ['Work', 'Jobs'].map((folder) => ({ accountId: WORK, folder, mails, to: null })),
   );
+});
+
+test.each([
+  [
+    'renamed',
+    'Renommer le dossier',
+    async () => {
+      fireEvent.change(screen.getByRole('textbox', { name: 'Nom' }), { target: { value: 'Fournisseurs' } });
+      await click('Valider');
+    },
+  ],
+  ['removed', 'Retirer le dossier', () => click('Retirer le dossier')],
+])('a server folder %s from its menu leaves the focus in the folder tree', async (_, item, answer) => {
+  const clients = { path: 'Clients', name: 'Clients', parent: null, role: null, selectable: true } as RemoteFolder;
+  open([], {
+    server_folders: () => [clients],
+    refresh_server_folders: () => [clients],
+    rename_server_folder: ({ name }) => [{ ...clients, path: name as string, name: name as string }],
+    delete_server_folder: () => [],
+  });
+  useMailbox.setState({ serverFolders: { [WORK]: [clients] } });
+  render(
+    <>
+      <ServerFolderTree accountId={WORK} hiddenRoles={[]} />
+      <ContextMenu />
+    </>,
+  );
+  const options = screen.getByRole('button', { name: 'Options de Clients' });
+  options.focus();
+  await settle(() => fireEvent.click(options));
+  await settle(() => fireEvent.click(screen.getByRole('menuitem', { name: item })));
+  await answer();
+
+  expect(screen.queryByRole('button', { name: 'Options de Clients' })).toBeNull();
+  expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Mes dossiers' }));
 });
 
 test('a mail without Message-ID moves without an undo', async () => {

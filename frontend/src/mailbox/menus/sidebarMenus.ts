@@ -25,18 +25,23 @@ export const accountMenu = (id: string, startRenaming: () => void): MenuItems =>
   ...reorderItems(accountIds(), id, (neighbour) => moveAccount(id, neighbour)),
 ];
 
-export const serverFolderMenu = (accountId: string, folder: RemoteFolder): MenuItems => [
+/** `done` is told once the folders have changed, which may have taken away the entry that had the focus. */
+export const serverFolderMenu = (accountId: string, folder: RemoteFolder, done: () => void): MenuItems => [
   folder.selectable && {
     label: t('folders.open'),
     icon: FolderOpen,
     run: () => openView({ kind: 'folder', accountId, folder }),
   },
-  { label: t('folders.newSub'), icon: FolderPlus, run: () => newServerFolder(accountId, folder) },
-  !folder.role && { label: t('folders.rename'), icon: Pencil, run: () => renameServerFolder(accountId, folder) },
+  { label: t('folders.newSub'), icon: FolderPlus, run: () => newServerFolder(accountId, folder).then(done) },
+  !folder.role && {
+    label: t('folders.rename'),
+    icon: Pencil,
+    run: () => renameServerFolder(accountId, folder).then(done),
+  },
   !folder.role && {
     label: t('folders.remove'),
     icon: Trash2,
     danger: true,
-    run: () => deleteServerFolder(accountId, folder),
+    run: () => deleteServerFolder(accountId, folder).then(done),
   },
 ];

@@ -18,7 +18,7 @@ import { memo, useEffect, type MouseEvent } from 'react';
 import { api, type FolderRole } from '../../bridge';
 import { t, useLanguage } from '../../i18n';
 import { ignoreFailure } from '../../lib/errors';
-import { IconButton, NavItem, openMenu, useDropTarget } from '../../ui';
+import { IconButton, NavItem, openMenu, useDropTarget, useFocusKeeper } from '../../ui';
 import { canFileOnServer, fileOnServer } from '../actions/moves';
 import { openView } from '../actions/navigation';
 import { newServerFolder } from '../actions/serverFolders';
@@ -45,7 +45,12 @@ export const ROLE_ICONS = {
 /** With more top-level folders than this, the section starts folded. */
 const FEW_FOLDERS = 8;
 
-function FolderEntry({ accountId, folder, depth }: FolderNode & { accountId: string }) {
+function FolderEntry({
+  accountId,
+  folder,
+  depth,
+  onChanged,
+}: FolderNode & { accountId: string; onChanged: () => void }) {
   const current = useMailbox(({ view }) => view.kind === 'folder' && view.folder.path === folder.path);
   const takesMail = folder.selectable && folder.role !== 'drafts';
   const drop = useDropTarget({
@@ -57,7 +62,7 @@ function FolderEntry({ accountId, folder, depth }: FolderNode & { accountId: str
       },
     },
   });
-  const showMenu = (event: MouseEvent) => openMenu(event, serverFolderMenu(accountId, folder));
+  const showMenu = (event: MouseEvent) => openMenu(event, serverFolderMenu(accountId, folder, onChanged));
   const Icon = folder.role ? ROLE_ICONS[folder.role] : Folder;
   const name = folderName(folder);
 
@@ -90,6 +95,8 @@ export const ServerFolderTree = memo(function ServerFolderTree({
   const { roles, underInbox, own } = folderSections(useMailbox(({ serverFolders }) => serverFolders[accountId]) ?? []);
   const openPath = useMailbox(({ view }) => view.kind === 'folder' && view.folder.path);
   const ownOpen = useLayout((layout) => layout['folders.ownOpen']);
+  // A folder renamed or removed from its menu takes its entry away, and the focus with it: the tree's head takes it.
+  const { element: head, keepFocus } = useFocusKeeper<HTMLButtonElement>();
 
   // The stored list is already shown; offline, it simply stays.
   useEffect(() => {
@@ -99,7 +106,7 @@ export const ServerFolderTree = memo(function ServerFolderTree({
   const few = own.filter(({ depth }) => depth === 0).length <= FEW_FOLDERS;
   const open = ownOpen[accountId] ?? (few || own.some(({ folder }) => folder.path === openPath));
   const entries = (nodes: FolderNode[]) =>
-    nodes.map((node) => <FolderEntry key={node.folder.path} accountId={accountId} {...node} />);
+    nodes.map((node) => <FolderEntry key={node.folder.path} accountId={accountId} onChanged={keepFocus} {...node} />);
   const Chevron = open ? ChevronDown : ChevronRight;
 
   return (
@@ -108,6 +115,7 @@ export const ServerFolderTree = memo(function ServerFolderTree({
       {entries(roles.filter(({ role }) => !hiddenRoles.includes(role!)).map((folder) => ({ folder, depth: 0 })))}
       <div className="pv-row folder-tree-head">
         <button
+          ref={head}
           type="button"
           className="pv-row pv-grow pv-hint"
           aria-expanded={open}
