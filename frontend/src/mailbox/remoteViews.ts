@@ -33,7 +33,10 @@ async function liveRows(view: FolderView, accountId: string): Promise<MailRow[]>
 // The hits come back under a storage label, which no server knows: they get the folder that was searched.
 // A hit that the inbox already lists is replaced by that row, which carries its sorting and its marks.
 async function searchHits(view: RemoteView & { kind: 'search' }, accountId: string): Promise<MailRow[]> {
-  const { folder, rows } = await api.searchServer(accountId, view.folder?.path, view.query, SEARCH_ROWS);
+  const path = view.role ? folderWithRole(mailbox().serverFolders[accountId], view.role)?.path : view.folder?.path;
+  // An account without that folder has nothing there: its inbox is not what was asked for.
+  if (view.role && !path) return [];
+  const { folder, rows } = await api.searchServer(accountId, path, view.query, SEARCH_ROWS);
   const listed = new Map(mailbox().rows.map((row) => [rowKey(row), row]));
   return rows
     .map((row) => ({ ...row, folder: folder.toUpperCase() === INBOX ? undefined : folder }))

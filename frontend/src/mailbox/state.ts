@@ -24,8 +24,9 @@ export type SharedRole = Extract<FolderRole, 'drafts' | 'junk' | 'trash'>;
 export type RemoteView =
   | { kind: 'folder'; accountId: string; folder: RemoteFolder }
   | { kind: 'role'; role: SharedRole }
-  // A folder belongs to one account; a search without one spans the selected accounts.
-  | { kind: 'search'; query: string; folder: RemoteFolder | null; accountId: string | null };
+  // A folder belongs to one account; a search without one spans the selected accounts, in the folder of each that
+  // has the role when it is made from a role's view.
+  | { kind: 'search'; query: string; folder: RemoteFolder | null; accountId: string | null; role?: SharedRole };
 
 export type MailboxView =
   | { kind: 'bucket'; bucket: Bucket }
@@ -104,5 +105,6 @@ export const listFilter = ({ view, query }: Pick<MailboxState, 'view' | 'query'>
 /** The role of the server folder that a view shows. */
 export function roleOf(view: MailboxView): FolderRole | null {
   if (view.kind === 'role') return view.role;
-  return view.kind === 'folder' || view.kind === 'search' ? (view.folder?.role ?? null) : null;
+  if (view.kind === 'search') return view.folder?.role ?? view.role ?? null;
+  return view.kind === 'folder' ? view.folder.role : null;
 }

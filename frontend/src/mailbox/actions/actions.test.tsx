@@ -188,6 +188,24 @@ test('a search from a server folder asks only the account that folder belongs to
   );
 });
 
+test("a search from a bin's view looks in the bin of each account that has one, whose hits can be restored", async () => {
+  const trash = { path: 'Corbeille', name: 'Corbeille', role: 'trash', selectable: true } as RemoteFolder;
+  const hit = makeRow({}, { uid: 4 });
+  const host = open([], {
+    server_folders: ({ accountId }) => (accountId === WORK ? [trash] : []),
+    refresh_server_folders: ({ accountId }) => (accountId === WORK ? [trash] : []),
+    search_server: ({ folder }) => ({ folder, rows: [hit] }),
+  });
+  useMailbox.setState({ serverFolders: { [WORK]: [trash], [HOME]: [] } });
+  await settle(() => openView({ kind: 'role', role: 'trash' }));
+  await settle(() => (useMailbox.setState({ query: 'devis' }), searchServer()));
+
+  expect(host.sent('search_server')).toEqual([{ accountId: WORK, folder: 'Corbeille', query: 'devis', limit: 40 }]);
+  const [line] = listing().lines;
+  expect(line?.lead.folder).toBe('Corbeille');
+  expect(menuLabels(line!)).toContain('Restaurer');
+});
+
 test('Enter in the search field searches the server and keeps the words there, which narrow no hit', async () => {
   // The server matched this one on what the page does not see of it, such as an attachment's name.
   const hit = makeRow(

@@ -1,6 +1,7 @@
 import type { MailRow } from '../../bridge';
 import type { MailOrigin } from '../../compose/newMail';
 import { ask, onDemand } from '../../ui';
+import { folderWithRole } from '../model/serverFolders';
 import { mailbox, roleOf, selectedAccounts, type MailboxView } from '../state';
 
 const NewMailDialog = onDemand('NewMailDialog', () => import('../../compose/NewMailDialog'), { soon: true });
@@ -22,7 +23,11 @@ export const forwardMail = (row: MailRow) => write(row.email.account_id, { kind:
 export const resumeDraft = (row: MailRow) => write(row.email.account_id, { kind: 'draft', row });
 
 /** A search from a drafts folder finds all mail on Gmail, and only what lies in that folder is a draft. */
-export const isDraftIn = (view: MailboxView, row: MailRow) =>
-  roleOf(view) === 'drafts' && (view.kind !== 'search' || row.folder === view.folder?.path);
+export function isDraftIn(view: MailboxView, row: MailRow) {
+  if (roleOf(view) !== 'drafts') return false;
+  if (view.kind !== 'search') return true;
+  const searched = view.folder ?? folderWithRole(mailbox().serverFolders[row.email.account_id], 'drafts');
+  return row.folder === searched?.path;
+}
 
 export const allowsReply = (view: MailboxView) => !['sent', 'drafts', 'junk', 'trash'].includes(roleOf(view) ?? '');
