@@ -57,7 +57,9 @@ const pageHeld = new Map<string, PageHeld>();
 
 const copiesOf = ({ cc, bcc }: ReplyText) => JSON.stringify([cc, bcc]);
 
-const choicesOf = ({ replyAll, signature }: ReplyText) => JSON.stringify([replyAll, signature]);
+/** What `save_reply_draft` keeps: the text, blank as none, and the composer's choices, which go with it. */
+const draftOf = ({ body, replyAll, signature }: ReplyText) =>
+  JSON.stringify([body.trim() ? body : '', replyAll, signature]);
 
 /** Whether a reply holds what the user would lose: its text, or copies given before it. */
 const holdsWriting = ({ body, cc, bcc }: ReplyText) => body.trim() !== '' || cc.length > 0 || bcc.length > 0;
@@ -72,18 +74,17 @@ function storedDraft(row: MailRow): Omit<DraftKeeper, 'held' | 'hold'> {
   const { uid } = row;
   const accountId = row.email.account_id;
   const messageId = row.email.message_id;
-  let storedBody: string | null = '';
+  let storedDraft: string | null = draftOf(EMPTY_REPLY);
   let storedCopies: string | null = copiesOf(EMPTY_REPLY);
-  let storedChoices: string | null = choicesOf(EMPTY_REPLY);
 
   // Copies begin a draft as a text does, so that a reply holding only them keeps them; the draft goes once it
   // holds nothing.
   async function save(text: ReplyText) {
     const body = text.body.trim() ? text.body : '';
     const writes: Promise<null>[] = [];
-    const choices = choicesOf(text);
+    const draft = draftOf(text);
     // The choices go with the text, as a draft that holds no text yet would not keep them.
-    if (body !== storedBody || choices !== storedChoices)
+    if (draft !== storedDraft)
       writes.push(
         api.saveReplyDraft(
           accountId,
@@ -98,11 +99,11 @@ function storedDraft(row: MailRow): Omit<DraftKeeper, 'held' | 'hold'> {
       );
     const copies = copiesOf(text);
     if (copies !== storedCopies) writes.push(api.keepReplyDraftCopies(accountId, uid, text.cc, text.bcc, messageId));
-    [storedBody, storedCopies, storedChoices] = [body, copies, choices];
+    [storedDraft, storedCopies] = [draft, copies];
     try {
       return (await Promise.all(writes)).length > 0;
     } catch (error) {
-      storedBody = storedCopies = storedChoices = null;
+      storedDraft = storedCopies = null;
       throw error;
     }
   }
@@ -128,7 +129,7 @@ function storedDraft(row: MailRow): Omit<DraftKeeper, 'held' | 'hold'> {
         replyAll: reply_all ?? false,
         signature: signed ?? null,
       };
-      [storedBody, storedCopies, storedChoices] = [text.body, copiesOf(text), choicesOf(text)];
+      [storedDraft, storedCopies] = [draftOf(text), copiesOf(text)];
       return { text, hasFiles: draft.attachments.length > 0 };
     },
     keepFiles: (files) =>

@@ -4,7 +4,7 @@ import { fromEachAccount } from './failures';
 import { reloadServerFolders, setServerFolders } from './loading';
 import { INBOX, newestFirst, rowKey } from './model/mail';
 import { folderWithRole } from './model/serverFolders';
-import { isRemote, mailbox, selectedAccounts, useMailbox, type RemoteView } from './state';
+import { isRemote, mailbox, searchedPath, selectedAccounts, useMailbox, type RemoteView } from './state';
 
 export const FOLDER_ROWS = 50;
 const SEARCH_ROWS = 40;
@@ -33,7 +33,7 @@ async function liveRows(view: FolderView, accountId: string): Promise<MailRow[]>
 // The hits come back under a storage label, which no server knows: they get the folder that was searched.
 // A hit that the inbox already lists is replaced by that row, which carries its sorting and its marks.
 async function searchHits(view: RemoteView & { kind: 'search' }, accountId: string): Promise<MailRow[]> {
-  const path = view.role ? folderWithRole(mailbox().serverFolders[accountId], view.role)?.path : view.folder?.path;
+  const path = searchedPath(view, accountId);
   // An account without that folder has nothing there: its inbox is not what was asked for.
   if (view.role && !path) return [];
   const { folder, rows } = await api.searchServer(accountId, path, view.query, SEARCH_ROWS);

@@ -15,6 +15,7 @@ import type {
   SyncProgress,
 } from '../bridge';
 import type { ReplyMode } from '../compose/useReply';
+import { folderWithRole } from './model/serverFolders';
 
 export const ALL_ACCOUNTS = '*';
 
@@ -91,6 +92,10 @@ export function selectedAccounts(): AccountConfig[] {
   const { accounts, accountId } = mailbox();
   return (accounts ?? []).filter(({ id }) => accountId === ALL_ACCOUNTS || id === accountId);
 }
+
+/** Where a search looks in an account: the folder it was typed in, or the account's folder of its role; none is the inbox. */
+export const searchedPath = ({ folder, role }: Extract<MailboxView, { kind: 'search' }>, accountId: string) =>
+  folder?.path ?? (role ? folderWithRole(mailbox().serverFolders[accountId], role)?.path : undefined);
 
 export const isRemote = (view: MailboxView): view is RemoteView =>
   view.kind === 'folder' || view.kind === 'role' || view.kind === 'search';

@@ -68,12 +68,10 @@ export const setQuery = (query: string) => useMailbox.setState({ query, markedKe
 /** Searches the server where the view lies: its folder, the folder of its role in each account, else the inbox. */
 export function searchServer() {
   const { view, query } = mailbox();
-  if (!query.trim()) return;
-  const where =
-    view.kind === 'folder' || view.kind === 'search'
-      ? { folder: view.folder, accountId: view.accountId, role: view.kind === 'search' ? view.role : undefined }
-      : { folder: null, accountId: null, role: view.kind === 'role' ? view.role : undefined };
-  openView({ kind: 'search', query: query.trim(), ...where });
+  const { folder, accountId } =
+    view.kind === 'folder' || view.kind === 'search' ? view : { folder: null, accountId: null };
+  const role = view.kind === 'role' || view.kind === 'search' ? view.role : undefined;
+  if (query.trim()) openView({ kind: 'search', query: query.trim(), folder, accountId, role });
 }
 
 // Lines are told apart by key: a component may hold one from before the last edit.

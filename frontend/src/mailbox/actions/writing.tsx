@@ -1,8 +1,7 @@
 import type { MailRow } from '../../bridge';
 import type { MailOrigin } from '../../compose/newMail';
 import { ask, onDemand } from '../../ui';
-import { folderWithRole } from '../model/serverFolders';
-import { mailbox, roleOf, selectedAccounts, type MailboxView } from '../state';
+import { mailbox, roleOf, searchedPath, selectedAccounts, type MailboxView } from '../state';
 
 const NewMailDialog = onDemand('NewMailDialog', () => import('../../compose/NewMailDialog'), { soon: true });
 
@@ -25,9 +24,7 @@ export const resumeDraft = (row: MailRow) => write(row.email.account_id, { kind:
 /** A search from a drafts folder finds all mail on Gmail, and only what lies in that folder is a draft. */
 export function isDraftIn(view: MailboxView, row: MailRow) {
   if (roleOf(view) !== 'drafts') return false;
-  if (view.kind !== 'search') return true;
-  const searched = view.folder ?? folderWithRole(mailbox().serverFolders[row.email.account_id], 'drafts');
-  return row.folder === searched?.path;
+  return view.kind !== 'search' || row.folder === searchedPath(view, row.email.account_id);
 }
 
 export const allowsReply = (view: MailboxView) => !['sent', 'drafts', 'junk', 'trash'].includes(roleOf(view) ?? '');
