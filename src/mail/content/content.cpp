@@ -45,12 +45,11 @@ std::vector<CidReference> find_cid_references(std::string_view html) {
   std::vector<CidReference> references;
   // Text that mentions a cid: address, as quoted replies do, shows no picture and must read as it was
   // written.
-  for (html::Scanner scanner(html); auto token = scanner.next();) {
+  for (html::Scanner scanner(html, html::Scanner::Textual::as_text); auto token = scanner.next();) {
     if (token->kind == html::Token::Kind::open) {
       for (const html::Attribute& attribute : token->attributes()) {
         append(references, references_in(attribute.value));
       }
-      if (html::is_textual_element(token->name)) scanner.read_content_as_text(token->name);
     } else if (token->kind == html::Token::Kind::raw_text && token->name == "style") {
       append(references, references_in(token->source));
     }

@@ -220,16 +220,12 @@ std::string to_plain_text(std::string_view html) {
   std::string plain;
   RareReferences rare(html);
   bool preformatted = false;
-  for (Scanner scanner(html); auto token = scanner.next();) {
-    if (token->kind == Token::Kind::text ||
-        (token->kind == Token::Kind::raw_text && is_textual_element(token->name))) {
+  for (Scanner scanner(html, Scanner::Textual::as_text); auto token = scanner.next();) {
+    if (token->kind == Token::Kind::text) {
       preformatted ? append_decoded(plain, token->source, rare) : append_flowing(plain, token->source, rare);
     } else if (token->kind != Token::Kind::raw_text) {
       append_breaks(plain, *token);
       if (std::string_view(token->name) == "pre") preformatted = token->kind == Token::Kind::open;
-      if (token->kind == Token::Kind::open && is_textual_element(token->name)) {
-        scanner.read_content_as_text(token->name);
-      }
     }
   }
   return plain;

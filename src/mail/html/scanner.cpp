@@ -67,12 +67,12 @@ bool starts_tag(std::string_view text) {
   return !text.empty() && text::is_ascii_letter(text.front());
 }
 
-}  // namespace
-
 bool is_textual_element(std::string_view element_name) {
   constexpr std::string_view names[] = {"iframe", "noembed", "noframes", "plaintext", "textarea", "xmp"};
   return std::ranges::find(names, element_name) != std::end(names);
 }
+
+}  // namespace
 
 std::vector<Attribute> Token::attributes() const {
   std::vector<Attribute> found;
@@ -116,7 +116,8 @@ Token Scanner::take_raw_text() {
          !text::starts_with_ignore_ascii_case(rest_.substr(end + 2), open_raw_element_)) {
     end = rest_.find("</", end + 2);
   }
-  return {.kind = Token::Kind::raw_text, .source = take(end), .name = std::exchange(open_raw_element_, "")};
+  const Token::Kind kind = is_textual_element(open_raw_element_) ? Token::Kind::text : Token::Kind::raw_text;
+  return {.kind = kind, .source = take(end), .name = std::exchange(open_raw_element_, "")};
 }
 
 std::optional<Token> Scanner::take_tag() {
@@ -130,7 +131,9 @@ std::optional<Token> Scanner::take_tag() {
   if (!complete) return std::nullopt;
 
   const std::string_view name = token.name;
-  if (token.kind == Token::Kind::open && (name == "style" || name == "script" || name == "title")) {
+  const bool textual = textual_ == Textual::as_text && is_textual_element(name);
+  if (token.kind == Token::Kind::open &&
+      (name == "style" || name == "script" || name == "title" || textual)) {
     open_raw_element_ = name;
   }
   return token;

@@ -25,20 +25,18 @@ struct Token {
   std::optional<std::string_view> attribute(std::string_view attribute_name) const;
 };
 
-// The elements whose content a browser reads as text, where the scanner would see tags: a style tag there
-// would hide everything after the element. A reader that knows it may be given such HTML has the scanner read
-// their content as text.
-bool is_textual_element(std::string_view element_name);
-
 // Cuts HTML into tags and text in one fast pass, skipping comments and a last tag that is cut short. It is
 // exact on what the sanitiser writes. On anything else it is a good guess, so safety must not rest on it.
 class Scanner {
  public:
-  explicit Scanner(std::string_view html) : rest_(html) {}
+  // A browser reads the content of an xmp, textarea, iframe, noembed, noframes or plaintext element as text,
+  // up to the element's closing tag, or to the end for plaintext; read as tags, a style tag there would hide
+  // all that follows. The sanitiser's own HTML holds none, and is read as tags.
+  enum class Textual { as_tags, as_text };
+
+  explicit Scanner(std::string_view html, Textual textual = Textual::as_tags)
+      : rest_(html), textual_(textual) {}
   std::optional<Token> next();
-  // Takes what follows the tag just read, up to the element's closing tag or, for a plaintext element, to the
-  // end, as raw text.
-  void read_content_as_text(std::string_view element_name) { open_raw_element_ = element_name; }
 
  private:
   std::string_view take(std::size_t length);
@@ -47,6 +45,7 @@ class Scanner {
   std::optional<Token> take_tag();
 
   std::string_view rest_;
+  Textual textual_;
   std::string open_raw_element_;
 };
 

@@ -112,7 +112,7 @@ class PartSorter {
   static void drop_if_blank(std::vector<Part>& body, std::size_t start) {
     const auto given = body.begin() + static_cast<std::ptrdiff_t>(start);
     if (std::all_of(given, body.end(), [](const Part& part) {
-          return part.kind() == Part::Kind::text && text::trim(part.text()).empty();
+          return part.kind() == Part::Kind::text && text::is_blank(part.text());
         })) {
       body.erase(given, body.end());
     }
