@@ -101,14 +101,14 @@ void PageBridge::prepare(std::string_view command, std::string arguments) {
   {
     auto prepared = prepared_.lock();
     number = ++prepared_count_;
-    prepared->push_back({number, std::string(command), arguments, revision, std::nullopt, {}});
+    prepared->push_back({number, std::string(command), arguments, revision, std::nullopt, {}, std::nullopt});
   }
   dispatcher_.invoke(command, std::move(arguments),
                      [this, number](bridge::Answer answer) { prepared_read(number, std::move(answer)); });
 }
 
 // Read before the page asked, an answer is the one that the page would be given now only if nothing has been
-// written since. One that is still being read is left to its end, and the request read afresh.
+// written since. One that is still being read answers the request once it is.
 bool PageBridge::answer_if_prepared(std::string_view command, std::string_view arguments,
                                     const platform::Reply& reply, uint64_t page) {
   std::optional<Outgoing> ready;
@@ -119,12 +119,14 @@ bool PageBridge::answer_if_prepared(std::string_view command, std::string_view a
       return one.outgoing && now - one.read_at > prepared_answers_last;
     });
     auto found = std::ranges::find_if(*prepared, [&](const Prepared& one) {
-      return one.command == command && same_arguments(one.arguments, arguments);
+      return one.command == command && !one.waiting && same_arguments(one.arguments, arguments);
     });
     if (found == prepared->end()) return false;
-    if (found->outgoing && found->outgoing->ok && store_.revision() == found->revision) {
-      ready = std::move(found->outgoing);
+    if (!found->outgoing) {
+      found->waiting = Asker{reply, page};
+      return true;
     }
+    if (found->outgoing->ok && store_.revision() == found->revision) ready = std::move(found->outgoing);
     prepared->erase(found);
   }
   if (!ready) return false;
@@ -134,11 +136,23 @@ bool PageBridge::answer_if_prepared(std::string_view command, std::string_view a
 
 void PageBridge::prepared_read(uint64_t number, bridge::Answer answer) {
   Outgoing ready = outgoing(std::move(answer));
-  auto prepared = prepared_.lock();
-  auto found = std::ranges::find(*prepared, number, &Prepared::number);
-  if (found == prepared->end()) return;
-  found->outgoing = std::move(ready);
-  found->read_at = store_.clock().now();
+  std::optional<Prepared> asked;
+  {
+    auto prepared = prepared_.lock();
+    auto found = std::ranges::find(*prepared, number, &Prepared::number);
+    if (found == prepared->end()) return;
+    if (!found->waiting) {
+      found->outgoing = std::move(ready);
+      found->read_at = store_.clock().now();
+      return;
+    }
+    asked = std::move(*found);
+    prepared->erase(found);
+  }
+  Asker& asker = *asked->waiting;
+  if (ready.ok && store_.revision() == asked->revision)
+    return send(std::move(ready), asker.reply, asker.page);
+  run(asked->command, std::move(asked->arguments), std::move(asker.reply), asker.page);
 }
 
 void PageBridge::send(Outgoing outgoing, const platform::Reply& reply, uint64_t page) {

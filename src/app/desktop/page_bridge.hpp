@@ -40,6 +40,10 @@ class PageBridge {
     std::string reply;
     std::optional<std::string> script;
   };
+  struct Asker {
+    platform::Reply reply;
+    uint64_t page;
+  };
   struct Prepared {
     uint64_t number;
     std::string command;
@@ -47,6 +51,7 @@ class PageBridge {
     Store::Revision revision;  // before it was read
     std::optional<Outgoing> outgoing;
     Instant read_at;
+    std::optional<Asker> waiting;  // the page's request, when it came before the answer was read
   };
 
   bridge::Commands page_commands();

@@ -14,9 +14,8 @@ namespace {
 
 std::string expectation(const Schema& schema) {
   if (!schema.choices.empty()) return "l'une de ces valeurs : " + text::join(schema.choices, ", ");
-  if (schema.minimum && schema.largest)
-    return fmt::format("un nombre entier de {} à {}", *schema.minimum, *schema.largest);
-  if (schema.minimum) return fmt::format("un nombre entier, au moins {}", *schema.minimum);
+  if (schema.minimum)
+    return fmt::format("un nombre entier de {} à {}", *schema.minimum, schema.largest.value());
   if (schema.type == "string") return "un texte";
   if (schema.type == "boolean") return "true ou false";
   if (schema.type == "array") return "une liste";

@@ -20,7 +20,11 @@ PLIVET_ENUM(Format, markdown, json)
 struct Positive {
   uint32_t value = 1;
 
-  static Schema schema() { return {.type = "integer", .minimum = 1, .largest = UINT32_MAX}; }
+  static Schema schema() {
+    Schema whole = schema_of<uint32_t>();
+    whole.minimum = 1;
+    return whole;
+  }
   static Positive read(json::Node node) {
     const auto number = read_whole_number<uint32_t>(node);
     if (number == 0) node.refuse_type("a positive number");
