@@ -1,4 +1,5 @@
 #include "app/bridge/command_table.hpp"
+#include "app/organize/choices.hpp"
 #include "app/store/decisions.hpp"
 #include "app/sync/category_folders.hpp"
 #include "app/sync/gmail_filters.hpp"
@@ -15,7 +16,7 @@ Commands sorting_commands() {
       command("gmail_filters_respected", Sync, sync::gmail_filters_respected),
       command("set_gmail_filters_respected", Sync, sync::set_gmail_filters_respected, "respected"),
 
-      command("set_mail_choice", Sync, store::set_mail_choice, "accountId", "uid", "choice"),
+      command("set_mail_choice", Sync, organize::set_mail_choice, "accountId", "uid", "choice"),
       command("set_sender_rule", Sync, store::set_sender_rule, "sender", "choice"),
       command("list_sender_rules", Sync, store::list_sender_rules),
 

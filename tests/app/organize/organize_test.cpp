@@ -1,4 +1,5 @@
 #include "app/organize/accounts.hpp"
+#include "app/organize/choices.hpp"
 #include "app/organize/folders.hpp"
 #include "app/organize/reminders.hpp"
 #include "app/organize/stars.hpp"
@@ -81,6 +82,23 @@ TEST_F(Organize, AMailOfAnAccountNoLongerStoredIsNeitherStarredNorReminded) {
   store::save_account(store, {.id = "gone", .email = "gone@x.fr"});
   organize::set_star(store, "gone", "Sent", 2, true);
   EXPECT_THAT(store.query<Star>("SELECT folder, uid FROM stars"), ElementsAre(Star{"Sent", 2}));
+}
+
+TEST_F(Organize, AMailOfAnAccountNoLongerStoredTakesNoChoice) {
+  using Chosen = std::tuple<std::string, int64_t>;
+  store::set_mail_choice(store, "gone", 1, {.bucket = Bucket::spam});
+  EXPECT_EQ(failure_of([&] { organize::set_mail_choice(store, "gone", 2, {.category = Category::invoice}); }),
+            "compte introuvable");
+  EXPECT_THAT(store.query<Chosen>("SELECT account_id, uid FROM user_choices"),
+              ElementsAre(Chosen{"gone", 1}));
+
+  // What was left behind can still be taken away.
+  organize::set_mail_choice(store, "gone", 1, {});
+  EXPECT_THAT(store.query<Chosen>("SELECT account_id, uid FROM user_choices"), IsEmpty());
+  store::save_account(store, {.id = "gone", .email = "gone@x.fr"});
+  organize::set_mail_choice(store, "gone", 2, {.category = Category::invoice});
+  EXPECT_THAT(store.query<Chosen>("SELECT account_id, uid FROM user_choices"),
+              ElementsAre(Chosen{"gone", 2}));
 }
 
 TEST_F(Organize, RenamingAnAccountChangesOnlyItsLabel) {
