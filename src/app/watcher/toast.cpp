@@ -33,11 +33,13 @@ std::optional<std::string> important_folder_id(Store& store) {
   return found ? std::optional(found->id) : std::nullopt;
 }
 
-// Keeps the rest of what the user chose for the mail.
+// Keeps the rest of what the user chose for the mail. A mail gone from the inbox, or with its account, takes
+// no choice: the mail that its UID names later would be sorted by it.
 void choose_folder(Store& store, const MailRef& mail, const std::string& folder_id) {
   store.transaction([&] {
-    const auto row = store::find_mail_row(store, mail.account_id, inbox_folder, mail.uid);
-    Choice choice = row ? row->choice : Choice{};
+    Choice choice = value_or_fail(store::find_mail_row(store, mail.account_id, inbox_folder, mail.uid),
+                                  "mail introuvable : il a peut-être déjà été déplacé")
+                        .choice;
     choice.folder_id = folder_id;
     store::set_mail_choice(store, mail.account_id, mail.uid, choice);
   });

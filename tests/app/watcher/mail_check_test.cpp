@@ -152,6 +152,15 @@ TEST_F(MailCheck, FilingFromANotificationKeepsTheUsersOtherChoices) {
 
   press("Ranger dans Important");
   EXPECT_EQ(choice(), (Choice{.bucket = Bucket::answer, .folder_id = store::list_folders(store).at(0).id}));
+
+  // Gone from the inbox, by another program or with its account, the mail takes no choice.
+  store.execute("DELETE FROM user_choices");
+  store.execute("DELETE FROM messages");
+  press("Ranger dans Important");
+  EXPECT_EQ(notifications(*this).back(),
+            "Plivet: Le mail n'a pas été rangé dans Important (mail introuvable : il a peut-être déjà été "
+            "déplacé).");
+  EXPECT_EQ(store.query<int>("SELECT count(*) FROM user_choices").at(0), 0);
 }
 
 TEST_F(MailCheck, FilingIsOfferedOnlyWithAnImportantFolder) {
