@@ -11,6 +11,7 @@
 #include "app/store/triage.hpp"
 #include "app/telegram/linking.hpp"
 #include "app/telegram/polling.hpp"
+#include "app/telegram/profile.hpp"
 #include "base/json_value.hpp"
 #include "support/mail_server.hpp"
 #include "support/scripted_bot.hpp"
@@ -23,6 +24,7 @@ namespace {
 using ::testing::_;
 using ::testing::AllOf;
 using ::testing::AnyOf;
+using ::testing::EndsWith;
 using ::testing::Field;
 
 constexpr int64_t stranger = 666;
@@ -414,6 +416,46 @@ TEST_F(Telegram, PollsAgainAfterAPauseAndReportsWhatFailed) {
   // A message that Telegram was not seen to forget waits for the next poll.
   app.clock.run_out(30s);
   EXPECT_THAT(recovered.await_sent(1), StartsWith("Plivet · je n'ai pas pu le faire : " + alice));
+}
+
+TEST_F(Telegram, SetsTheBotProfileAndLogsEachRefusalWithoutStopping) {
+  telegram::set_profile(services, bot.token());
+  const std::vector<PeerRequest> calls = app.web.requests("/setMy");
+  ASSERT_THAT(calls, SizeIs(4));
+  const std::pair<const char*, const char*> texts[] = {
+      {"setMyName", R"({"name":"Mon Plivet"})"},
+      {"setMyShortDescription", R"({"short_description":"Ton assistant mail Plivet"})"},
+      {"setMyDescription",
+       R"({"description":"Plivet t'envoie le point sur ta boîte mail. Écris-lui comme à une personne : )"
+       R"(« fais-moi le point », « prépare les réponses », « range la 2 », « envoie ». Rien ne part sans )"
+       R"(ton accord."})"},
+  };
+  for (std::size_t at = 0; at < std::size(texts); ++at) {
+    EXPECT_THAT(calls[at].target, EndsWith(texts[at].first));
+    EXPECT_EQ(json::read<json::Value>(calls[at].body), json::read<json::Value>(texts[at].second));
+  }
+  const PeerRequest& photo = calls[3];
+  EXPECT_THAT(photo.target, EndsWith("/setMyProfilePhoto"));
+  EXPECT_THAT(photo.header("Content-Type"), Optional(StartsWith("multipart/form-data; boundary=")));
+  // The peer writes each part of the form back as "name=content".
+  EXPECT_THAT(photo.body,
+              AllOf(StartsWith("logo=\xFF\xD8"),
+                    EndsWith("\xFF\xD9\nphoto={\"photo\":\"attach://logo\",\"type\":\"static\"}\n")));
+
+  app.web.on("/setMy",
+             {.status = 401, .body = R"({"ok":false,"error_code":401,"description":"Unauthorized"})"});
+  testing::internal::CaptureStderr();
+  telegram::set_profile(services, bot.token());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(
+      log,
+      "[telegram] setMyName : Ce jeton est refusé par Telegram : recopie-le en entier depuis @BotFather.\n"
+      "[telegram] setMyShortDescription : Ce jeton est refusé par Telegram : recopie-le en entier depuis "
+      "@BotFather.\n"
+      "[telegram] setMyDescription : Ce jeton est refusé par Telegram : recopie-le en entier depuis "
+      "@BotFather.\n"
+      "[telegram] logo : Unauthorized\n");
+  EXPECT_THAT(app.web.requests("/setMy"), SizeIs(8));
 }
 
 // Telegram is not trusted to send only what it documents.
