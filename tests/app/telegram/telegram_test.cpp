@@ -418,6 +418,20 @@ TEST_F(Telegram, PollsAgainAfterAPauseAndReportsWhatFailed) {
   EXPECT_THAT(recovered.await_sent(1), StartsWith("Plivet · je n'ai pas pu le faire : " + alice));
 }
 
+TEST_F(Telegram, SendsTheTestOnlyToALinkedChatAndSaysWhenItsBotIsGone) {
+  store::write_secret(app.keyring, store::telegram_token_entry, bot.token());
+  telegram::send_test_message(services);
+  EXPECT_THAT(app.web.requests("sendMessage"), IsEmpty());
+
+  bot.link();
+  telegram::send_test_message(services);
+  EXPECT_THAT(bot.sent(), ElementsAre("🦉 Test de Plivet : tout fonctionne."));
+
+  store::write_secret(app.keyring, store::telegram_token_entry, "");
+  EXPECT_EQ(failure_of([&] { telegram::send_test_message(services); }), "aucun robot Telegram branché");
+  EXPECT_THAT(app.web.requests("sendMessage"), SizeIs(1));
+}
+
 TEST_F(Telegram, SetsTheBotProfileAndLogsEachRefusalWithoutStopping) {
   telegram::set_profile(services, bot.token());
   const std::vector<PeerRequest> calls = app.web.requests("/setMy");
