@@ -8,6 +8,7 @@
 #include "base/encoding.hpp"
 #include "base/minisign.hpp"
 #include "base/text.hpp"
+#include "base/url.hpp"
 
 namespace plivet::about {
 namespace {
@@ -91,10 +92,14 @@ std::optional<Release> fetch_release(const Services& services) {
 }
 
 std::string fetch_package(const Services& services, const std::string& url) {
+  // Read in the clear, the package could be swapped for an older one that the maker once signed.
+  const std::optional<Url> address = Url::parse(url);
+  if (!address || address->scheme != "https") fail("le paquet n'est pas proposé à une adresse https");
   std::string package;
   HttpRequest request{
       .url = url,
       .headers = {{"Accept", "application/octet-stream"}, {"User-Agent", user_agent()}},
+      .allow_redirect = only_to_https,
       .on_body =
           [&](std::string_view bytes, std::optional<uint64_t> total) {
             if (package.size() + bytes.size() > max_package_bytes) fail("le paquet est trop volumineux");

@@ -109,6 +109,23 @@ TEST_F(Updates, TheManifestIsNotFollowedOutOfHttps) {
   EXPECT_EQ(about::download_update(services), "99.0.0");
 }
 
+// Signed once by the maker, an older package would pass the check in place of the newer one.
+TEST_F(Updates, ThePackageIsNotFetchedOutOfHttps) {
+  const std::string signature = base64_encode(sign(package));
+  web.on("/plain-package", {.status = 200, .body = package});
+  const std::pair<std::string, std::string> cases[] = {
+      {web.url() + "/plain-package", "le paquet n'est pas proposé à une adresse https"},
+      {"https://maker.test/package", "le téléchargement n'a pas abouti : erreur 302"},
+  };
+  web.on("/package", {.status = 302, .headers = {{"Location", web.url() + "/plain-package"}}});
+  for (const auto& [url, why] : cases) {
+    publish(fmt::format(R"({{"version":"99.0.0","url":"{}","signature":"{}"}})", url, signature));
+    EXPECT_THAT(download_failure(), HasSubstr(fmt::format("({}).", why))) << url;
+  }
+  EXPECT_THAT(web.requests("/plain-package"), IsEmpty());
+  EXPECT_EQ(install_failure(), nothing_ready);
+}
+
 TEST_F(Updates, ASignedPackageIsDownloadedOnceAndInstalledOnce) {
   release("v99.0.0", sign(package));
   EXPECT_EQ(about::download_update(services), "99.0.0");
