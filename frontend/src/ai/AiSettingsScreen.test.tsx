@@ -145,3 +145,23 @@ test('a provider chosen while the fallback is being saved is saved after it, and
   expect(host.sent('set_ai_fallback')).toEqual([{ providerId: 'gemini' }]);
   expect(backup.value).toBe('gemini');
 });
+
+test('a fallback that could not be read shows why, and a switch made then keeps the stored one', async () => {
+  useShell.setState({ providerId: 'anthropic' });
+  onTestFinished(() => useShell.setState(useShell.getInitialState()));
+  const reads = [() => Promise.reject('base verrouillée'), () => 'gemini'];
+  const host = fakeHost({
+    list_providers: () => ['anthropic', 'openai', 'gemini'].map((id) => provider(id, true)),
+    ai_fallback: () => reads.shift()!(),
+  });
+  render(<AiSettingsScreen />);
+  expect((await screen.findByRole('alert')).textContent).toContain('base verrouillée');
+  expect(screen.queryByRole('combobox', { name: 'Fournisseur de secours' })).toBeNull();
+
+  fireEvent.click(screen.getByRole('radio', { name: /openai/ }));
+  const backup = await screen.findByRole<HTMLSelectElement>('combobox', { name: 'Fournisseur de secours' });
+  expect(backup.value).toBe('gemini');
+  expect(screen.queryByRole('alert')).toBeNull();
+  expect(host.sent('set_ai_provider')).toEqual([{ providerId: 'openai' }]);
+  expect(host.sent('set_ai_fallback')).toEqual([]);
+});

@@ -73,7 +73,8 @@ export function AiSettingsScreen() {
   // What is chosen while an earlier choice is being saved is saved after it, so that the last choice wins.
   const wanted = useRef<{ provider: string | null; fallback?: string | null }>({ provider: null });
   async function saveWanted() {
-    let stored = fallback.data ?? null;
+    // Until the stored fallback is known, none is written: a switch would replace it with one it never saw.
+    let stored = fallback.data;
     async function setFallback(id: string | null) {
       if (id === stored) return;
       await api.setAiFallback(id);
@@ -92,6 +93,10 @@ export function AiSettingsScreen() {
       const previous = useShell.getState().providerId;
       if (id === null) return;
       if (id === previous) continue;
+      if (stored === undefined) {
+        stored = await api.aiFallback();
+        fallback.setData(stored);
+      }
       await chooseProvider(id);
       const before = providers.find((provider) => provider.id === previous);
       await setFallback(fallbackAfterSwitch(stored, before, id));
@@ -123,7 +128,7 @@ export function AiSettingsScreen() {
     providerName(provider) + (provider.id === FREE_PROVIDER ? ` (${t('ai.tag.free')})` : '');
   return (
     <Page title={t('settings.title')} lead={t('settings.lead')}>
-      <ErrorLine error={error ?? catalogue.error} />
+      <ErrorLine error={error ?? catalogue.error ?? fallback.error} />
       {!catalogue.data && !catalogue.error && <Loading />}
       <div className="providers" role="radiogroup" aria-label={t('settings.provider')} onKeyDown={stepThrough}>
         {providers.map((provider, index) => (
@@ -137,7 +142,7 @@ export function AiSettingsScreen() {
         ))}
       </div>
       {current && <KeyCard key={current.id} provider={current} onSaved={readCatalogues} />}
-      {catalogue.data && (
+      {catalogue.data && fallback.data !== undefined && (
         <Card
           icon={LifeBuoy}
           title={t('ai.backup.title')}

@@ -42,10 +42,11 @@ export function useLoad<T>(load: () => Promise<T>, deps: DependencyList) {
   }, deps);
 
   useEffect(() => void reload(), [reload]);
-  /** Puts in what is known to be newer than any request under way. */
+  /** Puts in what is known to be newer than any request under way, and than the failure of an earlier one. */
   function replace(value: T) {
     latestRequest.current++;
     setData(value);
+    setError(null);
   }
 
   return { data, error, reload, setData: replace };
