@@ -328,3 +328,15 @@ test('the re-check button keeps the focus while it checks, and checks once', asy
   within(card).getByText('Connecté');
   expect(host.sent('check_account')).toHaveLength(2);
 });
+
+test('a Gmail filters setting that could not be read shows why, with no switch to turn', async () => {
+  const email = 'zoe@gmail.example';
+  fakeHost({
+    accounts_overview: () => [{ ...testAccount(email), messages: 0, last_sync: null }],
+    gmail_filters_respected: () => Promise.reject('base verrouillée'),
+  });
+  render(<AccountsScreen />);
+  const card = await screen.findByRole('region', { name: 'Respecter mes filtres Gmail' });
+  expect((await within(card).findByRole('alert')).textContent).toContain('base verrouillée');
+  expect(within(card).queryByRole('switch')).toBeNull();
+});

@@ -3,12 +3,12 @@ import { useEffect } from 'react';
 import { api, listen, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { announce, onPageEvent } from '../lib/pageEvents';
-import { ErrorLine, notify, Page, SwitchCard, useFocusKeeper, useLoad, useTask } from '../ui';
+import { Card, ErrorLine, notify, Page, SwitchCard, useFocusKeeper, useLoad, useTask } from '../ui';
 import { AccountCard, UnreadableAccountCard } from './AccountCard';
 import { AddAccountCard, ImportCard } from './AddAccount';
 
 function GmailFiltersCard() {
-  const { data: respected, setData } = useLoad(api.gmailFiltersRespected, []);
+  const { data: respected, error: unread, setData } = useLoad(api.gmailFiltersRespected, []);
   const { busy, error, run } = useTask();
 
   async function toggle(wanted: boolean) {
@@ -17,12 +17,20 @@ function GmailFiltersCard() {
     if (!(await run(() => api.setGmailFiltersRespected(wanted)))) setData(!wanted);
   }
 
+  // A switch drawn before the setting is read would show a state that may not be the stored one.
+  if (respected === undefined) {
+    return (
+      <Card icon={Filter} title={t('gmailFilters.title')}>
+        <ErrorLine error={unread} />
+      </Card>
+    );
+  }
   return (
     <SwitchCard
       icon={Filter}
       title={t('gmailFilters.title')}
       lead={t(respected ? 'gmailFilters.respectedLead' : 'gmailFilters.ignoredLead')}
-      checked={respected ?? false}
+      checked={respected}
       onChange={toggle}
     >
       <ErrorLine error={error} />
