@@ -4,6 +4,7 @@ import { api, type AccountConfig, type AccountOverview } from '../bridge';
 import { t, tCount } from '../i18n';
 import { formatShortDate } from '../i18n/format';
 import { DAY, HOUR, MINUTE, parseDate } from '../lib/dates';
+import { coalesced } from '../lib/coalesced';
 import { errorText, ignoreFailure } from '../lib/errors';
 import { announce, onPageEvent } from '../lib/pageEvents';
 import { SignatureFrame } from '../signature/SignatureStrip';
@@ -49,10 +50,21 @@ function SenderNameField({ account, onChanged }: Props) {
   const [name, setName] = useState(stored);
   const editing = useRef(false);
   const [saved, flashSaved] = useFlash();
-  const { error, run } = useTask();
-  // The name shown follows the stored one, which a new signature can change, except while the user writes.
+  const [error, setError] = useState<string | null>(null);
+  // A name typed while the one before is being saved is saved after it, so that the last one typed wins.
+  const unsaved = useRef<string | null>(null);
+  const saving = useRef(0);
+  const [saveUnsaved] = useState(() =>
+    coalesced(async () => {
+      const wanted = unsaved.current;
+      unsaved.current = null;
+      if (wanted !== null) await api.setSenderName(account.id, wanted);
+    }),
+  );
+  // The name shown follows the stored one, which a new signature can change, except while the user writes or a
+  // name of theirs is still being saved.
   useEffect(() => {
-    if (!editing.current) setName(stored);
+    if (!editing.current && !saving.current) setName(stored);
   }, [stored]);
   // A screen that goes while the field still has the focus, as the guide does on Escape, gives it no blur.
   const typed = useLatest({ name, stored });
@@ -67,7 +79,19 @@ function SenderNameField({ account, onChanged }: Props) {
 
   async function save() {
     editing.current = false;
-    if (name === stored || !(await run(() => api.setSenderName(account.id, name)))) return;
+    if (name === stored && !saving.current) return;
+    unsaved.current = name;
+    saving.current++;
+    setError(null);
+    try {
+      await saveUnsaved();
+    } catch (failure) {
+      setError(errorText(failure));
+      return;
+    } finally {
+      saving.current--;
+    }
+    setError(null);
     flashSaved();
     // A blank name gives the account back the name that it goes by without one, which may be the one shown before.
     if (!name.trim()) setName(stored);

@@ -340,3 +340,29 @@ test('a Gmail filters setting that could not be read shows why, with no switch t
   expect((await within(card).findByRole('alert')).textContent).toContain('base verrouillée');
   expect(within(card).queryByRole('switch')).toBeNull();
 });
+
+test('a sender name typed while the one before is being saved is saved after it, and stays shown', async () => {
+  const email = 'marie.dupont@example.org';
+  const account: AccountOverview = { ...testAccount(email), sender_name: 'Marie Dupont', messages: 0, last_sync: null };
+  const first = deferred<null>();
+  const host = fakeHost({
+    accounts_overview: () => [{ ...account }],
+    set_sender_name: ({ name }) => {
+      account.sender_name = name as string;
+      return name === 'Marie' ? first.promise : null;
+    },
+  });
+  render(<AccountsScreen />);
+  const field = await screen.findByDisplayValue('Marie Dupont');
+  for (const name of ['Marie', 'Marie Curie']) {
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: name } });
+    fireEvent.blur(field);
+  }
+
+  first.resolve(null);
+  await waitFor(() => expect(host.sent('set_sender_name')).toHaveLength(2));
+  expect(host.sent('set_sender_name')[1]).toEqual({ accountId: email, name: 'Marie Curie' });
+  await waitFor(() => expect(host.sent('accounts_overview')).toHaveLength(3));
+  await waitFor(() => expect(field).toHaveProperty('value', 'Marie Curie'));
+});
