@@ -2,6 +2,7 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/rea
 import { expect, test } from 'vitest';
 import type { PresetWithMatches, ReplyMemoryItem, SenderRule } from '../bridge';
 import { fakeHost } from '../testing/fakeHost';
+import { t } from '../i18n';
 import { Questions } from '../ui';
 import { RulesScreen } from './RulesScreen';
 
@@ -88,4 +89,12 @@ test.each([
     fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Retirer la règle' }));
   await waitFor(() => expect(row.isConnected).toBe(false));
   await waitFor(() => expect(document.activeElement).toBe(holder()));
+});
+
+test('a setting of server folders that could not be read shows why, with no switch to turn', async () => {
+  fakeHost({ folders_to_server: () => Promise.reject('base verrouillée') });
+  render(<RulesScreen />);
+  const card = await screen.findByRole('region', { name: t('toServer.title') });
+  expect((await within(card).findByRole('alert')).textContent).toContain('base verrouillée');
+  expect(within(card).queryByRole('switch')).toBeNull();
 });
