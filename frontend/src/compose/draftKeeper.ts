@@ -4,6 +4,7 @@ import { errorText, ignoreFailure } from '../lib/errors';
 import { INBOX, isInboxRow, rowKey } from '../mailbox/model/mail';
 import { toFilesIn, type Attachment } from './attachments';
 import { blankMail } from './newMail';
+import { addAddresses } from './recipients';
 import { unsignedDraft } from './signedDraft';
 
 export interface ReplyText {
@@ -190,11 +191,14 @@ async function keepInDrafts(held: HeldReply) {
   const { email, folder, uid } = row;
   try {
     const { to, subject, others } = await api.replyPreview(email.account_id, uid, folder);
+    // Merged as the send merges them: each address once, and a hidden copy that is also a copy only as a copy.
+    const cc = addAddresses(text.replyAll ? others : [], text.cc.join(' '));
+    const bcc = addAddresses(cc, text.bcc.join(' ')).slice(cc.length);
     await api.composeDraft({
       ...blankMail(email.account_id),
       to,
-      cc: [...(text.replyAll ? others : []), ...text.cc].join(', '),
-      bcc: text.bcc.join(', '),
+      cc: cc.join(', '),
+      bcc: bcc.join(', '),
       subject,
       body: text.body,
       files: toFilesIn(files),

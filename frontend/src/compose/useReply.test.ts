@@ -334,12 +334,24 @@ test('a reply to all to a mail of another folder goes to Drafts at quit with the
   const row = makeRow({}, { folder: 'Devis' });
   const first = await compose(row);
   first.type('Bonjour');
+  // Each address once, as the reply would leave: a copy already copied, and a hidden copy that is a copy, go.
+  act(() =>
+    first.result.current.change({
+      cc: ['Zoe@example.org', 'ann@example.org'],
+      bcc: ['ANN@example.org', 'max@example.org'],
+    }),
+  );
   act(() => first.result.current.setReplyAll(true));
   act(() => first.result.current.setSignature(false));
   first.close();
   expect((await compose(row)).result.current).toMatchObject({ replyAll: true, signature: false });
   expect(await keepHeldRepliesNow()).toBe(true);
   expect(host.sent('compose_draft')).toContainEqual({
-    mail: expect.objectContaining({ body: 'Bonjour', cc: 'zoe@example.org', signature: false }),
+    mail: expect.objectContaining({
+      body: 'Bonjour',
+      cc: 'zoe@example.org, ann@example.org',
+      bcc: 'max@example.org',
+      signature: false,
+    }),
   });
 });
