@@ -15,7 +15,8 @@ PLIVET_RECORD(Manifest, version, notes)
 Manifest fetch_manifest(const Services& services) {
   HttpRequest request = manifest_request(services.maker);
   auto response = best_effort([&] { return services.http.send(request, services.lifetime.within(15s)); });
-  if (!response || response->status >= 400) {
+  // Past the statuses that refuse, the body alone tells whether it is a manifest.
+  if (!response || (response->status >= 400 && response->status <= 599)) {
     fail("Impossible de joindre le site de Plivet. Vérifie ta connexion et réessaie.");
   }
   return value_or_fail(json::try_read<Manifest>(response->body),

@@ -95,6 +95,22 @@ TEST_F(Updates, CheckSaysWhatWentWrong) {
   EXPECT_EQ(check_failure(), unreachable);
 }
 
+TEST_F(Updates, OnlyARefusalOfTheSiteMakesItUnreachable) {
+  const std::string manifest = R"({"version":"99.0"})";
+  for (int status : {404, 599}) {
+    web.on("/latest.json", {.status = status, .body = manifest});
+    EXPECT_EQ(check_failure(), unreachable) << status;
+  }
+  // Beyond the statuses that refuse, the body is all there is to go by.
+  for (int status : {600, 799}) {
+    web.on("/latest.json", {.status = status, .body = manifest});
+    EXPECT_EQ(about::check_update(services).latest, "99.0") << status;
+    web.on("/latest.json", {.status = status, .body = "<html>"});
+    EXPECT_EQ(check_failure(), "Réponse du site illisible : ce n'est pas la description d'une version.")
+        << status;
+  }
+}
+
 TEST_F(Updates, TheManifestIsNotFollowedOutOfHttps) {
   const std::string manifest =
       fmt::format(R"({{"version":"99.0.0","url":"https://maker.test/package","signature":"{}"}})",
