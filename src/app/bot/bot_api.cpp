@@ -62,18 +62,21 @@ std::string in_address(std::string_view token) {
       mapped(text::split(token, ":"), [](std::string_view piece) { return percent_encode(piece); }), ":");
 }
 
+HttpRequest method_request(std::string_view token, std::string_view method, Payload payload) {
+  return {.method = "POST",
+          .url = fmt::format("{}/bot{}/{}", addresses::telegram_api, in_address(token), method),
+          .headers = {{"Content-Type", payload.content_type}},
+          .body = std::move(payload.bytes),
+          // The token is in the address, and Telegram sends no call on.
+          .allow_redirect = never_elsewhere};
+}
+
 HttpResponse exchange(const Services& services, std::string_view token, std::string_view method,
                       Payload payload, Duration limit) {
   constexpr const char* no_answer = "Telegram ne répond pas : vérifie ta connexion.";
   try {
-    return services.http.send(
-        {.method = "POST",
-         .url = fmt::format("{}/bot{}/{}", addresses::telegram_api, in_address(token), method),
-         .headers = {{"Content-Type", payload.content_type}},
-         .body = std::move(payload.bytes),
-         // The token is in the address, and Telegram sends no call on.
-         .allow_redirect = never_elsewhere},
-        services.lifetime.within(limit));
+    return services.http.send(method_request(token, method, std::move(payload)),
+                              services.lifetime.within(limit));
   } catch (const HttpError& error) {
     // Only a connection that never opened is sure to have carried nothing.
     if (error.kind == HttpError::Kind::connect) throw Error(no_answer);
@@ -230,8 +233,16 @@ void set_profile_text(const Services& services, std::string_view token, std::str
   call(services, token, method, json::Value::object({{key, value}}));
 }
 
+// Its failures go to the log only, where the client's and the reader's own words tell more than the user's.
 void set_profile_photo(const Services& services, std::string_view token, std::string_view jpeg) {
-  const Reply reply = post(services, token, "setMyProfilePhoto", photo_form(jpeg), 30s);
+  Reply reply;
+  try {
+    const HttpResponse response = services.http.send(
+        method_request(token, "setMyProfilePhoto", photo_form(jpeg)), services.lifetime.within(30s));
+    reply = json::read<Reply>(response.body);
+  } catch (const Error& error) {
+    throw Error(without_token(error.what(), token));
+  }
   if (!reply.ok) throw Error(without_token(reply.description.value_or(""), token));
 }
 

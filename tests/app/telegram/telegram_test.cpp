@@ -472,6 +472,24 @@ TEST_F(Telegram, SetsTheBotProfileAndLogsEachRefusalWithoutStopping) {
   EXPECT_THAT(app.web.requests("/setMy"), SizeIs(8));
 }
 
+// The log is for whoever looks into a failed upload: the client's and the reader's own words say more.
+TEST_F(Telegram, LogsWhyTheLogoDidNotGoUp) {
+  const std::string unanswered = "[telegram] logo : délai dépassé\n";
+  app.web.hang_on("setMyProfilePhoto");
+  testing::internal::CaptureStderr();
+  auto setting = std::async(std::launch::async, [&] { telegram::set_profile(services, bot.token()); });
+  app.clock.run_out_for(30s, setting);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), unanswered);
+
+  app.web.on("setMyProfilePhoto", {.status = 502, .body = "<html>Bad Gateway</html>"});
+  testing::internal::CaptureStderr();
+  telegram::set_profile(services, bot.token());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, AllOf(StartsWith("[telegram] logo : The JSON document"), Not(HasSubstr("Telegram")),
+                         EndsWith("\n")));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
 // Telegram is not trusted to send only what it documents.
 TEST_F(Telegram, PassesOverAnUpdateThatDoesNotReadAndAnswersTheOthers) {
   bot.link();
