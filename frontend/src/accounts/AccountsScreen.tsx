@@ -3,7 +3,7 @@ import { useEffect } from 'react';
 import { api, listen, type AccountConfig } from '../bridge';
 import { t } from '../i18n';
 import { announce, onPageEvent } from '../lib/pageEvents';
-import { Card, ErrorLine, notify, Page, SwitchCard, useFocusKeeper, useLoad, useTask } from '../ui';
+import { ErrorLine, notify, Page, SwitchCard, useFocusKeeper, useLoad, useTask } from '../ui';
 import { AccountCard, UnreadableAccountCard } from './AccountCard';
 import { AddAccountCard, ImportCard } from './AddAccount';
 
@@ -17,23 +17,17 @@ function GmailFiltersCard() {
     if (!(await run(() => api.setGmailFiltersRespected(wanted)))) setData(!wanted);
   }
 
-  // A switch drawn before the setting is read would show a state that may not be the stored one.
-  if (respected === undefined) {
-    return (
-      <Card icon={Filter} title={t('gmailFilters.title')}>
-        <ErrorLine error={unread} />
-      </Card>
-    );
-  }
   return (
     <SwitchCard
       icon={Filter}
       title={t('gmailFilters.title')}
-      lead={t(respected ? 'gmailFilters.respectedLead' : 'gmailFilters.ignoredLead')}
+      lead={
+        respected === undefined ? undefined : t(respected ? 'gmailFilters.respectedLead' : 'gmailFilters.ignoredLead')
+      }
       checked={respected}
       onChange={toggle}
     >
-      <ErrorLine error={error} />
+      <ErrorLine error={error ?? unread} />
     </SwitchCard>
   );
 }

@@ -4,7 +4,7 @@ import { api, type FoldersToServer } from '../bridge';
 import { t, tCount } from '../i18n';
 import { sum } from '../lib/collections';
 import { onPageEvent } from '../lib/pageEvents';
-import { Card, ErrorLine, SwitchCard, useLoad, useTask } from '../ui';
+import { ErrorLine, SwitchCard, useLoad, useTask } from '../ui';
 
 function PendingMoves({ pending }: Pick<FoldersToServer, 'pending'>) {
   const total = sum(pending, ([, , count]) => count);
@@ -28,24 +28,16 @@ export function FoldersToServerCard() {
   const change = useTask();
   useEffect(() => onPageEvent('plivet:mailbox-changed', reload), [reload]);
 
-  // A switch drawn before the setting is read would show a state that may not be the stored one.
-  if (data === undefined) {
-    return (
-      <Card icon={FolderSync} title={t('toServer.title')}>
-        <ErrorLine error={error} />
-      </Card>
-    );
-  }
   return (
     <SwitchCard
       icon={FolderSync}
       title={t('toServer.title')}
-      lead={t(data.enabled ? 'toServer.on' : 'toServer.off')}
-      checked={data.enabled}
+      lead={data && t(data.enabled ? 'toServer.on' : 'toServer.off')}
+      checked={data?.enabled}
       onChange={(enabled) => change.run(() => api.setFoldersToServer(enabled).then(reload))}
     >
       <ErrorLine error={change.error ?? error} />
-      {!data.enabled && <PendingMoves pending={data.pending} />}
+      {data?.enabled === false && <PendingMoves pending={data.pending} />}
     </SwitchCard>
   );
 }

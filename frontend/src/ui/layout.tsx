@@ -60,13 +60,16 @@ export function Card({ title, lead, icon: Icon, mark, action, className, childre
 }
 
 interface SwitchCardProps extends Omit<CardProps, 'action'> {
-  checked: boolean;
+  /** Undefined until the setting is read: a switch drawn then would show a state that may not be the stored one. */
+  checked: boolean | undefined;
   onChange: (checked: boolean) => void;
 }
 
 /** A card about one setting, which its title names. */
 export function SwitchCard({ checked, onChange, ...card }: SwitchCardProps) {
-  return <Card {...card} action={<Switch hideLabel label={card.title} checked={checked} onChange={onChange} />} />;
+  const action =
+    checked === undefined ? undefined : <Switch hideLabel label={card.title} checked={checked} onChange={onChange} />;
+  return <Card {...card} action={action} />;
 }
 
 export function Bullets({ items }: { items: string[] }) {
