@@ -15,8 +15,8 @@ const codex: AgentClient = {
   prompt: 'Branche Plivet.',
 };
 
-function Row() {
-  const [client, setClient] = useState(codex);
+function Row({ agent = codex }: { agent?: AgentClient }) {
+  const [client, setClient] = useState(agent);
   const changed = async () => setClient((shown) => ({ ...shown, connected: !shown.connected }));
   return <AgentRow client={client} onChanged={changed} />;
 }
@@ -45,4 +45,14 @@ test('connecting and disconnecting leave the focus on the row, whose buttons the
   press(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Débrancher' }));
   await screen.findByRole('button', { name: 'Brancher' });
   await waitFor(() => expect(row.contains(document.activeElement)).toBe(true));
+});
+
+test('the Claude application is tested when the user asks, and only then, since it names no program', async () => {
+  const host = fakeHost({ agent_test: () => 40 });
+  render(<Row agent={{ ...codex, id: 'claude_desktop', name: 'Claude (application)', prompt: null }} />);
+
+  fireEvent.click(screen.getByRole('button', { name: 'Brancher' }));
+  fireEvent.click(await screen.findByRole('button', { name: 'Tester' }));
+  await screen.findByText('Ça marche : Claude (application) voit 40 outils de Plivet.');
+  expect(host.sent('agent_test')).toEqual([{ id: 'claude_desktop' }]);
 });

@@ -18,7 +18,10 @@ import {
 } from '../ui';
 import { BRANDS } from '../ui/brands';
 
-/** It takes Plivet as an extension that the user installs, so it can neither be written to nor tested. */
+/**
+ * It takes Plivet as an extension that the user installs, which names no program that a test could read: its test
+ * starts Plivet's own server, so it runs only when the user asks.
+ */
 const DESKTOP_CHAT = 'claude_desktop';
 
 const BRAND_OF: Record<string, Brand> = {
@@ -81,11 +84,9 @@ export function AgentRow({ client, onChanged }: { client: AgentClient; onChanged
         {connected ? (
           <>
             <DoneChip label={t('agents.connected')} />
-            {id !== DESKTOP_CHAT && (
-              <Button small busy={test.busy} onClick={runTest}>
-                {t('agents.test')}
-              </Button>
-            )}
+            <Button small busy={test.busy} onClick={runTest}>
+              {t('agents.test')}
+            </Button>
             <IconButton icon={Unplug} label={t('agents.disconnect')} disabled={action.busy} onClick={disconnect} />
           </>
         ) : (
