@@ -20,7 +20,7 @@ add_custom_command(
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMAND scripts/npm-install.sh frontend
   COMMAND npm --prefix frontend run --silent build -- --logLevel warn --emptyOutDir --outDir ${built}/dist
-  COMMAND render_icon ${frontend}/public/icon.svg 128 ${built}/dist/icon.png
+  COMMAND render_icon ${frontend}/public/plivet.svg 128 ${built}/dist/icon.png
   COMMAND node scripts/embed-frontend.mjs ${built} $<$<BOOL:${PLIVET_DEV_SERVER}>:http://localhost:1420>
 )
 add_library(embedded_frontend STATIC ${built}/embedded_frontend.cpp)
@@ -32,4 +32,4 @@ target_link_libraries(plivet PRIVATE embedded_frontend platform_linux platform_l
 configure_file(cmake/com.brenholt.plivet.desktop.in com.brenholt.plivet.desktop @ONLY)
 install(TARGETS plivet)
 install(FILES ${CMAKE_BINARY_DIR}/com.brenholt.plivet.desktop DESTINATION share/applications)
-install(FILES ${frontend}/public/icon.svg DESTINATION share/icons/hicolor/scalable/apps RENAME com.brenholt.plivet.svg)
+install(FILES ${frontend}/public/plivet.svg DESTINATION share/icons/hicolor/scalable/apps RENAME com.brenholt.plivet.svg)

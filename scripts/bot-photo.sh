@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-icon=frontend/public/icon.svg
+icon=frontend/public/plivet.svg
 # Telegram crops the photo to a circle, so the icon's own background fills a margin around it.
 background=$(grep -om1 '#[0-9a-f]\{6\}' $icon)
 

@@ -24,7 +24,7 @@ const TRAY_OF_MAIL = [2, 0, 3, 1, 2, 2, 0, 1, 3, 2];
 const [MAIL_INTERVAL, MAIL_TRAVEL] = [0.45, 0.8];
 const DURATION = TRAY_OF_MAIL.length * MAIL_INTERVAL + 2 * MAIL_TRAVEL;
 const ICON = { x: WIDTH / 2, y: 96 };
-const ICON_SHAPES = readFileSync(join(PUBLIC, 'icon.svg'), 'utf8').replace(/<\/?svg[^>]*>/g, '');
+const ICON_SHAPES = readFileSync(join(PUBLIC, 'plivet.svg'), 'utf8').replace(/<\/?svg[^>]*>/g, '');
 
 const trayLeft = (tray) => 36 + tray * 228;
 

@@ -47,7 +47,7 @@ export function AboutScreen() {
   return (
     <div className="pv-page">
       <div className="about-heading">
-        <img src="/icon.svg" alt="" draggable={false} />
+        <img src="/plivet.svg" alt="" draggable={false} />
         <div>
           <h1 ref={heading} tabIndex={-1}>
             Plivet

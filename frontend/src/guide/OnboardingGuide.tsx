@@ -25,7 +25,7 @@ function StepList({ step, progress, goTo }: Props) {
   return (
     <nav className="guide-steps" aria-label={t('onb.steps')}>
       <div className="pv-row">
-        <img src="/icon.svg" alt="" draggable={false} />
+        <img src="/plivet.svg" alt="" draggable={false} />
         <h2 className="pv-grow">Plivet</h2>
         <LanguageToggle />
       </div>

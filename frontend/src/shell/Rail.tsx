@@ -26,7 +26,7 @@ export function Rail() {
   const updateKnown = useUpdate((update) => update.info?.available ?? false);
   return (
     <nav className="rail" aria-label={t('nav.main')} inert={guideOpen}>
-      <img src="/icon.svg" alt="Plivet" draggable={false} />
+      <img src="/plivet.svg" alt="Plivet" draggable={false} />
       <IconButton
         icon={Inbox}
         label={t('nav.inbox')}
