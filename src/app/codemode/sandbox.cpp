@@ -61,6 +61,8 @@ class Sandbox {
     JS_SetCanBlock(runtime_, false);
     context_ = JS_NewContext(runtime_);
     JS_SetContextOpaque(context_, this);
+    // Taken before the program can replace it.
+    string_function_ = JS_GetPropertyStr(context_, JS_GetGlobalObject(context_), "String");
     define<&Sandbox::call_tool, 2>("__plivetCall");
     define<&Sandbox::log, 1>("__plivetLog");
   }
@@ -93,7 +95,9 @@ class Sandbox {
 
   void report_thrown(JSValue thrown) {
     if (!JS_IsObject(thrown)) {
-      std::optional<std::string_view> value = string_in(JS_ToString(context_, thrown));
+      // As String() does, which unlike the conversion of a value to text also writes a symbol.
+      std::optional<std::string_view> value =
+          string_in(JS_Call(context_, string_function_, JS_UNDEFINED, 1, &thrown));
       result_ = {value ? fmt::format("Erreur : {}", *value) : "Erreur dans le programme.", true};
       return;
     }
@@ -175,6 +179,7 @@ class Sandbox {
   Heap heap_;
   JSRuntime* runtime_ = nullptr;
   JSContext* context_ = nullptr;
+  JSValue string_function_ = JS_UNDEFINED;
   std::jmp_buf way_out_;
   std::string answer_;
   CodeReply result_;

@@ -85,7 +85,7 @@ TEST_F(CodeMode, FailuresAreToldWithTheLog) {
       {std::string(100'001, ';'), "programme trop long (100001 caractères, 100000 au plus)."},
       {"console.log(1); throw 'non'", "Erreur : non\n\nJournal (console.log) :\n1"},
       {"throw new Error('non')", "Erreur : non\n    at <anonymous> (eval_script:2"},
-      {"throw Symbol()", "Erreur dans le programme."},
+      {"String = () => 'autre'; throw Symbol('x')", "Erreur : Symbol(x)"},
       {"throw {get message() { throw 1 }, stack: 'pile '}", "Erreur : \npile"},
       {"undeclared = 1", "Erreur : 'undeclared' is not defined"},
       {"return (", "Erreur : unexpected token"},
