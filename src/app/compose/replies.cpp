@@ -55,20 +55,19 @@ std::vector<ForwardOf> copies_of(Store& store, const Reply& reply, const MailRow
 
 // What is kept under the UID belongs to another mail, or to none, once the answered one is no longer there.
 // Each copy marked answered loses its reply draft, which only a copy in the inbox, or set aside from it, has.
+// The reply has left: another process's write is waited out, lest the mail still wait for an answer and its
+// draft be sent a second time.
 void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
                        bool under_its_uid, const smtp::Message& message) {
   Store& store = services.store;
   std::vector<ForwardOf> copies;
-  best_effort("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu", [&] {
-    store.transaction([&] {
-      // The account may have been removed while the mail left.
-      store::require_account_exists(store, reply.account_id);
-      copies = copies_of(store, reply, answered, under_its_uid);
-      for (const ForwardOf& copy : copies)
-        store::mark_replied(store, reply.account_id, copy.folder, copy.uid);
-    });
+  store.follow_up("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu", [&] {
+    // The account may have been removed while the mail left.
+    store::require_account_exists(store, reply.account_id);
+    copies = copies_of(store, reply, answered, under_its_uid);
+    for (const ForwardOf& copy : copies) store::mark_replied(store, reply.account_id, copy.folder, copy.uid);
   });
-  best_effort("[plivet] réponse envoyée, mais son brouillon reste", [&] {
+  store.follow_up("[plivet] réponse envoyée, mais son brouillon reste", [&] {
     for (const ForwardOf& copy : copies)
       reply_drafts::remove_at(store, reply.account_id, copy.folder, copy.uid);
   });
@@ -76,7 +75,7 @@ void record_sent_reply(const Services& services, const Reply& reply, const MailR
     discard_kept_reply(services, reply.account_id, {reply.folder, reply.uid});
   });
   copy_to_sent(services, reply.account_id, message.storage_form, message.message_id);
-  best_effort("[plivet] réponse envoyée mais non mémorisée", [&] {
+  store.follow_up("[plivet] réponse envoyée mais non mémorisée", [&] {
     store::remember_reply(store, {
                                      .account_id = reply.account_id,
                                      .sender = text::lower(answered.email.from.email),

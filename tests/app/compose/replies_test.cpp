@@ -1,5 +1,7 @@
 #include "app/compose/replies.hpp"
 
+#include <future>
+
 #include "app/compose/ai_drafts.hpp"
 #include "app/compose/reply_drafts.hpp"
 #include "app/scheduled/scheduling.hpp"
@@ -150,6 +152,24 @@ TEST_F(Replies, CountAsSentWhateverTheDatabaseDoesAfterwards) {
       DROP TABLE reply_drafts)");
   reply(7);
   EXPECT_THAT(peer.messages(), SizeIs(1));
+  EXPECT_THAT(store::past_replies(store, paul, {}, 3), SizeIs(1));
+}
+
+// Another process, or a backup tool, holds the database's write lock as the reply leaves: a mail still
+// waiting for an answer, with its draft, would be answered a second time.
+TEST_F(Replies, AreRecordedOnceAnotherProcessLetsGoOfTheDatabase) {
+  keep(7);
+  compose::store_reply_draft(store, alice, 7, "Cent", {}, {});
+  Store other{store.file(), clock};
+  other.run_script("BEGIN IMMEDIATE");
+  auto sent = std::async(std::launch::async, [&] { reply(7); });
+  clock.await_timer(Store::follow_up_pause);
+  other.run_script("COMMIT");
+  clock.advance(Store::follow_up_pause);
+  sent.get();
+
+  EXPECT_TRUE(store::load_stored_mail(store, alice, {}, 7).replied);
+  EXPECT_FALSE(reply_drafts::find(store, alice, 7));
   EXPECT_THAT(store::past_replies(store, paul, {}, 3), SizeIs(1));
 }
 
