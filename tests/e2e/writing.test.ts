@@ -131,7 +131,12 @@ test('a signature is saved, and ends the next mail', async ({ machine, mail }) =
   await page.click(button('Réglages'));
   await page.click(button('Créer une signature'));
   await page.click(button('Gras'));
-  await (await page.find({ role: 'textbox', name: 'Signature' })).type('Atelier Verne');
+  const editor = await page.find({ role: 'textbox', name: 'Signature' });
+  await editor.type('Atelier Verne');
+  // Chosen with nothing selected, a size takes the words typed next.
+  await page.click(button('Taille'));
+  await page.click(menuItem('Grande'));
+  await editor.type(' Lyon');
   await page.click(button('Enregistrer'));
   await page.find(button('Modifier la signature'));
 
@@ -145,6 +150,7 @@ test('a signature is saved, and ends the next mail', async ({ machine, mail }) =
   const sent = (await until('the mail', () => mail.stored('INBOX', bob)[0])).replace(/=\r?\n/g, '');
   expect(sent).toMatch(/Bonjour\s+--( |=20)\s+Atelier Verne/);
   expect(sent).toMatch(/bold[^>]*>Atelier Verne</);
+  expect(sent).toMatch(/font-size: ?17px[^>]*>(&nbsp;| )Lyon</);
 });
 
 test('a forward kept as a draft is resumed, signed once, and leaves the drafts', async ({

@@ -58,18 +58,43 @@ export function useRichText(initialHtml: string, onError: (error: unknown) => vo
     sync();
   }
 
-  // The command only knows seven legacy sizes: the largest marks the text, which then gets its size in pixels.
-  function setFontSize(pixels: number) {
-    exec('fontSize', '7');
-    const spans = [...area.current!.querySelectorAll<HTMLElement>('font[size="7"]')].map((marker) => {
+  // The size last chosen. Chosen with nothing selected, it marks only the text typed next, once it is typed.
+  const chosenSize = useRef<number | null>(null);
+
+  /** Puts a span of the chosen size in place of each marker, leaving the caret or the selection where it was. */
+  function sizeMarkers() {
+    const markers = [...area.current!.querySelectorAll<HTMLElement>('font[size="7"]')];
+    if (chosenSize.current === null || markers.length === 0) return [];
+    const selection = getSelection()!;
+    const { anchorNode, anchorOffset, focusNode, focusOffset } = selection;
+    const spanOf = new Map<Node, HTMLElement>();
+    const spans = markers.map((marker) => {
       const span = document.createElement('span');
-      span.style.cssText = `${marker.style.cssText};font-size:${pixels}px`;
+      span.style.cssText = marker.style.cssText;
+      span.style.fontSize = `${chosenSize.current}px`;
       span.append(...marker.childNodes);
       marker.replaceWith(span);
+      spanOf.set(marker, span);
       return span;
     });
+    const place = (node: Node) => spanOf.get(node) ?? node;
+    if (anchorNode && focusNode)
+      selection.setBaseAndExtent(place(anchorNode), anchorOffset, place(focusNode), focusOffset);
+    return spans;
+  }
+
+  // The command only knows seven legacy sizes: the largest marks the text, which then gets its size in pixels.
+  function setFontSize(pixels: number) {
+    chosenSize.current = pixels;
+    exec('fontSize', '7');
+    const spans = sizeMarkers();
     const last = spans.at(-1);
     if (last) getSelection()!.setBaseAndExtent(spans[0]!, 0, last, last.childNodes.length);
+    sync();
+  }
+
+  function onInput() {
+    sizeMarkers();
     sync();
   }
 
@@ -127,7 +152,7 @@ export function useRichText(initialHtml: string, onError: (error: unknown) => vo
     selectImage(target instanceof HTMLImageElement ? target : null);
   }
 
-  const areaProps = { ref: area, contentEditable: true, onInput: sync, onClick };
+  const areaProps = { ref: area, contentEditable: true, onInput, onClick };
   return { html, image, areaProps, sync, replaceAll, exec, setFontSize, link, unlink, selectImage, chooseImage };
 }
 
