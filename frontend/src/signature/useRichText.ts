@@ -55,6 +55,8 @@ export function useRichText(initialHtml: string, onError: (error: unknown) => vo
     restoreSelection();
     document.execCommand('styleWithCSS', false, String(command !== 'fontSize'));
     document.execCommand(command, false, value);
+    // The window's insertion of HTML lets every slot of it be edited, as it drops the attribute that forbids it.
+    for (const slot of area.current!.querySelectorAll('.pv-slot')) slot.setAttribute('contenteditable', 'false');
     sync();
   }
 
