@@ -38,10 +38,12 @@ std::optional<RemoteFolder> find_category_folder(const RemoteFolders& on_server,
   return found ? std::optional(*found) : std::nullopt;
 }
 
-// `levels` ends with the name of the folder, and `parent` is the server path of the level before it.
+// `levels` ends with the name of the folder, and `parent` is the server path of the level before it. Only
+// the category's own folder must open: one above it holds folders whether it opens or not, and a server may
+// refuse to make again a name that it lists.
 std::string ensure_level(const Services& services, std::string_view account_id,
                          const std::vector<std::string_view>& levels,
-                         const std::optional<std::string>& parent) {
+                         const std::optional<std::string>& parent, bool takes_mail) {
   const std::string path = text::join(levels, " / ");
   RemoteFolders on_server = store::load_remote_folders(services.store, account_id);
   auto folder = find_category_folder(on_server, path);
@@ -55,7 +57,7 @@ std::string ensure_level(const Services& services, std::string_view account_id,
     folder = find_category_folder(mailbox::create_remote_folder(services, account_id, parent, levels.back()),
                                   path);
     if (!folder) fail("le dossier « {} » n'a pas pu être créé", path);
-  } else if (!folder->selectable) {
+  } else if (takes_mail && !folder->selectable) {
     mailbox::subscribe_and_refresh_folders(services, account_id, folder->path);
   }
   return folder->path;
@@ -119,12 +121,15 @@ uint32_t move_to_category(const Services& services, std::string_view account_id,
 
 std::string ensure_category_folder(const Services& services, std::string_view account_id,
                                    std::string_view category_path) {
+  std::vector<std::string_view> names;
+  for (std::string_view name : text::split(category_path, " / ")) {
+    if (!text::is_blank(name)) names.push_back(text::trim(name));
+  }
   std::vector<std::string_view> levels;
   std::optional<std::string> server_path;
-  for (std::string_view name : text::split(category_path, " / ")) {
-    if (text::is_blank(name)) continue;
-    levels.push_back(text::trim(name));
-    server_path = ensure_level(services, account_id, levels, server_path);
+  for (std::string_view name : names) {
+    levels.push_back(name);
+    server_path = ensure_level(services, account_id, levels, server_path, levels.size() == names.size());
   }
   return value_or_fail(server_path, "catégorie sans nom");
 }

@@ -247,6 +247,28 @@ TEST(CategoryFolder, ThatTakesNoMailHoldsUpNoOtherCategory) {
   EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), ElementsAre(1));
 }
 
+// A folder that the server lists only as the parent of others, such as one deleted while it held folders,
+// cannot be made again, and needs not be opened to hold them.
+TEST(CategoryFolder, UnderAFolderThatCannotBeOpenedTakesItsMail) {
+  ImapPeer peer({"C: CAPABILITY", "S: * CAPABILITY MOVE", "S: OK", R"(C: SELECT "INBOX")", "S: OK",
+                 "C: UID SEARCH UID 1", "S: * SEARCH 1", "S: OK", R"(C: UID MOVE 1 "Travail/Clients")",
+                 "S: OK", "C: UNSELECT", "S: OK"});
+  TestApp app;
+  store_account(app, peer.account());
+  store::save_remote_folders(
+      app.store, alice,
+      {{.path = "Travail", .name = "Travail", .delimiter = "/", .selectable = false},
+       {.path = "Travail/Clients", .name = "Clients", .parent = "Travail", .delimiter = "/"}});
+  store_mail(app.store, "INBOX", 1, true, {.account_id = alice});
+  store::set_mail_choice(
+      app.store, alice, 1,
+      {.bucket = Bucket::filed, .folder_id = store::resolve_folder_path(app.store, "Travail / Clients").id});
+  links::set_folders_to_server(app.store, true);
+
+  EXPECT_EQ(links::file_to_server_folders(app.services, alice), 1);
+  peer.await_end();
+}
+
 // The mail that went before the server stopped is listed under its category at once, rather than once the
 // folder is read at a later passage: whether the server refused the rest or left it unnamed.
 TEST(CategoryFolder, MovedInPartShowsAtOnceTheMailThatWent) {
