@@ -47,3 +47,28 @@ test.each([
   await wait();
   expect(host.sent(command).at(-1)).toMatchObject({ cc: ['paul@example.org'], bcc: [] });
 });
+
+test('a file chooser dismissed leaves the reason why the reply did not leave', async () => {
+  fakeHost({
+    send_reply: () => {
+      throw new Error('le serveur a refusé le mail');
+    },
+  });
+  render(
+    <ReplyComposer
+      row={makeRow()}
+      mode="manual"
+      events={{ onClose: vi.fn(), onSent: vi.fn(), onDraftChanged: vi.fn(), onLateFailure: vi.fn() }}
+    />,
+  );
+  await wait();
+  fireEvent.change(screen.getByRole('textbox', { name: t('drafts.yourReply') }), { target: { value: 'Bonjour' } });
+  fireEvent.click(screen.getByRole('button', { name: t('reply.send') }));
+  for (let second = 0; second < 5; second++) await wait(1000);
+  expect(screen.getByText('le serveur a refusé le mail')).toBeTruthy();
+
+  fireEvent.click(screen.getByRole('button', { name: t('compose.attach') }));
+  fireEvent(document.querySelector('input[type=file]')!, new Event('cancel'));
+  await wait();
+  expect(screen.getByText('le serveur a refusé le mail')).toBeTruthy();
+});

@@ -37,6 +37,8 @@ export function useAttachments(onError: (error: string | null) => void) {
   }
 
   async function add(picked: File[]) {
+    // A chooser dismissed leaves the error shown, a failed send's among them.
+    if (picked.length === 0) return;
     if (sum([...latest.current, ...picked], ({ size }) => size) > MOST_BYTES) return onError(t('compose.tooBig'));
     onError(null);
     setReading((others) => [...others, ...picked]);
