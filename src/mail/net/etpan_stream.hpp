@@ -18,6 +18,8 @@ class EtpanStream {
   // Reads no further than the end of a line, so that between two answers the Stream itself may be read,
   // written or upgraded.
   explicit EtpanStream(Stream& stream);
+  // Reads through the source, which should read no further than a line either, and writes to the Stream.
+  EtpanStream(Source source, Stream& sink) : source_(std::move(source)), sink_(&sink) {}
   // For parsing only: what libetpan writes goes nowhere.
   explicit EtpanStream(Source source) : source_(std::move(source)) {}
   EtpanStream(const EtpanStream&) = delete;

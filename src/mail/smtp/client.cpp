@@ -17,6 +17,7 @@ constexpr auto time_limit = 60s;
 // A large mail on a slow line gets the time limit for each such stretch, not for the whole.
 constexpr std::size_t upload_stretch_bytes = 256 << 10;
 constexpr std::size_t max_reply_lines = 100;
+constexpr std::size_t max_reply_line_bytes = std::size_t{1} << 20;
 
 [[noreturn]] void refuse(int code, std::string_view words) {
   std::string readable = text::collapse_spaces(text::to_valid_utf8(words));
@@ -44,6 +45,8 @@ void Client::CloseSession::operator()(mailsmtp* session) const {
 template <class Step, class... Arguments>
 void Client::run(Step step, Arguments... arguments) {
   restart_time_limit();
+  reply_lines_ = 0;
+  reply_line_bytes_ = 0;
   session_->response_code = 0;
   if (step(session_.get(), arguments...) == MAILSMTP_NO_ERROR) return;
   lent_stream_.rethrow_failure();
@@ -114,6 +117,19 @@ void Client::send_data(std::string_view message) {
 
 void Client::quit() {
   best_effort([&] { stream_.write("QUIT\r\n"); });
+}
+
+// libetpan reads a reply whatever its length, and a server that never ends one would fill the memory before
+// the time limit. It is held to what a reply read here may hold.
+std::size_t Client::read_reply(std::span<char> into) {
+  const std::size_t count = stream_.read_some(into);
+  reply_line_bytes_ += count;
+  if (reply_line_bytes_ > max_reply_line_bytes) refuse(0, "reply too long");
+  if (count > 0 && into[count - 1] == '\n') {
+    reply_line_bytes_ = 0;
+    if (++reply_lines_ > max_reply_lines) refuse(0, "reply too long");
+  }
+  return count;
 }
 
 void Client::restart_time_limit() {

@@ -56,6 +56,7 @@ class Client {
   };
 
   void restart_time_limit();
+  std::size_t read_reply(std::span<char> into);
   Reply exchange(std::string_view command);
   Reply exchange(std::string_view command, int expected_code);
   void hello();
@@ -65,7 +66,10 @@ class Client {
 
   Deadline deadline_;
   net::Stream stream_;
-  net::EtpanStream lent_stream_{stream_};
+  net::EtpanStream lent_stream_{[this](std::span<char> into) { return read_reply(into); }, stream_};
+  // Of the reply that libetpan is reading.
+  std::size_t reply_lines_ = 0;
+  std::size_t reply_line_bytes_ = 0;
   std::unique_ptr<mailsmtp, CloseSession> session_;
   std::vector<std::string> extensions_;
   std::size_t uploaded_ = 0;

@@ -219,6 +219,20 @@ TEST_F(Transport, TellsAMailThatMayHaveLeftFromOneThatHasNot) {
   }
 }
 
+TEST_F(Transport, ReadsNoReplyWithoutEnd) {
+  std::string many_lines;
+  for (int line = 0; line < 101; ++line) many_lines += "250-ok\r\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"MAIL", many_lines + "250 ok"},
+      {"RCPT TO:<bob", "250 " + std::string(std::size_t{1} << 20, 'x')},
+  };
+  for (const auto& [line, answer] : cases) {
+    SmtpPeer peer({.answers = {{line, answer}}});
+    EXPECT_EQ(send(peer.account()), "envoi impossible : response error: reply too long");
+    EXPECT_THAT(peer.commands(), Not(Contains("DATA")));
+  }
+}
+
 TEST_F(Transport, AMailCutOffOnItsWayUpHasNotLeft) {
   SmtpPeer peer({.answers = {{"DATA", SmtpPeer::go_ahead_and_hang_up}}});
   // More than the connection holds on its way, so that the client is still writing when it breaks.
