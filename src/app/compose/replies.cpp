@@ -53,12 +53,24 @@ std::vector<ForwardOf> copies_of(Store& store, const Reply& reply, const MailRow
   return copies;
 }
 
+// Held from before the mail is answered until it is marked so, with its draft gone: until then it still waits
+// for an answer, and the Telegram assistant's « envoie » of its draft while the window sends it would answer
+// it twice.
+using Leaving = std::shared_ptr<void>;
+
+Leaving leave_for(const Services& services, const Reply& reply) {
+  auto answering = std::tuple{reply.account_id, reply.folder, reply.uid};
+  if (!services.state.replies_leaving.lock()->insert(answering).second)
+    fail("une réponse à ce mail est déjà en train de partir");
+  return {&services.state.replies_leaving, [answering](auto* leaving) { leaving->lock()->erase(answering); }};
+}
+
 // What is kept under the UID belongs to another mail, or to none, once the answered one is no longer there.
 // Each copy marked answered loses its reply draft, which only a copy in the inbox, or set aside from it, has.
 // The reply has left: another process's write is waited out, lest the mail still wait for an answer and its
 // draft be sent a second time.
 void record_sent_reply(const Services& services, const Reply& reply, const MailRow& answered,
-                       bool under_its_uid, const smtp::Message& message) {
+                       bool under_its_uid, const smtp::Message& message, Leaving leaving) {
   Store& store = services.store;
   std::vector<ForwardOf> copies;
   store.follow_up("[plivet] réponse envoyée, mais le mail n'est pas marqué comme répondu", [&] {
@@ -71,6 +83,8 @@ void record_sent_reply(const Services& services, const Reply& reply, const MailR
     for (const ForwardOf& copy : copies)
       reply_drafts::remove_at(store, reply.account_id, copy.folder, copy.uid);
   });
+  // Answered, the mail may be answered again: a reply sent after this one is the user's own.
+  leaving.reset();
   best_effort("[plivet] réponse envoyée, mais sa copie gardée dans les brouillons reste", [&] {
     discard_kept_reply(services, reply.account_id, {reply.folder, reply.uid});
   });
@@ -93,6 +107,7 @@ void record_sent_reply(const Services& services, const Reply& reply, const MailR
 void send_reply_mail(const Services& services, Reply reply) {
   const Outbox::Ticket ticket = services.state.outbox.enter();
   require_reply_body(reply.text.body);
+  Leaving leaving = leave_for(services, reply);
   const AccountConfig account = store::require_account(services.store, reply.account_id);
   std::optional<MailRow> stored =
       store::find_stored_mail(services.store, account.id, reply.folder, reply.uid);
@@ -109,7 +124,8 @@ void send_reply_mail(const Services& services, Reply reply) {
                    signature_for(services.store, account.id, /*is_reply=*/true, reply.text.signature),
                .attachments = std::move(reply.attachments)},
   };
-  record_sent_reply(services, reply, answered, stored.has_value(), send_prepared(services, prepared));
+  record_sent_reply(services, reply, answered, stored.has_value(), send_prepared(services, prepared),
+                    std::move(leaving));
 }
 
 void send_reply(const Services& services, const std::string& account_id, uint32_t uid,

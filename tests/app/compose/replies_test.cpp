@@ -173,6 +173,38 @@ TEST_F(Replies, AreRecordedOnceAnotherProcessLetsGoOfTheDatabase) {
   EXPECT_THAT(store::past_replies(store, paul, {}, 3), SizeIs(1));
 }
 
+// The Telegram assistant's « envoie » that comes while the window sends the same draft: the mail is still
+// waiting for an answer, with its draft, until the first reply has left.
+TEST_F(Replies, AreRefusedWhileAnotherToTheSameMailIsLeaving) {
+  std::string second;
+  std::atomic<bool> tried{false};
+  SmtpPeer slow{{.on_message = [&] {
+    if (!tried.exchange(true)) second = failure_of([&] { reply(7); });
+  }}};
+  store_account(*this, slow.account());
+  keep(7);
+  reply(7);
+  EXPECT_EQ(second, "une réponse à ce mail est déjà en train de partir");
+  EXPECT_THAT(slow.messages(), SizeIs(1));
+  reply(7);
+  EXPECT_THAT(slow.messages(), SizeIs(2));
+}
+
+// A second thought, sent while the first reply still goes to Sent.
+TEST_F(Replies, AreSentAgainOnceTheMailIsMarkedAnswered) {
+  std::string second;
+  LinePeer sent_folder{[&](PeerConnection&, std::size_t number) {
+    if (number == 0) second = failure_of([&] { reply(7); });
+  }};
+  AccountConfig copied = peer.account();
+  copied.imap = {"imap.example.test", sent_folder.port()};
+  store_account(*this, copied);
+  keep(7);
+  reply(7);
+  EXPECT_EQ(second, "(no failure)");
+  EXPECT_THAT(peer.messages(), SizeIs(2));
+}
+
 TEST_F(Replies, MarkNothingOfAnAccountRemovedWhileTheyLeft) {
   SmtpPeer removing{{.on_message = [this] { store::delete_account(store, alice); }}};
   store_account(*this, removing.account());
