@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useReducer, useState } from 'react';
 import { t, type TextKey } from '../i18n';
 import { formatMoment, formatTime } from '../i18n/format';
 import { daysLaterAt, HOUR, localStamp, parseClock } from '../lib/dates';
@@ -23,11 +23,14 @@ function TimeDialog({ prompt, stamp: write, answer }: DialogProps) {
   const clock = parseClock(typedClock);
   const time = clock && daysLaterAt(day, 0, clock.hours, clock.minutes);
   const stamp = time && write(time);
-  const past = time && localStamp(time) < localStamp(new Date());
-  const objection = !time ? t('common.badTime') : past ? t('common.pastDate') : null;
+  const isPast = () => !!time && localStamp(time) < localStamp(new Date());
+  const objection = !time ? t('common.badTime') : isPast() ? t('common.pastDate') : null;
+  // The time may go by while the dialog stays open: it is looked at again as it is confirmed.
+  const [, lookAgain] = useReducer((count: number) => count + 1, 0);
+  const confirm = (chosen: string | null) => (chosen !== null && isPast() ? lookAgain() : answer(chosen));
 
   return (
-    <FormDialog {...prompt} className="pv-time-dialog" value={objection ? null : stamp} answer={answer}>
+    <FormDialog {...prompt} className="pv-time-dialog" value={objection ? null : stamp} answer={confirm}>
       <Calendar value={day} onChange={setDay} />
       <Field
         label={t('common.time')}
