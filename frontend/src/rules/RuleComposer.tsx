@@ -59,10 +59,18 @@ function DraftFields({ draft, onChange }: { draft: PresetDraft; onChange: (draft
   );
 }
 
+// The sentence of the rules screen outlives it, so that leaving the screen, to look at the mail it is about, and
+// coming back keeps it. One about a mail goes with its dialog.
+let screenSentence = '';
+
 /** Turns a sentence, perhaps about one inbox mail, into a rule that the user checks before it is created. */
 export function RuleComposer({ mail, onCreated }: { mail?: MailRow; onCreated?: () => void }) {
   const providerId = useShell((shell) => shell.providerId);
-  const [sentence, setSentence] = useState('');
+  const [sentence, setTyped] = useState(() => (mail ? '' : screenSentence));
+  function setSentence(typed: string) {
+    if (!mail) screenSentence = typed;
+    setTyped(typed);
+  }
   const [draft, setDraft] = useState<PresetDraft | null>(null);
   const [returned, setReturned] = useState(false);
   const { busy, error, run } = useTask();
