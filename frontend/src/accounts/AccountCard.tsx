@@ -224,9 +224,9 @@ export function AccountCard({ account, onChanged }: Props) {
   const providers = useOAuthProviders();
   const signsInWithOAuth = oauth && providers?.includes(oauth) !== false;
   // The sign-in belongs to the card, not to the banner above it: a check beside it hides the banner, and must take
-  // neither the sign-in under way nor its failure with it.
+  // neither the sign-in under way nor its failure with it, nor a password being typed.
   const signIn = useTask();
-  const offersSignIn = health.error !== null || signIn.busy || signIn.error !== null;
+  const offersSignIn = health.error !== null || (health.busy && askingPassword) || signIn.busy || signIn.error !== null;
 
   function onSignedIn(signedIn: AccountConfig) {
     setAskingPassword(false);

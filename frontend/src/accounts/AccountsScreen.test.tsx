@@ -366,3 +366,23 @@ test('a sender name typed while the one before is being saved is saved after it,
   await waitFor(() => expect(host.sent('accounts_overview')).toHaveLength(3));
   await waitFor(() => expect(field).toHaveProperty('value', 'Marie Curie'));
 });
+
+test('a new password being typed stays in its field while the account is checked again', async () => {
+  const check = deferred<null>();
+  const checks = [() => Promise.reject('mot de passe refusé'), () => check.promise];
+  const email = 'zoe@example.org';
+  fakeHost({
+    accounts_overview: () => [{ ...testAccount(email), messages: 0, last_sync: null }],
+    check_account: () => checks.shift()!(),
+  });
+  render(<AccountsScreen />);
+  const card = await screen.findByRole('region', { name: email });
+  fireEvent.click(await within(card).findByRole('button', { name: 'Changer le mot de passe' }));
+  fireEvent.change(within(card).getByLabelText('Mot de passe'), { target: { value: 'nouveau-secret' } });
+  fireEvent.click(within(card).getByRole('button', { name: 'Vérifier la connexion' }));
+  await within(card).findByText('Vérification…');
+  expect(within(card).getByLabelText('Mot de passe')).toHaveProperty('value', 'nouveau-secret');
+
+  await act(async () => check.reject('mot de passe refusé'));
+  expect(within(card).getByLabelText('Mot de passe')).toHaveProperty('value', 'nouveau-secret');
+});
