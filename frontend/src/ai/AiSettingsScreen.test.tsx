@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { expect, onTestFinished, test } from 'vitest';
 import type { ProviderInfo } from '../bridge';
 import { useShell } from '../shell/state';
@@ -164,4 +164,20 @@ test('a fallback that could not be read shows why, and a switch made then keeps 
   expect(screen.queryByRole('alert')).toBeNull();
   expect(host.sent('set_ai_provider')).toEqual([{ providerId: 'openai' }]);
   expect(host.sent('set_ai_fallback')).toEqual([]);
+});
+
+test('a key typed while the one before it is being tested stays in the field once that one is saved', async () => {
+  const tested = deferred<null>();
+  const host = fakeHost({
+    list_providers: () => [provider('openrouter_free', false)],
+    test_api_key: () => tested.promise,
+  });
+  render(<AiSettingsScreen />);
+  const field = await screen.findByLabelText("Clé d'API");
+  fireEvent.change(field, { target: { value: 'sk-or-1' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+  fireEvent.change(field, { target: { value: 'sk-or-2' } });
+  await act(async () => tested.resolve(null));
+  expect(host.sent('save_api_key')).toMatchObject([{ apiKey: 'sk-or-1' }]);
+  expect(field).toHaveProperty('value', 'sk-or-2');
 });

@@ -26,7 +26,8 @@ export function KeyCard({ provider, onSaved }: { provider: ProviderInfo; onSaved
       await api.saveApiKey(provider.id, key.trim());
       // The emptied field turns the button off, which would hand its focus to the page: the field takes it.
       if ([document.body, submit.current].includes(document.activeElement as HTMLElement)) field.current?.focus();
-      setKey('');
+      // A key typed while this one was being tested is the user's next one, not yet saved.
+      setKey((typed) => (typed === key ? '' : typed));
       await onSaved();
     });
 
