@@ -20,6 +20,15 @@ RemoteFolders list_and_cache(const Services& services, AccountSession& opened) {
   return fresh;
 }
 
+// After a change that the server has made: told that it failed, the user would make it again and be refused.
+// A cache that cannot follow is set right by the next reading of the folders.
+RemoteFolders list_after_change(const Services& services, AccountSession& opened) {
+  RemoteFolders fresh = imap::list_folders_with_status(opened.session, true);
+  services.store.follow_up("[dossiers] fait sur le serveur, pas dans la liste",
+                           [&] { store::save_remote_folders(services.store, opened.account.id, fresh); });
+  return fresh;
+}
+
 std::string require_name(std::string_view typed) {
   return value_or_fail(text::non_blank(typed), "donne un nom au dossier");
 }
@@ -153,7 +162,7 @@ RemoteFolders subscribe_and_refresh_folders(const Services& services, std::strin
                                             std::string_view path) {
   AccountSession opened = open_account_session(services, account_id);
   imap::create_and_subscribe(opened.session, path);
-  return list_and_cache(services, opened);
+  return list_after_change(services, opened);
 }
 
 RemoteFolders create_remote_folder(const Services& services, std::string_view account_id,
@@ -175,7 +184,7 @@ RemoteFolders create_remote_folder(const Services& services, std::string_view ac
         opened.session,
         inbox->path + delimiter + folders::encode_mailbox_name(links::server_name(trimmed, delimiter)));
   }
-  return list_and_cache(services, opened);
+  return list_after_change(services, opened);
 }
 
 RemoteFolders rename_remote_folder(const Services& services, std::string_view account_id,
@@ -203,7 +212,7 @@ RemoteFolders rename_remote_folder(const Services& services, std::string_view ac
     throw;
   }
   best_effort([&] { opened.session.subscribe(new_path); });
-  return list_and_cache(services, opened);
+  return list_after_change(services, opened);
 }
 
 RemoteFolders rename_in_place(const Services& services, std::string_view account_id, std::string_view path,
@@ -227,7 +236,7 @@ RemoteFolders delete_remote_folder(const Services& services, std::string_view ac
   // folder has.
   services.store.follow_up("[dossiers] retiré du serveur, pas de la liste",
                            [&] { store::drop_deleted_folder(services.store, account_id, path); });
-  return list_and_cache(services, opened);
+  return list_after_change(services, opened);
 }
 
 }  // namespace plivet::mailbox

@@ -6,7 +6,8 @@
 #include "mail/imap/session.hpp"
 
 // The account's folders on the server. Whatever answers a list has read it afresh, with its counts, and has
-// cached it; after a failure the cache is as it was.
+// cached it; after a failure the cache is as it was. A change made on the server is answered with its list
+// even when the store cannot keep it.
 namespace plivet::mailbox {
 
 RemoteFolders fetch_server_folders(const Services& services, std::string_view account_id);

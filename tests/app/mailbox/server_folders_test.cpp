@@ -176,6 +176,22 @@ TEST(ServerFolders, ADeleteThatTheStoreCannotFollowIsStillReportedAndListed) {
   EXPECT_THAT(app.server.folder_paths(), Not(Contains("A")));
 }
 
+// Done on the server, a change told as failed would be made again, and refused.
+TEST(ServerFolders, AChangeWhoseListTheStoreCannotKeepIsStillAnsweredWithIt) {
+  MailApp app;
+  mailbox::subscribe_and_refresh_folders(app.services, alice, "A");
+  app.store.run_script(
+      "CREATE TRIGGER full BEFORE UPDATE ON remote_folders BEGIN SELECT raise(FAIL, 'disk full'); END");
+
+  EXPECT_THAT(own_paths(mailbox::rename_in_place(app.services, alice, "A", "B")), ElementsAre("B"));
+  EXPECT_THAT(own_paths(mailbox::create_remote_folder(app.services, alice, std::nullopt, "A")),
+              ElementsAre("A", "B"));
+  EXPECT_THAT(own_paths(mailbox::delete_remote_folder(app.services, alice, "A")), ElementsAre("B"));
+  EXPECT_THAT(app.server.folder_paths(), testing::AllOf(Contains("B"), Not(Contains("A"))));
+  // The next reading of the folders sets the cache right.
+  EXPECT_THAT(own_paths(store::load_remote_folders(app.store, alice)), ElementsAre("A"));
+}
+
 TEST(ServerFolders, OnlyGmailDeletesAFolderThatHoldsMail) {
   TestApp app;
   ImapPeer peer(std::vector<Dialogue>{
