@@ -102,6 +102,9 @@ void store_returned(Store& store, std::string_view folder, const ParsedMail& mai
     if (!former_uid) return;
     if (uid_validity && store::stored_uid_validity(store, account_id, folder) != *uid_validity) return;
     if (held_by_another(store, folder, *former_uid, mail)) return;
+    // A store that could not follow the move away still lists the mail under that UID, which the server
+    // has given to no mail since.
+    if (*former_uid != mail.uid) store::delete_message_row(store, account_id, folder, *former_uid);
     store::rekey_local_rows(store, account_id, folder, *former_uid, mail.uid);
   });
 }

@@ -301,6 +301,8 @@ TEST_F(LockedStore, AMoveTheStoreCannotFollowIsStillReportedAndCanBeUndone) {
   EXPECT_THAT(server.uids("Trash"), SizeIs(1));
 
   filing::undo_move(services, alice, "Trash", {{"1@x", 1}}, std::nullopt);
+  // The row that the store kept of the mail before the move is not listed beside the mail come back.
+  EXPECT_THAT(stored("INBOX"), ElementsAre(3, 2));
   synchronise();
   EXPECT_THAT(stored("INBOX"), ElementsAre(3, 2));
   EXPECT_EQ(store::find_mail_row(store, alice, inbox_folder, 3).value().choice.bucket, Bucket::answer);
