@@ -159,11 +159,11 @@ std::size_t file_to_server_folders(const Services& services, std::string_view ac
       moved += move_to_category(services, account_id, inbox_folder, uids, category_path, target,
                                 [&went](const Uids& left) { went += left.size(); });
     } catch (const MailError& refusal) {
-      // The mail that went before the server stopped has left the inbox's list, and is listed under its
-      // category once its folder is read.
+      // The mail that went before the server stopped, at this category or those before it, has left the
+      // inbox's list, and is listed under its category once its folder is read.
       moved += went;
       if (!is_refusal(refusal)) {
-        if (went != 0)
+        if (moved != 0)
           best_effort("[dossiers des catégories] relecture",
                       [&] { read_linked_folders(services, account_id); });
         throw;

@@ -322,5 +322,50 @@ TEST(CategoryFolder, MovedInPartShowsAtOnceTheMailThatWent) {
   }
 }
 
+// So is the mail of the categories filed before the one at which the server stopped.
+TEST(CategoryFolder, AStopAtOneCategoryShowsAtOnceTheMailOfThoseBefore) {
+  auto move = [](uint32_t uid, std::string_view folder, std::string_view answer) {
+    return Dialogue{"C: CAPABILITY",
+                    "S: * CAPABILITY MOVE",
+                    "S: OK",
+                    R"(C: SELECT "INBOX")",
+                    "S: OK",
+                    fmt::format("C: UID SEARCH UID {}", uid),
+                    fmt::format("S: * SEARCH {}", uid),
+                    "S: OK",
+                    fmt::format(R"(C: UID MOVE {} "{}")", uid, folder),
+                    std::string(answer),
+                    "C: UNSELECT",
+                    "S: OK"};
+  };
+  const std::string mail = SampleMail{.subject = "Parti", .message_id = "5@x"}.raw();
+  ImapPeer peer(std::vector<Dialogue>{
+      move(1, "Clients", "S: OK [COPYUID 7 1 5] done"),
+      move(2, "Dossiers", "S: NO [SERVERBUG] internal error"),
+      {R"(C: EXAMINE "Clients")", "S: * 1 EXISTS", "S: * OK [UIDVALIDITY 7] .", "S: OK",
+       "C: FETCH 1:1 (UID FLAGS)", "S: * 1 FETCH (UID 5 FLAGS ())", "S: OK",
+       "C: UID FETCH 5 (UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)",
+       "S: * 1 FETCH (UID 5 FLAGS () BODY[HEADER] " + imap_literal(mail) + ")", "S: OK",
+       R"(C: EXAMINE "Dossiers")", "S: NO not now"},
+  });
+  TestApp app;
+  store_account(app, peer.account());
+  store::save_remote_folders(app.store, alice,
+                             {{.path = "Clients", .name = "Clients", .delimiter = "/"},
+                              {.path = "Dossiers", .name = "Dossiers", .delimiter = "/"}});
+  uint32_t uid = 0;
+  for (const char* category : {"Clients", "Dossiers"}) {
+    store_mail(app.store, "INBOX", ++uid, true, {.account_id = alice});
+    store::set_mail_choice(
+        app.store, alice, uid,
+        {.bucket = Bucket::filed, .folder_id = store::resolve_folder_path(app.store, category).id});
+  }
+  links::set_folders_to_server(app.store, true);
+
+  EXPECT_THAT(failure_of([&] { links::file_filed_now(app.services, alice); }), HasSubstr("raté passager"));
+  EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), ElementsAre(2));
+  EXPECT_THAT(store::local_uids(app.store, alice, "Clients"), ElementsAre(5));
+}
+
 }  // namespace
 }  // namespace plivet::test
