@@ -211,25 +211,24 @@ TEST_F(CategoryFolders, MailSentBackFromTheBinBringsItsStarAlong) {
   EXPECT_TRUE(store::find_mail_row(store, alice, "INBOX", 2).value().starred);
 }
 
-// A folder that the user may only read takes no mail, at every passage.
-TEST(CategoryFolder, ThatTakesNoMailHoldsUpNoOtherCategory) {
-  auto move = [](uint32_t uid, std::string_view folder, std::string_view answer) {
-    return Dialogue{"C: CAPABILITY",
-                    "S: * CAPABILITY MOVE",
-                    "S: OK",
-                    R"(C: SELECT "INBOX")",
-                    "S: OK",
-                    fmt::format("C: UID SEARCH UID {}", uid),
-                    fmt::format("S: * SEARCH {}", uid),
-                    "S: OK",
-                    fmt::format(R"(C: UID MOVE {} "{}")", uid, folder),
-                    std::string(answer),
-                    "C: UNSELECT",
-                    "S: OK"};
-  };
-  ImapPeer peer(std::vector<Dialogue>{move(1, "Clients", "S: NO [NOPERM] Permission denied"),
-                                      move(2, "Dossiers", "S: OK")});
-  TestApp app;
+// The server's side of the move of one inbox mail to `folder`.
+Dialogue move(uint32_t uid, std::string_view folder, std::string_view answer) {
+  return Dialogue{"C: CAPABILITY",
+                  "S: * CAPABILITY MOVE",
+                  "S: OK",
+                  R"(C: SELECT "INBOX")",
+                  "S: OK",
+                  fmt::format("C: UID SEARCH UID {}", uid),
+                  fmt::format("S: * SEARCH {}", uid),
+                  "S: OK",
+                  fmt::format(R"(C: UID MOVE {} "{}")", uid, folder),
+                  std::string(answer),
+                  "C: UNSELECT",
+                  "S: OK"};
+}
+
+// Inbox mail 1 filed in « Clients » and 2 in « Dossiers », both folders of the peer's, which takes them.
+void file_one_in_each(TestApp& app, const ImapPeer& peer) {
   store_account(app, peer.account());
   store::save_remote_folders(app.store, alice,
                              {{.path = "Clients", .name = "Clients", .delimiter = "/"},
@@ -242,6 +241,14 @@ TEST(CategoryFolder, ThatTakesNoMailHoldsUpNoOtherCategory) {
         {.bucket = Bucket::filed, .folder_id = store::resolve_folder_path(app.store, category).id});
   }
   links::set_folders_to_server(app.store, true);
+}
+
+// A folder that the user may only read takes no mail, at every passage.
+TEST(CategoryFolder, ThatTakesNoMailHoldsUpNoOtherCategory) {
+  ImapPeer peer(std::vector<Dialogue>{move(1, "Clients", "S: NO [NOPERM] Permission denied"),
+                                      move(2, "Dossiers", "S: OK")});
+  TestApp app;
+  file_one_in_each(app, peer);
 
   EXPECT_EQ(links::file_to_server_folders(app.services, alice), 1);
   EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), ElementsAre(1));
@@ -324,20 +331,6 @@ TEST(CategoryFolder, MovedInPartShowsAtOnceTheMailThatWent) {
 
 // So is the mail of the categories filed before the one at which the server stopped.
 TEST(CategoryFolder, AStopAtOneCategoryShowsAtOnceTheMailOfThoseBefore) {
-  auto move = [](uint32_t uid, std::string_view folder, std::string_view answer) {
-    return Dialogue{"C: CAPABILITY",
-                    "S: * CAPABILITY MOVE",
-                    "S: OK",
-                    R"(C: SELECT "INBOX")",
-                    "S: OK",
-                    fmt::format("C: UID SEARCH UID {}", uid),
-                    fmt::format("S: * SEARCH {}", uid),
-                    "S: OK",
-                    fmt::format(R"(C: UID MOVE {} "{}")", uid, folder),
-                    std::string(answer),
-                    "C: UNSELECT",
-                    "S: OK"};
-  };
   const std::string mail = SampleMail{.subject = "Parti", .message_id = "5@x"}.raw();
   ImapPeer peer(std::vector<Dialogue>{
       move(1, "Clients", "S: OK [COPYUID 7 1 5] done"),
@@ -349,18 +342,7 @@ TEST(CategoryFolder, AStopAtOneCategoryShowsAtOnceTheMailOfThoseBefore) {
        R"(C: EXAMINE "Dossiers")", "S: NO not now"},
   });
   TestApp app;
-  store_account(app, peer.account());
-  store::save_remote_folders(app.store, alice,
-                             {{.path = "Clients", .name = "Clients", .delimiter = "/"},
-                              {.path = "Dossiers", .name = "Dossiers", .delimiter = "/"}});
-  uint32_t uid = 0;
-  for (const char* category : {"Clients", "Dossiers"}) {
-    store_mail(app.store, "INBOX", ++uid, true, {.account_id = alice});
-    store::set_mail_choice(
-        app.store, alice, uid,
-        {.bucket = Bucket::filed, .folder_id = store::resolve_folder_path(app.store, category).id});
-  }
-  links::set_folders_to_server(app.store, true);
+  file_one_in_each(app, peer);
 
   EXPECT_THAT(failure_of([&] { links::file_filed_now(app.services, alice); }), HasSubstr("raté passager"));
   EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), ElementsAre(2));
