@@ -3,6 +3,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { api, type MailRow, type MessageContent } from '../bridge';
 import { t } from '../i18n';
 import { errorText } from '../lib/errors';
+import { firstChars } from '../lib/text';
 import { INBOX, readableText } from '../mailbox/model/mail';
 import { Banner, Button, HtmlFrame, Loading, openLink } from '../ui';
 import { Attachments } from './Attachments';
@@ -72,7 +73,7 @@ export function MessageBody({ row, spam }: { row: MailRow; spam: boolean }) {
         <MailFrame html={html} spam={spam} />
       ) : (
         <pre className="message-text" aria-busy={!content && !error}>
-          {readableText(row.email).slice(0, LONGEST_TEXT)}
+          {firstChars(readableText(row.email), LONGEST_TEXT)}
         </pre>
       )}
       {!content && !error && row.email.has_attachments && <Loading label={t('reader.loadingAttachments')} />}

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import type { Address } from '../bridge';
 import { t } from '../i18n';
 import { formatFullDate, formatShortDate } from '../i18n/format';
+import { firstChars } from '../lib/text';
 import { displayName, readableText, timeOf } from '../mailbox/model/mail';
 import type { Message } from '../mailbox/model/threads';
 import { Avatar } from '../ui';
@@ -49,7 +50,9 @@ export function ThreadMessage({ row, mine, spam, lead }: Props) {
             <Recipients label={`· ${t('reader.cc')}`} addresses={cc} />
           </span>
         ) : (
-          <span className="message-people pv-hint pv-ellipsis">{readableText(row.email).slice(0, SNIPPET_LENGTH)}</span>
+          <span className="message-people pv-hint pv-ellipsis">
+            {firstChars(readableText(row.email), SNIPPET_LENGTH)}
+          </span>
         )}
       </span>
     </>

@@ -4,6 +4,7 @@ import { memo, useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { MailRow } from '../../bridge';
 import { t, useLanguage } from '../../i18n';
 import { formatShortDate } from '../../i18n/format';
+import { firstChars } from '../../lib/text';
 import { categoryInfo, importanceInfo } from '../../i18n/tables';
 import { Avatar, Chip, ColorDot, dragSource, HUES, IconButton, openMenu } from '../../ui';
 import { toggleHandled, toggleStar } from '../actions/marks';
@@ -134,7 +135,7 @@ function MailLineView({ line, selected, compact }: Props) {
   }, [selected]);
 
   const person = (outgoing && to[0]) || from;
-  const preview = (draftText ?? lead.summary ?? readableText(lead.email)).slice(0, PREVIEW_LENGTH);
+  const preview = firstChars(draftText ?? lead.summary ?? readableText(lead.email), PREVIEW_LENGTH);
   const category = displayCategory(lead);
 
   return (
