@@ -11,7 +11,8 @@ namespace {
 std::string with_prefix(std::string_view subject, std::string_view prefix,
                         std::initializer_list<std::string_view> equivalents) {
   subject = text::trim(subject);
-  std::string lower = text::lower(subject);
+  // « Ré: » from a system that writes the accent as a mark after the « e » is the same prefix.
+  std::string lower = text::lower_composed(subject);
   bool has_one =
       std::ranges::any_of(equivalents, [&](std::string_view known) { return lower.starts_with(known); });
   return fmt::format("{}{}", has_one ? "" : prefix, subject);

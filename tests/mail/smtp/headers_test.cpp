@@ -24,6 +24,7 @@ TEST(ReplyRecipient, IsTheFirstUsableAddressOfReplyToElseTheSender) {
 TEST(Subjects, GetAPrefixOnlyWhenTheyHaveNone) {
   EXPECT_EQ(smtp::reply_subject("Rebours"), "Re: Rebours");
   EXPECT_EQ(smtp::reply_subject("  RÉ : devis  "), "RÉ : devis");
+  EXPECT_EQ(smtp::reply_subject("Re\u0301: devis"), "Re\u0301: devis");
   EXPECT_EQ(smtp::reply_subject(""), "Re: ");
   EXPECT_EQ(smtp::forward_subject("Re: Facture"), "Fwd: Re: Facture");
   EXPECT_EQ(smtp::forward_subject(" TR : Facture"), "TR : Facture");
