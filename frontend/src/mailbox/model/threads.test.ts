@@ -110,6 +110,14 @@ test.each<[string, Mail[], string]>([
     '1 0',
   ],
   [
+    'a subject too short to tell, in characters beyond U+FFFF',
+    [
+      [1, '🎂🎉'],
+      [2, 'Re: 🎂🎉'],
+    ],
+    '1 0',
+  ],
+  [
     'an order number in the answer',
     [
       [1, 'Commande A-4471', mine],
@@ -124,6 +132,14 @@ test.each<[string, Mail[], string]>([
       [3, 'Commande A-4471', mine],
     ],
     '0',
+  ],
+  [
+    'a number too short, in characters beyond U+FFFF',
+    [
+      [1, 'Commande 𝐀𝐁1', mine],
+      [3, 'Expédition 𝐀𝐁1'],
+    ],
+    '1',
   ],
   [
     'a year alone',

@@ -23,7 +23,7 @@ const REPLY_PREFIXES = /^(?:\s*(?:re|ré|aw|sv|fwd?|tr|wg)\s*(?:\[\d+\]\s*)?:)+/
 
 /** An order or invoice number, as opposed to a word, a small number or a year. */
 const isReference = (token: string) =>
-  token.length >= 5 && /\d/.test(token) && (/\p{L}/u.test(token) || token.replace(/\D/g, '').length >= 5);
+  [...token].length >= 5 && /\d/.test(token) && (/\p{L}/u.test(token) || token.replace(/\D/g, '').length >= 5);
 
 const readSubject = memoizeEach(({ subject }: EmailMessage) => ({
   prefixed: REPLY_PREFIXES.test(subject),
@@ -80,7 +80,7 @@ function linkBySubject(members: Member[]) {
   const topics = new Map<string, { reply: Member[]; since: Member[] }>();
   for (const member of members) {
     const { topic, prefixed } = readSubject(member.row.email);
-    if (topic.length < 4) continue;
+    if ([...topic].length < 4) continue;
     const seen = topics.get(topic) ?? { reply: [], since: [] };
     joinRecent(member, seen.reply);
     if (prefixed || member.mine) {
