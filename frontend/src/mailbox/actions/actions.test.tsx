@@ -25,7 +25,7 @@ import { Toolbar } from '../Toolbar';
 import { emptyBin } from './bins';
 import { moveGroup } from './categories';
 import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule, takesDrop } from './choices';
-import { markLinesHandled, setReminder, toggleHandled, toggleSeen } from './marks';
+import { markLinesHandled, setReminder, toggleHandled, toggleSeen, toggleStar } from './marks';
 import { fileOnServer, trashLines } from './moves';
 import { markUpTo, openLine, openView, reloadAccounts, searchServer, selectLine, toggleMarked } from './navigation';
 import { followProgress, reconnect, runPass } from './passes';
@@ -234,6 +234,18 @@ test('a choice keeps the other parts of the earlier one, and undo brings that on
   await settle(() => chooseBucket(soloConversation(row), 'spam'));
   await click('Annuler');
   expect(host.sent('set_mail_choice').map(({ choice }) => choice)).toEqual([{ ...earlier, bucket: 'spam' }, earlier]);
+});
+
+test('undoing a choice keeps what was done to the mail since, while the native side stores it', async () => {
+  const row = toAnswer({ starred: false });
+  const stored = deferred<null>();
+  let choices = 0;
+  open([row], { set_mail_choice: () => (choices++ === 0 ? null : stored.promise) });
+  await settle(() => chooseBucket(soloConversation(row), 'check'));
+  await settle(() => toggleStar(mailbox().rows[0]!));
+  await click('Annuler');
+  expect(mailbox().rows[0]).toMatchObject({ starred: true, forced_bucket: null, choice: NO_CHOICE });
+  await act(async () => stored.resolve(null));
 });
 
 test.each([

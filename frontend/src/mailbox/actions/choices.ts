@@ -46,10 +46,18 @@ async function moveEach(rows: MailRow[], move: (row: MailRow) => Promise<unknown
   return moved !== null;
 }
 
-/** Shows the given versions of inbox rows and stores their choices. */
+/** What a choice decides of a row; its marks may have changed since the version given was read. */
+function chosenPart(version: MailRow, row: MailRow): MailRow {
+  const { choice, forced_bucket, forced_by, folder_id, folder_by } = version;
+  const category = version.classification?.category;
+  const classification = row.classification && category ? { ...row.classification, category } : row.classification;
+  return { ...row, choice, forced_bucket, forced_by, folder_id, folder_by, classification };
+}
+
+/** Shows the choices of the given versions of inbox rows and stores them. */
 async function storeChoices(rows: MailRow[]) {
   const byKey = new Map(rows.map((row) => [rowKey(row), row]));
-  const edit = changing(rows, (row) => ({ ...byKey.get(rowKey(row))!, seen: row.seen }));
+  const edit = changing(rows, (row) => chosenPart(byKey.get(rowKey(row))!, row));
   const send = ({ email, uid, choice }: MailRow) => api.setMailChoice(email.account_id, uid, choice);
   const stored = await attempt(edit, () => Promise.all(rows.map(send)));
   if (stored) void reloadMail();
