@@ -27,7 +27,16 @@ import { moveGroup } from './categories';
 import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule, takesDrop } from './choices';
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen, toggleStar } from './marks';
 import { fileOnServer, trashLines } from './moves';
-import { markUpTo, openLine, openView, reloadAccounts, searchServer, selectLine, toggleMarked } from './navigation';
+import {
+  markUpTo,
+  openLine,
+  openView,
+  reloadAccounts,
+  searchServer,
+  selectAccount,
+  selectLine,
+  toggleMarked,
+} from './navigation';
 import { followProgress, reconnect, runPass } from './passes';
 import { deleteServerFolder, renameServerFolder } from './serverFolders';
 
@@ -433,6 +442,19 @@ test('trashing a mail that has left the list already selects the one that took i
 
   await settle(() => trashLines([selectedLine()!]));
   expect(selectedLine()?.lead).toBe(third!.lead);
+});
+
+test.each([
+  ['from another view of its inbox', () => openView({ kind: 'bucket', bucket: 'check' }), 1],
+  ["but not in another account's", () => selectAccount(HOME), 0],
+])('an undone trash puts the mail back at once %s', async (_, leave, shown) => {
+  const undone = deferred<null>();
+  open([toAnswer()], { undo_move: () => undone.promise });
+  await settle(() => trashLines(listing().lines));
+  await settle(leave);
+  await click('Annuler');
+  expect(mailbox().rows).toHaveLength(shown);
+  await act(async () => undone.resolve(null));
 });
 
 test('a multiple selection trashed from two accounts can be taken back one account at a time', async () => {

@@ -53,12 +53,15 @@ function undoOf(moves: Move[]) {
     .map(({ rows, target }) => ({ rows: traceable(rows), target }))
     .filter(({ rows }) => rows.length > 0);
   if (undoable.length === 0) return undefined;
-  const { view } = mailbox();
+  const { view, accountId } = mailbox();
   const list: RowList = isRemote(view) ? 'remoteRows' : 'rows';
   const since = renamesSoFar();
 
   return async () => {
-    const lists: RowList[] = mailbox().view === view ? [list] : [];
+    // The inbox's rows stay whichever of its views is open, until another account is chosen; those of a server
+    // folder leave with its view.
+    const shown = list === 'rows' ? mailbox().accountId === accountId : mailbox().view === view;
+    const lists: RowList[] = shown ? [list] : [];
     // All the rows come back at once, and stay back through a listing already under way; the server gets one
     // move after the other.
     let previous: Promise<unknown> = Promise.resolve();
