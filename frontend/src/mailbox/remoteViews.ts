@@ -62,6 +62,12 @@ export async function reloadRemoteView() {
     });
     if (!isCurrent()) return;
     if (rows.length > 0) useMailbox.setState({ remoteRows: rows.sort(newestFirst) });
+    // An account the server then fails keeps this copy, which must keep the edits that landed while it was read.
+    for (const id of stored.keys())
+      stored.set(
+        id,
+        rows.filter((row) => row.email.account_id === id),
+      );
   }
 
   // An account that cannot be reached keeps showing its local copy.

@@ -10,6 +10,7 @@ import { ListHeader } from '../list/ListHeader';
 import { MailLine } from '../list/MailLine';
 import { listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
+import { reloadRemoteView } from '../remoteViews';
 import { NO_CHOICE } from '../model/choices';
 import { isLine, type GroupHead } from '../model/groups';
 import type { Line } from '../model/lines';
@@ -184,6 +185,21 @@ test('of two folders that the server calls the bin, only the one that the bin co
     expect(!!screen.queryByRole('button', { name: 'Vider la corbeille' })).toBe(offered);
     unmount();
   }
+});
+
+test("a star given while a folder's stored copy is read stays through the server's failure", async () => {
+  const archive = { path: 'Archive', name: 'Archive', role: null, selectable: true } as RemoteFolder;
+  const row = makeRow({}, { uid: 9, folder: 'Archive', starred: false });
+  const copies = [[row], deferred<MailRow[]>()] as const;
+  let read = 0;
+  open([], {
+    cached_server_folder: () => (read++ === 0 ? copies[0] : copies[1].promise),
+    open_server_folder: () => Promise.reject('serveur injoignable'),
+  });
+  await settle(() => openView({ kind: 'folder', accountId: WORK, folder: archive }));
+  await settle(() => [reloadRemoteView(), toggleStar(listing().lines[0]!.lead)]);
+  await settle(() => copies[1].resolve([row]));
+  expect(mailbox().remoteRows).toMatchObject([{ uid: 9, starred: true }]);
 });
 
 test('a search from a server folder asks only the account that folder belongs to', async () => {
