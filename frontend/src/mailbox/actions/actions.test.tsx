@@ -812,6 +812,18 @@ test('the unread counts of the sidebar and the tiles follow a mail opened, then 
   expect(counts()).toEqual(before);
 });
 
+test('a mail opened then marked unread at once is marked on the native side in that order', async () => {
+  const opening = deferred<null>();
+  const host = open([toAnswer({ seen: false })], { mark_seen: ({ seen }) => (seen ? opening.promise : null) });
+  await settle(() => openLine(listing().lines[0]!));
+  await settle(() => toggleSeen(selectedLine()!));
+  expect(host.sent('mark_seen').map(({ seen }) => seen)).toEqual([true]);
+
+  await settle(() => opening.resolve(null));
+  expect(host.sent('mark_seen').map(({ seen }) => seen)).toEqual([true, false]);
+  expect(selectedLine()?.unread).toBe(1);
+});
+
 test('an account whose mail cannot be read keeps the mail shown before, beside the error', async () => {
   const shown = [toAnswer({ uid: 3 }), makeRow({ account_id: HOME }, { uid: 4 })];
   const reread = makeRow({ account_id: HOME }, { uid: 5 });

@@ -9,23 +9,40 @@ import { showError } from '../failures';
 import { reloadReminders, reloadReplyDrafts, reloadServerFolders } from '../loading';
 import { isAnswered } from '../model/buckets';
 import type { Line } from '../model/lines';
-import { isInboxRow, placeOf } from '../model/mail';
+import { isInboxRow, placeOf, rowKey } from '../model/mail';
 import { receivedRows } from '../model/threads';
 import { attempt } from './attempt';
 
 const setting = (rows: MailRow[], marks: Partial<MailRow>) => changing(rows, (row) => ({ ...row, ...marks }));
 
+const marking = new Map<string, Promise<unknown>>();
+
+/**
+ * The native side gives each mark its own thread: of two marks of one mail sent together, the earlier could land
+ * last and win. A mark waits for the ones still under way on any of its mails.
+ */
+function afterEarlierMarks<T>(rows: MailRow[], command: () => Promise<T>): Promise<T> {
+  const keys = rows.map(rowKey);
+  const done = Promise.allSettled(keys.map((key) => marking.get(key))).then(command);
+  for (const key of keys) marking.set(key, done);
+  const forget = () => keys.forEach((key) => marking.get(key) === done && marking.delete(key));
+  done.then(forget, forget);
+  return done;
+}
+
 export async function markSeen(rows: MailRow[], seen: boolean) {
   const send = (together: MailRow[]) => {
     const { email, folder, uid } = together[0]!;
-    return together.length === 1
-      ? api.markSeen(email.account_id, folder, uid, seen)
-      : api.markSeenMany(
-          email.account_id,
-          folder,
-          together.map((row) => row.uid),
-          seen,
-        );
+    return afterEarlierMarks(together, () =>
+      together.length === 1
+        ? api.markSeen(email.account_id, folder, uid, seen)
+        : api.markSeenMany(
+            email.account_id,
+            folder,
+            together.map((row) => row.uid),
+            seen,
+          ),
+    );
   };
   if (rows.length === 0) return false;
   const done = await attempt(setting(rows, { seen }), () =>
@@ -53,7 +70,7 @@ export function toggleStar(row: MailRow) {
 export function toggleFlag(row: MailRow) {
   const flagged = !row.flagged;
   return attempt(setting([row], { flagged }), () =>
-    api.markFlagged(row.email.account_id, row.folder, row.uid, flagged),
+    afterEarlierMarks([row], () => api.markFlagged(row.email.account_id, row.folder, row.uid, flagged)),
   );
 }
 
