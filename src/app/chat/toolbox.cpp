@@ -53,7 +53,8 @@ std::string tool_label(std::string_view tool) {
 
 ToolResult run_tool(const Services& services, std::string_view tool, const json::Raw& arguments) {
   ToolResult result = mcp::call_tool(services, tool, arguments);
-  if (!tools::named_tool(tool).label.only_looks()) services.emit("store-changed");
+  // A call refused before the tool acted has changed nothing for the page to read again.
+  if (result.started && !tools::named_tool(tool).label.only_looks()) services.emit("store-changed");
   return result;
 }
 

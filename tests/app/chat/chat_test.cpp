@@ -77,6 +77,12 @@ TEST_F(Chat, RunsToolsUntilTheModelReplies) {
   EXPECT_THAT(text::split(request.system, " [l'utilisateur confirmera"), SizeIs(10 + 1));
 }
 
+TEST_F(Chat, AnnouncesNoChangeForACallRefusedBeforeActing) {
+  const ChatResponse response = ask({call("create_folder", R"({"path":"  "})"), reply("Rien.")});
+  EXPECT_THAT(mapped(response.steps, &ChatStep::ok), ElementsAre(false));
+  EXPECT_THAT(window.events("store-changed"), IsEmpty());
+}
+
 TEST_F(Chat, GivesTheModelOneSecondChanceAndEightCalls) {
   const std::string listing = call("list_accounts");
   const std::pair<Answers, std::string> cases[] = {
