@@ -117,6 +117,12 @@ uint32_t move_to_category(const Services& services, std::string_view account_id,
       services, account_id, from, uids, ensure_category_folder(services, account_id, category_path), along);
 }
 
+// Once mail has moved, failing the move would have it filed again, and refused: the folders are read again
+// at the next passage.
+void read_back_linked_folders(const Services& services, std::string_view account_id) {
+  best_effort("[dossiers des catégories] relecture", [&] { read_linked_folders(services, account_id); });
+}
+
 }  // namespace
 
 std::string ensure_category_folder(const Services& services, std::string_view account_id,
@@ -163,9 +169,7 @@ std::size_t file_to_server_folders(const Services& services, std::string_view ac
       // inbox's list, and is listed under its category once its folder is read.
       moved += went;
       if (!is_refusal(refusal)) {
-        if (moved != 0)
-          best_effort("[dossiers des catégories] relecture",
-                      [&] { read_linked_folders(services, account_id); });
+        if (moved != 0) read_back_linked_folders(services, account_id);
         throw;
       }
       // So would a folder that takes no mail, such as one that the user may only read.
@@ -197,7 +201,7 @@ std::size_t read_linked_folders(const Services& services, std::string_view accou
 
 std::size_t file_filed_now(const Services& services, std::string_view account_id) {
   const std::size_t moved = file_to_server_folders(services, account_id);
-  if (moved != 0) read_linked_folders(services, account_id);
+  if (moved != 0) read_back_linked_folders(services, account_id);
   return moved;
 }
 
@@ -217,7 +221,7 @@ void file_in_category(const Services& services, std::string_view account_id, std
                              ? move_to_category(services, account_id, folder, {uid}, *category_path, target)
                              : filing::move_between_folders(services, account_id, folder, {uid}, target);
   filing::require_some_moved(moved, {uid});
-  read_linked_folders(services, account_id);
+  read_back_linked_folders(services, account_id);
 }
 
 ServerFiling folders_to_server(Store& store) {

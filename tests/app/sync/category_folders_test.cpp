@@ -243,6 +243,34 @@ void file_one_in_each(TestApp& app, const ImapPeer& peer) {
   links::set_folders_to_server(app.store, true);
 }
 
+// The mail has gone to its folder: told of a failure, the user would file it again and be refused.
+TEST(CategoryFolder, MovedIsAnsweredSoWhenItsFolderCannotBeReadBack) {
+  using File = std::function<void(TestApp&, const std::string& category)>;
+  const std::pair<std::string_view, File> commands[] = {
+      {"file_filed_now",
+       [](TestApp& app, const std::string&) { EXPECT_EQ(links::file_filed_now(app.services, alice), 1); }},
+      {"file_in_category",
+       [](TestApp& app, const std::string& category) {
+         links::file_in_category(app.services, alice, "INBOX", 1, category);
+       }},
+  };
+  for (const auto& [name, file] : commands) {
+    ImapPeer peer(std::vector<Dialogue>{move(1, "Clients", "S: OK [COPYUID 7 1 5] done"),
+                                        {R"(C: EXAMINE "Clients")", "S: NO not now"}});
+    TestApp app;
+    store_account(app, peer.account());
+    store::save_remote_folders(app.store, alice, {{.path = "Clients", .name = "Clients", .delimiter = "/"}});
+    const std::string clients = store::resolve_folder_path(app.store, "Clients").id;
+    store_mail(app.store, "INBOX", 1, true, {.account_id = alice});
+    store::set_mail_choice(app.store, alice, 1, {.bucket = Bucket::filed, .folder_id = clients});
+    links::set_folders_to_server(app.store, true);
+
+    EXPECT_NO_THROW(file(app, clients)) << name;
+    EXPECT_THAT(store::local_uids(app.store, alice, "INBOX"), IsEmpty()) << name;
+    peer.await_end();
+  }
+}
+
 // A folder that the user may only read takes no mail, at every passage.
 TEST(CategoryFolder, ThatTakesNoMailHoldsUpNoOtherCategory) {
   ImapPeer peer(std::vector<Dialogue>{move(1, "Clients", "S: NO [NOPERM] Permission denied"),
