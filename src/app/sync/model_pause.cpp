@@ -7,12 +7,19 @@ namespace plivet::sync {
 
 std::optional<Instant> ai_paused_until(const Services& services, std::string_view provider_id) {
   using std::chrono::floor;
+  // Read as one, or a pause of another provider written in between would hold this one's passages.
+  const auto pause = best_effort([&] {
+    return services.store.transaction([&] {
+      return std::pair(store::get_setting<std::string>(services.store, store::keys::ai_paused_provider),
+                       store::get_setting<int64_t>(services.store, store::keys::ai_paused_until));
+    });
+  });
+  if (!pause) return std::nullopt;
   // A pause written without its provider holds for all of them.
-  const auto paused = store::get_setting<std::string>(services.store, store::keys::ai_paused_provider);
+  const auto& [paused, until] = *pause;
   if (paused && *paused != provider_id) return std::nullopt;
 
-  const std::chrono::sys_time<Duration> end{
-      Duration(store::get_setting<int64_t>(services.store, store::keys::ai_paused_until).value_or(0))};
+  const std::chrono::sys_time<Duration> end{Duration(until.value_or(0))};
   if (end <= floor<Duration>(services.clock.now()) || end > floor<Duration>(Instant::max())) {
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #include "app/providers/settings.hpp"
 #include "app/store/secrets.hpp"
 #include "app/store/settings.hpp"
+#include "app/sync/model_pause.hpp"
 #include "sorting.hpp"
 
 namespace plivet::test {
@@ -157,6 +158,31 @@ TEST_F(Model, AFallbacksSpentQuotaPausesOnlyTheFallback) {
   EXPECT_EQ(sync::triage_account(services, alice, "openai", 50, false).ai_unavailable,
             ai::rate_limit_text(clock.now() + 2h, clock));
   EXPECT_THAT(web.requests(), SizeIs(asked));
+}
+
+// The provider and the end of a pause are read as one: another process that pauses one provider after the
+// other never makes the wrong one look paused.
+TEST_F(Model, APauseIsNeverReadHalfOfOneAndHalfOfTheNext) {
+  Store other(store.file(), clock);
+  auto stored = [](Instant end) { return std::chrono::floor<Duration>(end.time_since_epoch()).count(); };
+  const int64_t past = stored(clock.now() - 1h);
+  const int64_t future = stored(clock.now() + 1h);
+  std::atomic<bool> done{false};
+  auto pauses = std::async(std::launch::async, [&] {
+    for (int round = 0; round < 400; ++round) {
+      for (const auto& [provider, end] : {std::pair{"spent", future}, std::pair{"rested", past}}) {
+        other.transaction([&] {
+          store::set_setting(other, store::keys::ai_paused_until, end);
+          store::set_setting(other, store::keys::ai_paused_provider, std::string_view(provider));
+        });
+      }
+    }
+    done = true;
+  });
+  int torn = 0;
+  while (!done) torn += sync::ai_paused_until(services, "rested").has_value();
+  pauses.get();
+  EXPECT_EQ(torn, 0);
 }
 
 TEST_F(Model, WithoutAProviderTheRulesStillSort) {
