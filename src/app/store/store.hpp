@@ -93,6 +93,15 @@ class Store {
     }
   }
 
+  // Answers what `work` reads, all of it as of one moment. Unlike a transaction, it takes no write lock, so
+  // it never waits for another process's writer.
+  template <class Work>
+  auto snapshot(Work work) {
+    std::optional<std::invoke_result_t<Work>> result;
+    run_atomically("BEGIN DEFERRED", [&] { result.emplace(work()); });
+    return std::move(*result);
+  }
+
   // For the local side of what a server has already done, which the user must not be told failed. Another
   // connection's write is waited out for up to `follow_up_patience`, in pauses that leave this process's
   // other threads free to read, and `work` is kept whole or not at all. Answers whether it was kept; if not,

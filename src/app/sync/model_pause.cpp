@@ -9,7 +9,7 @@ std::optional<Instant> ai_paused_until(const Services& services, std::string_vie
   using std::chrono::floor;
   // Read as one, or a pause of another provider written in between would hold this one's passages.
   const auto pause = best_effort([&] {
-    return services.store.transaction([&] {
+    return services.store.snapshot([&] {
       return std::pair(store::get_setting<std::string>(services.store, store::keys::ai_paused_provider),
                        store::get_setting<int64_t>(services.store, store::keys::ai_paused_until));
     });
