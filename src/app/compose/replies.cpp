@@ -59,7 +59,7 @@ std::vector<ForwardOf> copies_of(Store& store, const Reply& reply, const MailRow
 using Leaving = std::shared_ptr<void>;
 
 Leaving leave_for(const Services& services, const Reply& reply) {
-  auto answering = std::tuple{reply.account_id, reply.folder, reply.uid};
+  AnsweredMail answering{reply.account_id, reply.folder, reply.uid};
   if (!services.state.replies_leaving.lock()->insert(answering).second)
     fail("une réponse à ce mail est déjà en train de partir");
   return {&services.state.replies_leaving, [answering](auto* leaving) { leaving->lock()->erase(answering); }};

@@ -40,9 +40,7 @@ std::optional<KeptCopy> find_appended(ImapSession& session, const std::string& f
   return KeptCopy{{folder, uids.back()}, numbering};
 }
 
-using Answered = KeptReplies::key_type;
-
-Answered answered_key(const std::string& account_id, const ForwardOf& answered) {
+AnsweredMail answered_key(const std::string& account_id, const ForwardOf& answered) {
   return {account_id, answered.folder, answered.uid};
 }
 

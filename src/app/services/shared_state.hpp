@@ -23,8 +23,10 @@ struct KeptCopy {
   ForwardOf place;
   uint32_t uid_validity = 0;
 };
-// By account, folder and UID of the mail that each copy answers.
-using KeptReplies = std::map<std::tuple<std::string, std::string, uint32_t>, KeptCopy>;
+// A mail that a reply answers, by account, folder and UID.
+using AnsweredMail = std::tuple<std::string, std::string, uint32_t>;
+// By the mail that each copy answers.
+using KeptReplies = std::map<AnsweredMail, KeptCopy>;
 
 // What features keep in memory for the life of the process. Each member brings its own lock.
 struct SharedState {
@@ -41,7 +43,7 @@ struct SharedState {
   // it.
   Guarded<KeptReplies> kept_replies;
   // The mails, by account, folder and UID, that a reply is on its way to, until they are marked answered.
-  Guarded<std::set<std::tuple<std::string, std::string, uint32_t>>> replies_leaving;
+  Guarded<std::set<AnsweredMail>> replies_leaving;
   // Held by an installation of dictation: a page reloaded during one can start another, which would write
   // into the same partial files.
   std::mutex dictation_installation;

@@ -46,9 +46,6 @@ struct EtpanDriver {
   };
 };
 
-EtpanStream::EtpanStream(Stream& stream)
-    : source_([&stream](std::span<char> into) { return stream.read_some(into); }), sink_(&stream) {}
-
 mailstream* EtpanStream::open() {
   constexpr std::size_t buffer_size = 16384;
   mailstream_low* low = mailstream_low_new(this, &EtpanDriver::table);

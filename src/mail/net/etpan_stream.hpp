@@ -15,10 +15,8 @@ class EtpanStream {
   // Fills some of the room and answers how much; 0 at the end.
   using Source = std::function<std::size_t(std::span<char>)>;
 
-  // Reads no further than the end of a line, so that between two answers the Stream itself may be read,
-  // written or upgraded.
-  explicit EtpanStream(Stream& stream);
-  // Reads through the source, which should read no further than a line either, and writes to the Stream.
+  // Reads through the source and writes to the Stream. A source that reads no further than the end of a line
+  // leaves the Stream, between two answers, free to be read, written or upgraded.
   EtpanStream(Source source, Stream& sink) : source_(std::move(source)), sink_(&sink) {}
   // For parsing only: what libetpan writes goes nowhere.
   explicit EtpanStream(Source source) : source_(std::move(source)) {}

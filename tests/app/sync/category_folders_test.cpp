@@ -285,9 +285,7 @@ TEST(CategoryFolder, ThatTakesNoMailHoldsUpNoOtherCategory) {
 // A folder that the server lists only as the parent of others, such as one deleted while it held folders,
 // cannot be made again, and needs not be opened to hold them.
 TEST(CategoryFolder, UnderAFolderThatCannotBeOpenedTakesItsMail) {
-  ImapPeer peer({"C: CAPABILITY", "S: * CAPABILITY MOVE", "S: OK", R"(C: SELECT "INBOX")", "S: OK",
-                 "C: UID SEARCH UID 1", "S: * SEARCH 1", "S: OK", R"(C: UID MOVE 1 "Travail/Clients")",
-                 "S: OK", "C: UNSELECT", "S: OK"});
+  ImapPeer peer(move(1, "Travail/Clients", "S: OK"));
   TestApp app;
   store_account(app, peer.account());
   store::save_remote_folders(
