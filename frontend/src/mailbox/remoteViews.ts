@@ -1,4 +1,5 @@
 import { api, type AccountConfig, type MailRow } from '../bridge';
+import { groupBy } from '../lib/collections';
 import { loadKeepingEdits } from './edits';
 import { fromEachAccount } from './failures';
 import { reloadServerFolders, setServerFolders } from './loading';
@@ -63,11 +64,8 @@ export async function reloadRemoteView() {
     if (!isCurrent()) return;
     if (rows.length > 0) useMailbox.setState({ remoteRows: rows.sort(newestFirst) });
     // An account the server then fails keeps this copy, which must keep the edits that landed while it was read.
-    for (const id of stored.keys())
-      stored.set(
-        id,
-        rows.filter((row) => row.email.account_id === id),
-      );
+    const byAccount = groupBy(rows, (row) => row.email.account_id);
+    for (const id of stored.keys()) stored.set(id, byAccount.get(id) ?? []);
   }
 
   // An account that cannot be reached keeps showing its local copy.

@@ -6,7 +6,7 @@ import { changing, removing } from '../edits';
 import { showError } from '../failures';
 import { reloadMail, reloadSenderRules } from '../loading';
 import { bucketOf, displayCategory } from '../model/buckets';
-import { NO_CHOICE, withChoice, withSenderRule } from '../model/choices';
+import { chosenPart, NO_CHOICE, withChoice, withSenderRule } from '../model/choices';
 import type { GroupTopic } from '../model/groups';
 import type { Line } from '../model/lines';
 import { displayName, isInboxRow, rowKey, senderOf } from '../model/mail';
@@ -44,14 +44,6 @@ async function moveEach(rows: MailRow[], move: (row: MailRow) => Promise<unknown
   });
   if (moved) await reloadEverything();
   return moved !== null;
-}
-
-/** What a choice decides of a row; its marks may have changed since the version given was read. */
-function chosenPart(version: MailRow, row: MailRow): MailRow {
-  const { choice, forced_bucket, forced_by, folder_id, folder_by } = version;
-  const category = version.classification?.category;
-  const classification = row.classification && category ? { ...row.classification, category } : row.classification;
-  return { ...row, choice, forced_bucket, forced_by, folder_id, folder_by, classification };
 }
 
 /** Shows the choices of the given versions of inbox rows and stores them. */

@@ -20,6 +20,17 @@ export function withChoice(row: MailRow, choice: Choice): MailRow {
   return next;
 }
 
+/**
+ * What `withChoice` decided of `version`, put on the row as it is now: its marks may have changed since `version`
+ * was read.
+ */
+export function chosenPart(version: MailRow, row: MailRow): MailRow {
+  const { choice, forced_bucket, forced_by, folder_id, folder_by } = version;
+  const category = version.classification?.category;
+  const classification = row.classification && category ? { ...row.classification, category } : row.classification;
+  return { ...row, choice, forced_bucket, forced_by, folder_id, folder_by, classification };
+}
+
 export function withSenderRule(row: MailRow, bucket: Bucket | null): MailRow {
   if (row.forced_by === 'mail' || row.forced_by === 'folder') return row;
   if (!bucket && row.forced_by !== 'sender') return row;

@@ -25,10 +25,11 @@ const REPLY_PREFIXES = /^(?:\s*(?:re|ré|aw|sv|fwd?|tr|wg)\s*(?:\[\d+\]\s*)?:)+/
 const isReference = (token: string) =>
   [...token].length >= 5 && /\d/.test(token) && (/\p{L}/u.test(token) || token.replace(/\D/g, '').length >= 5);
 
-const readSubject = memoizeEach(({ subject }: EmailMessage) => ({
-  prefixed: REPLY_PREFIXES.test(subject),
-  topic: subject.replace(REPLY_PREFIXES, '').trim().toLowerCase().replace(/\s+/g, ' '),
-}));
+const readSubject = memoizeEach(({ subject }: EmailMessage) => {
+  const topic = subject.replace(REPLY_PREFIXES, '').trim().toLowerCase().replace(/\s+/g, ' ');
+  // A subject this short says too little to link two mails by.
+  return { prefixed: REPLY_PREFIXES.test(subject), topic, linkable: [...topic].length >= 4 };
+});
 
 const referencesOf = memoizeEach(({ subject }: EmailMessage) =>
   subject
@@ -79,8 +80,8 @@ function linkByMessageId(members: Member[]) {
 function linkBySubject(members: Member[]) {
   const topics = new Map<string, { reply: Member[]; since: Member[] }>();
   for (const member of members) {
-    const { topic, prefixed } = readSubject(member.row.email);
-    if ([...topic].length < 4) continue;
+    const { topic, prefixed, linkable } = readSubject(member.row.email);
+    if (!linkable) continue;
     const seen = topics.get(topic) ?? { reply: [], since: [] };
     joinRecent(member, seen.reply);
     if (prefixed || member.mine) {
