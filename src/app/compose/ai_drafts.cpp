@@ -18,22 +18,22 @@ constexpr uint32_t inbox_mails_searched = 500;
 constexpr std::size_t max_earlier_mails = 5;
 
 // The sender wrote the subject, and the model the summary from the mail: on one line, neither can pass for
-// the user's instructions that follow.
-std::string earlier_mail_line(const MailRow& row) {
-  std::string line = fmt::format("{} — {}", format_time("%d/%m/%Y", TimeZone::utc().to_local(row.email.date)),
-                                 row.email.subject);
+// the user's instructions that follow. Dated on the day the user saw in the list, not on that of UTC.
+std::string earlier_mail_line(const MailRow& row, const TimeZone& zone) {
+  std::string line =
+      fmt::format("{} — {}", format_time("%d/%m/%Y", zone.to_local(row.email.date)), row.email.subject);
   return text::collapse_spaces(row.summary ? fmt::format("{} — {}", line, *row.summary) : line);
 }
 
 std::vector<std::string> earlier_mails(Store& store, const std::string& account_id, const MailRow& mail,
-                                       std::string_view sender) {
+                                       std::string_view sender, const TimeZone& zone) {
   auto rows = filtered(store::list_mail_rows(store, account_id, inbox_folder, inbox_mails_searched),
                        [&](const MailRow& row) {
                          return row.uid != mail.uid && row.email.date < mail.email.date &&
                                 text::equals_ignore_ascii_case(row.email.from.email, sender);
                        });
   keep_first(rows, max_earlier_mails);
-  return mapped(rows, earlier_mail_line);
+  return mapped(rows, [&](const MailRow& row) { return earlier_mail_line(row, zone); });
 }
 
 std::optional<std::string> style_for(WritingSettings settings, std::optional<Category> category) {
@@ -58,11 +58,12 @@ std::string capitalized(std::string_view word) {
   return text::upper(initial).append(word.substr(initial.size()));
 }
 
-ReplyContext reply_context(Store& store, const std::string& account_id, const MailRow& mail) {
+ReplyContext reply_context(Store& store, const std::string& account_id, const MailRow& mail,
+                           const TimeZone& zone) {
   const std::string sender = text::lower(mail.email.from.email);
   return {
       .past_replies = store::past_replies(store, sender, mail.category(), past_replies_of_each_kind),
-      .earlier_mails = earlier_mails(store, account_id, mail, sender),
+      .earlier_mails = earlier_mails(store, account_id, mail, sender, zone),
       .style = style_for(store::load_writing_settings(store), mail.category()),
   };
 }
@@ -78,14 +79,15 @@ std::string draft_reply(const Services& services, const std::string& account_id,
   MailRow mail = store::load_stored_mail(services.store, account_id, folder, current);
   if (folder && *folder != inbox_folder)
     best_effort([&] { fetch_whole_text(services, account_id, *folder, mail); });
-  return draft_reply_with(services.store, *providers::resolve_provider(services, provider_id), account, mail,
+  return draft_reply_with(services, *providers::resolve_provider(services, provider_id), account, mail,
                           instruction);
 }
 
-std::string draft_reply_with(Store& store, const Provider& provider, const AccountConfig& account,
+std::string draft_reply_with(const Services& services, const Provider& provider, const AccountConfig& account,
                              const MailRow& mail, const std::optional<std::string>& instruction) {
   return ai::reply::generate_reply(provider, sender_display_name(account), mail.email,
-                                   reply_context(store, account.id, mail), mail.category(), instruction);
+                                   reply_context(services.store, account.id, mail, services.clock.zone()),
+                                   mail.category(), instruction);
 }
 
 std::string sender_display_name(const AccountConfig& account) {

@@ -16,7 +16,7 @@ std::string draft_reply(const Services& services, const std::string& account_id,
                         const std::optional<std::string>& folder, const MessageId& message_id = {});
 
 // The same for a mail and a provider that are at hand.
-std::string draft_reply_with(Store& store, const Provider& provider, const AccountConfig& account,
+std::string draft_reply_with(const Services& services, const Provider& provider, const AccountConfig& account,
                              const MailRow& mail, const std::optional<std::string>& instruction);
 
 // The account's label if it is a name, else words made from its address. May be empty.

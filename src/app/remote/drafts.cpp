@@ -38,7 +38,7 @@ ReplyDraft write_draft(const Services& services, const AccountConfig& account, c
   const auto asked_over = waiting ? std::optional(waiting->body) : std::nullopt;
 
   const std::string body =
-      compose::draft_reply_with(store, *providers::resolve_provider(services), account, row, instruction);
+      compose::draft_reply_with(services, *providers::resolve_provider(services), account, row, instruction);
   return store.transaction([&] {
     if (!reply_drafts::find_edited_since(store, account.id, row.uid, asked_over))
       reply_drafts::save(store, account.id, row.uid, body, body, instruction);

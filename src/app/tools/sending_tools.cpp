@@ -226,7 +226,7 @@ std::string draft_reply(const Services& services, const DraftReply& arguments) {
       const auto waiting = reply_drafts::find(store, mail.email.account_id, mail.uid);
       if (waiting) asked_over = waiting->body;
       text.body =
-          compose::draft_reply_with(store, *providers::resolve_provider(services),
+          compose::draft_reply_with(services, *providers::resolve_provider(services),
                                     named_account(store, mail.email.account_id), mail, text.instruction);
       text.ai_draft = text.body;
     }

@@ -507,6 +507,17 @@ TEST_F(Replies, TheModelIsToldTheStyleTheHistoryAndTheInstruction) {
                 std::string(3999, 'x') + "é\n</email>");
 }
 
+TEST_F(Replies, AnEarlierMailIsDatedOnTheDayItCameInParis) {
+  keep(7);
+  mail.date = from_unix_seconds(1'772'926'200);  // 23:30 UTC on 7 March, 00:30 on the 8th in Paris
+  mail.subject = "Avant minuit";
+  keep(3);
+  ScriptedModel model(*this);
+  model.always(ScriptedModel::says("Merci."));
+  compose::draft_reply(services, alice, 7, model.provider_id, {}, {});
+  EXPECT_THAT(model.requests().at(0).system, HasSubstr("\n- 08/03/2026 — Avant minuit\n"));
+}
+
 // A reply cut at the model's limit ends in mid-sentence, with nothing to tell the user so.
 TEST_F(Replies, AnEmptyOrCutDraftIsAnErrorAndAnUnreachableServerIsNot) {
   keep(7, "Clients");
