@@ -1,10 +1,11 @@
 import { act } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
-import type { AccountConfig, MailRow, ScheduledItem } from '../bridge';
-import { makeRow, sortedAs, WORK } from '../bridge/demo/rows';
+import type { AccountConfig, MailRow, PassReport, ScheduledItem } from '../bridge';
+import { HOME, makeRow, sortedAs, WORK } from '../bridge/demo/rows';
 import { announce } from '../lib/pageEvents';
-import { fakeHost } from '../testing/fakeHost';
+import { deferred, fakeHost } from '../testing/fakeHost';
 import { openNeighbour, selectLine, toggleMarked } from './actions/navigation';
+import { runPass } from './actions/passes';
 import { listing, markedLines, selectedLine } from './listing';
 import { rowKey } from './model/mail';
 import { mailbox } from './state';
@@ -89,5 +90,28 @@ test('once the selected mail has left the list, the next key opens the mail that
   await reload(rows.filter((row) => row !== selected));
   openNeighbour(1);
   expect(selectedLine()?.lead).toBe(below);
+  vi.useRealTimers();
+});
+
+test("an inbox update ends the passages started elsewhere, not the one the page's own pass is running", async () => {
+  vi.useFakeTimers();
+  const fetched = deferred<PassReport>();
+  const host = fakeHost({ list_accounts: () => [{ id: WORK, email: WORK }], fetch_account: () => fetched.promise });
+  const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
+  const progress = (account_id: string) =>
+    host.emit('sync-progress', { account_id, stage: 'inbox', done: 0, total: 0 });
+
+  startMailbox();
+  await settle();
+  void runPass('check');
+  progress(WORK);
+  progress(HOME);
+  host.emit('inbox-updated', 1);
+  await settle();
+  expect(Object.keys(mailbox().passages)).toEqual([WORK]);
+
+  fetched.resolve({ errors: [] as string[] } as PassReport);
+  await settle();
+  expect(mailbox().passages).toEqual({});
   vi.useRealTimers();
 });

@@ -4,7 +4,7 @@ import { onPageEvent } from '../lib/pageEvents';
 import { showView } from '../shell/state';
 import { reloadEverything } from './actions/attempt';
 import { keepMarksInSight, keepSelectedPlace, openMail, reloadAccounts } from './actions/navigation';
-import { followProgress } from './actions/passes';
+import { endOthersPassages, followProgress } from './actions/passes';
 import { reloadFolders, reloadMail, reloadReminders, reloadScheduled, reloadSenderRules } from './loading';
 import { isInboxRow } from './model/mail';
 import { useMailbox, type MailboxState } from './state';
@@ -41,8 +41,7 @@ export function startMailbox() {
   onPageEvent('plivet:accounts-changed', (signedIn) => Promise.all([reloadAccounts(signedIn), reloadScheduled()]));
   onPageEvent('plivet:mailbox-changed', () => Promise.all([reloadSettings(), reloadEverything()]));
   listen('inbox-updated', () => {
-    // Sent once a check of every account has ended, however each passage ended.
-    useMailbox.setState({ passages: {} });
+    endOthersPassages();
     return Promise.all([reloadMail(), reloadReminders()]);
   });
   listen('mail-filed', reloadEverything);

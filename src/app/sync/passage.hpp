@@ -31,8 +31,9 @@ bool ai_on_every_sync(Store& store);
 
 // Turns progress into the page's `sync-progress` event.
 OnProgress emit_sync_progress(const Services& services);
-// Has the page reload the mailbox. Sent once passages over every account have ended, however each ended, it
-// also tells the page that none of them is under way: a passage that fails reports no end of its own.
+// Has the page reload the mailbox. A pass over every account sends it once done, however each passage ended,
+// which tells the page that the passages it did not start are over: a passage that fails reports no end of
+// its own. A check of one account sends it too, and the page cannot tell which sent it.
 void emit_inbox_updated(const Services& services, std::size_t announced = 0);
 
 }  // namespace plivet::sync

@@ -84,6 +84,16 @@ export function followProgress(progress: SyncProgress) {
   if (progress.stage === 'ai' && progress.done === 0) void reloadMail();
 }
 
+/**
+ * An inbox update may close a pass started elsewhere, which has then been over every account however each
+ * passage ended; it names no account. The page's own pass is still at work on its account and ends its own.
+ */
+export function endOthersPassages() {
+  const { pass, passages } = mailbox();
+  const own = pass && passages[pass.progress.account_id];
+  useMailbox.setState({ passages: own ? { [own.account_id]: own } : {} });
+}
+
 export async function reconnect(account: AccountConfig) {
   try {
     await api.oauthConnect(account.oauth!, account.email);
