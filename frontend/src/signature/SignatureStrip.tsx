@@ -1,6 +1,6 @@
 import { Signature } from 'lucide-react';
 import { t } from '../i18n';
-import { Button, HtmlFrame } from '../ui';
+import { Button, ErrorLine, HtmlFrame } from '../ui';
 import { signatureHtmlDocument } from './html';
 import { useSignature } from './useSignature';
 
@@ -19,8 +19,8 @@ interface Props {
 }
 
 export function SignatureStrip({ accountId, kind, choice, onChoice }: Props) {
-  const { signature, edit } = useSignature(accountId);
-  if (!signature) return null;
+  const { signature, error, edit } = useSignature(accountId);
+  if (!signature) return <ErrorLine error={error} />;
   if (!signature.html)
     return (
       <div>

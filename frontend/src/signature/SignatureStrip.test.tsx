@@ -1,0 +1,22 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { expect, test } from 'vitest';
+import type { SignatureSettings } from '../bridge';
+import { WORK } from '../bridge/demo/rows';
+import { deferred, fakeHost } from '../testing/fakeHost';
+import { Questions } from '../ui';
+import { SignatureStrip } from './SignatureStrip';
+
+const stored = (html: string): SignatureSettings => ({ html, text: html, new_mail: true, replies: true });
+const strip = () =>
+  render(
+    <>
+      <SignatureStrip accountId={WORK} kind="new_mail" choice={null} onChoice={() => {}} />
+      <Questions />
+    </>,
+  );
+
+test('a signature that cannot be read says why under the composer', async () => {
+  fakeHost({ get_signature: () => Promise.reject('database is locked') });
+  strip();
+  expect((await screen.findByRole('alert')).textContent).toBe('database is locked');
+});
