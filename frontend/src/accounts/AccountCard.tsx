@@ -129,14 +129,13 @@ function SenderNameField({ account, onChanged }: Props) {
 }
 
 function AccountSignatureCard({ accountId, onChanged }: { accountId: string; onChanged: () => void }) {
-  const { signature, error, edit } = useSignature(accountId);
   // The sender name that the account goes by may come from its signature.
-  const editAndReload = async () => (await edit()) && onChanged();
+  const { signature, error, edit } = useSignature(accountId, onChanged);
   return (
     <div className="account-signature">
       <div className="pv-row">
         <span className="pv-grow">{t('sig.title')}</span>
-        <Button small variant="link" disabled={!signature} onClick={editAndReload}>
+        <Button small variant="link" disabled={!signature} onClick={edit}>
           {t(signature?.html ? 'sig.edit' : 'sig.create')}
         </Button>
       </div>

@@ -13,11 +13,12 @@ import { useRichText } from './useRichText';
 interface Props {
   account: AccountConfig;
   stored: SignatureSettings;
-  /** With the new settings when they were saved. */
-  onClose: (saved: SignatureSettings | null) => void;
+  /** With the new settings once a save has ended, even when the editor was closed while it ran. */
+  onSaved: (saved: SignatureSettings) => void;
+  onClose: () => void;
 }
 
-export function SignatureEditor({ account, stored, onClose }: Props) {
+export function SignatureEditor({ account, stored, onSaved, onClose }: Props) {
   const { busy, error, run, setError } = useTask();
   const editor = useRichText(stored.html, (failure) => setError(errorText(failure)));
   const [newMail, setNewMail] = useState(stored.new_mail);
@@ -37,7 +38,8 @@ export function SignatureEditor({ account, stored, onClose }: Props) {
 
   const save = () =>
     run(async () => {
-      onClose(await api.setSignature(account.id, cleanSignature(editor.html), newMail, replies));
+      onSaved(await api.setSignature(account.id, cleanSignature(editor.html), newMail, replies));
+      onClose();
       notify(t('sig.saved'));
     });
 
@@ -55,7 +57,7 @@ export function SignatureEditor({ account, stored, onClose }: Props) {
         danger: true,
       }))
     )
-      onClose(null);
+      onClose();
   }
 
   return (

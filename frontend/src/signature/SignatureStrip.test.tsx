@@ -20,3 +20,20 @@ test('a signature that cannot be read says why under the composer', async () => 
   strip();
   expect((await screen.findByRole('alert')).textContent).toBe('database is locked');
 });
+
+test('the strip shows the saved signature once a save ends after its editor was closed', async () => {
+  const saving = deferred<SignatureSettings>();
+  fakeHost({
+    get_signature: () => stored('Camille'),
+    list_accounts: () => [{ id: WORK, email: WORK }],
+    set_signature: () => saving.promise,
+  });
+  const { container } = strip();
+  fireEvent.click(await screen.findByRole('button', { name: 'Modifier' }));
+  fireEvent.click(await screen.findByRole('button', { name: 'Enregistrer' }));
+  fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+  expect(screen.queryByRole('dialog')).toBeNull();
+
+  await act(async () => saving.resolve(stored('Camille Roy')));
+  expect(container.querySelector('iframe')!.srcdoc).toContain('Camille Roy');
+});

@@ -1,24 +1,27 @@
 import { api, type SignatureSettings } from '../bridge';
-import { ask, useLoad } from '../ui';
+import { ask, useLatest, useLoad } from '../ui';
 import { SignatureEditor } from './SignatureEditor';
 import './signature.css';
 
-/** An account's signature, and the way to open its editor. */
-export function useSignature(accountId: string) {
+/** An account's signature, and the way to open its editor; `onSaved` is told of each new signature. */
+export function useSignature(accountId: string, onSaved?: () => void) {
   const { data, error, setData } = useLoad(async () => {
     const [signature, accounts] = await Promise.all([api.getSignature(accountId), api.listAccounts()]);
     return { signature, account: accounts.find(({ id }) => id === accountId) };
   }, [accountId]);
+  const shownAccount = useLatest(accountId);
 
-  /** Answers whether a new signature was saved. */
-  async function edit() {
-    if (!data?.account) return false;
+  function edit() {
+    if (!data?.account) return;
     const { account, signature } = data;
-    const saved = await ask<SignatureSettings>((answer) => (
-      <SignatureEditor account={account} stored={signature} onClose={answer} />
+    // A save goes on once the editor is closed, and the account shown may have changed by its end.
+    const saved = (settings: SignatureSettings) => {
+      if (shownAccount.current === account.id) setData({ account, signature: settings });
+      onSaved?.();
+    };
+    void ask<never>((close) => (
+      <SignatureEditor account={account} stored={signature} onSaved={saved} onClose={() => close(null)} />
     ));
-    if (saved) setData({ account, signature: saved });
-    return !!saved;
   }
 
   return { signature: data?.signature, error, edit };
