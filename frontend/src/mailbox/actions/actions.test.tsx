@@ -24,7 +24,7 @@ import { mailbox, useMailbox } from '../state';
 import { Tiles } from '../Tiles';
 import { Toolbar } from '../Toolbar';
 import { emptyBin } from './bins';
-import { moveGroup } from './categories';
+import { moveGroup, newCategory } from './categories';
 import { chooseBucket, chooseCategory, dropOnGroup, fileInFolder, setSenderRule, takesDrop } from './choices';
 import { markLinesHandled, setReminder, toggleHandled, toggleSeen, toggleStar } from './marks';
 import { fileOnServer, trashLines } from './moves';
@@ -170,6 +170,29 @@ test.each([
     await settle(() => openView({ kind: 'search', query: 'devis', folder: searchedFrom, accountId: WORK }));
     expect(menuLabels(listing().lines[0]!).includes(offer)).toBe(offered);
   }
+});
+
+test.each([
+  ['a sibling of that name, in another case', ' factures/ ', undefined, 'une catégorie voisine porte déjà ce nom'],
+  ['a name that only a subcategory bears', 'Devis', undefined, '« Devis » est créée : glisse des mails dessus.'],
+  ['a name that a category bears elsewhere', 'Devis', 'f2', '« Devis » est créée : glisse des mails dessus.'],
+])('naming a new category after %s says what became of it', async (_, name, parentId, said) => {
+  const folders = [
+    makeFolder('f1', 'Factures'),
+    makeFolder('f2', 'Clients'),
+    makeFolder('f3', 'Devis', { parent_id: 'f1' }),
+  ];
+  const host = open([], { create_folder: () => makeFolder('f9', name.trim()) });
+  useMailbox.setState({ folders });
+  await settle(() => newCategory(folders.find(({ id }) => id === parentId)));
+  fireEvent.change(screen.getByLabelText('Nom'), { target: { value: name } });
+  await click('Créer');
+  screen.getByText(said);
+  // A refused name writes nothing, and leaves the dialog open for another.
+  const refused = !said.startsWith('«');
+  expect(host.sent('create_folder')).toHaveLength(refused ? 0 : 1);
+  expect(screen.queryByRole('dialog') !== null).toBe(refused);
+  if (refused) await click('Annuler');
 });
 
 test('of two folders that the server calls the bin, only the one that the bin commands find offers them', async () => {

@@ -25,8 +25,21 @@ async function createFolder(name: string, parentId: string | null, description: 
   return folder;
 }
 
+/** Compared as the store compares them: blanks and slashes around the name left out, letter case ignored. */
+const sameName = (name: string) => {
+  const wanted = name
+    .trim()
+    .replace(/^\/+|\/+$/g, '')
+    .trim()
+    .toLowerCase();
+  return (folder: LocalFolder) => folder.name.toLowerCase() === wanted;
+};
+
 export function newCategory(parent?: LocalFolder) {
   const save = async ({ name, parentId, description }: CategoryForm) => {
+    // Creating answers a sibling of that name as it stands, after writing the description given over its own.
+    const siblings = mailbox().folders.filter((folder) => folder.parent_id === parentId);
+    if (siblings.some(sameName(name))) throw new Error(t('category.taken'));
     const folder = await createFolder(name, parentId, description);
     notify(t(folder.description ? 'category.created' : 'category.createdPlain', { name: folder.name }));
   };
