@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, test } from 'vitest';
 import type { SignatureSettings } from '../bridge';
-import { WORK } from '../bridge/demo/rows';
+import { HOME, WORK } from '../bridge/demo/rows';
 import { deferred, fakeHost } from '../testing/fakeHost';
 import { Questions } from '../ui';
 import { SignatureStrip } from './SignatureStrip';
@@ -36,4 +36,15 @@ test('the strip shows the saved signature once a save ends after its editor was 
 
   await act(async () => saving.resolve(stored('Camille Roy')));
   expect(container.querySelector('iframe')!.srcdoc).toContain('Camille Roy');
+});
+
+test("a mail moved to an account whose signature cannot be read says why, and no longer shows the first account's", async () => {
+  fakeHost({
+    get_signature: ({ accountId }) => (accountId === WORK ? stored('Camille') : Promise.reject('database is locked')),
+  });
+  const { container, rerender } = strip();
+  await screen.findByText('Signature');
+  rerender(<SignatureStrip accountId={HOME} kind="new_mail" choice={null} onChoice={() => {}} />);
+  await screen.findByRole('alert');
+  expect(container.querySelector('iframe')).toBeNull();
 });

@@ -5,10 +5,16 @@ import './signature.css';
 
 /** An account's signature, and the way to open its editor; `onSaved` is told of each new signature. */
 export function useSignature(accountId: string, onSaved?: () => void) {
-  const { data, error, setData } = useLoad(async () => {
+  const {
+    data: loaded,
+    error,
+    setData,
+  } = useLoad(async () => {
     const [signature, accounts] = await Promise.all([api.getSignature(accountId), api.listAccounts()]);
-    return { signature, account: accounts.find(({ id }) => id === accountId) };
+    return { accountId, signature, account: accounts.find(({ id }) => id === accountId) };
   }, [accountId]);
+  // What was read for the account before stays while the next one is read, and when its reading fails.
+  const data = loaded?.accountId === accountId ? loaded : undefined;
   const shownAccount = useLatest(accountId);
 
   function edit() {
@@ -16,7 +22,7 @@ export function useSignature(accountId: string, onSaved?: () => void) {
     const { account, signature } = data;
     // A save goes on once the editor is closed, and the account shown may have changed by its end.
     const saved = (settings: SignatureSettings) => {
-      if (shownAccount.current === account.id) setData({ account, signature: settings });
+      if (shownAccount.current === account.id) setData({ accountId: account.id, account, signature: settings });
       onSaved?.();
     };
     void ask<never>((close) => (
