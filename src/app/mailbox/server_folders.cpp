@@ -3,6 +3,7 @@
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
 #include "app/mirror/folder_copy.hpp"
+#include "app/store/accounts.hpp"
 #include "app/store/links.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
@@ -14,9 +15,16 @@
 namespace plivet::mailbox {
 namespace {
 
+// A rename that the store did not follow, the process having stopped in between, is followed once the
+// server shows where the folder went.
+void cache_listing(Store& store, std::string_view account_id, const RemoteFolders& fresh) {
+  store::settle_renames(store, account_id, mapped(fresh, &RemoteFolder::path));
+  store::save_remote_folders(store, account_id, fresh);
+}
+
 RemoteFolders list_and_cache(const Services& services, AccountSession& opened) {
   RemoteFolders fresh = imap::list_folders_with_status(opened.session, true);
-  store::save_remote_folders(services.store, opened.account.id, fresh);
+  cache_listing(services.store, opened.account.id, fresh);
   return fresh;
 }
 
@@ -25,7 +33,7 @@ RemoteFolders list_and_cache(const Services& services, AccountSession& opened) {
 RemoteFolders list_after_change(const Services& services, AccountSession& opened) {
   RemoteFolders fresh = imap::list_folders_with_status(opened.session, true);
   services.store.follow_up("[dossiers] fait sur le serveur, pas dans la liste",
-                           [&] { store::save_remote_folders(services.store, opened.account.id, fresh); });
+                           [&] { cache_listing(services.store, opened.account.id, fresh); });
   return fresh;
 }
 
@@ -103,6 +111,13 @@ std::optional<FolderRole> role_of(Store& store, std::string_view account_id, std
 RemoteFolders fetch_server_folders(const Services& services, std::string_view account_id) {
   AccountSession opened = open_account_session(services, account_id);
   return list_and_cache(services, opened);
+}
+
+void finish_interrupted_renames(const Services& services) {
+  for (const AccountConfig& account : store::list_accounts(services.store)) {
+    if (!store::has_pending_renames(services.store, account.id)) continue;
+    best_effort("[démarrage] renommage interrompu", [&] { fetch_server_folders(services, account.id); });
+  }
 }
 
 const RemoteFolder* openable_with_role(const RemoteFolders& folders, FolderRole role) {
@@ -203,12 +218,25 @@ RemoteFolders rename_remote_folder(const Services& services, std::string_view ac
   if (new_path == path) return cached;
 
   AccountSession opened = open_account_session(services, account_id);
-  opened.session.rename(path, new_path);
+  const PendingRename renaming{std::string(path), new_path, folder->delimiter.value_or("")};
+  store::note_rename(services.store, account_id, renaming);
   try {
-    store::follow_renamed_folder(services.store, account_id, path, new_path, folder->delimiter.value_or(""));
+    opened.session.rename(path, new_path);
+  } catch (const MailError&) {
+    // Without an answer, the server may have made it.
+    if (opened.session.connected()) {
+      best_effort([&] { store::drop_rename_note(services.store, account_id, renaming); });
+    }
+    throw;
+  }
+  try {
+    store::follow_renamed_folder(services.store, account_id, renaming);
   } catch (...) {
-    // What is kept here of the folder's mail would stay under a path that no longer exists.
-    best_effort("[dossiers] retour à l'ancien nom", [&] { opened.session.rename(new_path, path); });
+    // What is kept here of the folder's mail would stay under a path that no longer exists. Refused that
+    // too, the note has it follow once the folders are listed again.
+    if (best_effort("[dossiers] retour à l'ancien nom", [&] { opened.session.rename(new_path, path); })) {
+      best_effort([&] { store::drop_rename_note(services.store, account_id, renaming); });
+    }
     throw;
   }
   best_effort([&] { opened.session.subscribe(new_path); });

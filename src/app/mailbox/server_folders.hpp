@@ -11,6 +11,8 @@
 namespace plivet::mailbox {
 
 RemoteFolders fetch_server_folders(const Services& services, std::string_view account_id);
+// Lists again the folders of each account that a process stopped while renaming one of them.
+void finish_interrupted_renames(const Services& services);
 
 // Mail goes into the folder of a role, or is read from it: a parent that the server lists for its subfolders
 // cannot be opened, and another folder of the role may follow it.

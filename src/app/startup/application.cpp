@@ -4,6 +4,7 @@
 #include "app/dictation/installation.hpp"
 #include "app/dictation/transcription.hpp"
 #include "app/filing/undo.hpp"
+#include "app/mailbox/server_folders.hpp"
 #include "app/scheduled/worker.hpp"
 #include "app/services/app_folders.hpp"
 #include "app/services/store_watcher.hpp"
@@ -34,6 +35,12 @@ fs::path prepare_database(const platform::Folders& folders, Application::Role ro
   return database;
 }
 
+// An undo's note names its folders where a rename took them, which only the rename's own note may still tell.
+void finish_interrupted_changes(const Services& services) {
+  mailbox::finish_interrupted_renames(services);
+  filing::finish_interrupted_undos(services);
+}
+
 }  // namespace
 
 Application::Application(const Environment& environment, Role role)
@@ -54,7 +61,7 @@ void Application::start_background_work() {
   };
   start(watcher::reminders_loop);
   start(scheduled::run_worker);
-  start(filing::finish_interrupted_undos);
+  start(finish_interrupted_changes);
   start(watcher::watch_accounts);
   start(store_watcher);
   start(agents::refresh_connections);

@@ -137,8 +137,9 @@ void delete_account(Store& store, std::string_view account_id) {
     }
     // Done for an account added again, they would act on the mail of its new numbering, or of a new server:
     // the model's failures would keep the mails at those UIDs from it.
-    for (const std::string& key : {keys::undo_pending(account_id), keys::ai_owed(account_id),
-                                   keys::ai_failures(account_id), keys::whole_hits(account_id)}) {
+    for (const std::string& key :
+         {keys::undo_pending(account_id), keys::rename_pending(account_id), keys::ai_owed(account_id),
+          keys::ai_failures(account_id), keys::whole_hits(account_id)}) {
       delete_setting(store, key);
     }
     give_up_account_sends(store, account_id);

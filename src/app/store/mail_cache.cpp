@@ -630,8 +630,44 @@ void forget_folder(Store& store, std::string_view account_id, std::string_view f
   });
 }
 
-void follow_renamed_folder(Store& store, std::string_view account_id, std::string_view from,
-                           std::string_view to, std::string_view delimiter) {
+void note_rename(Store& store, std::string_view account_id, const PendingRename& rename) {
+  update_setting<std::vector<PendingRename>>(store, keys::rename_pending(account_id), [&](auto& pending) {
+    // Removing the account drops its notes, and nothing would ever strike this one off.
+    require_account_exists(store, account_id);
+    pending.push_back(rename);
+  });
+}
+
+void drop_rename_note(Store& store, std::string_view account_id, const PendingRename& rename) {
+  update_setting<std::vector<PendingRename>>(store, keys::rename_pending(account_id), [&](auto& pending) {
+    if (auto found = std::ranges::find(pending, rename); found != pending.end()) pending.erase(found);
+  });
+}
+
+bool has_pending_renames(Store& store, std::string_view account_id) {
+  return !get_setting<std::vector<PendingRename>>(store, keys::rename_pending(account_id))
+              .value_or(std::vector<PendingRename>{})
+              .empty();
+}
+
+void settle_renames(Store& store, std::string_view account_id, const std::vector<std::string>& listed) {
+  if (!has_pending_renames(store, account_id)) return;
+  store.transaction([&] {
+    const auto pending = read_setting<std::vector<PendingRename>>(store, keys::rename_pending(account_id));
+    for (const PendingRename& rename : pending.value_or(std::vector<PendingRename>{})) {
+      if (contains(listed, rename.to) && !contains(listed, rename.from)) {
+        follow_renamed_folder(store, account_id, rename);
+      } else {
+        drop_rename_note(store, account_id, rename);
+      }
+    }
+  });
+}
+
+void follow_renamed_folder(Store& store, std::string_view account_id, const PendingRename& rename) {
+  const std::string_view from = rename.from;
+  const std::string_view to = rename.to;
+  const std::string_view delimiter = rename.delimiter;
   constexpr std::string_view reply_place = "CASE WHEN json_valid(job) THEN json_extract(job, '$.folder') END";
   constexpr std::string_view forward_place =
       "CASE WHEN json_valid(job) THEN json_extract(job, '$.forward[0]') END";
@@ -665,6 +701,7 @@ void follow_renamed_folder(Store& store, std::string_view account_id, std::strin
     rename_in_pending_undos(store, account_id, from, to, delimiter);
     rename_whole_hits(store, account_id, from, to, delimiter);
     rename_sent_folder(store, account_id, from, to, delimiter);
+    drop_rename_note(store, account_id, rename);
   });
 }
 

@@ -34,6 +34,17 @@ struct BinnedMail {
 };
 PLIVET_RECORD(BinnedMail, uid, message_id, inbox_uid)
 
+// A folder that the server is asked to rename, noted before it is, so that what is stored of it can still
+// follow it when the process stops in between.
+struct PendingRename {
+  std::string from;
+  std::string to;
+  std::string delimiter;  // under which its subfolders lie; empty when it has none
+
+  bool operator==(const PendingRename&) const = default;
+};
+PLIVET_RECORD(PendingRename, from, to, delimiter)
+
 }  // namespace plivet
 
 // The local copy of the server's folders. Nothing here rewrites a row that would stay the same.
@@ -120,12 +131,20 @@ void rekey_local_rows(Store& store, std::string_view account_id, std::string_vie
 // reply for a mail that cannot be found again, keeps its text but is given up.
 void forget_folder(Store& store, std::string_view account_id, std::string_view folder);
 
-// For a folder that the server has renamed, with its subfolders under `delimiter`: their mails, what is known
-// of them, the replies and forwards scheduled for them, the records of a bin among them, the filing hints
-// that name them and the account's Sent folder if it is one of them follow them to their new paths. All or
-// none.
-void follow_renamed_folder(Store& store, std::string_view account_id, std::string_view from,
-                           std::string_view to, std::string_view delimiter);
+// Before the server is asked to rename the folder. Only for an account that is stored.
+void note_rename(Store& store, std::string_view account_id, const PendingRename& rename);
+// For a rename that the server did not make.
+void drop_rename_note(Store& store, std::string_view account_id, const PendingRename& rename);
+bool has_pending_renames(Store& store, std::string_view account_id);
+// For a folder that the server has renamed, with its subfolders under its delimiter: their mails, what is
+// known of them, the replies and forwards scheduled for them, the records of a bin among them, the filing
+// hints that name them and the account's Sent folder if it is one of them follow them to their new paths, and
+// the rename's note goes. All or none.
+void follow_renamed_folder(Store& store, std::string_view account_id, const PendingRename& rename);
+// Against the paths that the server now lists, the renames that were noted and not followed: one whose new
+// path is listed and old path is not is followed; any other was not made, or was taken back, and its note
+// goes.
+void settle_renames(Store& store, std::string_view account_id, const std::vector<std::string>& listed);
 // For a folder deleted from the server, which leaves its subfolders be: deletes its mails and what is known
 // of them. All or none.
 void drop_deleted_folder(Store& store, std::string_view account_id, std::string_view folder);

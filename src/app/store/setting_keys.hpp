@@ -40,8 +40,9 @@ inline constexpr PerAccount links_read{"links.read."};      // Unix seconds
 inline constexpr PerAccount whole_hits{"search.whole."};    // map from search label to the UIDs kept whole
 inline constexpr PerAccount sent_folder{"sent_folder."};    // server path
 inline constexpr PerAccount plain_signature{"signature."};  // text
-inline constexpr PerAccount signature{"signature_v2."};     // SignatureSettings
-inline constexpr PerAccount undo_pending{"undo.pending."};  // list of filing::PendingUndo
+inline constexpr PerAccount rename_pending{"rename.pending."};  // list of PendingRename
+inline constexpr PerAccount signature{"signature_v2."};         // SignatureSettings
+inline constexpr PerAccount undo_pending{"undo.pending."};      // list of filing::PendingUndo
 // Followed by any key: the values that no longer read under it, as texts, kept when they were replaced.
 inline constexpr PerAccount unreadable{"unreadable."};
 

@@ -18,8 +18,8 @@ TEST(RemovingAnAccount, TakesItsSecretsAndMailAndNoOthers) {
     store_account(app, {.id = id});
     store::write_secret(app.keyring, store::refresh_token_entry(id), "refresh");
     store_mail(app.store, inbox_folder, 1, false, {.account_id = id});
-    for (auto key : {store::keys::undo_pending, store::keys::ai_owed, store::keys::ai_failures,
-                     store::keys::whole_hits, store::keys::sent_folder}) {
+    for (auto key : {store::keys::undo_pending, store::keys::rename_pending, store::keys::ai_owed,
+                     store::keys::ai_failures, store::keys::whole_hits, store::keys::sent_folder}) {
       store::set_setting_json(app.store, key(id), "[]");
     }
   }
@@ -27,10 +27,11 @@ TEST(RemovingAnAccount, TakesItsSecretsAndMailAndNoOthers) {
   accounts::remove_account(app.services, "unknown");
   // Only the notes of work left to do, and of the stored mail, go; what the user or the server made stays for
   // the address added again.
-  EXPECT_THAT(app.store.query<std::string>("SELECT key FROM settings WHERE key LIKE '%.%@%' ORDER BY key"),
-              ElementsAre(store::keys::ai_failures(bob), store::keys::ai_owed(bob),
-                          store::keys::whole_hits(bob), store::keys::sent_folder(alice),
-                          store::keys::sent_folder(bob), store::keys::undo_pending(bob)));
+  EXPECT_THAT(
+      app.store.query<std::string>("SELECT key FROM settings WHERE key LIKE '%.%@%' ORDER BY key"),
+      ElementsAre(store::keys::ai_failures(bob), store::keys::ai_owed(bob), store::keys::rename_pending(bob),
+                  store::keys::whole_hits(bob), store::keys::sent_folder(alice),
+                  store::keys::sent_folder(bob), store::keys::undo_pending(bob)));
 
   for (auto entry : {store::password_entry, store::refresh_token_entry}) {
     EXPECT_FALSE(store::read_secret(app.keyring, entry(alice)));

@@ -133,6 +133,7 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
   EXPECT_EQ(store::setting_json(app.store, store::keys::whole_hits(alice)),
             R"({"recherche:AB":[3],"recherche:C":[1],"recherche:C/B":[2]})");
   EXPECT_EQ(store::get_text_setting(app.store, store::keys::sent_folder(alice)), "C/B");
+  EXPECT_FALSE(store::has_pending_renames(app.store, alice));
   EXPECT_THAT(mapped(mailbox::list_sent(app.services, alice, 50), &MailRow::uid), ElementsAre(1));
   // The server kept the numbering, so the mail is still the starred one.
   mailbox::open_server_folder(app.services, alice, "C/B", 50);
@@ -161,6 +162,58 @@ TEST(ServerFolders, ARenameThatCannotBeStoredIsTakenBackOnTheServer) {
   EXPECT_THAT(app.server.folder_paths(), testing::AllOf(Contains("A"), Not(Contains("C"))));
   mailbox::open_server_folder(app.services, alice, "A", 50);
   EXPECT_TRUE(store::find_mail_row(app.store, alice, "A", 1)->starred);
+}
+
+// The server renames, then the store fails and the server refuses to take the rename back: the process might
+// as well have stopped between the two.
+TEST(ServerFolders, ARenameThatNeitherSideCanTakeBackIsFollowedAtTheNextListing) {
+  TestApp app;
+  ImapPeer peer(std::vector<Dialogue>{
+      {R"(C: RENAME "A" "C")", "S: NO [ALREADYEXISTS] Mailbox exists"},
+      {R"(C: RENAME "A" "C")", "S: OK", R"(C: RENAME "C" "A")", "S: NO [SERVERBUG] Internal error"},
+      {R"(C: LIST "" *)", R"(S: * LIST () "/" C)", "S: OK", R"(C: STATUS "C" (MESSAGES UNSEEN))",
+       R"(S: * STATUS "C" (MESSAGES 1 UNSEEN 0))", "S: OK"},
+  });
+  store_account(app, peer.account());
+  store::save_remote_folders(app.store, alice, {{.path = "A", .delimiter = "/"}});
+  store_mail(app.store, "A", 1, true, {.account_id = alice});
+  store::set_star(app.store, alice, std::string("A"), 1, true);
+  auto renaming = [&] {
+    return failure_of([&] { mailbox::rename_in_place(app.services, alice, "A", "C"); });
+  };
+
+  EXPECT_THAT(renaming(), HasSubstr("ALREADYEXISTS"));
+  EXPECT_FALSE(store::has_pending_renames(app.store, alice));
+  app.store.run_script(
+      "CREATE TRIGGER full BEFORE UPDATE ON messages BEGIN SELECT raise(FAIL, 'disk full'); END");
+  EXPECT_EQ(renaming(), "disk full");
+  app.store.run_script("DROP TRIGGER full");
+  EXPECT_TRUE(store::find_mail_row(app.store, alice, "A", 1)->starred);
+
+  mailbox::finish_interrupted_renames(app.services);
+  EXPECT_FALSE(store::find_mail_row(app.store, alice, "A", 1));
+  EXPECT_TRUE(store::find_mail_row(app.store, alice, "C", 1)->starred);
+  EXPECT_FALSE(store::has_pending_renames(app.store, alice));
+}
+
+// Noted, then the process stopped: one rename the server made, with its subfolder, the other it never did.
+TEST(ServerFolders, ARenameCutShortFollowsOnlyWhatTheServerShows) {
+  MailApp app;
+  for (const char* path : {"A", "A/B", "X"}) {
+    mailbox::subscribe_and_refresh_folders(app.services, alice, path);
+    app.server.deliver({}, path);
+    mailbox::open_server_folder(app.services, alice, path, 50);
+    store::set_star(app.store, alice, std::string(path), 1, true);
+  }
+  store::note_rename(app.store, alice, {.from = "A", .to = "C", .delimiter = "/"});
+  store::note_rename(app.store, alice, {.from = "X", .to = "Y", .delimiter = "/"});
+  app.server.session().rename("A", "C");
+
+  mailbox::fetch_server_folders(app.services, alice);
+  EXPECT_THAT(
+      app.store.query<std::string>("SELECT folder FROM stars WHERE account_id = ?1 ORDER BY folder", alice),
+      ElementsAre("C", "C/B", "X"));
+  EXPECT_FALSE(store::has_pending_renames(app.store, alice));
 }
 
 TEST(ServerFolders, ADeleteThatTheStoreCannotFollowIsStillReportedAndListed) {
