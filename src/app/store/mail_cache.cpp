@@ -219,13 +219,12 @@ void rename_in_hints(Store& store, std::string_view account_id, std::string_view
   }
 }
 
-// An undo cut off before it was written down is finished from the folders that its note names.
-void rename_in_pending_undos(Store& store, std::string_view account_id, std::string_view from,
-                             std::string_view to, std::string_view delimiter) {
-  const std::string key = keys::undo_pending(account_id);
+// An undo, or a rename, cut off before it was written down is finished from the folders that its note names.
+void rename_in_notes(Store& store, const std::string& key, std::initializer_list<std::string_view> fields,
+                     std::string_view from, std::string_view to, std::string_view delimiter) {
   const int64_t notes = elements_in_setting(store, key, "$");
   for (int64_t index = 0; index < notes; ++index) {
-    for (std::string_view field : {"folder", "target"}) {
+    for (std::string_view field : fields) {
       rename_in_text(store, key, fmt::format("$[{}].{}", index, field), from, to, delimiter);
     }
   }
@@ -698,10 +697,11 @@ void follow_renamed_folder(Store& store, std::string_view account_id, const Pend
     // A bin may lie under the folder, and a hint may send mail there.
     rename_places(store, "binned_mails", "bin", "bin = " + renamed("bin"), account_id, from, to, delimiter);
     rename_in_hints(store, account_id, from, to, delimiter);
-    rename_in_pending_undos(store, account_id, from, to, delimiter);
+    rename_in_notes(store, keys::undo_pending(account_id), {"folder", "target"}, from, to, delimiter);
     rename_whole_hits(store, account_id, from, to, delimiter);
     rename_sent_folder(store, account_id, from, to, delimiter);
     drop_rename_note(store, account_id, rename);
+    rename_in_notes(store, keys::rename_pending(account_id), {"from", "to"}, from, to, delimiter);
   });
 }
 

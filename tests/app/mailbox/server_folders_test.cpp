@@ -196,7 +196,8 @@ TEST(ServerFolders, ARenameThatNeitherSideCanTakeBackIsFollowedAtTheNextListing)
   EXPECT_FALSE(store::has_pending_renames(app.store, alice));
 }
 
-// Noted, then the process stopped: one rename the server made, with its subfolder, the other it never did.
+// Noted, then the process stopped: one rename the server made, the other it never did. The first is followed
+// even once its folder's parent has been renamed in turn.
 TEST(ServerFolders, ARenameCutShortFollowsOnlyWhatTheServerShows) {
   MailApp app;
   for (const char* path : {"A", "A/B", "X"}) {
@@ -205,14 +206,14 @@ TEST(ServerFolders, ARenameCutShortFollowsOnlyWhatTheServerShows) {
     mailbox::open_server_folder(app.services, alice, path, 50);
     store::set_star(app.store, alice, std::string(path), 1, true);
   }
-  store::note_rename(app.store, alice, {.from = "A", .to = "C", .delimiter = "/"});
+  store::note_rename(app.store, alice, {.from = "A/B", .to = "A/D", .delimiter = "/"});
   store::note_rename(app.store, alice, {.from = "X", .to = "Y", .delimiter = "/"});
-  app.server.session().rename("A", "C");
+  app.server.session().rename("A/B", "A/D");
 
-  mailbox::fetch_server_folders(app.services, alice);
+  mailbox::rename_in_place(app.services, alice, "A", "C");
   EXPECT_THAT(
       app.store.query<std::string>("SELECT folder FROM stars WHERE account_id = ?1 ORDER BY folder", alice),
-      ElementsAre("C", "C/B", "X"));
+      ElementsAre("C", "C/D", "X"));
   EXPECT_FALSE(store::has_pending_renames(app.store, alice));
 }
 
