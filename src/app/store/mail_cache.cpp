@@ -652,8 +652,12 @@ bool has_pending_renames(Store& store, std::string_view account_id) {
 void settle_renames(Store& store, std::string_view account_id, const std::vector<std::string>& listed) {
   if (!has_pending_renames(store, account_id)) return;
   store.transaction([&] {
-    const auto pending = read_setting<std::vector<PendingRename>>(store, keys::rename_pending(account_id));
-    for (const PendingRename& rename : pending.value_or(std::vector<PendingRename>{})) {
+    // The newest first: following it takes the older notes to where it put their folders. Each step strikes
+    // one note off.
+    for (;;) {
+      const auto pending = read_setting<std::vector<PendingRename>>(store, keys::rename_pending(account_id));
+      if (!pending || pending->empty()) return;
+      const PendingRename rename = pending->back();
       if (contains(listed, rename.to) && !contains(listed, rename.from)) {
         follow_renamed_folder(store, account_id, rename);
       } else {

@@ -217,6 +217,27 @@ TEST(ServerFolders, ARenameCutShortFollowsOnlyWhatTheServerShows) {
   EXPECT_FALSE(store::has_pending_renames(app.store, alice));
 }
 
+// Stopped twice before the folders were listed again: the subfolder was renamed, then its parent.
+TEST(ServerFolders, RenamesCutShortOneAfterTheOtherAreFollowedTogether) {
+  MailApp app;
+  for (const char* path : {"A", "A/B"}) {
+    mailbox::subscribe_and_refresh_folders(app.services, alice, path);
+    app.server.deliver({}, path);
+    mailbox::open_server_folder(app.services, alice, path, 50);
+    store::set_star(app.store, alice, std::string(path), 1, true);
+  }
+  for (const auto& [from, to] : {std::pair{"A/B", "A/D"}, {"A", "C"}}) {
+    store::note_rename(app.store, alice, {.from = from, .to = to, .delimiter = "/"});
+    app.server.session().rename(from, to);
+  }
+
+  mailbox::fetch_server_folders(app.services, alice);
+  EXPECT_THAT(
+      app.store.query<std::string>("SELECT folder FROM stars WHERE account_id = ?1 ORDER BY folder", alice),
+      ElementsAre("C", "C/D"));
+  EXPECT_FALSE(store::has_pending_renames(app.store, alice));
+}
+
 TEST(ServerFolders, ADeleteThatTheStoreCannotFollowIsStillReportedAndListed) {
   MailApp app;
   mailbox::subscribe_and_refresh_folders(app.services, alice, "A");
