@@ -5,6 +5,7 @@
 #include "app/services/shared_state.hpp"
 #include "app/store/listing.hpp"
 #include "app/store/mail_cache.hpp"
+#include "app/store/settings.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "core/wording.hpp"
@@ -55,6 +56,39 @@ std::optional<int64_t> placed(std::optional<int64_t> sent) {
   return !sent ? 0 : *sent == unknown_message ? std::nullopt : sent;
 }
 
+// What the chat showed outlives Plivet: a message that answers a point sent before Plivet last stopped means
+// the mails that this point showed, which numbers given afresh would not. They are read back at their first
+// use.
+Guarded<std::vector<Numbering>>::Access numberings_of(const Services& services) {
+  auto numberings = services.state.remote.numberings.lock();
+  if (numberings->empty()) {
+    *numberings = store::read_setting<std::vector<Numbering>>(services.store, store::keys::numberings)
+                      .value_or(std::vector<Numbering>());
+    // None kept: the numbers in use hold from the start, as in a new chat.
+    if (numberings->empty()) numberings->resize(1);
+  }
+  return numberings;
+}
+
+// Answers what `change(std::vector<Numbering>&)` answers, having stored the numberings if it changed them,
+// before another change can come between.
+template <class Change>
+auto change_numberings(const Services& services, Change change) {
+  auto numberings = numberings_of(services);
+  const std::vector<Numbering> before = *numberings;
+  auto save = [&] {
+    if (*numberings != before) store::set_setting(services.store, store::keys::numberings, *numberings);
+  };
+  if constexpr (std::is_void_v<decltype(change(*numberings))>) {
+    change(*numberings);
+    save();
+  } else {
+    auto answer = change(*numberings);
+    save();
+    return answer;
+  }
+}
+
 void keep_latest(std::vector<Numbering>& list, Numbering latest) {
   list.push_back(std::move(latest));
   if (list.size() > numberings_kept) list.erase(list.begin());
@@ -66,7 +100,9 @@ void restart_numbering(const Services& services, const std::vector<const MailSum
   RemoteState& state = services.state.remote;
   const std::optional<int64_t> shown_in = placed(sent);
   MailRefs numbered = extended(services.store, mapped(shown, &MailSummary::key), summaries);
-  keep_latest(*state.numberings.lock(), Numbering{shown_in, std::move(numbered)});
+  change_numberings(services, [&](std::vector<Numbering>& numberings) {
+    keep_latest(numberings, Numbering{shown_in, std::move(numbered)});
+  });
   if (shown.size() == 1) {
     keep_latest(*state.namings.lock(), Naming{shown_in, {mail_of(services.store, *shown.front())}});
   }
@@ -144,8 +180,9 @@ std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& ma
 }
 
 MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries) {
-  auto numberings = services.state.remote.numberings.lock();
-  return extend(services.store, numberings->back().mails, summaries);
+  return change_numberings(services, [&](std::vector<Numbering>& numberings) {
+    return extend(services.store, numberings.back().mails, summaries);
+  });
 }
 
 void send_new_numbering(const Services& services, std::string_view text,
@@ -162,15 +199,14 @@ void send_new_numbering(const Services& services, std::string_view text,
 }
 
 UnknownNumbers why_numbers_unknown(const Services& services, std::optional<int64_t> seen_up_to) {
-  const bool latest_placed = services.state.remote.numberings.lock()->back().shown_in.has_value();
+  const bool latest_placed = numberings_of(services)->back().shown_in.has_value();
   return latest_placed && seen_up_to ? UnknownNumbers::earlier : UnknownNumbers::unconfirmed;
 }
 
 void keep_numbers_for_new_chat(const Services& services) {
-  {
-    auto numberings = services.state.remote.numberings.lock();
-    *numberings = {{.shown_in = 0, .mails = std::move(numberings->back().mails)}};
-  }
+  change_numberings(services, [](std::vector<Numbering>& numberings) {
+    numberings = {{.shown_in = 0, .mails = std::move(numberings.back().mails)}};
+  });
   auto namings = services.state.remote.namings.lock();
   Naming latest = std::move(namings->back());
   // One that may never have been read stays unknown there.
@@ -180,24 +216,26 @@ void keep_numbers_for_new_chat(const Services& services) {
 
 std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int64_t> seen_up_to,
                                      std::span<const MailSummary> summaries) {
-  auto numberings = services.state.remote.numberings.lock();
-  Numbering* seen = shown_at(*numberings, seen_up_to);
-  if (!seen) return std::nullopt;
-  // The user never saw the numbers that an earlier numbering would give now.
-  if (seen != &numberings->back()) return without_stale(services.store, seen->mails);
-  return extend(services.store, seen->mails, summaries);
+  return change_numberings(services, [&](std::vector<Numbering>& numberings) -> std::optional<MailRefs> {
+    Numbering* seen = shown_at(numberings, seen_up_to);
+    if (!seen) return std::nullopt;
+    // The user never saw the numbers that an earlier numbering would give now.
+    if (seen != &numberings.back()) return without_stale(services.store, seen->mails);
+    return extend(services.store, seen->mails, summaries);
+  });
 }
 
 void number_new_mails(const Services& services, std::optional<int64_t> seen_up_to, const MailRefs& mails,
                       std::span<const MailSummary> summaries) {
-  auto numberings = services.state.remote.numberings.lock();
-  MailRefs& latest = numberings->back().mails;
-  extend(services.store, latest, summaries);
-  Numbering* seen = shown_at(*numberings, seen_up_to);
-  if (!seen || seen == &numberings->back()) return;
-  for (const MailRef& mail : mails) {
-    if (auto number = number_of(latest, mail)) number_alike(seen->mails, latest, mail, *number);
-  }
+  change_numberings(services, [&](std::vector<Numbering>& numberings) {
+    MailRefs& latest = numberings.back().mails;
+    extend(services.store, latest, summaries);
+    Numbering* seen = shown_at(numberings, seen_up_to);
+    if (!seen || seen == &numberings.back()) return;
+    for (const MailRef& mail : mails) {
+      if (auto number = number_of(latest, mail)) number_alike(seen->mails, latest, mail, *number);
+    }
+  });
 }
 
 std::optional<MailRefs> named_last(const Services& services, std::optional<int64_t> seen_up_to) {

@@ -39,7 +39,10 @@ struct Numbering {
   // The id of that message: 0 for numbers in use from the start, nothing when Telegram did not give it.
   std::optional<int64_t> shown_in = 0;
   std::vector<MailRef> mails;
+
+  bool operator==(const Numbering&) const = default;
 };
+PLIVET_RECORD(Numbering, shown_in, mails)
 
 // The mails that « range-le » means once a message of the chat has named them, kept by that message as the
 // numbers are.
@@ -55,8 +58,9 @@ struct RemoteTurn {
 // position, from 1, in `drafts` or in the mails of a numbering.
 struct RemoteState {
   Guarded<std::vector<RemoteDraft>> drafts;
-  // The latest last. A message written before the latest reached the chat goes by the one before.
-  Guarded<std::vector<Numbering>> numberings{std::vector<Numbering>(1)};
+  // The latest last. A message written before the latest reached the chat goes by the one before. Empty
+  // until they are read back from the store, which they outlive.
+  Guarded<std::vector<Numbering>> numberings;
   // The latest last, read as `numberings` are.
   Guarded<std::vector<Naming>> namings{std::vector<Naming>(1)};
   Guarded<std::vector<RemoteTurn>> history;  // oldest first

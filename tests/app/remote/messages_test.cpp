@@ -289,6 +289,20 @@ TEST_F(Remote, AnswersAPointAskedAfterOneThatTelegramDidNotConfirmWithNewNumbers
   EXPECT_EQ(write("fais le point"), "Trois mails attendent ta réponse.");
 }
 
+// A mail that would come first in a numbering made afresh arrives while Plivet is stopped.
+TEST_F(Remote, KeepsTheNumbersOfAPointAcrossARestart) {
+  write("fais le point");
+  add_mail(4, {"Banque", "banque@client.example"}, "Relevé");
+  store::save_triage(app.store, alice, 4,
+                     {.category = Category::quote_request, .importance = Importance::critical}, std::nullopt,
+                     {});
+
+  const Runtime restarted{app.store, app.clock, app.http, app.platform, app.maker};
+  remote::handle_message(restarted.services(), "range la 2",
+                         {.knows_drafts = true, .seen_up_to = std::numeric_limits<int64_t>::max()});
+  EXPECT_EQ(bot.sent().back(), "Plivet · rangé dans « Rangés » : « Planning ».");
+}
+
 TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
   write("prépare les réponses");
   for (const char* message : {"n'envoie pas", "envoie la 51", "envoie tout sauf 2",
