@@ -57,33 +57,45 @@ std::optional<int64_t> placed(std::optional<int64_t> sent) {
 }
 
 // What the chat showed outlives Plivet: a message that answers a point sent before Plivet last stopped means
-// the mails that this point showed, which numbers given afresh would not. They are read back at their first
-// use.
-Guarded<std::vector<Numbering>>::Access numberings_of(const Services& services) {
-  auto numberings = services.state.remote.numberings.lock();
-  if (numberings->empty()) {
-    *numberings = store::read_setting<std::vector<Numbering>>(services.store, store::keys::numberings)
-                      .value_or(std::vector<Numbering>());
-    // None kept: the numbers in use hold from the start, as in a new chat.
-    if (numberings->empty()) numberings->resize(1);
-  }
-  return numberings;
+// the mails that this point showed or named, which numbers given afresh would not. Each list is read back at
+// its first use.
+struct KeptList {
+  Guarded<std::vector<Numbering>>& list;
+  std::string_view key;
+};
+
+KeptList kept_numberings(const Services& services) {
+  return {services.state.remote.numberings, store::keys::numberings};
 }
 
-// Answers what `change(std::vector<Numbering>&)` answers, having stored the numberings if it changed them,
-// before another change can come between.
+KeptList kept_namings(const Services& services) {
+  return {services.state.remote.namings, store::keys::namings};
+}
+
+Guarded<std::vector<Numbering>>::Access read_back(Store& store, KeptList kept) {
+  auto list = kept.list.lock();
+  if (list->empty()) {
+    *list = store::read_setting<std::vector<Numbering>>(store, kept.key).value_or(std::vector<Numbering>());
+    // None kept: what is in use holds from the start, as in a new chat.
+    if (list->empty()) list->resize(1);
+  }
+  return list;
+}
+
+// Answers what `change(std::vector<Numbering>&)` answers, having stored the list if it changed it, before
+// another change can come between.
 template <class Change>
-auto change_numberings(const Services& services, Change change) {
-  auto numberings = numberings_of(services);
-  const std::vector<Numbering> before = *numberings;
+auto change_kept(Store& store, KeptList kept, Change change) {
+  auto list = read_back(store, kept);
+  const std::vector<Numbering> before = *list;
   auto save = [&] {
-    if (*numberings != before) store::set_setting(services.store, store::keys::numberings, *numberings);
+    if (*list != before) store::set_setting(store, kept.key, *list);
   };
-  if constexpr (std::is_void_v<decltype(change(*numberings))>) {
-    change(*numberings);
+  if constexpr (std::is_void_v<decltype(change(*list))>) {
+    change(*list);
     save();
   } else {
-    auto answer = change(*numberings);
+    auto answer = change(*list);
     save();
     return answer;
   }
@@ -97,14 +109,16 @@ void keep_latest(std::vector<Numbering>& list, Numbering latest) {
 // `sent` is what `send_to_chat` answered for the message that showed the mails.
 void restart_numbering(const Services& services, const std::vector<const MailSummary*>& shown,
                        std::span<const MailSummary> summaries, std::optional<int64_t> sent) {
-  RemoteState& state = services.state.remote;
   const std::optional<int64_t> shown_in = placed(sent);
   MailRefs numbered = extended(services.store, mapped(shown, &MailSummary::key), summaries);
-  change_numberings(services, [&](std::vector<Numbering>& numberings) {
+  change_kept(services.store, kept_numberings(services), [&](std::vector<Numbering>& numberings) {
     keep_latest(numberings, Numbering{shown_in, std::move(numbered)});
   });
   if (shown.size() == 1) {
-    keep_latest(*state.namings.lock(), Naming{shown_in, {mail_of(services.store, *shown.front())}});
+    MailRef named = mail_of(services.store, *shown.front());
+    change_kept(services.store, kept_namings(services), [&](std::vector<Naming>& namings) {
+      keep_latest(namings, Naming{shown_in, {std::move(named)}});
+    });
   }
 }
 
@@ -180,7 +194,7 @@ std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& ma
 }
 
 MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries) {
-  return change_numberings(services, [&](std::vector<Numbering>& numberings) {
+  return change_kept(services.store, kept_numberings(services), [&](std::vector<Numbering>& numberings) {
     return extend(services.store, numberings.back().mails, summaries);
   });
 }
@@ -199,35 +213,38 @@ void send_new_numbering(const Services& services, std::string_view text,
 }
 
 UnknownNumbers why_numbers_unknown(const Services& services, std::optional<int64_t> seen_up_to) {
-  const bool latest_placed = numberings_of(services)->back().shown_in.has_value();
+  const bool latest_placed =
+      read_back(services.store, kept_numberings(services))->back().shown_in.has_value();
   return latest_placed && seen_up_to ? UnknownNumbers::earlier : UnknownNumbers::unconfirmed;
 }
 
 void keep_numbers_for_new_chat(const Services& services) {
-  change_numberings(services, [](std::vector<Numbering>& numberings) {
+  change_kept(services.store, kept_numberings(services), [](std::vector<Numbering>& numberings) {
     numberings = {{.shown_in = 0, .mails = std::move(numberings.back().mails)}};
   });
-  auto namings = services.state.remote.namings.lock();
-  Naming latest = std::move(namings->back());
-  // One that may never have been read stays unknown there.
-  *namings = latest.shown_in ? std::vector<Naming>{{.shown_in = 0, .mails = std::move(latest.mails)}}
-                             : std::vector<Naming>{{}, std::move(latest)};
+  change_kept(services.store, kept_namings(services), [](std::vector<Naming>& namings) {
+    Naming latest = std::move(namings.back());
+    // One that may never have been read stays unknown there.
+    namings = latest.shown_in ? std::vector<Naming>{{.shown_in = 0, .mails = std::move(latest.mails)}}
+                              : std::vector<Naming>{{}, std::move(latest)};
+  });
 }
 
 std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int64_t> seen_up_to,
                                      std::span<const MailSummary> summaries) {
-  return change_numberings(services, [&](std::vector<Numbering>& numberings) -> std::optional<MailRefs> {
-    Numbering* seen = shown_at(numberings, seen_up_to);
-    if (!seen) return std::nullopt;
-    // The user never saw the numbers that an earlier numbering would give now.
-    if (seen != &numberings.back()) return without_stale(services.store, seen->mails);
-    return extend(services.store, seen->mails, summaries);
-  });
+  return change_kept(services.store, kept_numberings(services),
+                     [&](std::vector<Numbering>& numberings) -> std::optional<MailRefs> {
+                       Numbering* seen = shown_at(numberings, seen_up_to);
+                       if (!seen) return std::nullopt;
+                       // The user never saw the numbers that an earlier numbering would give now.
+                       if (seen != &numberings.back()) return without_stale(services.store, seen->mails);
+                       return extend(services.store, seen->mails, summaries);
+                     });
 }
 
 void number_new_mails(const Services& services, std::optional<int64_t> seen_up_to, const MailRefs& mails,
                       std::span<const MailSummary> summaries) {
-  change_numberings(services, [&](std::vector<Numbering>& numberings) {
+  change_kept(services.store, kept_numberings(services), [&](std::vector<Numbering>& numberings) {
     MailRefs& latest = numberings.back().mails;
     extend(services.store, latest, summaries);
     Numbering* seen = shown_at(numberings, seen_up_to);
@@ -239,21 +256,22 @@ void number_new_mails(const Services& services, std::optional<int64_t> seen_up_t
 }
 
 std::optional<MailRefs> named_last(const Services& services, std::optional<int64_t> seen_up_to) {
-  auto namings = services.state.remote.namings.lock();
+  auto namings = read_back(services.store, kept_namings(services));
   const Naming* seen = shown_at(*namings, seen_up_to);
   if (!seen) return std::nullopt;
   return seen->mails;
 }
 
 void name_mails(const Services& services, MailRefs mails, std::optional<int64_t> seen_up_to) {
-  auto namings = services.state.remote.namings.lock();
-  // Those that came between what its writer had read and this answer. One held from the start was read by
-  // all, and one that may never have been read gives way to the mails named now.
-  const bool crossed = std::ranges::any_of(*namings, [&](const Naming& naming) {
-    return naming.shown_in && *naming.shown_in != 0 && (!seen_up_to || *naming.shown_in > *seen_up_to);
+  change_kept(services.store, kept_namings(services), [&](std::vector<Naming>& namings) {
+    // Those that came between what its writer had read and this answer. One held from the start was read by
+    // all, and one that may never have been read gives way to the mails named now.
+    const bool crossed = std::ranges::any_of(namings, [&](const Naming& naming) {
+      return naming.shown_in && *naming.shown_in != 0 && (!seen_up_to || *naming.shown_in > *seen_up_to);
+    });
+    if (crossed) return keep_latest(namings, Naming{std::nullopt, std::move(mails)});
+    namings = {{.shown_in = 0, .mails = std::move(mails)}};
   });
-  if (crossed) return keep_latest(*namings, Naming{std::nullopt, std::move(mails)});
-  *namings = {{.shown_in = 0, .mails = std::move(mails)}};
 }
 
 std::vector<std::string> numbered_mail_lines(const MailRefs& mails, const MailRefs& numbered,

@@ -61,8 +61,8 @@ struct RemoteState {
   // The latest last. A message written before the latest reached the chat goes by the one before. Empty
   // until they are read back from the store, which they outlive.
   Guarded<std::vector<Numbering>> numberings;
-  // The latest last, read as `numberings` are.
-  Guarded<std::vector<Naming>> namings{std::vector<Naming>(1)};
+  // The latest last, read and kept as `numberings` are.
+  Guarded<std::vector<Naming>> namings;
   Guarded<std::vector<RemoteTurn>> history;  // oldest first
 };
 

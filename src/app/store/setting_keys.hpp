@@ -21,6 +21,7 @@ inline constexpr std::string_view assistant = "assistant";                      
 inline constexpr std::string_view last_digest = "assistant.last_digest";                  // text, UTC
 inline constexpr std::string_view last_digest_mails = "assistant.last_digest_mails";      // list of MailRef
 inline constexpr std::string_view last_run = "assistant.last_run";                        // text, local time
+inline constexpr std::string_view namings = "assistant.namings";                          // list of Naming
 inline constexpr std::string_view numberings = "assistant.numberings";                    // list of Numbering
 inline constexpr std::string_view code_mode_announced = "codemode.announced";             // flag
 inline constexpr std::string_view important_folder = "folders.default_important";         // id

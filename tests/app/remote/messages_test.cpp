@@ -25,6 +25,8 @@ struct Remote : testing::Test {
   TestApp app;
   ScriptedBot bot{app};
   ScriptedModel model{app};
+  // Plivet started again over the same database.
+  std::optional<Runtime> restarted;
 
   Remote() {
     store_account(app, smtp.account());
@@ -58,9 +60,12 @@ struct Remote : testing::Test {
   // By default, with the whole chat read.
   std::string write(const std::string& message, bool knows_drafts = true,
                     int64_t seen_up_to = std::numeric_limits<int64_t>::max()) {
-    remote::handle_message(app.services, message, {.knows_drafts = knows_drafts, .seen_up_to = seen_up_to});
+    remote::handle_message(restarted ? restarted->services() : app.services, message,
+                           {.knows_drafts = knows_drafts, .seen_up_to = seen_up_to});
     return bot.sent().back();
   }
+
+  void restart() { restarted.emplace(app.store, app.clock, app.http, app.platform, app.maker); }
 
   Choice choice(uint32_t uid) {
     return store::find_mail_row(app.store, alice, inbox_folder, uid).value().choice;
@@ -296,11 +301,17 @@ TEST_F(Remote, KeepsTheNumbersOfAPointAcrossARestart) {
   store::save_triage(app.store, alice, 4,
                      {.category = Category::quote_request, .importance = Importance::critical}, std::nullopt,
                      {});
+  restart();
+  EXPECT_EQ(write("range la 2"), "Plivet · rangé dans « Rangés » : « Planning ».");
+}
 
-  const Runtime restarted{app.store, app.clock, app.http, app.platform, app.maker};
-  remote::handle_message(restarted.services(), "range la 2",
-                         {.knows_drafts = true, .seen_up_to = std::numeric_limits<int64_t>::max()});
-  EXPECT_EQ(bot.sent().back(), "Plivet · rangé dans « Rangés » : « Planning ».");
+// The one mail still waiting would be taken for the one meant.
+TEST_F(Remote, KeepsTheMailsNamedLastAcrossARestart) {
+  write("fais le point");
+  write("range la 1");
+  write("range la 2");
+  restart();
+  EXPECT_EQ(write("c'est du spam"), "Plivet · rangé dans « Spam » : « Planning ».");
 }
 
 TEST_F(Remote, SendsByKeywordsOnlyWhatIsPlainlyAsked) {
