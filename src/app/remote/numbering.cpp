@@ -193,12 +193,6 @@ std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& ma
   return static_cast<std::size_t>(found - numbered.begin()) + 1;
 }
 
-MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries) {
-  return change_kept(services.store, kept_numberings(services), [&](std::vector<Numbering>& numberings) {
-    return extend(services.store, numberings.back().mails, summaries);
-  });
-}
-
 void send_new_numbering(const Services& services, std::string_view text,
                         const std::vector<const MailSummary*>& shown,
                         std::span<const MailSummary> summaries) {

@@ -25,8 +25,6 @@ std::optional<MailRow> find_inbox_row(Store& store, const MailRef& mail);
 MailRefs resolve_numbers(const MailRefs& numbered, const std::vector<std::size_t>& numbers);
 std::optional<std::size_t> number_of(const MailRefs& numbered, const MailRef& mail);
 
-// Gives a number to the mails worth showing that have none yet, and answers the whole list.
-MailRefs remember_shown_mails(const Services& services, std::span<const MailSummary> summaries);
 // Sends a text that shows mails numbered from 1, then numbers from 1 again: the mails shown, then the others.
 // A text that shows a single mail also names it. Until the text is in the chat, the user goes by the old
 // numbers and the mails named before. Where Telegram refused it, they still do; where its answer was lost,
@@ -49,9 +47,9 @@ UnknownNumbers why_numbers_unknown(const Services& services, std::optional<int64
 void keep_numbers_for_new_chat(const Services& services);
 
 // The numbers by which a message means mails, the chat having been read up to the message `seen_up_to`
-// when it was written: those in use, given to the mails worth showing that have none yet as
-// `remember_shown_mails` does, or those of an earlier numbering if the latest came after. Nothing when that
-// cannot be told, or that numbering is too old to be kept.
+// when it was written: those in use, with a number given to each mail worth showing that has none yet, or
+// those of an earlier numbering if the latest came after. Nothing when that cannot be told, or that numbering
+// is too old to be kept.
 std::optional<MailRefs> numbers_seen(const Services& services, std::optional<int64_t> seen_up_to,
                                      std::span<const MailSummary> summaries);
 
