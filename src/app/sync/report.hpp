@@ -17,7 +17,8 @@ struct PassReport {
 };
 PLIVET_RECORD(PassReport, fetched, by_rules, by_ai, skipped, newly_answered, errors, ai_unavailable)
 
-// In the order in which they come. `done` ends the model's work, not the passage.
+// In the order in which they come. `connect` comes once the passage holds the account's turn; `done` ends the
+// model's work, not the passage.
 PLIVET_ENUM(SyncStage, waiting, connect, sent, inbox, ai, done, folders)
 
 struct SyncProgress {

@@ -33,9 +33,12 @@ class MailCheck {
       : services_(services), with_model_(with_model), dated_after_(dated_after) {}
 
   void cover(const AccountConfig& account) {
-    if (!run_passage(account)) return;
+    const std::optional<Instant> turn_taken = run_passage(account);
+    if (!turn_taken) return;
     best_effort([&] {
-      for (const MailRow& row : remote::new_since(services_.store, account.id, start_)) note(account.id, row);
+      for (const MailRow& row : remote::new_since(services_.store, account.id, *turn_taken)) {
+        note(account.id, row);
+      }
     });
   }
 
@@ -56,11 +59,21 @@ class MailCheck {
   }
 
  private:
-  bool run_passage(const AccountConfig& account) const {
-    return best_effort("[relève auto] " + account.email, [&] {
-      sync::run_account_passage(
-          services_, {.account_id = account.id, .provider_id = settings_.provider_id, .ai = with_model_});
+  // Answers when the passage took the account's turn, unless it failed. What was stored or sorted before is
+  // another passage's, which may be old mail that the model has only now sorted.
+  std::optional<Instant> run_passage(const AccountConfig& account) const {
+    std::optional<Instant> turn_taken;
+    const bool done = best_effort("[relève auto] " + account.email, [&] {
+      sync::run_account_passage(services_, {.account_id = account.id,
+                                            .provider_id = settings_.provider_id,
+                                            .ai = with_model_,
+                                            .on_progress = [&](const SyncProgress& progress) {
+                                              if (progress.stage == SyncStage::connect) {
+                                                turn_taken = services_.clock.now();
+                                              }
+                                            }});
     });
+    return done ? turn_taken : std::nullopt;
   }
 
   void note(const std::string& account_id, const MailRow& row) {
@@ -76,7 +89,6 @@ class MailCheck {
   const bool with_model_;
   const Instant dated_after_;
   const AssistantSettings settings_ = store::load_assistant_settings(services_.store);
-  const Instant start_ = services_.clock.now();
   std::vector<NewMailNote> notes_;
 };
 

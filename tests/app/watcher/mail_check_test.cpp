@@ -102,6 +102,38 @@ TEST_F(MailCheck, OfAllAccountsPassesOverOldMailAndAccountsThatFailOrAreBusy) {
   EXPECT_THAT(model.requests(), IsEmpty());
 }
 
+// The other passage is as the assistant's pass of another process: it stores the new mail, and sorts with the
+// model mail that came long before.
+TEST_F(MailCheck, AnnouncesNothingThatAnotherPassageStoredOrSortedWhileItWaited) {
+  server.deliver({.subject = "Ancien"});
+  sync::run_account_passage(services, {.account_id = alice});
+  clock.advance(1h);
+  model.always(ScriptedModel::sorts({{"", "quote_request", "high", true}}));
+  Store other_store(store.file(), clock);
+  Runtime other(other_store, clock, http, platform, maker);
+  std::promise<void> holding, go_on;
+  auto sorting = std::async(std::launch::async, [&] {
+    sync::run_account_passage(other.services(), {.account_id = alice,
+                                                 .provider_id = ScriptedModel::provider_id,
+                                                 .ai = true,
+                                                 .on_progress = [&](const SyncProgress& progress) {
+                                                   if (progress.stage != SyncStage::connect) return;
+                                                   holding.set_value();
+                                                   go_on.get_future().wait();
+                                                 }});
+  });
+  holding.get_future().wait();
+  server.deliver(fresh_mail("Rapide"));
+  auto checking = std::async(std::launch::async, [&] { check_account(); });
+  clock.await_timer(200ms);
+  go_on.set_value();
+  sorting.get();
+  server.deliver(fresh_mail("Devis"));
+  clock.advance(1s);
+  checking.get();
+  EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Devis"));
+}
+
 // The loop that runs the check also rings the reminders, and must outlive any account's trouble.
 TEST_F(MailCheck, OfAllAccountsGoesOnPastAnAccountWhoseTurnCannotBeTaken) {
   store_account(*this, server.account(bob));
