@@ -59,11 +59,12 @@ class MailCheck {
   }
 
  private:
-  // Answers when the passage took the account's turn, unless it failed. What was stored or sorted before is
-  // another passage's, which may be old mail that the model has only now sorted.
+  // Answers when the passage took the account's turn, if it did. What was stored or sorted before is another
+  // passage's, which may be old mail that the model has only now sorted. What the passage stored before it
+  // failed is new all the same: no later check would find it so.
   std::optional<Instant> run_passage(const AccountConfig& account) const {
     std::optional<Instant> turn_taken;
-    const bool done = best_effort("[relève auto] " + account.email, [&] {
+    best_effort("[relève auto] " + account.email, [&] {
       sync::run_account_passage(services_, {.account_id = account.id,
                                             .provider_id = settings_.provider_id,
                                             .ai = with_model_,
@@ -73,7 +74,7 @@ class MailCheck {
                                               }
                                             }});
     });
-    return done ? turn_taken : std::nullopt;
+    return turn_taken;
   }
 
   void note(const std::string& account_id, const MailRow& row) {

@@ -134,6 +134,18 @@ TEST_F(MailCheck, AnnouncesNothingThatAnotherPassageStoredOrSortedWhileItWaited)
   EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Devis"));
 }
 
+// No later check would find it new, and with planned passes on none sorts it.
+TEST_F(MailCheck, AnnouncesWhatItsPassageStoredBeforeFailing) {
+  store.execute(R"(
+      CREATE TRIGGER full BEFORE INSERT ON folder_state WHEN NEW.folder = 'INBOX'
+      BEGIN SELECT raise(FAIL, 'disk full'); END)");
+  server.deliver(fresh_mail("Devis"));
+  testing::internal::CaptureStderr();
+  check_account();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[relève auto] alice@example.test : disk full\n");
+  EXPECT_THAT(notifications(*this), ElementsAre("Paul Martin: Devis"));
+}
+
 // The loop that runs the check also rings the reminders, and must outlive any account's trouble.
 TEST_F(MailCheck, OfAllAccountsGoesOnPastAnAccountWhoseTurnCannotBeTaken) {
   store_account(*this, server.account(bob));
