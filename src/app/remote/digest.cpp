@@ -82,10 +82,13 @@ std::vector<MailRow> new_since(Store& store, std::string_view account_id, Instan
 std::vector<MailRef> assistant_pass(const Services& services) {
   Store& store = services.store;
   const Instant start = services.clock.now();
+  // Read as one, since a pass that ends meanwhile writes both: the mails of a later pass than the mark's
+  // would leave those found at the mark to be found again.
+  const auto [last_start, found_before] =
+      store.snapshot([&] { return std::pair(last_pass_start(store), last_pass_mails(store)); });
   // A mark ahead of the clock tells of a clock set back since, not of a pass still to come.
-  const Instant since = std::min(last_pass_start(store).value_or(start), start);
+  const Instant since = std::min(last_start.value_or(start), start);
   const std::vector<AccountConfig> accounts = store::list_accounts(store);
-  const std::vector<MailRef> found_before = last_pass_mails(store);
 
   // Its passages show on the window as they go, and one that fails tells it nothing.
   const OnExit ended([&] { sync::emit_inbox_updated(services); });
