@@ -50,7 +50,7 @@ Instant require_send_time(const Services& services, const compose::OptionalText&
 
 }  // namespace
 
-std::string schedule_job(const Services& services, Instant send_at, const Job& job) {
+std::string schedule_job(const Services& services, Instant send_at, const Job& job, store::Planner planner) {
   Store& store = services.store;
   // The account may have been removed since the mail was written, and what it had scheduled given up: a send
   // stored after that would leave on its own once an account of that address is added again.
@@ -59,7 +59,7 @@ std::string schedule_job(const Services& services, Instant send_at, const Job& j
     ScheduledItem described =
         std::visit([&](const auto& alternative) { return describe(store, alternative); }, job);
     described.send_at = to_rfc3339_z(send_at);
-    store::insert_scheduled_send(store, described, json::write(job));
+    store::insert_scheduled_send(store, described, json::write(job), planner);
     return described;
   });
   return fmt::format(
@@ -72,7 +72,8 @@ std::string schedule_mail(const Services& services, Compose mail, const compose:
   const Instant time = require_send_time(services, send_at);
   compose::OutgoingMail checked = compose::check_compose(std::move(mail));
   compose::require_subject(checked);
-  std::string confirmation = schedule_job(services, time, to_job(services, std::move(checked)));
+  std::string confirmation =
+      schedule_job(services, time, to_job(services, std::move(checked)), store::Planner::user);
   emit_changed(services);
   return confirmation;
 }
@@ -91,7 +92,7 @@ std::string schedule_reply(const Services& services, const std::string& account_
   const compose::Reply reply =
       compose::check_reply(services.store, account_id, folder, current,
                            {body, ai_draft, instruction, signature}, {reply_all, files, cc, bcc});
-  std::string confirmation = schedule_job(services, time, to_job(services, reply));
+  std::string confirmation = schedule_job(services, time, to_job(services, reply), store::Planner::user);
   if (reply.folder == inbox_folder)
     best_effort([&] { reply_drafts::remove(services.store, account_id, current); });
   emit_changed(services);

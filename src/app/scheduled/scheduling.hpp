@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/scheduled/job.hpp"
+#include "app/store/scheduled_sends.hpp"
 
 // The functions that schedule answer a confirmation for the user, and store nothing if they fail.
 namespace plivet::scheduled {
 
 // Emits no event.
-std::string schedule_job(const Services& services, Instant send_at, const Job& job);
+std::string schedule_job(const Services& services, Instant send_at, const Job& job, store::Planner planner);
 
 std::string schedule_mail(const Services& services, Compose mail, const compose::OptionalText& send_at);
 

@@ -3,6 +3,7 @@
 #include "app/scheduled/scheduling.hpp"
 #include "app/services/shared_state.hpp"
 #include "app/store/scheduled_sends.hpp"
+#include "app/store/settings.hpp"
 #include "mail/smtp/transport.hpp"
 
 namespace plivet::scheduled {
@@ -14,9 +15,13 @@ constexpr auto retry_delay = 5min;
 constexpr std::string_view interrupted =
     "Plivet s'est arrêté pendant l'envoi ; le mail est peut-être parti : vérifie avant de le renvoyer";
 
+constexpr std::string_view agents_stopped =
+    "programmé par un agent, alors que l'envoi depuis un agent est désormais désactivé";
+
 struct Failure {
   std::string text;
   bool may_have_left = false;
+  bool for_the_user_only = false;
 };
 
 // Writes what became of a claimed row, once the store takes it again. Until then the claim stays, so that the
@@ -64,7 +69,7 @@ std::optional<Failure> attempt(const Services& services, int64_t id, std::string
 // Releases the row. Answers how many attempts now count against it.
 int record_failure(const Services& services, int64_t id, const Failure& failure) {
   return store::record_send_failure(services.store, id, failure.text, services.clock.now() + retry_delay,
-                                    failure.may_have_left);
+                                    failure.may_have_left || failure.for_the_user_only);
 }
 
 void notify(const Services& services, std::string body) {
@@ -99,10 +104,16 @@ void report(const Services& services, int64_t id, const Failure& failure) {
 
 void send_if_due(const Services& services, int64_t id) {
   const Outbox::Ticket ticket = services.state.outbox.enter();
-  std::optional<std::string> job =
+  std::optional<store::ClaimedSend> claimed =
       store::claim_due_send(services.store, id, services.clock.now(), services.state.run_id);
-  if (!job) return;
-  if (auto failure = attempt(services, id, *job)) report(services, id, *failure);
+  if (!claimed) return;
+  // The user may have taken the right to send from agents since one planned it. Only the user can send it
+  // then: retried, it would leave by itself as soon as agents were let send again.
+  std::optional<Failure> failure =
+      claimed->by_agent && !store::get_bool_setting(services.store, store::keys::agents_may_send)
+          ? Failure{.text = std::string(agents_stopped), .for_the_user_only = true}
+          : attempt(services, id, claimed->job);
+  if (failure) report(services, id, *failure);
   emit_changed(services);
 }
 

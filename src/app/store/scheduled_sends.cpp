@@ -19,12 +19,12 @@ bool delete_scheduled_send(Store& store, int64_t id) {
   return store.execute("DELETE FROM scheduled_sends WHERE id = ?1", id) == 1;
 }
 
-void insert_scheduled_send(Store& store, const ScheduledItem& item, std::string_view job) {
+void insert_scheduled_send(Store& store, const ScheduledItem& item, std::string_view job, Planner planner) {
   store.execute(R"(
-      INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview, folder, uid)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+      INSERT INTO scheduled_sends (account_id, send_at, job, recipients, subject, preview, folder, uid, by_agent)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
                 item.account_id, item.send_at, job, item.recipients, item.subject, item.preview, item.folder,
-                item.uid);
+                item.uid, planner == Planner::agent);
 }
 
 bool has_scheduled_send(Store& store, int64_t id) {
@@ -49,10 +49,10 @@ std::optional<std::string> claim_send(Store& store, int64_t id, Instant now, std
                                       id, to_rfc3339_z(now), run);
 }
 
-std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now, std::string_view run) {
-  return store.query_one<std::string>(R"(
+std::optional<ClaimedSend> claim_due_send(Store& store, int64_t id, Instant now, std::string_view run) {
+  return store.query_one<ClaimedSend>(R"(
       UPDATE scheduled_sends SET claimed_at = datetime(?2), claimed_by = ?4
-      WHERE id = ?1 AND claimed_at IS NULL AND send_at <= ?2 AND attempts < ?3 RETURNING job)",
+      WHERE id = ?1 AND claimed_at IS NULL AND send_at <= ?2 AND attempts < ?3 RETURNING job, by_agent)",
                                       id, to_rfc3339_z(now), most_send_attempts, run);
 }
 

@@ -6,13 +6,22 @@
 
 namespace plivet::store {
 
+// Who asked for the mail to leave later: whether an agent may send is asked again when it leaves.
+enum class Planner { user, agent };
+
+struct ClaimedSend {
+  std::string job;
+  bool by_agent = false;
+};
+PLIVET_RECORD(ClaimedSend, job, by_agent)
+
 // Earliest first, those being sent included.
 std::vector<ScheduledItem> list_scheduled_sends(Store& store);
 // False when it was gone already.
 bool delete_scheduled_send(Store& store, int64_t id);
 
 // The item's id, kind and error are not read.
-void insert_scheduled_send(Store& store, const ScheduledItem& item, std::string_view job);
+void insert_scheduled_send(Store& store, const ScheduledItem& item, std::string_view job, Planner planner);
 bool has_scheduled_send(Store& store, int64_t id);
 // Deletes it, unless it is claimed: its mail may have left, even if the process that claimed it is gone,
 // until the next start gives that claim up.
@@ -25,7 +34,7 @@ std::vector<int64_t> due_sends(Store& store, Instant now);
 // bears the name of the program's run that makes it.
 std::optional<std::string> claim_send(Store& store, int64_t id, Instant now, std::string_view run);
 // Only if it is still due: another sender may have tried it since it was listed.
-std::optional<std::string> claim_due_send(Store& store, int64_t id, Instant now, std::string_view run);
+std::optional<ClaimedSend> claim_due_send(Store& store, int64_t id, Instant now, std::string_view run);
 
 // Releases the claim. Answers the count of attempts.
 int record_send_failure(Store& store, int64_t id, std::string_view error, Instant retry_at, bool give_up);

@@ -37,6 +37,7 @@ constexpr AddedColumn added_columns[] = {
     {"scheduled_sends", "claimed_by", "TEXT"},
     {"reply_drafts", "reply_all", "INTEGER"},
     {"reply_drafts", "signature", "INTEGER"},
+    {"scheduled_sends", "by_agent", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 void add_if_missing(Store& store, const AddedColumn& column) {

@@ -66,7 +66,7 @@ std::optional<Instant> send_time(const Services& services, const SendTime& time)
 }
 
 std::string schedule(const Services& services, Instant time, const scheduled::Job& job) {
-  std::string confirmation = scheduled::schedule_job(services, time, job);
+  std::string confirmation = scheduled::schedule_job(services, time, job, store::Planner::agent);
   scheduled::emit_changed(services);
   return confirmation;
 }

@@ -7,6 +7,7 @@
 #include "app/services/shared_state.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/scheduled_sends.hpp"
+#include "app/store/settings.hpp"
 #include "base/lists.hpp"
 #include "support/imap_peer.hpp"
 #include "support/mail_server.hpp"
@@ -22,10 +23,10 @@ struct Worker : testing::Test {
 
   void serve(SmtpPeer::Script script = {}) { store_account(app, peer.emplace(std::move(script)).account()); }
 
-  void schedule(std::string subject, Duration delay = 0s) {
+  void schedule(std::string subject, Duration delay = 0s, store::Planner planner = store::Planner::user) {
     scheduled::schedule_job(
         services, app.clock.now() + delay,
-        scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = std::move(subject)});
+        scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = std::move(subject)}, planner);
   }
 
   static void start(TestApp& on) {
@@ -109,12 +110,41 @@ TEST_F(Worker, LeavesWhatARemovedAccountHadScheduledToTheUserEvenOnceItComesBack
   EXPECT_THAT(listed(), IsEmpty());
 }
 
+TEST_F(Worker, SendsWhatAnAgentPlannedOnlyWhileAgentsMaySend) {
+  serve();
+  store::set_setting(app.store, store::keys::agents_may_send, true);
+  schedule("agent, early", 1min, store::Planner::agent);
+  schedule("agent, late", 1h, store::Planner::agent);
+  schedule("user", 1h);
+  check_after(1min);
+  store::set_setting(app.store, store::keys::agents_may_send, false);
+  check_after(1h);
+  // Allowed again, agents do not get back what they had planned before.
+  store::set_setting(app.store, store::keys::agents_may_send, true);
+  check_after(1h);
+
+  EXPECT_THAT(peer->messages(), ElementsAre(HasSubstr("agent, early"), HasSubstr("user")));
+  const std::string refused =
+      "programmé par un agent, alors que l'envoi depuis un agent est désormais désactivé";
+  ASSERT_THAT(listed(), SizeIs(1));
+  EXPECT_EQ(listed()[0].subject, "agent, late");
+  EXPECT_EQ(listed()[0].error, refused);
+  EXPECT_TRUE(listed()[0].given_up);
+  EXPECT_THAT(notices(), ElementsAre("Le mail n'est pas parti (" + refused +
+                                     "). Ouvre « Programmés » pour le relancer."));
+  // The user may send it, switch or not.
+  store::set_setting(app.store, store::keys::agents_may_send, false);
+  EXPECT_EQ(send_now(2), "(no failure)");
+  EXPECT_THAT(peer->messages(), SizeIs(3));
+}
+
 TEST_F(Worker, AMailServerThatFallsSilentFailsTheSendAndLeavesItCancellable) {
   ImapPeer silent({"C: ...", "STOP ANSWERING"});
   store_account(app, silent.account());
   scheduled::schedule_job(
       services, app.clock.now(),
-      scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = "Tr", .forward = {{"INBOX", 42}}});
+      scheduled::MailJob{.account_id = alice, .to = {bob}, .subject = "Tr", .forward = {{"INBOX", 42}}},
+      store::Planner::user);
   auto check = std::async([&] { scheduled::send_due_mail(services); });
   silent.await_end();
   app.clock.run_out_for(2min, check);
@@ -128,7 +158,7 @@ TEST_F(Worker, ReportsAJobThatCannotBeRead) {
   for (const char* job :
        {R"({"kind":"mail","account_id":"a","to":[],"subject":""})",
         R"({"kind":"reply","account_id":"a","folder":"","uid":1,"body":"","files":[["a.pdf","","?"]]})"}) {
-    store::insert_scheduled_send(app.store, {.send_at = "2026-01-01T00:00:00Z"}, job);
+    store::insert_scheduled_send(app.store, {.send_at = "2026-01-01T00:00:00Z"}, job, store::Planner::user);
   }
   check_after(0s);
   const std::string unreadable = "envoi programmé illisible : son enregistrement est incomplet ou abîmé";

@@ -362,6 +362,13 @@ TEST_F(ToolsOnServer, SchedulesListsAndCancels) {
   ASSERT_THAT(server.mails("INBOX", bob), SizeIs(1));
   EXPECT_THAT(server.mails("INBOX", bob)[0].raw, HasSubstr("Re: Question"));
   EXPECT_EQ(call("list_scheduled"), "Aucun envoi programmé.");
+
+  // Marked as an agent's, for the worker to ask again, once it is due, whether agents may still send.
+  call("send_reply", with(mail_from_bob(), {{"body", "Non"}, {"user_approved", true}, {"in_minutes", 5}}));
+  call("write_email", with(new_mail, {{"mode", "send"}, {"user_approved", true}, {"in_minutes", 5}}));
+  for (int64_t id : {3, 4}) {
+    EXPECT_TRUE(store::claim_due_send(store, id, clock.now() + 5min, "run").value().by_agent) << id;
+  }
 }
 
 }  // namespace
