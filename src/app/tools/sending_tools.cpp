@@ -12,6 +12,7 @@
 #include "app/mailbox/moves.hpp"
 #include "app/mailbox/server_folders.hpp"
 #include "app/providers/lookup.hpp"
+#include "app/reader/raw_message.hpp"
 #include "app/scheduled/scheduling.hpp"
 #include "app/scheduled/send_time.hpp"
 #include "app/services/shared_state.hpp"
@@ -24,6 +25,8 @@
 #include "base/clock.hpp"
 #include "base/files.hpp"
 #include "base/lists.hpp"
+#include "mail/parse/attachments.hpp"
+#include "mail/parse/message.hpp"
 #include "mail/smtp/message.hpp"
 
 namespace plivet::tools {
@@ -160,16 +163,52 @@ bool is_draft_of(const EmailMessage& draft, const compose::PreparedMail& mail) {
   return !sent.empty() && drafted == sent && text::trim(draft.subject) == mail.headers.subject;
 }
 
-// A draft that stayed could be sent a second time. Answers what to tell the agent.
-std::string discard_drafts_of(const Services& services, const compose::PreparedMail& mail) {
+// What a reader sees of a mail. The user may keep a draft of another mail to the same people under the same
+// subject.
+struct Contents {
+  std::set<std::string> to, cc, bcc;
+  std::string subject;
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> files;
+
+  bool operator==(const Contents&) const = default;
+};
+
+std::optional<Contents> contents_of(const Services& services, std::string_view raw) {
+  const std::optional<EmailMessage> email = parse::parse_message(raw, "", "", services.clock.now());
+  if (!email) return std::nullopt;
+  auto addresses = [](const std::vector<Address>& listed) {
+    std::set<std::string> canonical;
+    for (const Address& address : listed) canonical.insert(compose::canonical_address(address.email));
+    return canonical;
+  };
+  return Contents{
+      .to = addresses(email->to),
+      .cc = addresses(email->cc),
+      .bcc = addresses(parse::header_addresses(raw, "Bcc")),
+      .subject = email->subject,
+      .text = email->body_text,
+      .files = mapped(parse::list_attachments(raw),
+                      [](const Attachment& file) { return std::pair(file.name, file.data); }),
+  };
+}
+
+// A draft that stayed could be sent a second time. `message` gives the mail as it left, or as it will.
+// Answers what to tell the agent.
+std::string discard_drafts_of(const Services& services, const compose::PreparedMail& mail,
+                              const std::function<std::string()>& message) {
   const std::string& account_id = mail.account.id;
   std::string outcome;
   best_effort("[plivet] mail parti, mais son brouillon reste", [&] {
     const auto drafts = mailbox::folder_with_role(services, account_id, FolderRole::drafts);
-    if (!drafts) return;
+    const std::optional<Contents> sent = contents_of(services, message());
+    if (!drafts || !sent) return;
     for (const ParsedMail& draft :
          mailbox::list_server_messages(services, account_id, drafts->path, drafts_examined)) {
       if (!is_draft_of(draft.email, mail)) continue;
+      if (contents_of(services, reader::fetch_raw_message(services, account_id, drafts->path, draft.uid)) !=
+          sent)
+        continue;
       // Another mail program may have taken it away since the listing.
       const std::string bin = compose::bin_for_draft(services, account_id, drafts->path);
       if (mailbox::move_messages_between_folders(services, account_id, drafts->path, {draft.uid}, bin) > 0) {
@@ -188,16 +227,19 @@ std::string send_or_schedule(const Services& services, const compose::OutgoingMa
     return compose::prepare_outgoing(services, mail);
   });
   std::string confirmation;
+  std::function<std::string()> message;
   if (time) {
     confirmation = schedule(services, *time, scheduled::to_job(services, mail));
+    message = [&] { return compose::build_outgoing_message(prepared).storage_form; };
   } else {
     // Quitting waits for a mail on its way, and for its copy to Sent.
     const Outbox::Ticket ticket = services.state.outbox.enter();
-    const smtp::Message sent = compose::send_prepared(services, prepared);
+    smtp::Message sent = compose::send_prepared(services, prepared);
     compose::copy_to_sent(services, mail.account_id, sent.storage_form, sent.message_id);
     confirmation = fmt::format("Mail envoyé à {}.", compose::recipients_text(mail.to, mail.cc, mail.bcc));
+    message = [left = std::move(sent.storage_form)] { return left; };
   }
-  return confirmation + discard_drafts_of(services, prepared);
+  return confirmation + discard_drafts_of(services, prepared, message);
 }
 
 std::string scheduled_line(const Services& services, const ScheduledItem& item) {

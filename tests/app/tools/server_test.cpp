@@ -236,13 +236,15 @@ TEST_F(ToolsOnServer, PreviewsDraftsThenSendsAndBinsOnlyThatDraft) {
   call("write_email", with(mail, {{"mode", "draft"}}));
   call("write_email", with(mail, {{"mode", "draft"}, {"to", alice}}));
   call("write_email", with(new_mail, {{"mode", "draft"}}));
+  // Another mail to the same person under the same subject.
+  call("write_email", with(mail, {{"mode", "draft"}, {"body", "Voici la facture."}}));
   allow_sending();
   sending([&] { call("write_email", with(mail, {{"mode", "send"}, {"user_approved", true}})); });
 
   ASSERT_THAT(server.mails("INBOX", bob), SizeIs(1));
   EXPECT_THAT(server.mails("INBOX", bob)[0].raw, HasSubstr("mars.pdf"));
   EXPECT_THAT(server.uids("Sent"), SizeIs(1));
-  EXPECT_THAT(server.uids("Drafts"), ElementsAre(2, 3));
+  EXPECT_THAT(server.uids("Drafts"), ElementsAre(2, 3, 4));
 
   const ToolResult no_draft = attempt("discard_draft", in("Sent", {{"uid", 1}}));
   EXPECT_THAT(no_draft.text, HasSubstr("seuls les brouillons"));
