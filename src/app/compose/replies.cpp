@@ -11,6 +11,7 @@
 #include "app/store/mail_cache.hpp"
 #include "app/store/reply_drafts.hpp"
 #include "app/store/reply_memory.hpp"
+#include "base/encoding.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/smtp/headers.hpp"
@@ -54,15 +55,28 @@ std::vector<ForwardOf> copies_of(Store& store, const Reply& reply, const MailRow
 }
 
 // Held from before the mail is answered until it is marked so, with its draft gone: until then it still waits
-// for an answer, and the Telegram assistant's « envoie » of its draft while the window sends it would answer
-// it twice.
+// for an answer, and the Telegram assistant's « envoie » of its draft, or an agent's own process, sending it
+// while the window does would answer it twice. The hold is a claim in the database, so that every process
+// sees it.
 using Leaving = std::shared_ptr<void>;
 
+// A claim outlives a process that ended while its reply left, lest the reply leave again; after that long it
+// is void. The longest send it must cover is a reply with the most attachments to a server that takes each
+// stretch of it just within the SMTP time limit: under two hours.
+constexpr Duration reply_claim_life = std::chrono::hours(3);
+
 Leaving leave_for(const Services& services, const Reply& reply) {
-  AnsweredMail answering{reply.account_id, reply.folder, reply.uid};
-  if (!services.state.replies_leaving.lock()->insert(answering).second)
+  Store& store = services.store;
+  const std::string claim = hex_encode(random_bytes(16));
+  const Instant now = services.clock.now();
+  if (!store::claim_reply(store, reply.account_id, reply.folder, reply.uid, claim, now,
+                          now + reply_claim_life))
     fail("une réponse à ce mail est déjà en train de partir");
-  return {&services.state.replies_leaving, [answering](auto* leaving) { leaving->lock()->erase(answering); }};
+  return {nullptr,
+          [&store, account_id = reply.account_id, folder = reply.folder, uid = reply.uid, claim](void*) {
+            store.follow_up("[plivet] la réponse ne libère pas son mail",
+                            [&] { store::release_reply(store, account_id, folder, uid, claim); });
+          }};
 }
 
 // What is kept under the UID belongs to another mail, or to none, once the answered one is no longer there.

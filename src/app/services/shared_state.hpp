@@ -42,8 +42,6 @@ struct SharedState {
   // folder and UID of the mail it answers: kept again, the reply takes the copy's place, and sent, it removes
   // it.
   Guarded<KeptReplies> kept_replies;
-  // The mails, by account, folder and UID, that a reply is on its way to, until they are marked answered.
-  Guarded<std::set<AnsweredMail>> replies_leaving;
   // Held by an installation of dictation: a page reloaded during one can start another, which would write
   // into the same partial files.
   std::mutex dictation_installation;

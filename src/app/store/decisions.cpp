@@ -45,6 +45,23 @@ void unmark_replied(Store& store, std::string_view account_id, uint32_t uid) {
                 inbox_folder, uid);
 }
 
+// One statement, so one write: of two processes claiming at once, the second sees the first's claim.
+bool claim_reply(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid,
+                 std::string_view claim, Instant now, Instant expires_at) {
+  return store.execute(R"(
+      INSERT INTO leaving_replies (account_id, folder, uid, claim, expires_at) VALUES (?1, ?2, ?3, ?4, ?6)
+      ON CONFLICT (account_id, folder, uid) DO UPDATE SET claim = excluded.claim, expires_at = excluded.expires_at
+      WHERE expires_at <= ?5)",
+                       account_id, folder, uid, claim, to_rfc3339_z(now), to_rfc3339_z(expires_at)) == 1;
+}
+
+void release_reply(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid,
+                   std::string_view claim) {
+  store.execute(
+      "DELETE FROM leaving_replies WHERE account_id = ?1 AND folder = ?2 AND uid = ?3 AND claim = ?4",
+      account_id, folder, uid, claim);
+}
+
 void set_star(Store& store, std::string_view account_id, const std::optional<std::string>& folder,
               uint32_t uid, bool starred) {
   store.execute(starred ? "INSERT OR IGNORE INTO stars (account_id, folder, uid) VALUES (?1, ?2, ?3)"

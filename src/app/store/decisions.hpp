@@ -19,6 +19,14 @@ void mark_replied(Store& store, std::string_view account_id, std::string_view fo
 // For a mail of the inbox.
 void unmark_replied(Store& store, std::string_view account_id, uint32_t uid);
 
+// Claims the answering of a mail for the reply `claim` until `expires_at`, across processes. Answers false,
+// and claims nothing, while another claim on it has not expired at `now`.
+bool claim_reply(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid,
+                 std::string_view claim, Instant now, Instant expires_at);
+// Lets go of the claim, unless it expired and another has been taken since.
+void release_reply(Store& store, std::string_view account_id, std::string_view folder, uint32_t uid,
+                   std::string_view claim);
+
 // The star is Plivet's own: unlike the flag, it never reaches the server. No folder means the inbox.
 void set_star(Store& store, std::string_view account_id, const std::optional<std::string>& folder,
               uint32_t uid, bool starred);

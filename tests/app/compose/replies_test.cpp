@@ -41,7 +41,11 @@ struct Replies : testing::Test, TestApp {
   void keep(uint32_t uid, std::string_view folder = "INBOX") { store_mail(store, folder, uid, false, mail); }
 
   void reply(uint32_t uid, compose::ReplyText text = {"Cent euros."}) {
-    compose::send_reply_mail(services, {.account_id = alice, .uid = uid, .text = std::move(text)});
+    reply_from(services, uid, std::move(text));
+  }
+
+  static void reply_from(const Services& sender, uint32_t uid, compose::ReplyText text = {"Cent euros."}) {
+    compose::send_reply_mail(sender, {.account_id = alice, .uid = uid, .text = std::move(text)});
   }
 };
 
@@ -143,6 +147,12 @@ TEST_F(Replies, AreRefusedBeforeAnythingLeaves) {
   EXPECT_EQ(failure_of([&] { reply(8); }), "mail introuvable");
   EXPECT_THAT(failure_of([&] { reply(7); }), StartsWith("envoi impossible : adresse invalide"));
   EXPECT_THAT(peer.commands(), IsEmpty());
+
+  // Nothing left, so nothing holds the mail back from the reply that follows.
+  mail.from.email = paul;
+  keep(7);
+  reply(7);
+  EXPECT_THAT(peer.messages(), SizeIs(1));
 }
 
 TEST_F(Replies, CountAsSentWhateverTheDatabaseDoesAfterwards) {
@@ -161,7 +171,8 @@ TEST_F(Replies, AreRecordedOnceAnotherProcessLetsGoOfTheDatabase) {
   keep(7);
   compose::store_reply_draft(store, alice, 7, "Cent", {}, {});
   Store other{store.file(), clock};
-  other.run_script("BEGIN IMMEDIATE");
+  SmtpPeer locking{{.on_message = [&] { other.run_script("BEGIN IMMEDIATE"); }}};
+  store_account(*this, locking.account());
   auto sent = std::async(std::launch::async, [&] { reply(7); });
   clock.await_timer(Store::follow_up_pause);
   other.run_script("COMMIT");
@@ -173,21 +184,49 @@ TEST_F(Replies, AreRecordedOnceAnotherProcessLetsGoOfTheDatabase) {
   EXPECT_THAT(store::past_replies(store, paul, {}, 3), SizeIs(1));
 }
 
-// The Telegram assistant's « envoie » that comes while the window sends the same draft: the mail is still
-// waiting for an answer, with its draft, until the first reply has left.
+// The Telegram assistant's « envoie », or an agent's own process, that comes while the window sends the same
+// draft: the mail is still waiting for an answer, with its draft, until the first reply has left.
 TEST_F(Replies, AreRefusedWhileAnotherToTheSameMailIsLeaving) {
-  std::string second;
-  std::atomic<bool> tried{false};
-  SmtpPeer slow{{.on_message = [&] {
-    if (!tried.exchange(true)) second = failure_of([&] { reply(7); });
+  Store other_store{store.file(), clock};
+  Runtime other_process{other_store, clock, http, platform, maker};
+  uint32_t uid = 0;
+  for (const Services* second_sender : {&services, &other_process.services()}) {
+    std::string second;
+    std::atomic<bool> tried{false};
+    SmtpPeer slow{{.on_message = [&] {
+      if (!tried.exchange(true)) second = failure_of([&] { reply_from(*second_sender, uid); });
+    }}};
+    store_account(*this, slow.account());
+    keep(++uid);
+    reply(uid);
+    EXPECT_EQ(second, "une réponse à ce mail est déjà en train de partir");
+    EXPECT_THAT(slow.messages(), SizeIs(1));
+    reply_from(*second_sender, uid);
+    EXPECT_THAT(slow.messages(), SizeIs(2));
+  }
+}
+
+// The process ended once the server had taken the reply, before the mail was marked answered: on the next
+// start the mail still waits for an answer, but sending it again is refused until the claim is long void.
+TEST_F(Replies, AreRefusedAfterAProcessEndedAsOneLeftUntilItsClaimIsVoid) {
+  const std::filesystem::path left = profile.path() / "left.db";
+  SmtpPeer ending{{.on_message = [&] {
+    if (!std::filesystem::exists(left)) store.execute("VACUUM INTO ?1", left.string());
   }}};
-  store_account(*this, slow.account());
+  store_account(*this, ending.account());
   keep(7);
   reply(7);
-  EXPECT_EQ(second, "une réponse à ce mail est déjà en train de partir");
-  EXPECT_THAT(slow.messages(), SizeIs(1));
-  reply(7);
-  EXPECT_THAT(slow.messages(), SizeIs(2));
+
+  Store restarted_store{left, clock};
+  Runtime restarted{restarted_store, clock, http, platform, maker};
+  auto again = [&] { return failure_of([&] { reply_from(restarted.services(), 7); }); };
+  EXPECT_FALSE(store::load_stored_mail(restarted_store, alice, {}, 7).replied);
+  EXPECT_EQ(again(), "une réponse à ce mail est déjà en train de partir");
+  clock.advance(std::chrono::hours(1));
+  EXPECT_EQ(again(), "une réponse à ce mail est déjà en train de partir");
+  clock.advance(std::chrono::hours(23));
+  EXPECT_EQ(again(), "(no failure)");
+  EXPECT_THAT(ending.messages(), SizeIs(2));
 }
 
 // A second thought, sent while the first reply still goes to Sent.

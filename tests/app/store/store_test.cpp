@@ -30,7 +30,8 @@ struct StoreTest : testing::Test, TestApp {
 
 TEST_F(StoreTest, AnOlderFileGainsItsTablesAndColumnsAndForgetsAiFailuresOnce) {
   store.run_script(R"(
-      DROP TABLE stars; DROP TABLE binned_mails; DROP TABLE renumbered_mails; DROP TABLE folders;
+      DROP TABLE stars; DROP TABLE binned_mails; DROP TABLE renumbered_mails; DROP TABLE leaving_replies;
+      DROP TABLE folders;
       DELETE FROM settings;
       CREATE TABLE folders (id TEXT PRIMARY KEY, name TEXT NOT NULL, parent_id TEXT, created_at TEXT);
       INSERT INTO folders (id, name) VALUES ('f1', 'Clients');
@@ -39,7 +40,7 @@ TEST_F(StoreTest, AnOlderFileGainsItsTablesAndColumnsAndForgetsAiFailuresOnce) {
   Store migrated(file, clock);
   EXPECT_EQ(migrated.query_one<int>(
                 "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"),
-            19);
+            20);
   EXPECT_THAT(list_folders(migrated), ElementsAre(LocalFolder{"f1", "Clients"}));
   EXPECT_THAT(migrated.query<std::string>("SELECT key FROM settings"),
               UnorderedElementsAre("tray.noticed", "migration.ai_failures_quota"));

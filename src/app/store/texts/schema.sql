@@ -154,6 +154,17 @@ CREATE TABLE IF NOT EXISTS scheduled_sends (
   created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
 );
 
+-- A reply on its way to a mail, from whichever process sends it, until the mail is marked answered. A claim
+-- past `expires_at` is void: the process that took it ended before it could let go.
+CREATE TABLE IF NOT EXISTS leaving_replies (
+  account_id TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  uid INTEGER NOT NULL,
+  claim TEXT NOT NULL,
+  expires_at TEXT NOT NULL,
+  PRIMARY KEY (account_id, folder, uid)
+);
+
 -- Mail moved from the inbox, with `bin` the folder that holds it now, a bin or any other. What was known of it
 -- stays under its inbox UID, and its Message-ID finds it again when it comes back to the inbox; once the bin
 -- that holds it is emptied, nothing can.
