@@ -39,13 +39,9 @@ struct Emptied {
 
 std::vector<std::string> message_ids_of(const Services& services, ImapSession& session,
                                         std::string_view account_id, const Uids& uids, imap::Fetch what) {
-  std::vector<std::string> ids;
-  if (uids.empty()) return ids;
-  for (const ParsedMail& mail :
-       sync::parse_fetched(imap::fetch_mails(session, uids, what), account_id, services.clock.now())) {
-    if (mail.email.message_id) ids.push_back(*mail.email.message_id);
-  }
-  return ids;
+  if (uids.empty()) return {};
+  return sync::message_ids_of(
+      sync::parse_fetched(imap::fetch_mails(session, uids, what), account_id, services.clock.now()));
 }
 
 // Without UID EXPUNGE, EXPUNGE takes every mail of the folder marked deleted, and another mail program may so

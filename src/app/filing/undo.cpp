@@ -150,14 +150,6 @@ struct Moved {
   Uids left;
 };
 
-std::vector<std::string> message_ids_of(const std::vector<ParsedMail>& mails) {
-  std::vector<std::string> ids;
-  for (const ParsedMail& mail : mails) {
-    if (mail.email.message_id) ids.push_back(*mail.email.message_id);
-  }
-  return ids;
-}
-
 imap::Fetch extent_to_bring_back(Store& store, std::string_view account_id, std::string_view target) {
   if (mailbox::holds_sent_mail(store, account_id, target)) return imap::Fetch::whole;
   return mailbox::extent_to_store(store, account_id, target);
@@ -194,7 +186,7 @@ void bring_back(const Services& services, mailbox::AccountSession& opened, const
                     undo.folder);
     } else {
       // A mail that came from the inbox is known to be back in the folder that it was taken from.
-      store::follow_left_inbox_by_id(store, opened.account.id, undo.folder, message_ids_of(returned),
+      store::follow_left_inbox_by_id(store, opened.account.id, undo.folder, sync::message_ids_of(returned),
                                      undo.target);
     }
     for (uint32_t uid : move.left) {

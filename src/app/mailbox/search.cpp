@@ -60,11 +60,8 @@ std::vector<SeenState> fetch_seen(ImapSession& session, const Uids& uids) {
 // by its Message-ID, and given the mail's UID.
 std::vector<ParsedMail> stored_as_sent(Store& store, std::string_view account_id,
                                        std::string_view sent_folder, const std::vector<ParsedMail>& mails) {
-  std::vector<std::string> message_ids;
-  for (const ParsedMail& mail : mails) {
-    if (mail.email.message_id) message_ids.push_back(*mail.email.message_id);
-  }
-  const std::vector<MailRow> stored = store::find_by_message_ids(store, account_id, sent_folder, message_ids);
+  const std::vector<MailRow> stored =
+      store::find_by_message_ids(store, account_id, sent_folder, sync::message_ids_of(mails));
   std::vector<ParsedMail> copies;
   for (const ParsedMail& mail : mails) {
     auto same = [&](const MailRow& row) { return is_same_mail(row.email, mail.email); };

@@ -52,4 +52,12 @@ std::vector<ParsedMail> parse_fetched(const std::vector<FetchedMail>& mails, std
   return parsed;
 }
 
+std::vector<std::string> message_ids_of(const std::vector<ParsedMail>& mails) {
+  std::vector<std::string> ids;
+  for (const ParsedMail& mail : mails) {
+    if (mail.email.message_id) ids.push_back(*mail.email.message_id);
+  }
+  return ids;
+}
+
 }  // namespace plivet::sync

@@ -27,4 +27,7 @@ std::vector<ParsedMail> parse_fetched(const std::vector<FetchedMail>& mails, std
                                       Instant now,
                                       decltype(&parse::parse_message) parse_one = parse::parse_message);
 
+// The Message-IDs of those mails that have one, in order.
+std::vector<std::string> message_ids_of(const std::vector<ParsedMail>& mails);
+
 }  // namespace plivet::sync
