@@ -55,5 +55,3 @@ export const api = {
   onTelegramBot: (handler: (userName: string) => void) => listen('telegram-bot', handler),
   onDictationProgress: (handler: (progress: DownloadProgress) => void) => listen('dictation-progress', handler),
 };
-
-export type NativeApi = typeof api;
