@@ -1,5 +1,5 @@
 # Each folder of src/ is one static library that can include only itself and the layers it names.
-# The compiler never sees src/: a layer publishes its own folder through a link in the build tree,
+# The compiler never sees src/: a layer publishes its own headers through links in the build tree,
 # so an include that points up or sideways is not found.
 
 # plivet_layer([USES layer...] [PACKAGES pkg-config-name...] [LIBRARIES library...])
@@ -17,10 +17,19 @@ function(plivet_layer)
     endif()
   endforeach()
 
+  # Links to the layer's own headers: a link to its folder would also publish the layers in its subfolders.
   set(view ${CMAKE_BINARY_DIR}/layers/${layer})
-  cmake_path(GET folder PARENT_PATH parent)
-  file(MAKE_DIRECTORY ${view}/${parent})
-  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view}/${folder} SYMBOLIC)
+  set(published ${view}/${folder})
+  # Such a link, left by an earlier build tree, would take the header links into the sources themselves.
+  if(IS_SYMLINK ${published})
+    file(REMOVE ${published})
+  endif()
+  file(MAKE_DIRECTORY ${published})
+  file(GLOB headers CONFIGURE_DEPENDS *.hpp)
+  foreach(header IN LISTS headers)
+    cmake_path(GET header FILENAME name)
+    file(CREATE_LINK ${header} ${published}/${name} SYMBOLIC)
+  endforeach()
 
   file(GLOB sources CONFIGURE_DEPENDS *.cpp *.hpp)
   add_library(${layer} STATIC ${sources})
