@@ -1,8 +1,11 @@
 #include "base/time.hpp"
 
 #include <date/tz.h>
+#include <sys/stat.h>
 
+#include <mutex>
 #include <sstream>
+#include <tuple>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
@@ -57,7 +60,104 @@ std::optional<chrono::minutes> parse_offset(std::string_view text) {
   return (hours + minutes) * (text[0] == '-' ? -1 : 1);
 }
 
+// The zone folder's posix/ and right/ hold the same zones again under the same names.
+std::optional<std::string> known_zone(const fs::path& relative) {
+  fs::path name = relative.lexically_normal();
+  if (name.empty() || *name.begin() == "..") return std::nullopt;
+  if (*name.begin() == "posix" || *name.begin() == "right") name = name.lexically_relative(*name.begin());
+  std::string text = name.generic_string();
+  if (!best_effort([&] { return date::locate_zone(text); })) return std::nullopt;
+  return text;
+}
+
+fs::path without_trailing_slash(const fs::path& folder) {
+  fs::path normal = folder.lexically_normal();
+  return normal.has_filename() ? normal : normal.parent_path();
+}
+
+std::optional<std::string> zone_named_by_path(const fs::path& file, const fs::path& zones) {
+  fs::path relative = file.lexically_normal().lexically_relative(zones);
+  return relative.empty() || *relative.begin() == ".." ? std::nullopt : known_zone(relative);
+}
+
+std::optional<std::string> find_same_bytes(const fs::path& file, const struct stat& status,
+                                           const fs::path& zones) {
+  std::optional<std::string> bytes;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(zones, fs::directory_options::skip_permission_denied, error),
+       end;
+       !error && entry != end; entry.increment(error)) {
+    struct stat candidate {};
+    if (stat(entry->path().c_str(), &candidate) != 0 || !S_ISREG(candidate.st_mode) ||
+        candidate.st_size != status.st_size) {
+      continue;
+    }
+    bool same = candidate.st_dev == status.st_dev && candidate.st_ino == status.st_ino;
+    if (!same) {
+      if (!bytes) bytes = best_effort([&] { return read_file(file); });
+      same = bytes && best_effort([&] { return read_file(entry->path(), bytes->size() + 1); }) == bytes;
+    }
+    if (!same) continue;
+    if (auto name = known_zone(entry->path().lexically_relative(zones))) return name;
+  }
+  return std::nullopt;
+}
+
+// A copy of a zone's file, as the machine's own zone is on some systems, is known by its bytes. Reading the
+// zone folder for them takes a while, so it is done once for each state of the file.
+std::optional<std::string> zone_with_same_bytes(const fs::path& file, const fs::path& zones) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  auto state = std::tuple(file.string(), zones.string(), status.st_dev, status.st_ino, status.st_size,
+                          status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+  static std::mutex mutex;
+  static std::optional<decltype(state)> found_for;
+  static std::optional<std::string> found;
+  std::lock_guard lock(mutex);
+  if (found_for != state) {
+    found = find_same_bytes(file, status, zones);
+    found_for = std::move(state);
+  }
+  return found;
+}
+
+// The zone whose file this is, by its own path, the links it goes through, or its bytes.
+std::optional<std::string> zone_in_file(fs::path file, const ZoneFiles& files) {
+  const fs::path zones = without_trailing_slash(files.zones);
+  std::error_code error;
+  // As many links as the system follows.
+  for (int links = 0; links <= 40; ++links) {
+    if (auto name = zone_named_by_path(file, zones)) return name;
+    if (!fs::is_symlink(file, error)) break;
+    fs::path target = fs::read_symlink(file, error);
+    if (error) return std::nullopt;
+    file = file.parent_path() / target;
+  }
+  return zone_with_same_bytes(file, zones);
+}
+
+std::optional<std::string> zone_of_machine(const ZoneFiles& files) {
+  std::error_code error;
+  if (fs::is_symlink(files.localtime, error)) {
+    if (auto name = zone_in_file(files.localtime, files)) return name;
+  }
+  if (auto named = best_effort([&] { return read_file(files.timezone, 4096); })) {
+    std::string_view line = text::trim(std::string_view(*named).substr(0, named->find('\n')));
+    if (auto name = known_zone(line)) return name;
+  }
+  return zone_in_file(files.localtime, files);
+}
+
 }  // namespace
+
+std::optional<std::string> local_zone_name(std::optional<std::string_view> tz, const ZoneFiles& files) {
+  if (tz) {
+    // With or without a colon before it, the value is a path or the name of a file of the zone folder.
+    fs::path path(text::strip_prefix(*tz, ":").value_or(*tz));
+    if (auto name = path.is_absolute() ? zone_in_file(path, files) : known_zone(path)) return name;
+  }
+  return zone_of_machine(files);
+}
 
 int64_t unix_seconds(Instant instant) {
   return chrono::floor<chrono::seconds>(instant).time_since_epoch().count();
@@ -113,9 +213,8 @@ TimeZone TimeZone::named(std::string_view name) {
 }
 
 TimeZone TimeZone::of_system() {
-  if (auto name = environment_variable("TZ")) {
-    if (auto zone = best_effort([&] { return named(text::trim_chars(*name, U":")); })) return *zone;
-  }
+  if (auto name = local_zone_name(environment_variable("TZ"))) return named(*name);
+  // The other places where systems keep their zone's name.
   return TimeZone(best_effort(date::current_zone).value_or(nullptr));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ std::optional<Instant> parse_rfc3339(std::string_view text);
 std::string format_time(const char* pattern, LocalTime time);
 // The whole text must fit the pattern and name a real date.
 std::optional<LocalTime> parse_time(const char* pattern, std::string_view text);
+
+// Where the machine keeps its zones and says which of them is its own.
+struct ZoneFiles {
+  std::filesystem::path zones = "/usr/share/zoneinfo";
+  std::filesystem::path localtime = "/etc/localtime";
+  std::filesystem::path timezone = "/etc/timezone";
+};
+
+// The known zone that TZ gives, by name or by file, else the one that the machine's files give.
+std::optional<std::string> local_zone_name(std::optional<std::string_view> tz, const ZoneFiles& files = {});
 
 class TimeZone {
  public:
