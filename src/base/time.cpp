@@ -150,12 +150,14 @@ std::optional<std::string> zone_of_machine(const ZoneFiles& files) {
 
 }  // namespace
 
+std::optional<std::string> zone_of_tz(std::string_view tz, const ZoneFiles& files) {
+  // With or without a colon before it, the value is a path or the name of a file of the zone folder.
+  fs::path path(text::strip_prefix(tz, ":").value_or(tz));
+  return path.is_absolute() ? zone_in_file(path, files) : known_zone(path);
+}
+
 std::optional<std::string> local_zone_name(std::optional<std::string_view> tz, const ZoneFiles& files) {
-  if (tz) {
-    // With or without a colon before it, the value is a path or the name of a file of the zone folder.
-    fs::path path(text::strip_prefix(*tz, ":").value_or(*tz));
-    if (auto name = path.is_absolute() ? zone_in_file(path, files) : known_zone(path)) return name;
-  }
+  if (auto name = tz ? zone_of_tz(*tz, files) : std::nullopt) return name;
   return zone_of_machine(files);
 }
 

@@ -41,7 +41,9 @@ struct ZoneFiles {
   std::filesystem::path timezone = "/etc/timezone";
 };
 
-// The known zone that TZ gives, by name or by file, else the one that the machine's files give.
+// The known zone that a value of TZ gives, by name or by file.
+std::optional<std::string> zone_of_tz(std::string_view tz, const ZoneFiles& files = {});
+// The one that TZ gives, else the one that the machine's files give.
 std::optional<std::string> local_zone_name(std::optional<std::string_view> tz, const ZoneFiles& files = {});
 
 class TimeZone {

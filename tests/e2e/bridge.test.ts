@@ -43,6 +43,12 @@ test('the embedded page calls commands and hears events', async ({ machine }) =>
   expect(await heard()).toContain(null);
 });
 
+test('the page keeps the local time of a zone that TZ gives by its file', async ({ machine }) => {
+  machine.env.TZ = ':/usr/share/zoneinfo/America/New_York';
+  const { page } = await App.open(machine);
+  expect(await page.evaluate(() => Intl.DateTimeFormat().resolvedOptions().timeZone)).toBe('America/New_York');
+});
+
 test('the page fetches each of its files once, the reader and the composers included', async ({
   machine,
   mail,

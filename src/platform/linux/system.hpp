@@ -8,9 +8,12 @@
 
 namespace plivet::platform {
 
-// What Linux gives a process, with or without a window. Make it before any thread starts.
+// What Linux gives a process, with or without a window. Make it before any thread starts: it may write the
+// zone's name and the session bus's address in the environment.
 class System {
  public:
+  System();
+
   Platform with_desktop(Window& window, Notifier& notifier) {
     return {folders_, registry_, machine_, keyring_, notifier, opener_, window, installer_};
   }
