@@ -130,9 +130,9 @@ void delete_account(Store& store, std::string_view account_id) {
     store.execute("DELETE FROM accounts WHERE id = ?1", account_id);
     // With its mail numbered alike, the address added again on another server would find these on mails
     // of its own.
-    for (const char* table :
-         {"messages", "triage", "replies", "user_choices", "ai_labels", "stars", "reminders",
-          "remote_folders", "reply_drafts", "renumbered_mails", "binned_mails", "folder_state"}) {
+    for (const char* table : {"messages", "triage", "replies", "user_choices", "ai_labels", "stars",
+                              "reminders", "remote_folders", "reply_drafts", "renumbered_mails",
+                              "binned_mails", "folder_state", "leaving_replies"}) {
       store.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", table), account_id);
     }
     // Done for an account added again, they would act on the mail of its new numbering, or of a new server:

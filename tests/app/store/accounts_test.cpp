@@ -78,6 +78,9 @@ TEST_F(StoredAccounts, OneAddedAgainFindsNothingOfTheFormerMailOnItsOwn) {
   save_ai_label(store, "a@x.fr", 1, folder_id);
   note_leaving_inbox(store, "a@x.fr", {2}, "Trash");
   store.execute("DELETE FROM messages WHERE uid = 2");
+  // Held by a process that ended while its reply left.
+  const Instant now = store.clock().now();
+  ASSERT_TRUE(claim_reply(store, "a@x.fr", inbox_folder, 1, "ended", now, now + std::chrono::hours(3)));
 
   delete_account(store, "a@x.fr");
   store_mail(store, inbox_folder, 1, false, {.account_id = "a@x.fr", .message_id = "new@x"});
@@ -92,6 +95,7 @@ TEST_F(StoredAccounts, OneAddedAgainFindsNothingOfTheFormerMailOnItsOwn) {
   EXPECT_EQ(find_mail_row(store, "a@x.fr", inbox_folder, 3).value().choice, Choice{});
   EXPECT_THAT(list_reminders(store), IsEmpty());
   EXPECT_EQ(folder_state(store, "a@x.fr", inbox_folder), std::nullopt);
+  EXPECT_TRUE(claim_reply(store, "a@x.fr", inbox_folder, 1, "new", now, now + std::chrono::hours(3)));
 }
 
 }  // namespace
