@@ -1,5 +1,6 @@
 #include "app/accounts/roster.hpp"
 
+#include "app/services/shared_state.hpp"
 #include "app/store/secrets.hpp"
 #include "base/text.hpp"
 #include "mail/imap/connect.hpp"
@@ -46,6 +47,7 @@ void remove_account(const Services& services, std::string_view account_id) {
   store::write_secret(keyring, store::password_entry(account_id), "");
   store::write_secret(keyring, refresh_token, "");
   store::delete_account(services.store, account_id);
+  services.state.messages.forget_account(account_id);
   // A token refresh that still saw the account may have stored a new token since.
   best_effort("[comptes] suppression du jeton renouvelé",
               [&] { store::write_secret(keyring, refresh_token, ""); });

@@ -23,4 +23,9 @@ void MessageCache::insert(Key key, Raw raw) {
   if (entries->size() > capacity) entries->pop_back();
 }
 
+void MessageCache::forget_account(std::string_view account_id) {
+  std::erase_if(*newest_first_.lock(),
+                [&](const Entry& entry) { return entry.key.account_id == account_id; });
+}
+
 }  // namespace plivet

@@ -25,6 +25,8 @@ class MessageCache {
   // Null when the mail is not there. Reading does not prolong its stay.
   Raw find(const Key& key);
   void insert(Key key, Raw raw);
+  // The same address added again may be on a server that numbers its folders alike.
+  void forget_account(std::string_view account_id);
 
  private:
   struct Entry {

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "app/mailbox/session.hpp"
+#include "app/services/shared_state.hpp"
 #include "app/store/accounts.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/secrets.hpp"
@@ -14,10 +15,12 @@ namespace {
 
 TEST(RemovingAnAccount, TakesItsSecretsAndMailAndNoOthers) {
   TestApp app;
+  auto raw_of = [](const std::string& id) { return MessageCache::Key{id, "INBOX", 1, 7}; };
   for (const std::string& id : {alice, bob}) {
     store_account(app, {.id = id});
     store::write_secret(app.keyring, store::refresh_token_entry(id), "refresh");
     store_mail(app.store, inbox_folder, 1, false, {.account_id = id});
+    app.services.state.messages.insert(raw_of(id), std::make_shared<const std::string>("Subject: " + id));
     for (auto key : {store::keys::undo_pending, store::keys::rename_pending, store::keys::ai_owed,
                      store::keys::ai_failures, store::keys::whole_hits, store::keys::sent_folder}) {
       store::set_setting_json(app.store, key(id), "[]");
@@ -37,6 +40,9 @@ TEST(RemovingAnAccount, TakesItsSecretsAndMailAndNoOthers) {
     EXPECT_FALSE(store::read_secret(app.keyring, entry(alice)));
     EXPECT_TRUE(store::read_secret(app.keyring, entry(bob)));
   }
+  // Added again on a server whose folder is numbered alike, the address must not be shown the mail it had.
+  EXPECT_EQ(app.services.state.messages.find(raw_of(alice)), nullptr);
+  EXPECT_NE(app.services.state.messages.find(raw_of(bob)), nullptr);
   ASSERT_THAT(accounts::accounts_overview(app.store), SizeIs(1));
   store::save_account(app.store, {.id = alice});
   for (const auto& overview : accounts::accounts_overview(app.store)) {
