@@ -17,6 +17,19 @@ export function daysLaterAt(from: Date, days: number, hours: number, minutes = 0
   return new Date(from.getFullYear(), from.getMonth(), from.getDate() + days, hours, minutes);
 }
 
+export const startOfMinute = (date: Date) => new Date(Math.floor(date.getTime() / MINUTE) * MINUTE);
+
+/**
+ * A wall time as the user means it. In the hour that the clocks go back, it shows twice: the first pass while it
+ * is still to come, else the second.
+ */
+export function stillToCome(time: Date, now = new Date()): Date {
+  const shift = new Date(time.getTime() + DAY).getTimezoneOffset() - time.getTimezoneOffset();
+  const later = new Date(time.getTime() + shift * MINUTE);
+  const twice = shift > 0 && localStamp(later) === localStamp(time);
+  return twice && time < startOfMinute(now) ? later : time;
+}
+
 /** Reads a time of day as people type it: "8:30", "08h30", "0830" or "8". */
 export function parseClock(text: string) {
   const [, hours, minutes = 0] = /^([01]?\d|2[0-3])[:h.]?([0-5]\d)?$/i.exec(text.replace(/\s/g, '')) ?? [];

@@ -1,7 +1,7 @@
 import { useReducer, useState } from 'react';
 import { t, type TextKey } from '../i18n';
 import { formatMoment, formatTime } from '../i18n/format';
-import { daysLaterAt, HOUR, localStamp, parseClock } from '../lib/dates';
+import { daysLaterAt, HOUR, localStamp, parseClock, startOfMinute, stillToCome } from '../lib/dates';
 import { ask, FormDialog, type Prompt } from './ask';
 import { Calendar } from './Calendar';
 import type { MenuItems } from './ContextMenu';
@@ -21,9 +21,10 @@ function TimeDialog({ prompt, stamp: write, answer }: DialogProps) {
   const [day, setDay] = useState(() => new Date(Date.now() + HOUR));
   const [typedClock, setTypedClock] = useState(formatTime(day));
   const clock = parseClock(typedClock);
-  const time = clock && daysLaterAt(day, 0, clock.hours, clock.minutes);
+  const time = clock && stillToCome(daysLaterAt(day, 0, clock.hours, clock.minutes));
   const stamp = time && write(time);
-  const isPast = () => !!time && localStamp(time) < localStamp(new Date());
+  // Past as the stamp is read: a local stamp by its wall time, an instant as such.
+  const isPast = () => !!time && write(time) < write(startOfMinute(new Date()));
   const objection = !time ? t('common.badTime') : isPast() ? t('common.pastDate') : null;
   // The time may go by while the dialog stays open: it is looked at again as it is confirmed.
   const [, lookAgain] = useReducer((count: number) => count + 1, 0);
