@@ -5,7 +5,7 @@ import { formatFullDate, formatShortDate } from '../i18n/format';
 import { firstChars } from '../lib/text';
 import { displayName, readableText, timeOf } from '../mailbox/model/mail';
 import type { Message } from '../mailbox/model/threads';
-import { Avatar } from '../ui';
+import { Avatar, useToday } from '../ui';
 import { MessageBody } from './MessageBody';
 
 const SNIPPET_LENGTH = 160;
@@ -31,6 +31,7 @@ export function ThreadMessage({ row, mine, spam, lead }: Props) {
   const open = lead || unfolded;
   const { from, to, cc } = row.email;
   const date = new Date(timeOf(row));
+  useToday();
 
   const head = (
     <>

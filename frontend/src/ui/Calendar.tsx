@@ -4,6 +4,7 @@ import { t } from '../i18n';
 import { formatDate } from '../i18n/format';
 import { daysLaterAt } from '../lib/dates';
 import { IconButton } from './Button';
+import { useToday } from './hooks';
 
 const DAYS_SHOWN = 6 * 7;
 
@@ -19,7 +20,7 @@ function daysAround(month: Date) {
 /** Picks a day from today on. The web view's own date field would follow the system's language instead of ours. */
 export function Calendar({ value, onChange }: { value: Date; onChange: (day: Date) => void }) {
   const [month, setMonth] = useState(monthOf(value));
-  const today = daysLaterAt(new Date(), 0, 0);
+  const today = new Date(useToday());
   const days = daysAround(month);
 
   return (

@@ -1,4 +1,13 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type DependencyList } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type DependencyList,
+} from 'react';
+import { daysLaterAt } from '../lib/dates';
 import { errorText } from '../lib/errors';
 
 /**
@@ -118,3 +127,34 @@ export function useOnUnmount(action: () => void) {
   const latest = useLatest(action);
   useEffect(() => () => latest.current(), [latest]);
 }
+
+const startOfToday = () => daysLaterAt(new Date(), 0, 0).getTime();
+const dayWatchers = new Set<() => void>();
+let today = startOfToday();
+let midnight: ReturnType<typeof setTimeout> | undefined;
+
+function waitForMidnight() {
+  midnight = setTimeout(
+    () => {
+      today = startOfToday();
+      waitForMidnight();
+      dayWatchers.forEach((watcher) => watcher());
+    },
+    daysLaterAt(new Date(), 1, 0).getTime() - Date.now(),
+  );
+}
+
+function watchDay(watcher: () => void) {
+  if (dayWatchers.size === 0) {
+    today = startOfToday();
+    waitForMidnight();
+  }
+  dayWatchers.add(watcher);
+  return () => {
+    dayWatchers.delete(watcher);
+    if (dayWatchers.size === 0) clearTimeout(midnight);
+  };
+}
+
+/** The start of the local day, for what reads differently today: it changes at midnight and redraws. */
+export const useToday = () => useSyncExternalStore(watchDay, () => today);

@@ -1,7 +1,8 @@
-import { render } from '@testing-library/react';
-import { expect, test } from 'vitest';
+import { act, render } from '@testing-library/react';
+import { expect, test, vi } from 'vitest';
 import type { MailRow } from '../../bridge';
 import { makeRow, sortedAs } from '../../bridge/demo/rows';
+import { DAY, MINUTE } from '../../lib/dates';
 import { fakeHost } from '../../testing/fakeHost';
 import { soloConversation } from '../model/threads';
 import { MailLine } from './MailLine';
@@ -32,4 +33,21 @@ test('the focus comes back to the list once its line has gone, but leaves a fiel
   field.focus();
   rerender(<List rows={[handled, next]} selected={handled} />);
   expect(document.activeElement).toBe(field);
+});
+
+test('a line left open overnight turns its date at each midnight', () => {
+  vi.useFakeTimers().setSystemTime(new Date(2026, 5, 10, 23, 58));
+  try {
+    fakeHost();
+    const date = new Date(2026, 5, 10, 23, 30).toISOString();
+    const { container } = render(<List rows={[makeRow({ date }, sortedAs('meeting'))]} />);
+    const shown = () => container.querySelector('time')!.textContent;
+    expect(shown()).toBe('23:30');
+    act(() => void vi.advanceTimersByTime(3 * MINUTE));
+    expect(shown()).toBe('hier');
+    act(() => void vi.advanceTimersByTime(DAY));
+    expect(shown()).toBe('10 juin');
+  } finally {
+    vi.useRealTimers();
+  }
 });

@@ -6,7 +6,7 @@ import { t, useLanguage } from '../../i18n';
 import { formatShortDate } from '../../i18n/format';
 import { firstChars } from '../../lib/text';
 import { categoryInfo, importanceInfo } from '../../i18n/tables';
-import { Avatar, Chip, ColorDot, dragSource, HUES, IconButton, openMenu } from '../../ui';
+import { Avatar, Chip, ColorDot, dragSource, HUES, IconButton, openMenu, useToday } from '../../ui';
 import { toggleHandled, toggleStar } from '../actions/marks';
 import { fileOnServer, suggestionFor, trashLines } from '../actions/moves';
 import { markUpTo, openLine, toggleMarked } from '../actions/navigation';
@@ -117,6 +117,7 @@ interface Props {
 
 function MailLineView({ line, selected, compact }: Props) {
   useLanguage();
+  useToday();
   const button = useRef<HTMLButtonElement>(null);
   const [hovered, setHovered] = useState(false);
   const { lead, messages, time, unread } = line;
