@@ -235,4 +235,11 @@ std::optional<Instant> TimeZone::to_instant(LocalTime time) const {
   return Instant(time.time_since_epoch() - info.first.offset);
 }
 
+std::optional<Instant> TimeZone::to_later_instant(LocalTime time) const {
+  if (!zone_) return to_instant(time);
+  date::local_info info = zone_->get_info(to_library(time));
+  if (info.result != date::local_info::ambiguous) return to_instant(time);
+  return Instant(time.time_since_epoch() - info.second.offset);
+}
+
 }  // namespace plivet

@@ -57,6 +57,8 @@ class TimeZone {
   LocalTime to_local(Instant instant) const;
   // The earlier of the two when the clocks go back; nothing for a time that they skip.
   std::optional<Instant> to_instant(LocalTime time) const;
+  // The later of the two when the clocks go back, else as to_instant.
+  std::optional<Instant> to_later_instant(LocalTime time) const;
 
  private:
   explicit TimeZone(const date::time_zone* zone) : zone_(zone) {}

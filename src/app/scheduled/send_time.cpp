@@ -16,10 +16,14 @@ constexpr std::array weekdays{"dimanche", "lundi", "mardi", "mercredi", "jeudi",
 constexpr std::array months{"janvier", "février", "mars",      "avril",   "mai",      "juin",
                             "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
 
-std::optional<Instant> read_time(std::string_view written, const TimeZone& zone) {
+// In the hour that the clocks go back, a time already gone in the first pass means the one still to come.
+std::optional<Instant> read_time(std::string_view written, const TimeZone& zone, Instant earliest) {
   if (auto instant = parse_rfc3339(written)) return instant;
   for (const char* pattern : {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%dT%H:%M", "%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M"}) {
-    if (auto local = parse_time(pattern, written)) return zone.to_instant(*local);
+    auto local = parse_time(pattern, written);
+    if (!local) continue;
+    auto instant = zone.to_instant(*local);
+    return instant && *instant < earliest ? zone.to_later_instant(*local) : instant;
   }
   return std::nullopt;
 }
@@ -31,7 +35,7 @@ std::optional<Instant> parse_send_time(const std::optional<std::string>& send_at
   const Instant now = clock.now();
   std::optional<Instant> time;
   if (auto written = text::non_blank(send_at)) {
-    time = read_time(*written, clock.zone());
+    time = read_time(*written, clock.zone(), now - grace);
     if (!time) {
       fail(
           "Heure d'envoi illisible : « {} ». Écris-la comme 2026-11-06T17:30 (heure de l'ordinateur), ou "

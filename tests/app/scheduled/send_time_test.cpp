@@ -32,6 +32,25 @@ TEST(SendTime, FollowsTheClocksAcrossBothChangesInParis) {
   EXPECT_EQ(outcome(october, "2026-10-25T02:30:00+01:00"), "2026-10-25T01:30:00Z");
 }
 
+// 02:00 to 03:00 runs from 00:00Z to 01:00Z, then again until 02:00Z.
+TEST(SendTime, TakesTheRepeatedHourAtItsPassStillToCome) {
+  struct Case {
+    const char* now;
+    const char* send_at;
+    std::string expected;
+  };
+  for (const auto& [now, send_at, expected] : std::initializer_list<Case>{
+           {"2026-10-25T00:10:00Z", "2026-10-25T02:30", "2026-10-25T00:30:00Z"},
+           {"2026-10-25T00:40:00Z", "2026-10-25T02:10", "2026-10-25T01:10:00Z"},
+           {"2026-10-25T01:10:00Z", "2026-10-25T02:30", "2026-10-25T01:30:00Z"},
+           {"2026-10-25T00:30:30Z", "2026-10-25T02:30", "2026-10-25T00:30:30Z"},
+           {"2026-10-25T01:50:00Z", "2026-10-25T02:30",
+            "Cette heure est déjà passée (dimanche 25 octobre à 02:30). Choisis un moment à venir."},
+       }) {
+    EXPECT_EQ(outcome(now, send_at), expected) << now << " " << send_at;
+  }
+}
+
 TEST(SendTime, LiesBetweenNowAndSixtyDaysAhead) {
   const char* now = "2026-08-02T05:06:00Z";
   EXPECT_EQ(outcome(now, "2026-08-02T05:05:01Z"), now);
