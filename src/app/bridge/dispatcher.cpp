@@ -57,6 +57,10 @@ void Dispatcher::invoke(std::string_view name, std::string arguments, std::funct
   });
 }
 
+void Dispatcher::run_apart(std::function<void()> work) {
+  async_workers_.spawn(std::move(work));
+}
+
 void Dispatcher::wait_idle() {
   serial_worker_.wait_idle();
   async_workers_.wait_idle();

@@ -19,7 +19,9 @@ class Dispatcher {
 
   // Never blocks. `arguments` is JSON text, and `respond` is called exactly once, from any thread.
   void invoke(std::string_view name, std::string arguments, std::function<void(Answer)> respond);
-  // Returns once every request is answered.
+  // Runs work of the bridge's own on a thread of its own, for what must not keep the caller waiting.
+  void run_apart(std::function<void()> work);
+  // Returns once every request is answered, and all work run apart has ended.
   void wait_idle();
 
  private:

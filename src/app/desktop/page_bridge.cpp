@@ -96,22 +96,32 @@ void PageBridge::run(std::string_view command, std::string arguments, platform::
 }
 
 void PageBridge::prepare(std::string_view command, std::string arguments) {
-  const Store::Revision revision = store_.revision();
   uint64_t number = 0;
   {
     auto prepared = prepared_.lock();
     number = ++prepared_count_;
-    prepared->push_back({number, std::string(command), arguments, revision, std::nullopt, {}, std::nullopt});
+    prepared->push_back({number, std::string(command), arguments, {}, std::nullopt, {}, std::nullopt});
   }
-  dispatcher_.invoke(command, std::move(arguments),
-                     [this, number](bridge::Answer answer) { prepared_read(number, std::move(answer)); });
+  // The revision waits for the store's lock, which a worker holds for as long as another process's writer
+  // keeps it waiting: it is read apart from the window's thread, before the command starts.
+  dispatcher_.run_apart([this, number, command = std::string(command), arguments = std::move(arguments)] {
+    const Store::Revision revision = store_.revision();
+    {
+      auto prepared = prepared_.lock();
+      auto found = std::ranges::find(*prepared, number, &Prepared::number);
+      if (found == prepared->end()) return;
+      found->revision = revision;
+    }
+    dispatcher_.invoke(command, arguments,
+                       [this, number](bridge::Answer answer) { prepared_read(number, std::move(answer)); });
+  });
 }
 
 // Read before the page asked, an answer is the one that the page would be given now only if nothing has been
 // written since. One that is still being read answers the request once it is.
 bool PageBridge::answer_if_prepared(std::string_view command, std::string_view arguments,
                                     const platform::Reply& reply, uint64_t page) {
-  std::optional<Outgoing> ready;
+  std::optional<Prepared> taken;
   {
     auto prepared = prepared_.lock();
     const Instant now = store_.clock().now();
@@ -126,11 +136,15 @@ bool PageBridge::answer_if_prepared(std::string_view command, std::string_view a
       found->waiting = Asker{reply, page};
       return true;
     }
-    if (found->outgoing->ok && store_.revision() == found->revision) ready = std::move(found->outgoing);
+    if (found->outgoing->ok) taken = std::move(*found);
     prepared->erase(found);
   }
-  if (!ready) return false;
-  send(std::move(*ready), reply, page);
+  if (!taken) return false;
+  // Apart from the window's thread, as it waits for the store's lock.
+  dispatcher_.run_apart([this, taken = std::move(*taken), reply, page]() mutable {
+    if (store_.revision() == taken.revision) return send(std::move(*taken.outgoing), reply, page);
+    run(taken.command, std::move(taken.arguments), reply, page);
+  });
   return true;
 }
 

@@ -101,6 +101,52 @@ TEST(PageBridge, GivesTheListingReadBeforeThePageAskedOnlyIfNothingWasWrittenSin
   EXPECT_EQ(page.listed(R"({"accountId":"a","limit":2})"), (std::vector<uint32_t>{102, 101}));
 }
 
+// A worker in a transaction, as one whose write waits for another process's writer, keeps the store's lock.
+class StoreHeld {
+ public:
+  explicit StoreHeld(Store& store)
+      : holder_([&] {
+          store.transaction([&] {
+            entered_.set_value();
+            released_.get_future().wait();
+          });
+        }) {
+    entered_.get_future().wait();
+  }
+  ~StoreHeld() { release(); }
+
+  void release() {
+    if (!holder_.joinable()) return;
+    released_.set_value();
+    holder_.join();
+  }
+
+ private:
+  std::promise<void> entered_, released_;
+  std::thread holder_;
+};
+
+TEST(PageBridge, NeverKeepsTheWindowWaitingForTheStoresLock) {
+  Bridge page;
+  page.store(1);
+  const std::string inbox = R"({"accountId":"a","limit":5000})";
+  page.bridge.prepare("list_messages", inbox);
+  page.bridge.wait_idle();
+
+  StoreHeld held(page.app.store);
+  // What the window's thread does as the page loads and asks for its listings.
+  auto window = std::async(std::launch::async, [&] {
+    page.bridge.prepare("list_messages", R"({"accountId":"b","limit":5000})");
+    return page.ask_listing(inbox);
+  });
+  const bool free = window.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  held.release();
+  ASSERT_TRUE(free);
+  const json::Value rows = json::read<json::Value>(window.get().get());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["uid"], 1);
+}
+
 TEST(PageBridge, HandsALongAnswerToNoPageButTheOneThatAskedForIt) {
   Bridge page;
   for (uint32_t uid = 1; uid <= 100; ++uid) page.store(uid);
