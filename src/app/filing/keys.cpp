@@ -13,7 +13,7 @@ std::string folder_display_path(const RemoteFolder& folder, const RemoteFolders&
 
 std::string fold_name(std::string_view name) {
   std::u32string key =
-      text::to_chars(text::translate(text::lower(name), U"àâäçèéêëîïôöùûü", U"aaaceeeeiioouuu"));
+      text::to_chars(text::translate(text::lower_composed(name), U"àâäçèéêëîïôöùûü", U"aaaceeeeiioouuu"));
   std::erase_if(key, std::not_fn(text::is_alphanumeric));
   return std::string(text::trim_end_chars(text::from_chars(key), U"s"));
 }

@@ -122,7 +122,7 @@ std::vector<LocalFolder> list_folders(Store& store) {
       ORDER BY position IS NULL, position, name COLLATE NOCASE)");
   // SQLite folds the case of ASCII letters only, and would set « Été » apart from « étudiants ».
   std::ranges::stable_sort(folders, {}, [](const LocalFolder& folder) {
-    return std::tuple(!folder.position, folder.position, text::lower(folder.name));
+    return std::tuple(!folder.position, folder.position, text::lower_composed(folder.name));
   });
   if (LocalFolder* important = find_by(folders, &LocalFolder::id, important_folder_id(store))) {
     important->important = true;
@@ -145,9 +145,9 @@ std::map<std::string, std::string> folder_paths(Store& store) {
 
 const LocalFolder* find_sibling(const std::vector<LocalFolder>& folders, std::string_view id,
                                 const std::optional<std::string>& parent_id, std::string_view name) {
-  const std::string wanted = text::lower(name);
+  const std::string wanted = text::lower_composed(name);
   return find_first(folders, [&](const LocalFolder& other) {
-    return other.id != id && other.parent_id == parent_id && text::lower(other.name) == wanted;
+    return other.id != id && other.parent_id == parent_id && text::lower_composed(other.name) == wanted;
   });
 }
 
@@ -200,7 +200,8 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
     const std::string kept = folder && text::trim(name) == folder->name ? folder->name : folder_name(name);
     // Two that an earlier version let share a name can still be renamed apart, or in another case.
     const bool renamed_or_moved =
-        folder && (folder->parent_id != parent_id || text::lower(kept) != text::lower(folder->name));
+        folder &&
+        (folder->parent_id != parent_id || text::lower_composed(kept) != text::lower_composed(folder->name));
     if (renamed_or_moved && find_sibling(folders, id, parent_id, kept))
       fail("une catégorie voisine porte déjà ce nom");
     store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, kept, parent_id);

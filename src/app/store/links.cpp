@@ -17,7 +17,7 @@ constexpr std::u32string_view look_alikes = U"\u2215\u2024";
 
 std::string path_key(std::string_view path) {
   const std::string plain = text::translate(path, look_alikes, delimiters);
-  std::string key = text::lower(text::join(mapped(text::split(plain, " / "), text::trim), " / "));
+  std::string key = text::lower_composed(text::join(mapped(text::split(plain, " / "), text::trim), " / "));
   return std::string(text::strip_prefix(key, "inbox / ").value_or(key));
 }
 

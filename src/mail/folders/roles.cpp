@@ -98,7 +98,7 @@ std::optional<FolderRole> role_of_folded_name(std::string_view name) {
 std::string fold_name(std::string_view name) {
   constexpr std::u32string_view marked = U"_àáâãäçèéêëìíîïñòóôõöùúûü";
   constexpr std::u32string_view plain = U" aaaaaceeeeiiiinooooouuuu";
-  return text::collapse_spaces(text::translate(text::lower(name), marked, plain));
+  return text::collapse_spaces(text::translate(text::lower_composed(name), marked, plain));
 }
 
 }  // namespace

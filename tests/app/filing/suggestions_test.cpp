@@ -11,8 +11,8 @@ namespace {
 
 TEST(FilingKeys, FoldNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Reçus", "recu"}, {"_NEWSLETTERS", "newsletter"}, {"Factures 2023", "factures2023"}, {"Año", "año"},
-      {"Sss", ""},
+      {"Reçus", "recu"}, {"_NEWSLETTERS", "newsletter"}, {"Factures 2023", "factures2023"},
+      {"Año", "año"},    {"An\u0303o", "año"},           {"Sss", ""},
   };
   for (auto [name, key] : cases) EXPECT_EQ(filing::fold_name(name), key);
 }

@@ -22,6 +22,9 @@ struct LocalFolders : testing::Test, TestApp {
 TEST_F(LocalFolders, AreFoundAgainWhateverTheCaseOrSeparator) {
   const std::string id = at("Clients › ACME > été");
   EXPECT_EQ(at(" clients//acme / ÉTÉ/ "), id);
+  // The accents written as marks after their letters, as some systems send them.
+  EXPECT_EQ(at("Clients / ACME / E\u0301TE\u0301"), id);
+  EXPECT_EQ(folder_id_by_path(store, "clients / acme / e\u0301te\u0301"), id);
   EXPECT_EQ(create_folder(store, " /a/b/ ", std::nullopt).name, "a/b");
   EXPECT_NE(at("été"), id);
   EXPECT_THAT(paths(),
@@ -33,10 +36,11 @@ TEST_F(LocalFolders, AreFoundAgainWhateverTheCaseOrSeparator) {
 }
 
 TEST_F(LocalFolders, ThoseWithoutAPlaceComeByNameWhateverTheCaseOfTheirAccents) {
-  for (std::string_view name : {"Été", "étudiants", "Achats", "ACHATS 2024"}) at(name);
-  EXPECT_THAT(paths(), ElementsAre("Achats", "ACHATS 2024", "étudiants", "Été"));
+  for (std::string_view name : {"Été", "étudiants", "Achats", "ACHATS 2024", "Factures", "E\u0301pices"})
+    at(name);
+  EXPECT_THAT(paths(), ElementsAre("Achats", "ACHATS 2024", "Factures", "E\u0301pices", "étudiants", "Été"));
   set_folder_order(store, {at("Été")});
-  EXPECT_THAT(paths(), ElementsAre("Été", "Achats", "ACHATS 2024", "étudiants"));
+  EXPECT_THAT(paths(), ElementsAre("Été", "Achats", "ACHATS 2024", "Factures", "E\u0301pices", "étudiants"));
 }
 
 TEST_F(LocalFolders, AreLookedUpByPathEvenWhereAPathReadsAsAnId) {
