@@ -7,3 +7,6 @@ export function firstChars(text: string, count: number) {
   for (let kept = 0; kept < count && end < text.length; kept++) end += text.codePointAt(end)! > 0xffff ? 2 : 1;
   return text.slice(0, end);
 }
+
+/** Lower case, with each accented letter in one form: some systems write « é » as « e » followed by its accent. */
+export const lowerComposed = (text: string) => text.normalize('NFC').toLowerCase();

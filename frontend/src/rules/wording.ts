@@ -1,6 +1,7 @@
 import type { Condition, LocalFolder } from '../bridge';
 import { t } from '../i18n';
 import { categoryInfo } from '../i18n/tables';
+import { lowerComposed } from '../lib/text';
 import { folderOutline } from '../mailbox/model/groups';
 
 const conditionText = ({ type, value }: Condition) =>
@@ -26,7 +27,7 @@ export function folderPaths(folders: LocalFolder[]): Map<string, string> {
 const levelsOf = (path: string) =>
   path
     .split(/[/>›]/)
-    .map((level) => level.trim().toLowerCase())
+    .map((level) => lowerComposed(level.trim()))
     .filter(Boolean)
     .join('/');
 

@@ -174,6 +174,12 @@ test.each([
 
 test.each([
   ['a sibling of that name, in another case', ' factures/ ', undefined, 'une catégorie voisine porte déjà ce nom'],
+  [
+    'a sibling of that name, its accent written apart',
+    'E\u0301te\u0301',
+    undefined,
+    'une catégorie voisine porte déjà ce nom',
+  ],
   ['a name that only a subcategory bears', 'Devis', undefined, '« Devis » est créée : glisse des mails dessus.'],
   ['a name that a category bears elsewhere', 'Devis', 'f2', '« Devis » est créée : glisse des mails dessus.'],
 ])('naming a new category after %s says what became of it', async (_, name, parentId, said) => {
@@ -181,6 +187,7 @@ test.each([
     makeFolder('f1', 'Factures'),
     makeFolder('f2', 'Clients'),
     makeFolder('f3', 'Devis', { parent_id: 'f1' }),
+    makeFolder('f4', 'Été'),
   ];
   const host = open([], { create_folder: () => makeFolder('f9', name.trim()) });
   useMailbox.setState({ folders });

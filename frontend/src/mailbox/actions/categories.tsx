@@ -3,6 +3,7 @@
 import { api, type LocalFolder } from '../../bridge';
 import { t } from '../../i18n';
 import { movedTo, toggled } from '../../lib/collections';
+import { lowerComposed } from '../../lib/text';
 import { ask, askDestructive, askText, notify } from '../../ui';
 import { showError } from '../failures';
 import { setLayout, useLayout } from '../layout';
@@ -27,12 +28,13 @@ async function createFolder(name: string, parentId: string | null, description: 
 
 /** Compared as the store compares them: blanks and slashes around the name left out, letter case ignored. */
 const sameName = (name: string) => {
-  const wanted = name
-    .trim()
-    .replace(/^\/+|\/+$/g, '')
-    .trim()
-    .toLowerCase();
-  return (folder: LocalFolder) => folder.name.toLowerCase() === wanted;
+  const wanted = lowerComposed(
+    name
+      .trim()
+      .replace(/^\/+|\/+$/g, '')
+      .trim(),
+  );
+  return (folder: LocalFolder) => lowerComposed(folder.name) === wanted;
 };
 
 export function newCategory(parent?: LocalFolder) {
