@@ -10,10 +10,12 @@ function colorOf(email: string) {
 }
 
 function initialsOf({ name, email }: Address) {
-  const words = (name?.trim() || email.split('@')[0]!).match(/[\p{L}\p{N}][\p{L}\p{N}']*/gu) ?? ['?'];
+  // Composed first, and each initial with the marks that follow its letter: « É » may come as « E » and its accent.
+  const plain = (name?.trim() || email.split('@')[0]!).normalize('NFC');
+  const words = plain.match(/[\p{L}\p{N}][\p{L}\p{M}\p{N}']*/gu) ?? ['?'];
   return words
     .slice(0, 2)
-    .map(([first]) => first)
+    .map((word) => word.match(/^.\p{M}*/u)![0])
     .join('')
     .toUpperCase();
 }
