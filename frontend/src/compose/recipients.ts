@@ -1,4 +1,5 @@
 import type { Address } from '../bridge';
+import { lowerComposed } from '../lib/text';
 
 const MOST_PROPOSALS = 6;
 const SHORTEST_FRAGMENT = 2;
@@ -20,17 +21,18 @@ export function formatAddress({ name, email }: Address): string {
 /** A recipient field as what is settled and what is being typed. */
 function splitField(text: string) {
   const start = Math.max(text.lastIndexOf(','), text.lastIndexOf(';')) + 1;
-  return { settled: text.slice(0, start), fragment: text.slice(start).trim().toLowerCase() };
+  return { settled: text.slice(0, start), fragment: lowerComposed(text.slice(start).trim()) };
 }
 
 export function proposeContacts(text: string, contacts: Address[]): Address[] {
   const { fragment } = splitField(text);
-  if (fragment.length < SHORTEST_FRAGMENT) return [];
+  // Counted in characters: one beyond U+FFFF takes two units of a JavaScript string.
+  if ([...fragment].length < SHORTEST_FRAGMENT) return [];
   const present = addAddresses([], text.toLowerCase());
   return contacts
     .filter(
       ({ name, email }) =>
-        !present.includes(email) && (email.includes(fragment) || name?.toLowerCase().includes(fragment)),
+        !present.includes(email) && (email.includes(fragment) || (name && lowerComposed(name).includes(fragment))),
     )
     .slice(0, MOST_PROPOSALS);
 }
