@@ -62,12 +62,6 @@ std::string decompose(std::string_view text) {
   });
 }
 
-std::string compose(std::string_view text) {
-  return convert_with_icu(text, [](auto source, auto& sink, auto& status) {
-    icu::Normalizer2::getNFCInstance(status)->normalizeUTF8(0, source, sink, nullptr, status);
-  });
-}
-
 bool is_composed(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
@@ -242,10 +236,16 @@ std::string lower(std::string_view text) {
   });
 }
 
-std::string lower_composed(std::string_view text) {
-  std::string lowered = lower(text);
+std::string composed(std::string_view text) {
   // Most text is composed already, and is then kept as it is.
-  return is_ascii(lowered) || is_composed(lowered) ? lowered : compose(lowered);
+  if (is_ascii(text) || is_composed(text)) return std::string(text);
+  return convert_with_icu(text, [](auto source, auto& sink, auto& status) {
+    icu::Normalizer2::getNFCInstance(status)->normalizeUTF8(0, source, sink, nullptr, status);
+  });
+}
+
+std::string lower_composed(std::string_view text) {
+  return composed(lower(text));
 }
 
 std::string upper(std::string_view text) {

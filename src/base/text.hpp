@@ -73,8 +73,10 @@ std::string collapse_spaces(std::string_view text);
 std::string on_one_line(std::string_view text);
 
 std::string lower(std::string_view text);
-// Lower case, with every accented letter in the one form: some systems send « é » as « e » followed by its
-// accent, which reads the same and must compare equal.
+// Every accented letter in the one form: some systems send « é » as « e » followed by its accent, which reads
+// the same and must compare equal.
+std::string composed(std::string_view text);
+// Lower case, composed.
 std::string lower_composed(std::string_view text);
 std::string upper(std::string_view text);
 std::string ascii_lower(std::string_view text);

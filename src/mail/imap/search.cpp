@@ -22,7 +22,7 @@ std::string search_criteria(std::string_view query, bool gmail) {
 std::string fold_for_search(std::string_view query) {
   constexpr std::u32string_view accented = U"ÀÂÄÇÈÉÊËÔÖàáâäçèéêëíîïóôöùúûü";
   constexpr std::u32string_view plain = U"AAACEEEEOOaaaaceeeeiiiooouuuu";
-  std::string folded = text::translate(query, accented, plain);
+  std::string folded = text::translate(text::composed(query), accented, plain);
   std::ranges::replace_if(
       folded, [](unsigned char byte) { return byte > 127; }, ' ');
   return text::collapse_spaces(folded);

@@ -477,6 +477,7 @@ TEST_F(Imap, SearchesInWhateverFormTheServerTakes) {
        offering("LITERAL-", {"C: UID SEARCH CHARSET UTF-8 X-GM-RAW {10+}\r\nNoel été", hits, "S: OK"})},
       {"Noel été", false, offering("LITERAL+", {in_utf8, "S: NO [BADCHARSET] no", folded, hits, "S: OK"})},
       {"Noël été", false, offering("IDLE", {folded, hits, "S: OK"})},
+      {"Noe\u0308l e\u0301te\u0301", false, offering("IDLE", {folded, hits, "S: OK"})},
       {"é" + std::string(5000, 'a'), false,
        offering("LITERAL-", {"C: UID SEARCH TEXT \"eaaa...", hits, "S: OK"})},
       {"台北", false, offering("IDLE", {}), {}},
