@@ -10,13 +10,19 @@ afterEach(() => void vi.useRealTimers());
 beforeAll(() => void vi.stubEnv('TZ', 'Europe/Paris'));
 afterAll(() => void vi.unstubAllEnvs());
 
-async function pickTime(now: string, typed: string, stamp?: (time: Date) => string) {
+/** Opens the dialog for a time of one's own, at `now`; answers what it chooses. */
+async function openTimeDialog(now: Date, stamp?: (time: Date) => string) {
   fakeHost();
-  vi.useFakeTimers().setSystemTime(new Date(now));
+  vi.useFakeTimers().setSystemTime(now);
   const choose = vi.fn();
   render(<Questions />);
   const pick = futureTimeItems([], { title: 'Envoyer plus tard' }, choose, stamp).at(-1) as { run: () => void };
   await act(async () => void pick.run());
+  return choose;
+}
+
+async function pickTime(now: string, typed: string, stamp?: (time: Date) => string) {
+  const choose = await openTimeDialog(new Date(now), stamp);
   fireEvent.change(screen.getByLabelText('Heure'), { target: { value: typed } });
   fireEvent.click(screen.getByRole('button', { name: 'Valider' }));
   await act(async () => {});
@@ -29,12 +35,7 @@ async function pickTime(now: string, typed: string, stamp?: (time: Date) => stri
 }
 
 test('a time that has gone by while its dialog was open is refused, and one still to come is taken', async () => {
-  fakeHost();
-  vi.useFakeTimers().setSystemTime(new Date(2026, 5, 10, 10, 0));
-  const choose = vi.fn();
-  render(<Questions />);
-  const pick = futureTimeItems([], { title: 'Rappel' }, choose).at(-1) as { run: () => void };
-  await act(async () => void pick.run());
+  const choose = await openTimeDialog(new Date(2026, 5, 10, 10, 0));
 
   fireEvent.change(screen.getByLabelText('Heure'), { target: { value: '10:02' } });
   act(() => void vi.advanceTimersByTime(3 * MINUTE));

@@ -130,13 +130,11 @@ export function useOnUnmount(action: () => void) {
 
 const startOfToday = () => daysLaterAt(new Date(), 0, 0).getTime();
 const dayWatchers = new Set<() => void>();
-let today = startOfToday();
 let midnight: ReturnType<typeof setTimeout> | undefined;
 
 function waitForMidnight() {
   midnight = setTimeout(
     () => {
-      today = startOfToday();
       waitForMidnight();
       dayWatchers.forEach((watcher) => watcher());
     },
@@ -145,10 +143,7 @@ function waitForMidnight() {
 }
 
 function watchDay(watcher: () => void) {
-  if (dayWatchers.size === 0) {
-    today = startOfToday();
-    waitForMidnight();
-  }
+  if (dayWatchers.size === 0) waitForMidnight();
   dayWatchers.add(watcher);
   return () => {
     dayWatchers.delete(watcher);
@@ -157,4 +152,4 @@ function watchDay(watcher: () => void) {
 }
 
 /** The start of the local day, for what reads differently today: it changes at midnight and redraws. */
-export const useToday = () => useSyncExternalStore(watchDay, () => today);
+export const useToday = () => useSyncExternalStore(watchDay, startOfToday);
