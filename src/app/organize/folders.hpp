@@ -4,7 +4,8 @@
 
 namespace plivet::organize {
 
-// Creates or finds the folder. A description that is not blank replaces the one it has.
+// Creates the folder, refused where a sibling has its name in any case. A description that is not blank is
+// given to it.
 LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id,
                           const std::optional<std::string>& description);
 

@@ -65,7 +65,7 @@ bool is_within(const std::vector<LocalFolder>& folders, std::string_view id, std
 }
 
 // A folder's path joins the names with " / ", so a name holding it would give two folders one path.
-std::string folder_name(std::string_view name) {
+std::string checked_name(std::string_view name) {
   std::string named = value_or_fail(text::non_blank(name), "donne un nom au dossier");
   if (text::contains(named, " / "))
     fail(
@@ -151,8 +151,12 @@ const LocalFolder* find_sibling(const std::vector<LocalFolder>& folders, std::st
   });
 }
 
+std::string new_folder_name(std::string_view name) {
+  return checked_name(text::trim_chars(text::trim(name), U"/"));
+}
+
 LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id) {
-  const std::string cleaned = folder_name(text::trim_chars(text::trim(name), U"/"));
+  const std::string cleaned = new_folder_name(name);
   return store.transaction([&] {
     const std::vector<LocalFolder> folders = list_folders(store);
     if (parent_id && !find_by(folders, &LocalFolder::id, *parent_id)) fail("dossier parent introuvable");
@@ -197,7 +201,7 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
     if (!folder || folder->parent_id != parent_id)
       check_depth_under(folders, parent_id, levels_from(folders, id, most_names_in_path + 1));
     // A name stored before " / " was refused stays as it is, so that its folder can still be moved.
-    const std::string kept = folder && text::trim(name) == folder->name ? folder->name : folder_name(name);
+    const std::string kept = folder && text::trim(name) == folder->name ? folder->name : checked_name(name);
     // Two that an earlier version let share a name can still be renamed apart, or in another case.
     const bool renamed_or_moved =
         folder &&

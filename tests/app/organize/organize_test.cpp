@@ -16,13 +16,21 @@ namespace {
 
 struct Organize : testing::Test, TestApp {};
 
-TEST_F(Organize, CreatingAFolderAgainChangesOnlyADescriptionThatIsGiven) {
-  const LocalFolder folder = organize::create_folder(store, "Factures", std::nullopt, " à payer ");
-  EXPECT_EQ(folder.description, "à payer");
-  EXPECT_EQ(organize::create_folder(store, "factures", std::nullopt, " "), folder);
-  organize::create_folder(store, "FACTURES", std::nullopt, "payées");
-  EXPECT_THAT(mapped(store::list_folders(store), &LocalFolder::description), ElementsAre("payées"));
-  EXPECT_EQ(store::get_setting<int>(store, store::keys::labels_recheck), 2);
+TEST_F(Organize, ANewFolderIsRefusedTheNameOfASibling) {
+  EXPECT_EQ(organize::create_folder(store, "Factures", std::nullopt, " à payer ").description, "à payer");
+  const std::string clients = organize::create_folder(store, "Clients", std::nullopt, " ").id;
+  organize::create_folder(store, "Été", clients, std::nullopt);
+  const std::pair<const char*, std::optional<std::string>> refused[] = {
+      {"FACTURES", std::nullopt}, {" /factures/ ", std::nullopt}, {"e\u0301te\u0301", clients}};
+  for (const auto& [name, parent] : refused) {
+    EXPECT_EQ(failure_of([&] { organize::create_folder(store, name, parent, "autre"); }),
+              "une catégorie voisine porte déjà ce nom")
+        << name;
+  }
+  organize::create_folder(store, "été", std::nullopt, std::nullopt);
+  EXPECT_THAT(mapped(store::list_folders(store), &LocalFolder::name),
+              UnorderedElementsAre("Factures", "Clients", "Été", "été"));
+  EXPECT_EQ(store::get_setting<int>(store, store::keys::labels_recheck), 1);
 }
 
 TEST_F(Organize, AFolderWhoseDescriptionCannotBeSavedIsNotMade) {

@@ -22,7 +22,6 @@ export const folders = {
     '“{name}” is ready: the AI will fill it at the next sorting.',
   ],
   'category.createdPlain': ['« {name} » est créée : glisse des mails dessus.', '“{name}” is ready: drag mail onto it.'],
-  'category.taken': ['une catégorie voisine porte déjà ce nom', 'a neighbouring category already has this name'],
   'category.dropHere': ['Glisse un mail ici', 'Drag a mail here'],
   'category.rename': ['Renommer ou décrire…', 'Rename or describe…'],
   'category.newSub': ['Nouvelle sous-catégorie…', 'New subcategory…'],

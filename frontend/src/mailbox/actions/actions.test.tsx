@@ -173,31 +173,21 @@ test.each([
 });
 
 test.each([
-  ['a sibling of that name, in another case', ' factures/ ', undefined, 'une catégorie voisine porte déjà ce nom'],
-  [
-    'a sibling of that name, its accent written apart',
-    'E\u0301te\u0301',
-    undefined,
-    'une catégorie voisine porte déjà ce nom',
-  ],
-  ['a name that only a subcategory bears', 'Devis', undefined, '« Devis » est créée : glisse des mails dessus.'],
-  ['a name that a category bears elsewhere', 'Devis', 'f2', '« Devis » est créée : glisse des mails dessus.'],
-])('naming a new category after %s says what became of it', async (_, name, parentId, said) => {
-  const folders = [
-    makeFolder('f1', 'Factures'),
-    makeFolder('f2', 'Clients'),
-    makeFolder('f3', 'Devis', { parent_id: 'f1' }),
-    makeFolder('f4', 'Été'),
-  ];
-  const host = open([], { create_folder: () => makeFolder('f9', name.trim()) });
+  ['the store refuses', 'une catégorie voisine porte déjà ce nom'],
+  ['the store makes', '« Devis » est créée : glisse des mails dessus.'],
+])('a new category that %s says what became of it', async (_, said) => {
+  const refused = !said.startsWith('«');
+  const folders = [makeFolder('f1', 'Factures')];
+  const host = open([], {
+    create_folder: () => (refused ? Promise.reject(said) : makeFolder('f9', 'Devis', { parent_id: 'f1' })),
+  });
   useMailbox.setState({ folders });
-  await settle(() => newCategory(folders.find(({ id }) => id === parentId)));
-  fireEvent.change(screen.getByLabelText('Nom'), { target: { value: name } });
+  await settle(() => newCategory(folders[0]));
+  fireEvent.change(screen.getByLabelText('Nom'), { target: { value: 'Devis' } });
   await click('Créer');
   screen.getByText(said);
-  // A refused name writes nothing, and leaves the dialog open for another.
-  const refused = !said.startsWith('«');
-  expect(host.sent('create_folder')).toHaveLength(refused ? 0 : 1);
+  expect(host.sent('create_folder')).toEqual([{ name: 'Devis', parentId: 'f1', description: null }]);
+  // Refused, the dialog stays open for another name.
   expect(screen.queryByRole('dialog') !== null).toBe(refused);
   if (refused) await click('Annuler');
 });

@@ -3,7 +3,6 @@
 import { api, type LocalFolder } from '../../bridge';
 import { t } from '../../i18n';
 import { movedTo, toggled } from '../../lib/collections';
-import { lowerComposed } from '../../lib/text';
 import { ask, askDestructive, askText, notify } from '../../ui';
 import { showError } from '../failures';
 import { setLayout, useLayout } from '../layout';
@@ -26,22 +25,9 @@ async function createFolder(name: string, parentId: string | null, description: 
   return folder;
 }
 
-/** Compared as the store compares them: blanks and slashes around the name left out, letter case ignored. */
-const sameName = (name: string) => {
-  const wanted = lowerComposed(
-    name
-      .trim()
-      .replace(/^\/+|\/+$/g, '')
-      .trim(),
-  );
-  return (folder: LocalFolder) => lowerComposed(folder.name) === wanted;
-};
-
 export function newCategory(parent?: LocalFolder) {
   const save = async ({ name, parentId, description }: CategoryForm) => {
-    // Creating answers a sibling of that name as it stands, after writing the description given over its own.
-    const siblings = mailbox().folders.filter((folder) => folder.parent_id === parentId);
-    if (siblings.some(sameName(name))) throw new Error(t('category.taken'));
+    // Refused where a sibling has the name, which leaves the dialog open for another.
     const folder = await createFolder(name, parentId, description);
     notify(t(folder.description ? 'category.created' : 'category.createdPlain', { name: folder.name }));
   };
