@@ -117,7 +117,7 @@ AuditReport audit_mailbox(const Services& services, std::string_view account_id)
   AuditReport report{.account = opened.account.email, .folders = all.size()};
   review_folders(all, report);
   review_inbox(inbox, filed, all, report);
-  store::save_remote_folders(services.store, account_id, all);
+  store::save_listed_folders(services.store, account_id, all);
   return report;
 }
 

@@ -15,16 +15,9 @@
 namespace plivet::mailbox {
 namespace {
 
-// A rename that the store did not follow, the process having stopped in between, is followed once the
-// server shows where the folder went.
-void cache_listing(Store& store, std::string_view account_id, const RemoteFolders& fresh) {
-  store::settle_renames(store, account_id, mapped(fresh, &RemoteFolder::path));
-  store::save_remote_folders(store, account_id, fresh);
-}
-
 RemoteFolders list_and_cache(const Services& services, AccountSession& opened) {
   RemoteFolders fresh = imap::list_folders_with_status(opened.session, true);
-  cache_listing(services.store, opened.account.id, fresh);
+  store::save_listed_folders(services.store, opened.account.id, fresh);
   return fresh;
 }
 
@@ -33,7 +26,7 @@ RemoteFolders list_and_cache(const Services& services, AccountSession& opened) {
 RemoteFolders list_after_change(const Services& services, AccountSession& opened) {
   RemoteFolders fresh = imap::list_folders_with_status(opened.session, true);
   services.store.follow_up("[dossiers] fait sur le serveur, pas dans la liste",
-                           [&] { cache_listing(services.store, opened.account.id, fresh); });
+                           [&] { store::save_listed_folders(services.store, opened.account.id, fresh); });
   return fresh;
 }
 

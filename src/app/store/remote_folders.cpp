@@ -1,5 +1,6 @@
 #include "app/store/remote_folders.hpp"
 
+#include "app/store/mail_cache.hpp"
 #include "base/lists.hpp"
 
 namespace plivet::store {
@@ -25,6 +26,13 @@ void save_remote_folders(Store& store, std::string_view account_id, const Remote
       "(SELECT 1 FROM accounts WHERE id = ?1) "
       "ON CONFLICT(account_id) DO UPDATE SET data = excluded.data, refreshed_at = CURRENT_TIMESTAMP",
       account_id, json::write(folders));
+}
+
+void save_listed_folders(Store& store, std::string_view account_id, const RemoteFolders& listed) {
+  // Not in `save_remote_folders`, which also saves back a cached listing, against which a rename the server
+  // made since would look not made and lose its note.
+  settle_renames(store, account_id, mapped(listed, &RemoteFolder::path));
+  save_remote_folders(store, account_id, listed);
 }
 
 void update_remote_folder(Store& store, std::string_view account_id, std::string_view path,

@@ -10,6 +10,9 @@ namespace plivet::store {
 RemoteFolders load_remote_folders(Store& store, std::string_view account_id);
 // Only for an account that is stored.
 void save_remote_folders(Store& store, std::string_view account_id, const RemoteFolders& folders);
+// For a listing just read from the server. A rename that the store did not follow, the process having stopped
+// in between, is followed once the server shows where the folder went; the listing is then saved.
+void save_listed_folders(Store& store, std::string_view account_id, const RemoteFolders& listed);
 
 // Saves a change to one folder. Does nothing for a path that is not cached.
 void update_remote_folder(Store& store, std::string_view account_id, std::string_view path,

@@ -1,5 +1,6 @@
 #include "app/audit/audit.hpp"
 
+#include "app/store/mail_cache.hpp"
 #include "app/store/remote_folders.hpp"
 #include "support/mail_server.hpp"
 
@@ -50,6 +51,14 @@ Réception : 5 mails (5 analysés). Doublons exacts : 1.
   EXPECT_THAT(store::load_remote_folders(app.store, alice), SizeIs(10));
   EXPECT_THAT(app.server.folder_paths(), SizeIs(10));
   EXPECT_THAT(app.server.uids("INBOX", "UNSEEN"), SizeIs(5));
+}
+
+// Its listing is as fresh as the mailbox's own, and settles what a stopped rename left noted.
+TEST(Audit, SettlesTheRenamesLeftNoted) {
+  MailApp app;
+  store::note_rename(app.store, alice, {.from = "X", .to = "Y", .delimiter = "/"});
+  audit::audit_mailbox(app.services, alice);
+  EXPECT_FALSE(store::has_pending_renames(app.store, alice));
 }
 
 TEST(Audit, KeepsEachMailOfTheReportOnItsLine) {
