@@ -26,7 +26,9 @@
 #include "base/files.hpp"
 #include "base/lists.hpp"
 #include "mail/parse/attachments.hpp"
+#include "mail/parse/body_text.hpp"
 #include "mail/parse/message.hpp"
+#include "mail/parse/raw.hpp"
 #include "mail/smtp/message.hpp"
 
 namespace plivet::tools {
@@ -156,11 +158,17 @@ std::string preview_text(const Services& services, const compose::OutgoingMail& 
   return "Aperçu : rien n'est envoyé ni enregistré.\n\n" + shown;
 }
 
+std::set<std::string> canonical_addresses(const std::vector<Address>& listed) {
+  std::set<std::string> canonical;
+  for (const Address& address : listed) canonical.insert(compose::canonical_address(address.email));
+  return canonical;
+}
+
 bool is_draft_of(const EmailMessage& draft, const compose::PreparedMail& mail) {
-  std::set<std::string> drafted, sent;
-  for (const Address& to : draft.to) drafted.insert(compose::canonical_address(to.email));
+  std::set<std::string> sent;
   for (const smtp::Mailbox& to : mail.headers.to) sent.insert(compose::canonical_address(to.address));
-  return !sent.empty() && drafted == sent && text::trim(draft.subject) == mail.headers.subject;
+  return !sent.empty() && canonical_addresses(draft.to) == sent &&
+         text::trim(draft.subject) == mail.headers.subject;
 }
 
 // What a reader sees of a mail. The user may keep a draft of another mail to the same people under the same
@@ -174,21 +182,17 @@ struct Contents {
   bool operator==(const Contents&) const = default;
 };
 
-std::optional<Contents> contents_of(const Services& services, std::string_view raw) {
-  const std::optional<EmailMessage> email = parse::parse_message(raw, "", "", services.clock.now());
-  if (!email) return std::nullopt;
-  auto addresses = [](const std::vector<Address>& listed) {
-    std::set<std::string> canonical;
-    for (const Address& address : listed) canonical.insert(compose::canonical_address(address.email));
-    return canonical;
-  };
+std::optional<Contents> contents_of(std::string_view raw) {
+  const std::optional<mime::Message> message = parse::read_message(raw);
+  if (!message) return std::nullopt;
+  const mime::Header* subject = message->last_header("Subject");
   return Contents{
-      .to = addresses(email->to),
-      .cc = addresses(email->cc),
-      .bcc = addresses(parse::header_addresses(raw, "Bcc")),
-      .subject = email->subject,
-      .text = email->body_text,
-      .files = mapped(parse::list_attachments(raw),
+      .to = canonical_addresses(parse::header_addresses(*message, "To")),
+      .cc = canonical_addresses(parse::header_addresses(*message, "Cc")),
+      .bcc = canonical_addresses(parse::header_addresses(*message, "Bcc")),
+      .subject = subject ? subject->text() : "",
+      .text = parse::body_text(*message),
+      .files = mapped(parse::list_attachments(*message),
                       [](const Attachment& file) { return std::pair(file.name, file.data); }),
   };
 }
@@ -201,13 +205,15 @@ std::string discard_drafts_of(const Services& services, const compose::PreparedM
   std::string outcome;
   best_effort("[plivet] mail parti, mais son brouillon reste", [&] {
     const auto drafts = mailbox::folder_with_role(services, account_id, FolderRole::drafts);
-    const std::optional<Contents> sent = contents_of(services, message());
-    if (!drafts || !sent) return;
+    if (!drafts) return;
+    // Most sends have no draft to match: the mail is built again, attachments and all, only for one that may.
+    std::optional<std::optional<Contents>> sent;
     for (const ParsedMail& draft :
          mailbox::list_server_messages(services, account_id, drafts->path, drafts_examined)) {
       if (!is_draft_of(draft.email, mail)) continue;
-      if (contents_of(services, reader::fetch_raw_message(services, account_id, drafts->path, draft.uid)) !=
-          sent)
+      if (!sent) sent = contents_of(message());
+      if (!*sent) return;
+      if (contents_of(reader::fetch_raw_message(services, account_id, drafts->path, draft.uid)) != *sent)
         continue;
       // Another mail program may have taken it away since the listing.
       const std::string bin = compose::bin_for_draft(services, account_id, drafts->path);

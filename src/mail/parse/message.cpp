@@ -134,4 +134,8 @@ std::vector<Address> header_addresses(std::string_view raw, std::string_view hea
   return message ? addresses_in(*message, header_name) : std::vector<Address>();
 }
 
+std::vector<Address> header_addresses(const mime::Message& message, std::string_view header_name) {
+  return addresses_in(message, header_name);
+}
+
 }  // namespace plivet::parse

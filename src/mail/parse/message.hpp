@@ -7,6 +7,7 @@
 
 #include "base/time.hpp"
 #include "core/email.hpp"
+#include "mail/mime/message.hpp"
 
 namespace plivet::parse {
 
@@ -22,5 +23,6 @@ std::optional<EmailMessage> parse_listing_message(std::string_view raw, std::str
 
 // The addresses of the last header of this name, for the headers that EmailMessage leaves out (Bcc).
 std::vector<Address> header_addresses(std::string_view raw, std::string_view header_name);
+std::vector<Address> header_addresses(const mime::Message& message, std::string_view header_name);
 
 }  // namespace plivet::parse
