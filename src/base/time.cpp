@@ -76,8 +76,7 @@ fs::path without_trailing_slash(const fs::path& folder) {
 }
 
 std::optional<std::string> zone_named_by_path(const fs::path& file, const fs::path& zones) {
-  fs::path relative = file.lexically_normal().lexically_relative(zones);
-  return relative.empty() || *relative.begin() == ".." ? std::nullopt : known_zone(relative);
+  return known_zone(file.lexically_normal().lexically_relative(zones));
 }
 
 std::optional<std::string> find_same_bytes(const fs::path& file, const struct stat& status,
@@ -138,14 +137,16 @@ std::optional<std::string> zone_in_file(fs::path file, const ZoneFiles& files) {
 
 std::optional<std::string> zone_of_machine(const ZoneFiles& files) {
   std::error_code error;
-  if (fs::is_symlink(files.localtime, error)) {
+  const bool link = fs::is_symlink(files.localtime, error);
+  if (link) {
     if (auto name = zone_in_file(files.localtime, files)) return name;
   }
   if (auto named = best_effort([&] { return read_file(files.timezone, 4096); })) {
     std::string_view line = text::trim(std::string_view(*named).substr(0, named->find('\n')));
     if (auto name = known_zone(line)) return name;
   }
-  return zone_in_file(files.localtime, files);
+  // A link was already followed, and its file read, above.
+  return link ? std::nullopt : zone_in_file(files.localtime, files);
 }
 
 }  // namespace
@@ -229,17 +230,19 @@ LocalTime TimeZone::to_local(Instant instant) const {
 }
 
 std::optional<Instant> TimeZone::to_instant(LocalTime time) const {
-  if (!zone_) return Instant(time.time_since_epoch());
-  date::local_info info = zone_->get_info(to_library(time));
-  if (info.result == date::local_info::nonexistent) return std::nullopt;
-  return Instant(time.time_since_epoch() - info.first.offset);
+  return instant_at(time, Pass::first);
 }
 
 std::optional<Instant> TimeZone::to_later_instant(LocalTime time) const {
-  if (!zone_) return to_instant(time);
+  return instant_at(time, Pass::second);
+}
+
+std::optional<Instant> TimeZone::instant_at(LocalTime time, Pass pass) const {
+  if (!zone_) return Instant(time.time_since_epoch());
   date::local_info info = zone_->get_info(to_library(time));
-  if (info.result != date::local_info::ambiguous) return to_instant(time);
-  return Instant(time.time_since_epoch() - info.second.offset);
+  if (info.result == date::local_info::nonexistent) return std::nullopt;
+  const bool second = info.result == date::local_info::ambiguous && pass == Pass::second;
+  return Instant(time.time_since_epoch() - (second ? info.second : info.first).offset);
 }
 
 }  // namespace plivet

@@ -61,7 +61,11 @@ class TimeZone {
   std::optional<Instant> to_later_instant(LocalTime time) const;
 
  private:
+  // Which of the two passes of a time that comes twice when the clocks go back.
+  enum class Pass { first, second };
+
   explicit TimeZone(const date::time_zone* zone) : zone_(zone) {}
+  std::optional<Instant> instant_at(LocalTime time, Pass pass) const;
   const date::time_zone* zone_;
 };
 
