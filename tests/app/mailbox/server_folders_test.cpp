@@ -17,6 +17,21 @@ std::vector<std::string> own_paths(const RemoteFolders& all) {
   return mapped(filtered(all, [](const RemoteFolder& folder) { return !folder.role; }), &RemoteFolder::path);
 }
 
+// A delivered mail in each folder, starred.
+void star_a_mail_in(MailApp& app, std::initializer_list<const char*> paths) {
+  for (const char* path : paths) {
+    mailbox::subscribe_and_refresh_folders(app.services, alice, path);
+    app.server.deliver({}, path);
+    mailbox::open_server_folder(app.services, alice, path, 50);
+    store::set_star(app.store, alice, std::string(path), 1, true);
+  }
+}
+
+std::vector<std::string> starred_folders(TestApp& app) {
+  return app.store.query<std::string>("SELECT folder FROM stars WHERE account_id = ?1 ORDER BY folder",
+                                      alice);
+}
+
 TEST(ServerFolders, AreMadeRenamedMovedAndRemovedWithTheirAccents) {
   MailApp app;
   EXPECT_EQ(mailbox::folder_with_role(app.services, alice, FolderRole::archive)->name, "Archivé");
@@ -72,12 +87,7 @@ TEST(ServerFolders, RefusalsChangeNothing) {
 TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
   MailApp app;
   // "AB" only begins like "A", and is no subfolder of it.
-  for (const char* path : {"A", "A/B", "AB"}) {
-    mailbox::subscribe_and_refresh_folders(app.services, alice, path);
-    app.server.deliver({}, path);
-    mailbox::open_server_folder(app.services, alice, path, 50);
-    store::set_star(app.store, alice, std::string(path), 1, true);
-  }
+  star_a_mail_in(app, {"A", "A/B", "AB"});
   const std::pair<const char*, std::optional<std::string>> jobs[] = {
       {R"({"kind":"reply","folder":"A/B","uid":1,"body":"Oui"})", "A/B"},
       {R"({"kind":"mail","body":"Lis","forward":["A",1]})", std::nullopt},
@@ -150,10 +160,7 @@ TEST(ServerFolders, WhatIsStoredOfAFolderFollowsItsNewNameAndGoesWithIt) {
 
 TEST(ServerFolders, ARenameThatCannotBeStoredIsTakenBackOnTheServer) {
   MailApp app;
-  mailbox::subscribe_and_refresh_folders(app.services, alice, "A");
-  app.server.deliver({}, "A");
-  mailbox::open_server_folder(app.services, alice, "A", 50);
-  store::set_star(app.store, alice, "A", 1, true);
+  star_a_mail_in(app, {"A"});
   app.store.run_script(
       "CREATE TRIGGER full BEFORE UPDATE ON messages BEGIN SELECT raise(FAIL, 'disk full'); END");
 
@@ -200,41 +207,27 @@ TEST(ServerFolders, ARenameThatNeitherSideCanTakeBackIsFollowedAtTheNextListing)
 // even once its folder's parent has been renamed in turn.
 TEST(ServerFolders, ARenameCutShortFollowsOnlyWhatTheServerShows) {
   MailApp app;
-  for (const char* path : {"A", "A/B", "X"}) {
-    mailbox::subscribe_and_refresh_folders(app.services, alice, path);
-    app.server.deliver({}, path);
-    mailbox::open_server_folder(app.services, alice, path, 50);
-    store::set_star(app.store, alice, std::string(path), 1, true);
-  }
+  star_a_mail_in(app, {"A", "A/B", "X"});
   store::note_rename(app.store, alice, {.from = "A/B", .to = "A/D", .delimiter = "/"});
   store::note_rename(app.store, alice, {.from = "X", .to = "Y", .delimiter = "/"});
   app.server.session().rename("A/B", "A/D");
 
   mailbox::rename_in_place(app.services, alice, "A", "C");
-  EXPECT_THAT(
-      app.store.query<std::string>("SELECT folder FROM stars WHERE account_id = ?1 ORDER BY folder", alice),
-      ElementsAre("C", "C/D", "X"));
+  EXPECT_THAT(starred_folders(app), ElementsAre("C", "C/D", "X"));
   EXPECT_FALSE(store::has_pending_renames(app.store, alice));
 }
 
 // Stopped twice before the folders were listed again: the subfolder was renamed, then its parent.
 TEST(ServerFolders, RenamesCutShortOneAfterTheOtherAreFollowedTogether) {
   MailApp app;
-  for (const char* path : {"A", "A/B"}) {
-    mailbox::subscribe_and_refresh_folders(app.services, alice, path);
-    app.server.deliver({}, path);
-    mailbox::open_server_folder(app.services, alice, path, 50);
-    store::set_star(app.store, alice, std::string(path), 1, true);
-  }
+  star_a_mail_in(app, {"A", "A/B"});
   for (const auto& [from, to] : {std::pair{"A/B", "A/D"}, {"A", "C"}}) {
     store::note_rename(app.store, alice, {.from = from, .to = to, .delimiter = "/"});
     app.server.session().rename(from, to);
   }
 
   mailbox::fetch_server_folders(app.services, alice);
-  EXPECT_THAT(
-      app.store.query<std::string>("SELECT folder FROM stars WHERE account_id = ?1 ORDER BY folder", alice),
-      ElementsAre("C", "C/D"));
+  EXPECT_THAT(starred_folders(app), ElementsAre("C", "C/D"));
   EXPECT_FALSE(store::has_pending_renames(app.store, alice));
 }
 
