@@ -102,17 +102,27 @@ void report(const Services& services, int64_t id, const Failure& failure) {
   if (!attempts) settle_later(services, id, record);
 }
 
+// The user may have taken the right to send from agents since one planned it. Only the user can send it
+// then: retried, it would leave by itself as soon as agents were let send again. A store that cannot be read
+// has the mail tried again, as a failed send is, rather than given up as if agents had lost the right.
+std::optional<Failure> refused_to_agents(const Services& services, const store::ClaimedSend& claimed) {
+  if (!claimed.by_agent) return std::nullopt;
+  try {
+    if (store::read_setting<bool>(services.store, store::keys::agents_may_send).value_or(false))
+      return std::nullopt;
+  } catch (const std::exception& error) {
+    return Failure{error.what()};
+  }
+  return Failure{.text = std::string(agents_stopped), .for_the_user_only = true};
+}
+
 void send_if_due(const Services& services, int64_t id) {
   const Outbox::Ticket ticket = services.state.outbox.enter();
   std::optional<store::ClaimedSend> claimed =
       store::claim_due_send(services.store, id, services.clock.now(), services.state.run_id);
   if (!claimed) return;
-  // The user may have taken the right to send from agents since one planned it. Only the user can send it
-  // then: retried, it would leave by itself as soon as agents were let send again.
-  std::optional<Failure> failure =
-      claimed->by_agent && !store::get_bool_setting(services.store, store::keys::agents_may_send)
-          ? Failure{.text = std::string(agents_stopped), .for_the_user_only = true}
-          : attempt(services, id, claimed->job);
+  std::optional<Failure> failure = refused_to_agents(services, *claimed);
+  if (!failure) failure = attempt(services, id, claimed->job);
   if (failure) report(services, id, *failure);
   emit_changed(services);
 }

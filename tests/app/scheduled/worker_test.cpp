@@ -138,6 +138,21 @@ TEST_F(Worker, SendsWhatAnAgentPlannedOnlyWhileAgentsMaySend) {
   EXPECT_THAT(peer->messages(), SizeIs(3));
 }
 
+TEST_F(Worker, TriesAnAgentsMailAgainWhenItCannotReadWhetherAgentsMaySend) {
+  serve();
+  store::set_setting(app.store, store::keys::agents_may_send, true);
+  schedule("agent", 1min, store::Planner::agent);
+  app.store.run_script("ALTER TABLE settings RENAME TO settings_away");
+  check_after(1min);
+  app.store.run_script("ALTER TABLE settings_away RENAME TO settings");
+  ASSERT_THAT(listed(), SizeIs(1));
+  EXPECT_THAT(listed()[0].error, Optional(HasSubstr("settings")));
+  EXPECT_FALSE(listed()[0].given_up);
+
+  check_after(5min);
+  EXPECT_THAT(peer->messages(), ElementsAre(HasSubstr("agent")));
+}
+
 TEST_F(Worker, AMailServerThatFallsSilentFailsTheSendAndLeavesItCancellable) {
   ImapPeer silent({"C: ...", "STOP ANSWERING"});
   store_account(app, silent.account());
