@@ -81,7 +81,8 @@ bool ends_clause(char32_t character) {
 }  // namespace
 
 std::string fold_accents(std::string_view message) {
-  return text::translate(text::lower(text::trim(message)), accented, unaccented);
+  // A phone may write an accent as a mark after its letter.
+  return text::translate(text::lower_composed(text::trim(message)), accented, unaccented);
 }
 
 std::vector<std::string_view> words_of(std::string_view message) {

@@ -34,7 +34,8 @@ bool looks_like_reference(std::string_view token) {
 }  // namespace
 
 ThreadKey thread_key(std::string_view subject) {
-  std::string lowered = text::lower(subject);
+  // « Ré: » may come with its accent written as a mark after the « e ».
+  std::string lowered = text::lower_composed(subject);
   std::string_view rest = lowered;
   bool forwarded = false;
   while (auto halves = text::split_first(rest, ":")) {

@@ -151,6 +151,7 @@ TEST(CommandWords, ReadsNumbersPlacesAndNames) {
 
   EXPECT_EQ(assistant::parse_bucket_word(" À Vérifier "), Place::check);
   EXPECT_EQ(assistant::parse_bucket_word("traité"), Place::handled);
+  EXPECT_EQ(assistant::parse_bucket_word("a\u0300 ve\u0301rifier"), Place::check);
   EXPECT_EQ(assistant::parse_bucket_word("spam svp"), std::nullopt);
 
   EXPECT_THAT(assistant::command_keywords("range le mail de philippe et kelly"),

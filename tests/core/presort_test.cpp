@@ -149,6 +149,7 @@ TEST(Subjects, GiveThreadKeysAndReferences) {
       {"RE: TR: Re[2]: Devis  n°42", {"devis n°42", true}},
       {" [Ré] : Antw: Devis: suite ", {"devis: suite"}},
       {"Réf: dossier", {"réf: dossier"}},
+      {"Re\u0301: Re\u0301sumé", {"résumé"}},
       {"re suite à notre appel: x", {"re suite à notre appel: x"}}};
   for (const auto& [subject, key] : cases) EXPECT_EQ(rules::thread_key(subject), key) << subject;
 

@@ -60,6 +60,14 @@ test.each<[string, Mail[], string]>([
     '01',
   ],
   [
+    'a reply prefix and subject with their accents written as marks',
+    [
+      [1, 'Résumé du chantier'],
+      [2, 'Re\u0301: Re\u0301sume\u0301 du chantier'],
+    ],
+    '01',
+  ],
+  [
     'a reply within the same second, listed newest first',
     [
       [1, 'Re: Devis', { in_reply_to: 'x', uid: 8 }],

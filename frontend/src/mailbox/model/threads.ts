@@ -1,6 +1,7 @@
 import type { EmailMessage, MailRow } from '../../bridge';
 import { groupBy, memoizeEach, memoizeLast } from '../../lib/collections';
 import { DAY } from '../../lib/dates';
+import { lowerComposed } from '../../lib/text';
 import { timeOf } from './mail';
 
 export interface Message {
@@ -26,9 +27,11 @@ const isReference = (token: string) =>
   [...token].length >= 5 && /\d/.test(token) && (/\p{L}/u.test(token) || token.replace(/\D/g, '').length >= 5);
 
 const readSubject = memoizeEach(({ subject }: EmailMessage) => {
-  const topic = subject.replace(REPLY_PREFIXES, '').trim().toLowerCase().replace(/\s+/g, ' ');
+  // « Ré: » may come with its accent written as a mark after the « e ».
+  const composed = subject.normalize('NFC');
+  const topic = lowerComposed(composed.replace(REPLY_PREFIXES, '').trim()).replace(/\s+/g, ' ');
   // A subject this short says too little to link two mails by.
-  return { prefixed: REPLY_PREFIXES.test(subject), topic, linkable: [...topic].length >= 4 };
+  return { prefixed: REPLY_PREFIXES.test(composed), topic, linkable: [...topic].length >= 4 };
 });
 
 const referencesOf = memoizeEach(({ subject }: EmailMessage) =>
