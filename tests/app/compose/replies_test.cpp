@@ -12,6 +12,7 @@
 #include "app/store/reply_memory.hpp"
 #include "app/store/scheduled_sends.hpp"
 #include "app/store/settings.hpp"
+#include "base/tasks.hpp"
 #include "base/text.hpp"
 #include "mail/mime/message.hpp"
 #include "support/mail_server.hpp"
@@ -231,16 +232,18 @@ TEST_F(Replies, AreRefusedAfterAProcessEndedAsOneLeftUntilItsClaimIsVoid) {
 
 // A second thought, sent while the first reply still goes to Sent.
 TEST_F(Replies, AreSentAgainOnceTheMailIsMarkedAnswered) {
-  std::string second;
+  // Written on the peer's thread, and ordered before the read only by the end of its connection, which the
+  // thread sanitizer cannot see.
+  Guarded<std::string> second;
   LinePeer sent_folder{[&](PeerConnection&, std::size_t number) {
-    if (number == 0) second = failure_of([&] { reply(7); });
+    if (number == 0) *second.lock() = failure_of([&] { reply(7); });
   }};
   AccountConfig copied = peer.account();
   copied.imap = {"imap.example.test", sent_folder.port()};
   store_account(*this, copied);
   keep(7);
   reply(7);
-  EXPECT_EQ(second, "(no failure)");
+  EXPECT_EQ(second.copy(), "(no failure)");
   EXPECT_THAT(peer.messages(), SizeIs(2));
 }
 
