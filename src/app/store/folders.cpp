@@ -12,6 +12,8 @@ namespace plivet::store {
 namespace {
 
 constexpr std::size_t most_names_in_path = 17;
+// Two siblings of one name would give two folders one path.
+constexpr const char* sibling_named = "une catégorie voisine porte déjà ce nom";
 constexpr std::string_view important_name = "Important";
 constexpr std::string_view important_color = "#dc2626";
 constexpr const char* important_description =
@@ -65,7 +67,7 @@ bool is_within(const std::vector<LocalFolder>& folders, std::string_view id, std
 }
 
 // A folder's path joins the names with " / ", so a name holding it would give two folders one path.
-std::string checked_name(std::string_view name) {
+std::string folder_name(std::string_view name) {
   std::string named = value_or_fail(text::non_blank(name), "donne un nom au dossier");
   if (text::contains(named, " / "))
     fail(
@@ -151,16 +153,16 @@ const LocalFolder* find_sibling(const std::vector<LocalFolder>& folders, std::st
   });
 }
 
-std::string new_folder_name(std::string_view name) {
-  return checked_name(text::trim_chars(text::trim(name), U"/"));
-}
-
-LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id) {
-  const std::string cleaned = new_folder_name(name);
+LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id,
+                          SameName same_name) {
+  const std::string cleaned = folder_name(text::trim_chars(text::trim(name), U"/"));
   return store.transaction([&] {
     const std::vector<LocalFolder> folders = list_folders(store);
     if (parent_id && !find_by(folders, &LocalFolder::id, *parent_id)) fail("dossier parent introuvable");
-    if (const LocalFolder* same = find_sibling(folders, "", parent_id, cleaned)) return *same;
+    if (const LocalFolder* same = find_sibling(folders, "", parent_id, cleaned)) {
+      if (same_name == SameName::refused) fail(sibling_named);
+      return *same;
+    }
     check_depth_under(folders, parent_id, 1);
     LocalFolder folder{.id = new_id(store, "f"), .name = cleaned, .parent_id = parent_id};
     store.execute("INSERT INTO folders (id, name, parent_id) VALUES (?1, ?2, ?3)", folder.id, cleaned,
@@ -201,13 +203,12 @@ void update_folder(Store& store, std::string_view id, std::string_view name,
     if (!folder || folder->parent_id != parent_id)
       check_depth_under(folders, parent_id, levels_from(folders, id, most_names_in_path + 1));
     // A name stored before " / " was refused stays as it is, so that its folder can still be moved.
-    const std::string kept = folder && text::trim(name) == folder->name ? folder->name : checked_name(name);
+    const std::string kept = folder && text::trim(name) == folder->name ? folder->name : folder_name(name);
     // Two that an earlier version let share a name can still be renamed apart, or in another case.
     const bool renamed_or_moved =
         folder &&
         (folder->parent_id != parent_id || text::lower_composed(kept) != text::lower_composed(folder->name));
-    if (renamed_or_moved && find_sibling(folders, id, parent_id, kept))
-      fail("une catégorie voisine porte déjà ce nom");
+    if (renamed_or_moved && find_sibling(folders, id, parent_id, kept)) fail(sibling_named);
     store.execute("UPDATE folders SET name = ?2, parent_id = ?3 WHERE id = ?1", id, kept, parent_id);
   });
 }

@@ -17,12 +17,11 @@ std::map<std::string, std::string> folder_paths(Store& store);
 const LocalFolder* find_sibling(const std::vector<LocalFolder>& folders, std::string_view id,
                                 const std::optional<std::string>& parent_id, std::string_view name);
 
-// A new folder's name as it is stored, without the blanks and slashes around it. Refuses a name that is left
-// blank or holds " / ".
-std::string new_folder_name(std::string_view name);
-
-// Answers the sibling that already has this name in any case, if there is one.
-LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id);
+// What making a folder does where a sibling already has its name in any case.
+enum class SameName { answered, refused };
+// The name is stored without the blanks and slashes around it.
+LocalFolder create_folder(Store& store, std::string_view name, const std::optional<std::string>& parent_id,
+                          SameName same_name = SameName::answered);
 
 // The last level of a path written with "/", ">" or "›". Missing levels are created.
 LocalFolder resolve_folder_path(Store& store, std::string_view path);
