@@ -1,7 +1,6 @@
 import type { EmailMessage, MailRow } from '../../bridge';
 import { groupBy, memoizeEach, memoizeLast } from '../../lib/collections';
 import { DAY } from '../../lib/dates';
-import { lowerComposed } from '../../lib/text';
 import { timeOf } from './mail';
 
 export interface Message {
@@ -29,7 +28,7 @@ const isReference = (token: string) =>
 const readSubject = memoizeEach(({ subject }: EmailMessage) => {
   // « Ré: » may come with its accent written as a mark after the « e ».
   const composed = subject.normalize('NFC');
-  const topic = lowerComposed(composed.replace(REPLY_PREFIXES, '').trim()).replace(/\s+/g, ' ');
+  const topic = composed.replace(REPLY_PREFIXES, '').trim().toLowerCase().replace(/\s+/g, ' ');
   // A subject this short says too little to link two mails by.
   return { prefixed: REPLY_PREFIXES.test(composed), topic, linkable: [...topic].length >= 4 };
 });
