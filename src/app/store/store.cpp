@@ -97,8 +97,46 @@ void Store::set_up() {
   }
 }
 
+// Tries `attempt` at once and, while another connection holds the write lock, again after pauses in which
+// this connection is let go, for up to `patience`: SQLite's own wait would hold it throughout.
+template <class Attempt>
+auto Store::patiently(Lock& lock, Duration patience, Attempt attempt) {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  sqlite3* database = connection_->database.get();
+  for (;;) {
+    try {
+      sqlite3_busy_timeout(database, 0);
+      OnExit patient_again([&] { sqlite3_busy_timeout(database, static_cast<int>(busy_timeout.count())); });
+      return attempt();
+    } catch (const Busy&) {
+      if (std::chrono::steady_clock::now() >= give_up) throw;
+    }
+    lock.unlock();
+    sqlite3_sleep(static_cast<int>(busy_pause.count()));
+    lock.lock();
+  }
+}
+
+// Within a transaction nothing waits: its write lock is held already.
 int Store::run(std::string_view sql, const Binder& bind, const std::function<void(store::Row)>& visit) {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
+  if (connection_->transaction_depth > 0) return run_once(sql, bind, visit);
+  bool visited = false;
+  return patiently(lock, busy_timeout, [&] {
+    try {
+      return run_once(sql, bind, [&](store::Row row) {
+        visited = true;
+        visit(row);
+      });
+    } catch (const Busy& error) {
+      // The rows already visited would be visited again.
+      if (visited) throw Error(error.what());
+      throw;
+    }
+  });
+}
+
+int Store::run_once(std::string_view sql, const Binder& bind, const std::function<void(store::Row)>& visit) {
   connection_->check_transaction_alive();
   auto slot = connection_->idle_statements.find(sql);
   if (slot == connection_->idle_statements.end()) {
@@ -118,10 +156,14 @@ int Store::run(std::string_view sql, const Binder& bind, const std::function<voi
   return sqlite3_changes(connection_->database.get());
 }
 
-void Store::run_atomically(std::string_view begin, const std::function<void()>& work) {
-  std::lock_guard lock(mutex_);
+void Store::run_atomically(std::string_view begin, const std::function<void()>& work, Duration patience) {
+  Lock lock(mutex_);
   const bool nested = connection_->transaction_depth > 0;
-  execute(nested ? "SAVEPOINT nested" : begin);
+  if (nested) {
+    execute("SAVEPOINT nested");
+  } else {
+    patiently(lock, patience, [&] { run_once(begin, binder(), [](store::Row) {}); });
+  }
   ++connection_->transaction_depth;
   OnExit leave([this] { --connection_->transaction_depth; });
   try {
@@ -142,11 +184,8 @@ bool Store::follow_up(std::string_view label, const std::function<void()>& work)
         run_atomically("", work);
         return true;
       }
-      // Asked for at once, so that no wait inside SQLite holds the connection from the other threads.
-      sqlite3* database = connection_->database.get();
-      sqlite3_busy_timeout(database, 0);
-      OnExit patient_again([&] { sqlite3_busy_timeout(database, static_cast<int>(busy_timeout.count())); });
-      run_atomically("BEGIN IMMEDIATE", work);
+      // Tried once: the pauses below are its patience.
+      run_atomically("BEGIN IMMEDIATE", work, Duration::zero());
       return true;
     } catch (const Busy& error) {
       if (clock_.now() < give_up && Deadline(clock_).sleep(follow_up_pause)) continue;

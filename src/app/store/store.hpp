@@ -24,7 +24,9 @@ class InboxIndex;
 // parameters, never in the text. A failure carries the database's own words.
 class Store {
  public:
-  // How long a connection waits for another's write before it gives up.
+  // How long a connection waits for another's write before it gives up. Outside a transaction the wait is
+  // made in pauses that let go of the connection, so that this process's other threads, readers above all,
+  // are not kept waiting behind it.
   static constexpr Duration busy_timeout = std::chrono::seconds(5);
 
   // Opens or creates the file and brings its schema up to date.
@@ -130,8 +132,14 @@ class Store {
     return [&]([[maybe_unused]] store::Parameters parameters) { (parameters.add(values), ...); };
   }
 
+  using Lock = std::unique_lock<std::recursive_mutex>;
+
   int run(std::string_view sql, const Binder& bind, const std::function<void(store::Row)>& visit);
-  void run_atomically(std::string_view begin, const std::function<void()>& work);
+  int run_once(std::string_view sql, const Binder& bind, const std::function<void(store::Row)>& visit);
+  void run_atomically(std::string_view begin, const std::function<void()>& work,
+                      Duration patience = busy_timeout);
+  template <class Attempt>
+  auto patiently(Lock& lock, Duration patience, Attempt attempt);
   void set_up();
 
   const std::filesystem::path file_;

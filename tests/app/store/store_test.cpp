@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <future>
 #include <iostream>
+#include <latch>
 
 #include "app/services/store_watcher.hpp"
 #include "app/store/accounts.hpp"
@@ -58,6 +60,22 @@ TEST_F(StoreTest, OpeningWaitsForNoWriterAndRefusesWhatIsNoDatabase) {
   });
   put_file(profile.path() / "notes.txt", std::string(200, 'x'));
   EXPECT_EQ(failure_of([&] { Store(profile.path() / "notes.txt", clock); }), "file is not a database");
+}
+
+// An agent's process writing: the write of one thread waits for it, the reads of the others do not.
+TEST_F(StoreTest, AWriteWaitingForAnotherProcessKeepsNoReaderWaiting) {
+  Store other(file, clock);
+  other.run_script("BEGIN IMMEDIATE");
+  std::latch writing(1);
+  auto written = std::async(std::launch::async, [&] {
+    writing.count_down();
+    return failure_of([&] { count_one(store); });
+  });
+  writing.wait();
+  EXPECT_EQ(get_setting<int>(store, "count"), std::nullopt);
+  other.run_script("COMMIT");
+  EXPECT_EQ(written.get(), "(no failure)");
+  EXPECT_EQ(get_setting<int>(store, "count"), 1);
 }
 
 TEST(StoreProcesses, CreateOneFileAndCountInItSideBySide) {
