@@ -124,6 +124,11 @@ TEST_F(Display, BlanksEveryRemoteAddressUntilImagesAreAskedFor) {
   serve("/a", gif);
   serve("/b", gif);
   EXPECT_EQ(with_images(broken), img(gif_url) + img(gif_url));
+  // And they load them from where a browser would.
+  for (const char* file : {"/c", "/d", "/e", "/f"}) serve(file, gif);
+  EXPECT_EQ(
+      with_images(R"(<img src="https:\\cdn.example\c"><img src="HTTPS:cdn.example/d">)" + backslashed),
+      img(gif_url) + img(gif_url) + img(gif_url) + R"(<p style="background:url()" + gif_url + R"x()"></p>)x");
 }
 
 // The frame's content policy stops these too, but the reader must then offer to show the pictures.
