@@ -82,9 +82,10 @@ Held held_of(ImapSession& session, const Uids& uids) {
   return split;
 }
 
+// Quotes and backslashes stay, escaped: without them, the text searched for is no part of the Message-ID.
 std::string searchable_message_id(std::string_view message_id) {
   std::string bare(text::trim_chars(message_id, U"<>"));
-  std::erase_if(bare, [](char c) { return c == '\r' || c == '\n' || c == '\0' || c == '"' || c == '\\'; });
+  std::erase_if(bare, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
   return bare;
 }
 

@@ -493,6 +493,16 @@ TEST_F(Filing, UndoTakesOnlyTheMailWhoseIdIsEqual) {
   EXPECT_THAT(server.uids("Trash"), ElementsAre(1));
 }
 
+// Quotes and backslashes are allowed in a Message-ID, and searched for as they are.
+TEST_F(Filing, UndoFindsTheMailWhoseIdHoldsQuotesOrBackslashes) {
+  server.deliver({.message_id = R"("ab"@x)"}, "Trash");
+  server.deliver({.message_id = R"(c\d@x)"}, "Trash");
+
+  EXPECT_EQ(filing::undo_move(services, alice, "Trash", {{R"("ab"@x)", 7}, {R"(c\d@x)", 8}}, std::nullopt),
+            2U);
+  EXPECT_THAT(server.uids("Trash"), IsEmpty());
+}
+
 TEST_F(Filing, AnUndoLeavesInTheFolderTheOlderCopiesOfTheMailThatWereThereBefore) {
   server.deliver({.message_id = "1@x"});
   synchronise();
