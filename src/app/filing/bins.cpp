@@ -99,7 +99,8 @@ void learn_mails_of_bin(const Services& services, std::string_view account_id, s
                         const Uids& uids) {
   Store& store = services.store;
   const UidSet stored = store::local_uids(store, account_id, path);
-  const Uids missing = filtered(uids, [&](uint32_t uid) { return !stored.contains(uid); });
+  // No mail has the UID 0, which the server would refuse along with the others.
+  const Uids missing = filtered(uids, [&](uint32_t uid) { return uid != 0 && !stored.contains(uid); });
   if (missing.empty()) return;
   const imap::Fetch extent = mailbox::extent_to_store(store, account_id, path);
   mailbox::AccountSession opened = mailbox::open_account_session(services, account_id);

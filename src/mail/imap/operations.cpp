@@ -68,10 +68,11 @@ struct Held {
 };
 
 // A UID given twice names one mail, which moves and counts once: the server names it once among those moved,
-// and the cached counts would otherwise follow it twice.
+// and the cached counts would otherwise follow it twice. No mail has the UID 0, and a server refuses a whole
+// command that names it.
 Uids first_of_each(const Uids& uids) {
   std::unordered_set<uint32_t> met;
-  return filtered(uids, [&](uint32_t uid) { return met.insert(uid).second; });
+  return filtered(uids, [&](uint32_t uid) { return uid != 0 && met.insert(uid).second; });
 }
 
 // Servers accept a move of UIDs that the open folder no longer holds, and move nothing.

@@ -520,6 +520,21 @@ TEST_F(Filing, AnUndoLeavesInTheFolderTheOlderCopiesOfTheMailThatWereThereBefore
   EXPECT_EQ(store::find_mail_row(store, alice, "INBOX", 2).value().choice.bucket, Bucket::answer);
 }
 
+TEST_F(Filing, AUidOfZeroNamesNoMailAndKeepsNoneOfTheOthersFromMoving) {
+  server.deliver({.from = "paul@client.example"});
+  server.deliver({});
+  synchronise();
+
+  EXPECT_EQ(filing::file_messages(services, alice, {0, 1}, std::nullopt, "Clients").path, "Clients");
+  EXPECT_THAT(server.uids("Clients"), SizeIs(1));
+  EXPECT_THAT(filing::load_hints(store, alice).by_sender, ElementsAre(Pair("@client.example", "Clients")));
+  EXPECT_EQ(filing::trash_messages(services, alice, {2, 0}, std::nullopt).path, "Trash");
+  EXPECT_THAT(server.uids("INBOX"), IsEmpty());
+  EXPECT_EQ(failure_of([&] { filing::trash_messages(services, alice, {0}, std::nullopt); }),
+            "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
+  EXPECT_EQ(filing::restore_to_inbox(services, alice, "trash", {0, 1}), 1U);
+}
+
 TEST_F(Filing, AMailAskedForTwiceMovesAndCountsOnce) {
   server.deliver({});
   server.deliver({});

@@ -115,22 +115,31 @@ TEST(Mailbox, AMoveKeepsRowsAndCountsInStep) {
 }
 
 TEST(Mailbox, AMoveRefusedAfterItsFirstChunkLeavesTheStoreAsTheServerIs) {
-  MailApp app;
-  Uids uids;
-  for (int count = 0; count < 201; ++count) uids.push_back(app.server.deliver({}));
-  mailbox::fetch_server_folders(app.services, alice);
-  mailbox::open_server_folder(app.services, alice, "INBOX", 250);
-  // The first 200 go; the server refuses the rest, for a UID that no mail can have.
-  uids.push_back(0);
+  Uids first;
+  for (uint32_t uid = 1; uid <= 200; ++uid) first.push_back(uid);
+  Uids uids = first;
+  uids.push_back(201);
+  // The first 200 go; the server refuses the rest.
+  ImapPeer peer(
+      {"C: CAPABILITY", "S: * CAPABILITY MOVE", "S: OK", R"(C: SELECT "INBOX")", "S: OK",
+       "C: UID SEARCH UID 1:200",
+       "S: * SEARCH " + text::join(mapped(first, [](uint32_t uid) { return std::to_string(uid); }), " "),
+       "S: OK", R"(C: UID MOVE 1:200 "Archive")", "S: OK", "C: UID SEARCH UID 201", "S: BAD refused",
+       "C: UNSELECT", "S: OK"});
+  TestApp app;
+  store_account(app, peer.account());
+  store::save_remote_folders(
+      app.store, alice,
+      {{.path = "INBOX", .unseen = 201, .total = 201}, {.path = "Archive", .unseen = 0, .total = 0}});
+  for (uint32_t uid : uids) store_mail(app, "INBOX", uid);
 
   EXPECT_THAT(failure_of([&] {
-                mailbox::move_messages_between_folders(app.services, alice, "INBOX", uids, archive_folder);
+                mailbox::move_messages_between_folders(app.services, alice, "INBOX", uids, "Archive");
               }),
               StartsWith("erreur IMAP : BAD"));
-  EXPECT_THAT(app.server.uids("INBOX"), ElementsAre(201));
   EXPECT_THAT(stored(app, "INBOX"), ElementsAre(201));
   EXPECT_EQ(cached_counts(app, "INBOX"), std::pair(1u, 1u));
-  EXPECT_EQ(cached_counts(app, archive_folder), std::pair(200u, 200u));
+  EXPECT_EQ(cached_counts(app, "Archive"), std::pair(200u, 200u));
 }
 
 TEST(Mailbox, AConnectionCutInMidMoveLosesNothing) {
