@@ -231,16 +231,23 @@ uint32_t move_back(const Services& services, mailbox::AccountSession& opened, Pe
   if (uid_validity != 0) undo.folder_uid_validity = uid_validity;
   remember(services.store, opened.account.id, undo);
   uint32_t moved = 0;
-  bool some_moved = false;
+  Uids some_moved;
   try {
     moved = imap::move_messages(
         opened.session, undo.folder, uids, undo.target,
-        [&](const Uids& chunk, const Uids&) { some_moved = some_moved || !chunk.empty(); }, uid_validity);
+        [&](const Uids& chunk, const Uids&) { append(some_moved, chunk); }, uid_validity);
   } catch (const MailError&) {
     // Refused before anything moved, with the server still answering: there is nothing to finish, and a note
     // left for the next start would bring back, and count again, mail that came back since by another way,
     // such as another undo, or after a renumbering take mails of the new numbering for those of the note.
-    if (!some_moved && opened.session.connected()) forget(services.store, opened.account.id, undo);
+    if (some_moved.empty() && opened.session.connected()) forget(services.store, opened.account.id, undo);
+    // Refused halfway: the mail that came back before the refusal gets back what was known of it at once,
+    // rather than at the next start, which still does it if this fails.
+    if (!some_moved.empty() && opened.session.connected()) {
+      best_effort([&] {
+        bring_back(services, opened, Wanted(undo.mails), undo, {some_moved.size(), some_moved});
+      });
+    }
     throw;
   }
   bring_back(services, opened, Wanted(undo.mails), undo, {moved, uids});

@@ -984,6 +984,64 @@ TEST_F(Filing, LearningForAnAccountRemovedMeanwhileWritesNothing) {
   EXPECT_EQ(store::setting_json(store, store::keys::folder_hints(alice)), std::nullopt);
 }
 
+// The server moves back one mail of two, then refuses: that one gets back what was known of it at once.
+TEST(Undo, AMoveBackRefusedHalfwayBringsAlongWhatCameBack) {
+  auto header = [](std::string_view id) {
+    return imap_literal(fmt::format("Message-ID: <{}>\r\nFrom: paul@client.example\r\n\r\n", id));
+  };
+  ImapPeer peer({R"(C: EXAMINE "Trash")",
+                 "S: * OK [UIDVALIDITY 5] .",
+                 "S: OK",
+                 R"(C: UID SEARCH HEADER Message-ID "1@x")",
+                 "S: * SEARCH 5",
+                 "S: OK",
+                 R"(C: UID SEARCH HEADER Message-ID "2@x")",
+                 "S: * SEARCH 6",
+                 "S: OK",
+                 "C: UID FETCH 5:6 (UID FLAGS BODY.PEEK[HEADER])",
+                 "S: * 1 FETCH (UID 5 FLAGS () BODY[HEADER] " + header("1@x") + ")",
+                 "S: * 2 FETCH (UID 6 FLAGS () BODY[HEADER] " + header("2@x") + ")",
+                 "S: OK",
+                 "C: CAPABILITY",
+                 "S: * CAPABILITY IMAP4rev1 MOVE",
+                 "S: OK",
+                 R"(C: SELECT "Trash")",
+                 "S: * OK [UIDVALIDITY 5] .",
+                 "S: OK",
+                 "C: UID SEARCH UID 5:6",
+                 "S: * SEARCH 5 6",
+                 "S: OK",
+                 R"(C: UID MOVE 5:6 "INBOX")",
+                 "S: * OK [COPYUID 7 5 10] .",
+                 "S: * 1 EXPUNGE",
+                 "S: OK",
+                 "C: UNSELECT",
+                 "S: OK",
+                 R"(C: EXAMINE "INBOX")",
+                 "S: OK",
+                 R"(C: UID SEARCH HEADER Message-ID "1@x")",
+                 "S: * SEARCH 10",
+                 "S: OK",
+                 R"(C: UID SEARCH HEADER Message-ID "2@x")",
+                 "S: * SEARCH",
+                 "S: OK",
+                 "C: UID FETCH 10 (UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)",
+                 "S: * 1 FETCH (UID 10 FLAGS () BODY[HEADER] " + header("1@x") + " BODY[TEXT]<0> " +
+                     imap_literal("Un mot.\r\n") + ")",
+                 "S: OK"});
+  TestApp app;
+  const std::string id = store_account(app, peer.account()).id;
+  store::set_mail_choice(app.store, id, 1, {.bucket = Bucket::answer});
+
+  EXPECT_THAT(failure_of([&] {
+                filing::undo_move(app.services, id, "Trash", {{"1@x", 1}, {"2@x", 2}}, std::nullopt);
+              }),
+              StartsWith("erreur IMAP : le serveur n'a pas confirmé le déplacement"));
+  peer.await_end();
+  EXPECT_EQ(store::find_mail_row(app.store, id, "INBOX", 10).value().choice.bucket, Bucket::answer);
+  EXPECT_EQ(store::setting_json(app.store, store::keys::undo_pending(id)), "[]");
+}
+
 // The folder that gives the numbering of the mails is the one searched for them, without opening it again.
 TEST(Undo, OpensTheFolderOnceToLearnItsNumberingAndFindTheMails) {
   ImapPeer peer({R"(C: EXAMINE "Clients")", "S: * OK [UIDVALIDITY 5] .", "S: OK",
