@@ -49,14 +49,20 @@ test('without codecs the guide goes on, and Escape leaves it', async ({ machine 
   await page.find(button('Ajouter un compte'));
 });
 
-test('in a low window the providers stand in columns of one width', async ({ machine }) => {
+test('in the smallest window the providers stand in columns of one width, their names whole', async ({ machine }) => {
   const { page } = await App.open(machine);
-  await page.resize(1024, 640);
+  // The free provider with its key shows the most beside its name.
+  await page.invoke('save_api_key', { providerId: 'openrouter_free', apiKey: 'sk-or-v1-test' });
+  await page.resize(900, 600);
   await page.click(button(/Ton IA/));
   await page.find({ role: 'radio', name: /Mammouth/ });
-  const widths = await page.evaluate(() =>
-    Array.from(document.querySelectorAll('.provider'), (provider) => provider.getBoundingClientRect().width),
+  const providers = await page.evaluate(() =>
+    Array.from(document.querySelectorAll('.provider'), (provider) => {
+      const name = provider.querySelector('strong')!;
+      return { width: Math.round(provider.getBoundingClientRect().width), cut: name.scrollWidth > name.clientWidth };
+    }),
   );
-  expect(widths.length).toBeGreaterThan(3);
-  expect(new Set(widths).size).toBe(1);
+  expect(providers.length).toBeGreaterThan(3);
+  expect(new Set(providers.map(({ width }) => width)).size).toBe(1);
+  expect(providers.filter(({ cut }) => cut)).toEqual([]);
 });
