@@ -72,7 +72,9 @@ TEST_F(StoreTest, AWriteWaitingForAnotherProcessKeepsNoReaderWaiting) {
     return failure_of([&] { count_one(store); });
   });
   writing.wait();
-  EXPECT_EQ(get_setting<int>(store, "count"), std::nullopt);
+  // Enough reads that the write surely begins to wait among them: one that waited with the connection held
+  // would keep the next read until it gave up.
+  for (int read = 0; read < 200; ++read) ASSERT_EQ(get_setting<int>(store, "count"), std::nullopt);
   other.run_script("COMMIT");
   EXPECT_EQ(written.get(), "(no failure)");
   EXPECT_EQ(get_setting<int>(store, "count"), 1);
