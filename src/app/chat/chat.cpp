@@ -134,7 +134,7 @@ class Turn {
       response_.reply = prose;
     } else if (!correct("Vérification de Plivet : ta réponse affirme une action qu'aucun outil n'a faite. "
                         R"(Réponds par {"tool": …} ou {"reply": …}, sans inventer.)")) {
-      response_.reply = apology;
+      apologise();
     }
   }
 
@@ -147,11 +147,15 @@ class Turn {
                    "message. N'affirme pas une action non faite : fais-la avec l'outil si l'utilisateur l'a "
                    "demandée, sinon corrige ta réponse et réponds à sa question.",
                    *claim))) {
-      // In place of the claim, which the user never read: a turn of its own would make two of the model's in
-      // a row.
-      response_.history.back().content = apology;
-      response_.reply = apology;
+      apologise();
     }
+  }
+
+  // In place of the claim, which the user never read and the model would go on from: a turn of its own would
+  // make two of the model's in a row.
+  void apologise() {
+    response_.history.back().content = apology;
+    response_.reply = apology;
   }
 
   void follow_blank_reply() {

@@ -108,6 +108,10 @@ TEST_F(Chat, GivesTheModelOneSecondChanceAndEightCalls) {
     EXPECT_TRUE(std::ranges::adjacent_find(roles) == roles.end())
         << expected << testing::PrintToString(roles);
     EXPECT_EQ(roles.back(), "assistant") << expected;
+    // The model's only record of what the user was told: not the claim that the user never read.
+    if (expected == std::string("Je me suis trompé")) {
+      EXPECT_EQ(response.history.back().content, response.reply) << testing::PrintToString(answers);
+    }
   }
 }
 
