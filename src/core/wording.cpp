@@ -36,16 +36,24 @@ std::string counts_line(std::size_t total, const Counts& counts) {
   return line + ".";
 }
 
-// On one line, so that no subject can pass for another mail; without its "Re:", its bracketed tail and its
-// final punctuation; 90 characters at most.
+// On one line, so that no subject can pass for another mail; without its "Re:", its bracketed tags and its
+// final punctuation; 90 characters at most. A tag in front, « [Projet] Devis », names the list or the project
+// that the subject follows.
 std::string short_subject(std::string_view whole) {
   const std::string line = text::collapse_spaces(whole);
   std::string_view subject = line;
   auto opens_subject = [&](std::string_view prefix) {
     return text::starts_with_ignore_ascii_case(subject, prefix);
   };
-  while (const std::string_view* prefix = find_first(subject_prefixes, opens_subject)) {
-    subject = text::trim_start(subject.substr(prefix->size()));
+  for (;;) {
+    if (const std::string_view* prefix = find_first(subject_prefixes, opens_subject)) {
+      subject = text::trim_start(subject.substr(prefix->size()));
+    } else if (const std::size_t tag_end = subject.find(']');
+               subject.starts_with('[') && tag_end != std::string_view::npos) {
+      subject = text::trim_start(subject.substr(tag_end + 1));
+    } else {
+      break;
+    }
   }
   subject = text::trim_end_chars(text::trim(subject.substr(0, subject.find('['))), U".?!…:; ");
   return std::string(text::first_chars(subject, subject_chars));

@@ -69,6 +69,21 @@ Dis-moi « prépare les réponses » et je les rédige.)");
               HasSubstr("\n12. De a — Objet\n… et 2 autres dans l'application.\n\nDis-moi"));
 }
 
+TEST(Digest, ShowsASubjectWithoutItsTags) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"[Projet] Devis", "Devis"},       {"Re: [liste] TR: [Projet] Devis [#3] ?", "Devis"},
+      {"Devis [Projet] suite", "Devis"}, {"[Projet]", ""},
+      {"[sans fin Devis", ""},
+  };
+  for (const auto& [subject, shown] : cases) {
+    MailSummary one = mail("a", Bucket::answer);
+    one.subject = subject;
+    EXPECT_THAT(*assistant::digest_text("", std::vector{one}),
+                HasSubstr(fmt::format("1. De a — {}\n", shown)))
+        << subject;
+  }
+}
+
 TEST(Digest, AMailCannotForgeALineOfIt) {
   MailSummary forged = mail("a", Bucket::answer);
   forged.sender = "Paul\n2. Banque";
