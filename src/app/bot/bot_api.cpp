@@ -1,6 +1,7 @@
 #include "app/bot/bot_api.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/addresses.hpp"
 #include "base/encoding.hpp"
@@ -33,6 +34,12 @@ struct UpdateNumber {
   int64_t update_id = 0;
 };
 PLIVET_RECORD(UpdateNumber, update_id)
+
+// An update is confirmed by asking for the updates from its number plus one, which the last number has not.
+// One that holds it would come back at every poll.
+bool can_be_passed(int64_t update_id) {
+  return update_id < std::numeric_limits<int64_t>::max();
+}
 
 struct Payload {
   std::string content_type;
@@ -207,7 +214,8 @@ std::vector<Update> get_updates(const Services& services, std::string_view token
       "mises à jour qui ne sont pas une liste");
   std::vector<Update> updates;
   for (const json::Raw& answer : answered) {
-    if (auto update = json::try_read<Update>(answer.text)) {
+    auto update = json::try_read<Update>(answer.text);
+    if (update && can_be_passed(update->update_id)) {
       updates.push_back(std::move(*update));
       continue;
     }
@@ -217,7 +225,7 @@ std::vector<Update> get_updates(const Services& services, std::string_view token
     const auto number = json::try_read<UpdateNumber>(answer.text);
     log_line("[telegram] mise à jour {} illisible, passée",
              number ? std::to_string(number->update_id) : "sans numéro");
-    if (number) updates.push_back({.update_id = number->update_id});
+    if (number && can_be_passed(number->update_id)) updates.push_back({.update_id = number->update_id});
   }
   // With no number to go past, the same updates would come back at once, again and again.
   if (updates.empty() && !answered.empty()) fail("réponse de Telegram illisible : mises à jour sans numéro");

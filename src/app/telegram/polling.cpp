@@ -30,7 +30,8 @@ Services become_reader(const Services& services, std::optional<Deadline>& reader
 // The chat's latest message that the user had before them as they wrote this one.
 std::optional<int64_t> seen_up_to(const Message& message) {
   if (message.reply_to_message) return message.reply_to_message->message_id;
-  if (message.message_id) return *message.message_id - 1;
+  // Telegram numbers a chat's messages from 1.
+  if (message.message_id && *message.message_id > 0) return *message.message_id - 1;
   return std::nullopt;
 }
 

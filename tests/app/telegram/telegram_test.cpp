@@ -538,6 +538,28 @@ TEST_F(Telegram, TakesEachUpdateOnceHoweverTelegramRepeatsIt) {
   EXPECT_THAT(offsets, ElementsAre(0, 8, 9, 9));
 }
 
+// No offset goes past the last number, and no message is placed before the first.
+TEST_F(Telegram, TakesNoNumberAtTheEndOfItsRangeForAPlaceToGoOnFrom) {
+  const std::string answer = fmt::format(
+      R"({{"ok":true,"result":[{},{}]}})",
+      R"({"update_id":9223372036854775807,"message":{"message_id":1,"chat":{"id":4242},"text":"/start a"}})",
+      R"({"update_id":3,"message":{"message_id":-9223372036854775808,"chat":{"id":4242},"text":"/start b"}})");
+  auto polls = std::make_shared<std::atomic<std::size_t>>(0);
+  app.web.on("getUpdates", [answer, polls](const PeerRequest& request) {
+    if (json::read<json::Value>(request.body)["timeout"] == 0)
+      return HttpResponse{.status = 200, .body = R"({"ok":true,"result":[]})"};
+    if ((*polls)++ > 0) return HttpResponse{.status = 502, .body = "<html>"};
+    return HttpResponse{.status = 200, .body = answer};
+  });
+  bot.link();
+  telegram::start_polling(services);
+  app.clock.await_timer(30s);
+
+  EXPECT_THAT(bot.sent(), ElementsAre(HasSubstr("de retour")));
+  for (const PeerRequest& request : app.web.requests("getUpdates"))
+    EXPECT_GE(json::read<json::Value>(request.body)["offset"].get<int64_t>(), 0) << request.body;
+}
+
 // The model obeys whatever a mail tells it, which is the worst that a real one could do.
 HttpResponse gullible_model(const ModelRequest& request) {
   if (!request.mails().empty()) return ScriptedModel::sorts({{"", "quote_request"}})(request);
