@@ -59,9 +59,16 @@ std::optional<std::string_view> salvage_field(std::string_view broken, std::stri
     return quoted->first;
   }
   if (quoted_only) return std::nullopt;
-  auto words = text::tokens(value.substr(0, value.find_first_of(",}")));
-  if (words.empty() || words.front().end() == broken.end()) return std::nullopt;
-  return words.front();
+  // Only this one word is looked at: what follows it may be most of the answer.
+  std::size_t word_end = 0;
+  for (std::size_t position = 0; position < value.size();) {
+    const char32_t character = text::next_char(value, position);
+    if (text::is_space(character) || character == ',' || character == '}') break;
+    word_end = position;
+  }
+  std::string_view word = value.substr(0, word_end);
+  if (word.empty() || word.end() == broken.end()) return std::nullopt;
+  return word;
 }
 
 std::optional<Verdict> salvage_verdict(std::string_view broken) {
@@ -77,27 +84,26 @@ std::optional<Verdict> salvage_verdict(std::string_view broken) {
 }
 
 // Cuts broken JSON where each object opens, so that an id stays with its own fields wherever it stands among
-// them.
-std::vector<std::string_view> split_entries(std::string_view broken) {
-  std::vector<std::string_view> entries;
+// them. The pieces are visited one by one rather than listed, as an answer may open millions of objects.
+template <class Visit>
+void for_each_entry(std::string_view broken, Visit visit) {
   std::size_t start = 0;
   for (auto brace = broken.find('{'); brace != std::string_view::npos; brace = broken.find('{', brace + 1)) {
     if (!text::trim_start(broken.substr(brace + 1)).starts_with('"')) continue;
-    entries.push_back(broken.substr(start, brace - start));
+    visit(broken.substr(start, brace - start));
     start = brace;
   }
-  entries.push_back(broken.substr(start));
-  return entries;
+  visit(broken.substr(start));
 }
 
 Slots salvage_verdicts(std::string_view broken, std::size_t mail_count) {
   Slots slots(mail_count);
-  for (std::string_view entry : split_entries(broken)) {
+  for_each_entry(broken, [&](std::string_view entry) {
     auto id = salvage_field(entry, "id");
-    if (!id) continue;
+    if (!id) return;
     auto index = index_from_number(*id, mail_count);
     if (auto verdict = salvage_verdict(entry); index && verdict) slots[*index] = std::move(verdict);
-  }
+  });
   return slots;
 }
 

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include "ai/labels.hpp"
 #include "ai/preset.hpp"
 #include "ai/raw_action.hpp"
@@ -178,6 +180,26 @@ TEST(Verdicts, SalvageTakesNoBareWordForASummary) {
           3),
       [](const std::optional<Verdict>& verdict) { return verdict.value().summary; });
   EXPECT_THAT(summaries, ElementsAre("", "Un journaliste", ""));
+}
+
+// An answer may be as long as the provider likes: salvaging it must not take many times its size.
+TEST(Verdicts, SalvageTakesNoMoreRoomThanTheAnswer) {
+  constexpr int repeats = 4'000'000;
+  std::string words = R"({"category": )";
+  std::string objects = R"({"results":[)";
+  for (int i = 0; i < repeats; ++i) {
+    words += "a ";
+    objects += R"({")";
+  }
+  auto peak_kb = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const long before = peak_kb();
+  EXPECT_EQ(brief(ai::read_verdict(words)), "other normal 0.3");
+  EXPECT_THROW(ai::read_verdicts(objects, 10), AiError);
+  EXPECT_LT(peak_kb() - before, static_cast<long>(words.size() / 1024));
 }
 
 TEST(Triage, AppliesThePresetsToTheModelsVerdict) {
