@@ -517,6 +517,31 @@ void note_leaving_inbox(Store& store, std::string_view account_id, const std::ve
                 account_id, inbox_folder, inbox_uids, to, to_rfc3339_z(store.clock().now()));
 }
 
+std::optional<uint32_t> inbox_uid_before(Store& store, std::string_view account_id, std::string_view folder,
+                                         uint32_t uid) {
+  constexpr std::string_view sql = R"(
+      SELECT max(b.uid) FROM messages m JOIN binned_mails b
+        ON b.account_id = m.account_id AND b.bin = m.folder
+          AND b.message_id = CASE WHEN json_valid(m.email) THEN json_extract(m.email, '$.message_id') END
+      WHERE m.account_id = ?1 AND m.folder = ?2 AND m.uid = ?3)";
+  return store.query<std::optional<uint32_t>>(sql, account_id, folder, uid).at(0);
+}
+
+void forget_inbox_folder(Store& store, std::string_view account_id, uint32_t inbox_uid) {
+  store.transaction([&] {
+    for (std::string_view table : {"user_choices", "ai_labels"}) {
+      store.execute(
+          fmt::format("UPDATE {} SET folder_id = NULL WHERE account_id = ?1 AND folder = ?2 AND uid = ?3",
+                      table),
+          account_id, inbox_folder, inbox_uid);
+    }
+    store.execute(R"(
+        DELETE FROM user_choices WHERE account_id = ?1 AND folder = ?2 AND uid = ?3
+          AND bucket IS NULL AND category IS NULL AND folder_id IS NULL)",
+                  account_id, inbox_folder, inbox_uid);
+  });
+}
+
 void follow_left_inbox(Store& store, std::string_view account_id, std::string_view from,
                        const std::vector<uint32_t>& uids, std::string_view to) {
   const std::vector<std::string> message_ids =

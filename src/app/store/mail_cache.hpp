@@ -100,6 +100,13 @@ void delete_messages_up_to(Store& store, std::string_view account_id, std::strin
 // came back.
 void note_leaving_inbox(Store& store, std::string_view account_id, const std::vector<uint32_t>& inbox_uids,
                         std::string_view to);
+// The inbox UID under which what was known of this mail of `folder` waits for its return to the inbox, if it
+// left the inbox for that folder.
+std::optional<uint32_t> inbox_uid_before(Store& store, std::string_view account_id, std::string_view folder,
+                                         uint32_t uid);
+// Takes the inbox mail once known under this UID out of the local folder that its choice or the model's label
+// gave it.
+void forget_inbox_folder(Store& store, std::string_view account_id, uint32_t inbox_uid);
 // Before their rows are deleted, moves on to the folder `to` the notes of those of these mails of `from` that
 // came from the inbox, as far as the stored copy of `from` says which mail each UID is.
 void follow_left_inbox(Store& store, std::string_view account_id, std::string_view from,

@@ -199,6 +199,33 @@ TEST_F(CategoryFolders, OneMailGoesToACategoryAndBack) {
             "ce mail n'est plus sur le serveur : il a peut-être été déplacé ailleurs");
 }
 
+// Whether the user or the model chose the category, the mail that the user takes out of its folder stays in
+// the inbox, with the rest of what the user chose for it.
+TEST_F(CategoryFolders, MailTakenBackToTheInboxStaysThere) {
+  deliver_many(2);
+  const std::string bank = category("Banque");
+  place(1, bank);
+  store::save_triage(store, alice, 2,
+                     {Category::newsletter, Importance::low, 0.9f, {}, ClassificationSource::llm, {}},
+                     std::nullopt, {});
+  store::save_ai_label(store, alice, 2, bank);
+  links::set_folders_to_server(store, true);
+  EXPECT_THAT(sync().errors, IsEmpty());
+  EXPECT_THAT(server.uids("Banque"), SizeIs(2));
+
+  for (uint32_t uid : server.uids("Banque"))
+    links::file_in_category(services, alice, "Banque", uid, std::nullopt);
+  clock.advance(901s);
+  EXPECT_THAT(sync().errors, IsEmpty());
+  EXPECT_THAT(server.uids("Banque"), IsEmpty());
+  const std::vector<MailRow> rows = store::list_mail_rows(store, alice, "INBOX", 10);
+  ASSERT_THAT(rows, SizeIs(2));
+  for (const MailRow& row : rows) {
+    EXPECT_EQ(row.folder_id, std::nullopt) << row.uid;
+    EXPECT_EQ(assistant::bucket_of(row), Bucket::filed) << row.uid;
+  }
+}
+
 TEST_F(CategoryFolders, MailSentBackFromTheBinBringsItsStarAlong) {
   server.deliver({.message_id = "1@x"});
   fetch();
