@@ -149,10 +149,12 @@ void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set) {
 
 void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& uids, Mark mark, bool set,
                     uint32_t uid_validity) {
-  if (uids.empty()) return;
+  // No mail has the UID 0, and a server refuses a whole command that names it.
+  const Uids named = filtered(uids, [](uint32_t uid) { return uid != 0; });
+  if (named.empty()) return;
   Selection selection(session, folder);
   refuse_if_renumbered(selection.opened, uid_validity);
-  store_mark(session, uids, mark, set);
+  store_mark(session, named, mark, set);
 }
 
 std::vector<FetchedMail> fetch_mails(ImapSession& session, const Uids& uids, Fetch what) {

@@ -45,8 +45,10 @@ TEST(Mailbox, MarksReachTheStoreAndTheServer) {
   mailbox::open_server_folder(app.services, alice, "INBOX", 50);
   EXPECT_THAT(app.server.uids("INBOX", "SEEN"), IsEmpty());
 
-  mailbox::mark_seen_many(app.services, alice, std::nullopt, {1, 2}, true);
+  // No mail has the UID 0, which the server would refuse along with the others.
+  mailbox::mark_seen_many(app.services, alice, std::nullopt, {0, 1, 2}, true);
   mailbox::mark_seen(app.services, alice, "INBOX", 1, false);
+  mailbox::mark_flagged(app.services, alice, std::nullopt, 0, true);
   mailbox::mark_flagged(app.services, alice, std::nullopt, 3, true);
 
   EXPECT_THAT(app.server.uids("INBOX", "SEEN"), ElementsAre(2));
