@@ -8,7 +8,7 @@ import { showError } from '../failures';
 import { EmptyList } from '../list/EmptyList';
 import { ListHeader } from '../list/ListHeader';
 import { MailLine } from '../list/MailLine';
-import { listing, selectedLine } from '../listing';
+import { lineOf, listing, selectedLine } from '../listing';
 import { reloadMail } from '../loading';
 import { reloadRemoteView } from '../remoteViews';
 import { NO_CHOICE } from '../model/choices';
@@ -73,7 +73,7 @@ test('a mail of a linked folder never gets a command that names an inbox uid', a
   const host = open([line.lead, toAnswer({ uid: 7 })]);
   await settle(() => [
     chooseBucket(line, 'spam'),
-    dropOnGroup(line, { kind: 'category', category: 'invoice' }),
+    dropOnGroup(line, { topic: { kind: 'category', category: 'invoice' }, lines: [] }),
     toggleHandled(line),
     markLinesHandled([line]),
     setReminder(line.lead, '2030-01-01T09:00'),
@@ -134,7 +134,25 @@ test.each([
   expect(host.sent('file_messages')).toEqual(
     taken ? [{ accountId: WORK, uids: [7], path: 'Archive', create: null }] : [],
   );
-  expect(takesDrop(line, { kind: 'category', category: 'invoice' })).toBe(!place.folder);
+  expect(takesDrop(line, { topic: { kind: 'category', category: 'invoice' }, lines: [] })).toBe(!place.folder);
+});
+
+test('a spam mail dropped on its own group stays in the spam, and one dropped on another group is filed there', async () => {
+  const fake = makeRow({ subject: 'Votre colis' }, { ...sortedAs('spam'), uid: 4 });
+  const invoice = makeRow({ subject: 'Facture' }, { ...sortedAs('invoice'), uid: 5, forced_bucket: 'spam' });
+  const host = open([fake, invoice]);
+  await settle(() => openView({ kind: 'bucket', bucket: 'spam' }));
+  const groupOf = (key: string) => listing().groups.find((group) => group.key === key)!;
+  const line = lineOf(rowKey(fake))!;
+
+  expect(takesDrop(line, groupOf('spam'))).toBe(false);
+  await settle(() => dropOnGroup(line, groupOf('spam')));
+  expect(host.sent('set_mail_choice')).toEqual([]);
+
+  await settle(() => dropOnGroup(line, groupOf('invoice')));
+  expect(host.sent('set_mail_choice')).toEqual([
+    { accountId: WORK, uid: 4, choice: { ...NO_CHOICE, bucket: 'filed', category: 'invoice' } },
+  ]);
 });
 
 test.each([

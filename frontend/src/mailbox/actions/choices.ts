@@ -7,7 +7,7 @@ import { showError } from '../failures';
 import { reloadMail, reloadSenderRules } from '../loading';
 import { bucketOf, displayCategory } from '../model/buckets';
 import { chosenPart, NO_CHOICE, withChoice, withSenderRule } from '../model/choices';
-import type { GroupTopic } from '../model/groups';
+import type { Group } from '../model/groups';
 import type { Line } from '../model/lines';
 import { displayName, isInboxRow, rowKey, senderOf } from '../model/mail';
 import { receivedRows } from '../model/threads';
@@ -134,16 +134,20 @@ export async function fileInFolder(line: Line, folderId: string | null, more: Pa
  * Whether dropping the line on the group changes anything: a group takes no mail that it lists already, and only
  * inbox mail takes a category.
  */
-export function takesDrop(line: Line, topic: GroupTopic) {
+export function takesDrop(line: Line, { topic, lines }: Pick<Group, 'topic' | 'lines'>) {
   const { lead } = line;
+  // The spam view groups its mail as the filed view does, but a drop there files it: on its own group, that would
+  // move it out of the spam for a drag that went nowhere.
+  if (lines.some((listed) => rowKey(listed.lead) === rowKey(lead))) return false;
   const filed = bucketOf(lead) === 'filed';
   if (topic.kind === 'folder') return !(filed && lead.folder_id === topic.folder.id);
   if (topic.kind !== 'category' || !receivedRows(line).some(isInboxRow)) return false;
   return !(filed && !lead.folder_id && displayCategory(lead) === topic.category);
 }
 
-export async function dropOnGroup(line: Line, topic: GroupTopic) {
-  if (!takesDrop(line, topic)) return;
+export async function dropOnGroup(line: Line, group: Pick<Group, 'topic' | 'lines'>) {
+  if (!takesDrop(line, group)) return;
+  const { topic } = group;
   if (topic.kind === 'folder') await fileInFolder(line, topic.folder.id, { bucket: 'filed' });
   else if (topic.kind === 'category') await chooseCategory(line, topic.category, { bucket: 'filed', folder_id: null });
 }

@@ -44,11 +44,11 @@ export function GroupHeader({ head }: { head: GroupHead }) {
     'application/x-plivet-uid': takesMail && {
       takes: (rowKey) => {
         const line = lineOf(rowKey);
-        return !!line && takesDrop(line, topic);
+        return !!line && takesDrop(line, group);
       },
       drop: (rowKey) => {
         const line = lineOf(rowKey);
-        if (line) void dropOnGroup(line, topic);
+        if (line) void dropOnGroup(line, group);
       },
     },
   });
