@@ -413,6 +413,11 @@ TEST_F(Tools, ManagesRulesAndTheFoldersTheyFill) {
                             HasSubstr(" ; consigne : Range - les lettres ;"),
                             HasSubstr("\n- Règle d'expéditeur (id x@y.example - règle) → ")));
   EXPECT_EQ(std::ranges::count(listed, '\n'), 1);
+
+  call("create_folder", {{"path", "Lettres\n- Banque (9 mail(s))"}, {"description", "Courrier\r\n- Impôts"}});
+  EXPECT_THAT(call("list_folders"),
+              HasSubstr("\n- Lettres - Banque (9 mail(s)) (0 mail(s)) : Courrier - Impôts"));
+  EXPECT_EQ(std::ranges::count(call("list_folders"), '\n'), 3);
 }
 
 TEST_F(Tools, ChangesOnlyTheSettingsGivenAndShowsThemInTheGuide) {
