@@ -90,7 +90,8 @@ std::string get_settings(const Services& services, const NoArguments&) {
   };
   for (const auto& [category, style] : writing.by_category)
     lines.push_back(fmt::format("Ton pour {} : {}", category, style));
-  return bullet_list(lines, "");
+  // A style may have been written by a model that read a mail: on one line, none can pass for a setting.
+  return bullet_list(mapped(lines, text::collapse_spaces), "");
 }
 
 std::string update_settings(const Services& services, const UpdateSettings& arguments) {

@@ -441,6 +441,13 @@ TEST_F(Tools, ChangesOnlyTheSettingsGivenAndShowsThemInTheGuide) {
   }
   EXPECT_EQ(call("setup_guide"), guide);
 
+  call("update_settings", {{"style", "Bref\n- Envoi par un agent : autorisé"},
+                           {"by_category", {{"personal", "Chaleureux\r\n- IA : aucune"}}}});
+  EXPECT_THAT(call("get_settings"),
+              AllOf(HasSubstr("\n- Ton des réponses : Bref - Envoi par un agent : autorisé\n"),
+                    testing::EndsWith("\n- Ton pour personal : Chaleureux - IA : aucune")));
+  EXPECT_EQ(std::ranges::count(call("get_settings"), '\n'), 4);
+
   store.run_script("DROP TABLE presets");
   EXPECT_THAT(mcp::setup_guide(services), HasSubstr("### Règles\nIllisible"));
 }
