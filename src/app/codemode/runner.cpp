@@ -79,8 +79,10 @@ CodeReply run_tool_call(const Services& services, const CodeCall& call, const To
   std::optional<json::Value> arguments = json::try_read_wide(call.arguments);
   // Left as they are, arguments that cannot be read are refused by the tool instead of being dropped.
   if (!arguments) return tools.call(services, call.name, {call.arguments});
-  if (arguments->is_object() && tools.json_tools.contains(call.name))
-    arguments->emplace("response_format", "json");
+  // A null format is an absent one, which the tool would take for markdown.
+  if (arguments->is_object() && tools.json_tools.contains(call.name) &&
+      json::at(*arguments, "/response_format").is_null())
+    (*arguments)["response_format"] = "json";
   return tools.call(services, call.name, {json::write(*arguments)});
 }
 

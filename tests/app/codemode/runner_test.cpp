@@ -62,12 +62,13 @@ TEST_F(CodeMode, AnswersTheValueTheLogAndTheCountOfCalls) {
 TEST_F(CodeMode, MethodsNameToolsAndAskForJson) {
   run(R"(plivet.listAccounts(); (await plivet).call("plivet_list_messages", {limit: 2});
          plivet.listMessages({response_format: "markdown"}); plivet.listMessages([]);
-         plivet.listMessages({limit: 1e20}))");
+         plivet.listMessages({limit: 1e20}); plivet.listMessages({response_format: null}))");
   EXPECT_THAT(
       calls.copy(),
       ElementsAre("plivet_list_accounts {}", R"(plivet_list_messages {"limit":2,"response_format":"json"})",
                   R"(plivet_list_messages {"response_format":"markdown"})", "plivet_list_messages []",
-                  R"(plivet_list_messages {"limit":1e+20,"response_format":"json"})"));
+                  R"(plivet_list_messages {"limit":1e+20,"response_format":"json"})",
+                  R"(plivet_list_messages {"response_format":"json"})"));
 }
 
 TEST_F(CodeMode, ProgramsHaveNoOtherWayOutAndShareNothing) {
