@@ -115,7 +115,7 @@ RemoteIntent parse_intent(std::string_view message) {
   const std::string folded = assistant::fold_accents(message);
   if (auto place = requested_place(folded)) return parse_filing(folded, *place);
   if (opens_revision(folded)) return parse_revision(message);
-  if (affirms_any_word(folded, send_words) || folded == "ok" || folded == "oui") {
+  if (affirms_any_word(folded, send_words) || is_bare_agreement(folded)) {
     return parse_sending(folded);
   }
   if (contains_any_word(folded, draft_words)) {
@@ -126,6 +126,11 @@ RemoteIntent parse_intent(std::string_view message) {
   if (contains_any_word(folded, digest_words)) return {Kind::digest};
   if (contains_any_word(folded, help_words) || folded == "?") return {Kind::help};
   return {Kind::other};
+}
+
+bool is_bare_agreement(std::string_view message) {
+  const std::string folded = assistant::fold_accents(message);
+  return folded == "ok" || folded == "oui";
 }
 
 bool asks_to_file(std::string_view word) {

@@ -24,6 +24,9 @@ namespace remote {
 
 RemoteIntent parse_intent(std::string_view message);
 
+// Whether the message is a bare "ok" or "oui", which agrees to whatever was said before it.
+bool is_bare_agreement(std::string_view message);
+
 // Whether the folded word is one by which a message asks for a mail to be filed or thrown away.
 bool asks_to_file(std::string_view word);
 

@@ -47,13 +47,22 @@ bool takes_a_card(const AssistantAction& action) {
   return action.verb == AssistantVerb::draft || action.verb == AssistantVerb::revise;
 }
 
+// Read after anything else than the drafts' news, "ok" asks for no sending, whatever the model makes of it.
+// Written before that news, it is told that the drafts have changed.
+RemoteIntent intent_of(std::string_view message, const Written& written) {
+  if (written.knows_drafts && !written.answers_drafts && is_bare_agreement(message)) {
+    return {RemoteIntent::Kind::other};
+  }
+  return parse_intent(message);
+}
+
 // The exchange with the model about one message.
 class Exchange {
  public:
   Exchange(const Services& services, const std::string& message, const Written& written)
       : services_(services),
         drafts_before_(services.state.remote.drafts.copy()),
-        errand_{.consent = {.intent = parse_intent(message),
+        errand_{.consent = {.intent = intent_of(message, written),
                             .shown = written.knows_drafts ? drafts_before_ : Drafts(),
                             .other_drafts_in_view = !written.knows_drafts && written.drafts_replaced_others,
                             .plain_request = is_plain_send_request(message, drafts_before_.size())},

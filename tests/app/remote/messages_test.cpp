@@ -426,6 +426,24 @@ TEST_F(Remote, SendsOnTheUsersWordsAloneOnlyWhereTheyPlainlyAsk) {
   EXPECT_THAT(smtp.messages(), SizeIs(3));
 }
 
+// An "ok" to a point agrees to the point, not to the drafts shown before it.
+TEST_F(Remote, TakesAnOkForAgreementToSendOnlyRightAfterTheDrafts) {
+  auto agree_after_the_point = [&] {
+    remote::handle_message(app.services, "ok", {.answers_drafts = false});
+    return bot.sent().back();
+  };
+  write("prépare les réponses");
+  write("fais le point");
+  EXPECT_THAT(agree_after_the_point(), StartsWith("Je ne peux pas réfléchir pour l'instant"));
+  model_does(R"({"do":"send"})");
+  EXPECT_THAT(
+      agree_after_the_point(),
+      HasSubstr("\nRien n'est parti : Plivet n'envoie que si son message contient le mot « envoie »."));
+  EXPECT_THAT(smtp.messages(), IsEmpty());
+
+  EXPECT_EQ(write("ok"), "Plivet · envoyé : 1, 2, 3.");
+}
+
 TEST_F(Remote, ShowsThePendingDraftsAgainWhenTheirNumbersChange) {
   write("prépare les réponses");
   EXPECT_THAT(write("envoie la 1"),

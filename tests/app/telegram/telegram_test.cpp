@@ -924,6 +924,25 @@ TEST(TelegramAssistant, SendsNoDraftOnAMessageWithoutItsPlaceInTheChat) {
   EXPECT_THAT(app.server.mails("Sent"), IsEmpty());
 }
 
+// An "ok" to the point that came after the cards agrees to the point; one in reply to the card, to the card.
+TEST(TelegramAssistant, SendsNoDraftOnAnOkToAnotherMessageThanItsCard) {
+  MailApp app;
+  ScriptedBot bot(app);
+  ScriptedModel model(app);
+  model.always(writing_model);
+  ASSERT_NO_FATAL_FAILURE(draft_one_reply_then_another(app, bot));
+
+  bot.receive({"fais le point"});
+  ASSERT_THAT(bot.await_sent(6), StartsWith("Plivet · le point maintenant"));
+  bot.receive({"ok"});
+  EXPECT_THAT(bot.await_sent(7), StartsWith("Je ne peux pas réfléchir pour l'instant"));
+  EXPECT_THAT(app.server.mails("Sent"), IsEmpty());
+  bot.receive_reply("ok", 5);
+  pass_sent_copy_waits(app.clock);
+  EXPECT_EQ(bot.await_sent(8), "Plivet · envoyé : 1.");
+  EXPECT_THAT(app.server.uids("Sent", "SUBJECT Tarifs"), SizeIs(1));
+}
+
 // Telegram took the cards without saying which message they made: an "ok" may have been written before them.
 TEST(TelegramAssistant, SendsNoDraftWhoseCardsTelegramDidNotPlace) {
   MailApp app;
