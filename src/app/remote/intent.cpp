@@ -113,6 +113,8 @@ RemoteIntent parse_filing(std::string_view folded, Place place) {
 
 RemoteIntent parse_intent(std::string_view message) {
   const std::string folded = assistant::fold_accents(message);
+  // After its colon, a revision says what the reply is to say: « dis-lui de jeter le devis » bins no mail.
+  if (opens_revision(folded) && text::contains(folded, ":")) return parse_revision(message);
   if (auto place = requested_place(folded)) return parse_filing(folded, *place);
   if (opens_revision(folded)) return parse_revision(message);
   if (affirms_any_word(folded, send_words) || is_bare_agreement(folded)) {
