@@ -43,16 +43,18 @@ constexpr std::string_view digest_words[] = {"resume", "point",  "quoi",    "rec
                                              "status", "statut", "nouveau", "nouveaux"};
 constexpr std::string_view help_words[] = {"aide", "help", "commandes"};
 
-std::optional<Place> requested_place(std::string_view folded) {
-  if (affirms_any_word(folded, trash_words)) return Place::trash;
-  if (affirms_any_word(folded, spam_words)) return Place::spam;
-  if (text::contains(folded, "a repondre")) return Place::answer;
-  if (text::contains(folded, "a verifier")) return Place::check;
+// In the order in which they take precedence.
+std::vector<Place> requested_places(std::string_view folded) {
+  std::vector<Place> places;
+  if (affirms_any_word(folded, trash_words)) places.push_back(Place::trash);
+  if (affirms_any_word(folded, spam_words)) places.push_back(Place::spam);
+  if (text::contains(folded, "a repondre")) places.push_back(Place::answer);
+  if (text::contains(folded, "a verifier")) places.push_back(Place::check);
   if (affirms_any_word(folded, handled_words) && contains_any_word(folded, handled_auxiliaries)) {
-    return Place::handled;
+    places.push_back(Place::handled);
   }
-  if (affirms_any_word(folded, filed_words)) return Place::filed;
-  return std::nullopt;
+  if (affirms_any_word(folded, filed_words)) places.push_back(Place::filed);
+  return places;
 }
 
 bool opens_revision(std::string_view folded) {
@@ -115,7 +117,10 @@ RemoteIntent parse_intent(std::string_view message) {
   const std::string folded = assistant::fold_accents(message);
   // After its colon, a revision says what the reply is to say: « dis-lui de jeter le devis » bins no mail.
   if (opens_revision(folded) && text::contains(folded, ":")) return parse_revision(message);
-  if (auto place = requested_place(folded)) return parse_filing(folded, *place);
+  const std::vector<Place> places = requested_places(folded);
+  // « range la 2 et jette la 3 »: which mail goes where is not read here, and one place for all would bin 2.
+  if (places.size() > 1 && assistant::parse_mail_numbers(folded).size() > 1) return {Kind::help};
+  if (!places.empty()) return parse_filing(folded, places.front());
   if (opens_revision(folded)) return parse_revision(message);
   if (affirms_any_word(folded, send_words) || is_bare_agreement(folded)) {
     return parse_sending(folded);
