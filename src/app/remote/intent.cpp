@@ -118,11 +118,16 @@ RemoteIntent parse_intent(std::string_view message) {
   // After its colon, a revision says what the reply is to say: « dis-lui de jeter le devis » bins no mail.
   if (opens_revision(folded) && text::contains(folded, ":")) return parse_revision(message);
   const std::vector<Place> places = requested_places(folded);
-  // « range la 2 et jette la 3 »: which mail goes where is not read here, and one place for all would bin 2.
-  if (places.size() > 1 && assistant::parse_mail_numbers(folded).size() > 1) return {Kind::help};
+  const bool asks_to_send = affirms_any_word(folded, send_words);
+  // « range la 2 et jette la 3 », « envoie la 1 et jette la 3 »: which number goes where is not read here,
+  // and one request for all would bin mail n° 2, or mail n° 1 for draft 1.
+  const std::size_t numbers = assistant::parse_mail_numbers(folded).size();
+  if ((places.size() > 1 && numbers > 1) || (!places.empty() && asks_to_send && numbers > 0)) {
+    return {Kind::help};
+  }
   if (!places.empty()) return parse_filing(folded, places.front());
   if (opens_revision(folded)) return parse_revision(message);
-  if (affirms_any_word(folded, send_words) || is_bare_agreement(folded)) {
+  if (asks_to_send || is_bare_agreement(folded)) {
     return parse_sending(folded);
   }
   if (contains_any_word(folded, draft_words)) {

@@ -22,6 +22,8 @@ TEST(Intent, IsReadFromKeywords) {
       {"range la deux et la première", filing(Place::filed, List{2, 1})},
       {"range la 2 et jette la 3", {Kind::help}},
       {"mets la 1 à répondre et la 2 à vérifier", {Kind::help}},
+      {"envoie la 1 et supprime la 3", {Kind::help}},
+      {"la 2 c'est du spam, envoie la 1", {Kind::help}},
       {"supprime la 60", filing(Place::trash, List{})},
       {"jette la 2 mais pas la 3", filing(Place::trash, List{2})},
       {"range-les, sauf la une", filing(Place::filed, List{})},
