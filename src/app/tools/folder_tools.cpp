@@ -42,8 +42,8 @@ std::size_t count_of(const UidsByAccount& mails) {
 
 // A name or a description may come from a model that read a mail: on one line, none can pass for a folder.
 std::string folder_line(const ListedFolder& folder) {
-  return text::collapse_spaces(fmt::format("{} ({} mail(s)){}", folder.path, folder.mails,
-                                           folder.description ? " : " + *folder.description : ""));
+  return text::on_one_line(fmt::format("{} ({} mail(s)){}", folder.path, folder.mails,
+                                       folder.description ? " : " + *folder.description : ""));
 }
 
 }  // namespace

@@ -416,7 +416,7 @@ TEST_F(Tools, ManagesRulesAndTheFoldersTheyFill) {
 
   call("create_folder", {{"path", "Lettres\n- Banque (9 mail(s))"}, {"description", "Courrier\r\n- Impôts"}});
   EXPECT_THAT(call("list_folders"),
-              HasSubstr("\n- Lettres - Banque (9 mail(s)) (0 mail(s)) : Courrier - Impôts"));
+              HasSubstr("\n- Lettres - Banque (9 mail(s)) (0 mail(s)) : Courrier  - Impôts"));
   EXPECT_EQ(std::ranges::count(call("list_folders"), '\n'), 3);
 }
 
