@@ -6,6 +6,7 @@
 #include "app/mailbox/server_folders.hpp"
 #include "app/mailbox/session.hpp"
 #include "app/mirror/fetch.hpp"
+#include "app/store/links.hpp"
 #include "app/store/mail_cache.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/handle.hpp"
@@ -176,7 +177,25 @@ uint32_t move_between_folders(const Services& services, std::string_view account
   if (to == inbox_folder && mailbox::is_bin_folder(services.store, account_id, from)) {
     return restore_from(services, account_id, from, uids);
   }
-  return mailbox::move_messages_between_folders(services, account_id, from, uids, to);
+  // What was known of a mail comes back with it to the inbox, and with it the folder that had the passage
+  // file it in its category: the user who takes it out would see it filed there again.
+  Uids left_inbox_as;
+  if (to == inbox_folder && links::is_linked_folder(services.store, account_id, from)) {
+    for (uint32_t uid : uids) {
+      if (auto former = store::inbox_uid_before(services.store, account_id, from, uid)) {
+        left_inbox_as.push_back(*former);
+      }
+    }
+  }
+  const uint32_t moved = mailbox::move_messages_between_folders(services, account_id, from, uids, to);
+  // Which of them moved is not known when some did not.
+  if (moved == uids.size()) {
+    for (uint32_t former : left_inbox_as) {
+      best_effort("[dossiers des catégories] retour à la réception",
+                  [&] { store::forget_inbox_folder(services.store, account_id, former); });
+    }
+  }
+  return moved;
 }
 
 }  // namespace plivet::filing

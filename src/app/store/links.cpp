@@ -1,5 +1,7 @@
 #include "app/store/links.hpp"
 
+#include <algorithm>
+
 #include "app/store/folders.hpp"
 #include "app/store/remote_folders.hpp"
 #include "base/lists.hpp"
@@ -40,6 +42,11 @@ std::vector<LinkedFolder> linked_folders(Store& store, std::string_view account_
     if (category != category_of_key.end()) linked.push_back({category->second, folder.path});
   }
   return linked;
+}
+
+bool is_linked_folder(Store& store, std::string_view account_id, std::string_view path) {
+  return std::ranges::any_of(linked_folders(store, account_id),
+                             [&](const LinkedFolder& linked) { return linked.path == path; });
 }
 
 }  // namespace plivet::links

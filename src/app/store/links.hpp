@@ -27,4 +27,6 @@ std::string server_name(std::string_view name, std::string_view delimiter);
 // In the order of the cached server folders.
 std::vector<LinkedFolder> linked_folders(Store& store, std::string_view account_id);
 
+bool is_linked_folder(Store& store, std::string_view account_id, std::string_view path);
+
 }  // namespace plivet::links

@@ -521,7 +521,7 @@ std::optional<uint32_t> inbox_uid_before(Store& store, std::string_view account_
                                          uint32_t uid) {
   constexpr std::string_view sql = R"(
       SELECT max(b.uid) FROM messages m JOIN binned_mails b
-        ON b.account_id = m.account_id AND b.bin = m.folder
+        ON b.account_id = m.account_id
           AND b.message_id = CASE WHEN json_valid(m.email) THEN json_extract(m.email, '$.message_id') END
       WHERE m.account_id = ?1 AND m.folder = ?2 AND m.uid = ?3)";
   return store.query<std::optional<uint32_t>>(sql, account_id, folder, uid).at(0);

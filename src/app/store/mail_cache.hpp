@@ -100,8 +100,8 @@ void delete_messages_up_to(Store& store, std::string_view account_id, std::strin
 // came back.
 void note_leaving_inbox(Store& store, std::string_view account_id, const std::vector<uint32_t>& inbox_uids,
                         std::string_view to);
-// The inbox UID under which what was known of this mail of `folder` waits for its return to the inbox, if it
-// left the inbox for that folder.
+// The inbox UID under which what was known of this mail of `folder` waits for its return to the inbox: the
+// one that it takes back there.
 std::optional<uint32_t> inbox_uid_before(Store& store, std::string_view account_id, std::string_view folder,
                                          uint32_t uid);
 // Takes the inbox mail once known under this UID out of the local folder that its choice or the model's label

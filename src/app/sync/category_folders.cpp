@@ -117,11 +117,6 @@ uint32_t move_to_category(const Services& services, std::string_view account_id,
       services, account_id, from, uids, ensure_category_folder(services, account_id, category_path), along);
 }
 
-bool is_linked(Store& store, std::string_view account_id, std::string_view folder) {
-  return std::ranges::any_of(linked_folders(store, account_id),
-                             [&](const LinkedFolder& linked) { return linked.path == folder; });
-}
-
 // Once mail has moved, failing the move would have it filed again, and refused: the folders are read again
 // at the next passage.
 void read_back_linked_folders(const Services& services, std::string_view account_id) {
@@ -222,20 +217,10 @@ void file_in_category(const Services& services, std::string_view account_id, std
     target = ensure_category_folder(services, account_id, *category_path);
   }
   if (target == folder) return;
-  // What was known of the mail comes back with it to the inbox, and with it the folder that had the passage
-  // file it in this category: the user who takes it out would see it filed there again.
-  const std::optional<uint32_t> left_inbox_as =
-      !category_path && is_linked(services.store, account_id, folder)
-          ? store::inbox_uid_before(services.store, account_id, folder, uid)
-          : std::nullopt;
   const uint32_t moved = category_path
                              ? move_to_category(services, account_id, folder, {uid}, *category_path, target)
                              : filing::move_between_folders(services, account_id, folder, {uid}, target);
   filing::require_some_moved(moved, {uid});
-  if (left_inbox_as) {
-    best_effort("[dossiers des catégories] retour à la réception",
-                [&] { store::forget_inbox_folder(services.store, account_id, *left_inbox_as); });
-  }
   read_back_linked_folders(services, account_id);
 }
 
