@@ -214,9 +214,8 @@ std::vector<Update> get_updates(const Services& services, std::string_view token
       "mises à jour qui ne sont pas une liste");
   std::vector<Update> updates;
   for (const json::Raw& answer : answered) {
-    auto update = json::try_read<Update>(answer.text);
-    if (update && can_be_passed(update->update_id)) {
-      updates.push_back(std::move(*update));
+    if (auto update = json::try_read<Update>(answer.text)) {
+      if (can_be_passed(update->update_id)) updates.push_back(std::move(*update));
       continue;
     }
     // Telegram is a peer like any other: one update that does not read would otherwise come back at every

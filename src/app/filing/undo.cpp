@@ -240,13 +240,16 @@ uint32_t move_back(const Services& services, mailbox::AccountSession& opened, Pe
     // Refused before anything moved, with the server still answering: there is nothing to finish, and a note
     // left for the next start would bring back, and count again, mail that came back since by another way,
     // such as another undo, or after a renumbering take mails of the new numbering for those of the note.
-    if (some_moved.empty() && opened.session.connected()) forget(services.store, opened.account.id, undo);
     // Refused halfway: the mail that came back before the refusal gets back what was known of it at once,
     // rather than at the next start, which still does it if this fails.
-    if (!some_moved.empty() && opened.session.connected()) {
-      best_effort([&] {
-        bring_back(services, opened, Wanted(undo.mails), undo, {some_moved.size(), some_moved});
-      });
+    if (opened.session.connected()) {
+      if (some_moved.empty()) {
+        forget(services.store, opened.account.id, undo);
+      } else {
+        best_effort([&] {
+          bring_back(services, opened, Wanted(undo.mails), undo, {some_moved.size(), some_moved});
+        });
+      }
     }
     throw;
   }

@@ -116,7 +116,8 @@ RemoteIntent parse_filing(std::string_view folded, Place place) {
 RemoteIntent parse_intent(std::string_view message) {
   const std::string folded = assistant::fold_accents(message);
   // After its colon, a revision says what the reply is to say: « dis-lui de jeter le devis » bins no mail.
-  if (opens_revision(folded) && text::contains(folded, ":")) return parse_revision(message);
+  const bool revision = opens_revision(folded);
+  if (revision && text::contains(folded, ":")) return parse_revision(message);
   const std::vector<Place> places = requested_places(folded);
   const bool asks_to_send = affirms_any_word(folded, send_words);
   // « range la 2 et jette la 3 », « envoie la 1 et jette la 3 »: which number goes where is not read here,
@@ -126,7 +127,8 @@ RemoteIntent parse_intent(std::string_view message) {
     return {Kind::help};
   }
   if (!places.empty()) return parse_filing(folded, places.front());
-  if (opens_revision(folded)) return parse_revision(message);
+  // Without a colon, it does not say what the reply is to say.
+  if (revision) return {Kind::help};
   if (asks_to_send || is_bare_agreement(folded)) {
     return parse_sending(folded);
   }

@@ -50,7 +50,7 @@ bool takes_a_card(const AssistantAction& action) {
 // Read after anything else than the drafts' news, "ok" asks for no sending, whatever the model makes of it.
 // Written before that news, it is told that the drafts have changed.
 RemoteIntent intent_of(std::string_view message, const Written& written) {
-  if (written.knows_drafts && !written.answers_drafts && is_bare_agreement(message)) {
+  if (written.read_past_drafts && is_bare_agreement(message)) {
     return {RemoteIntent::Kind::other};
   }
   return parse_intent(message);

@@ -11,9 +11,10 @@ struct Written {
   bool knows_drafts = true;
   // For such a message: whether other drafts were pending when those came, which its numbers may mean.
   bool drafts_replaced_others = true;
-  // Whether the latest message of the chat that they had read is the one that told of the pending drafts. A
-  // bare "ok" agrees to what Plivet said last: after a filing or a point, it is no agreement to send them.
-  bool answers_drafts = true;
+  // Whether the latest message of the chat that they had read came after the one that told of the pending
+  // drafts. A bare "ok" agrees to what Plivet said last: after a filing or a point, it is no agreement to
+  // send them.
+  bool read_past_drafts = false;
   // The id of the chat's latest message that they had read, by which the numbers they give and the mail that
   // « range-le » means are read: the one that they answer, else the one before theirs. Nothing when Telegram
   // did not say.

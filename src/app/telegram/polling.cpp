@@ -66,7 +66,7 @@ class Answerer {
     answer(services_, message,
            {.knows_drafts = seen && *seen >= telegram.drafts_told_in,
             .drafts_replaced_others = telegram.drafts_replaced_others,
-            .answers_drafts = seen && *seen == telegram.drafts_told_in,
+            .read_past_drafts = seen && *seen > telegram.drafts_told_in,
             .seen_up_to = seen});
     // Where Telegram did not say which message told of the drafts, none is known to come after it until one
     // that Plivet sends later is placed.

@@ -149,8 +149,7 @@ void store_mark(ImapSession& session, const Uids& uids, Mark mark, bool set) {
 
 void mark_in_folder(ImapSession& session, std::string_view folder, const Uids& uids, Mark mark, bool set,
                     uint32_t uid_validity) {
-  // No mail has the UID 0, and a server refuses a whole command that names it.
-  const Uids named = filtered(uids, [](uint32_t uid) { return uid != 0; });
+  const Uids named = first_of_each(uids);
   if (named.empty()) return;
   Selection selection(session, folder);
   refuse_if_renumbered(selection.opened, uid_validity);

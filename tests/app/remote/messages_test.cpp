@@ -429,7 +429,7 @@ TEST_F(Remote, SendsOnTheUsersWordsAloneOnlyWhereTheyPlainlyAsk) {
 // An "ok" to a point agrees to the point, not to the drafts shown before it.
 TEST_F(Remote, TakesAnOkForAgreementToSendOnlyRightAfterTheDrafts) {
   auto agree_after_the_point = [&] {
-    remote::handle_message(app.services, "ok", {.answers_drafts = false});
+    remote::handle_message(app.services, "ok", {.read_past_drafts = true});
     return bot.sent().back();
   };
   write("prépare les réponses");
