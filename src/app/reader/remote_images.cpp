@@ -1,14 +1,11 @@
 #include "app/reader/remote_images.hpp"
 
-#include <fmt/core.h>
-
-#include <algorithm>
-
 #include "app/reader/data_urls.hpp"
 #include "app/reader/private_addresses.hpp"
 #include "app/services/shared_state.hpp"
 #include "base/lists.hpp"
 #include "base/text.hpp"
+#include "mail/signature/sanitizer.hpp"
 
 namespace plivet::images {
 namespace {
@@ -44,21 +41,10 @@ std::vector<RemoteUrl> examined_urls(const std::vector<RemoteUrl>& urls) {
   return distinct;
 }
 
-// Where a page would load it from. Before the query a backslash is a slash, and the slashes after an http
-// scheme may be missing: "\\cdn.example\a.png", "https:\\cdn.example/a.png" and "HTTP:cdn.example/a.png" all
-// load from cdn.example.
+// The markup writes "&" as "&amp;".
 std::string fetch_address(std::string_view written) {
   std::string address = text::replace_all(written, "&amp;", "&");
-  std::replace(address.begin(), address.begin() + std::min(address.find_first_of("?#"), address.size()), '\\',
-               '/');
-  if (address.starts_with("//")) return "https:" + address;
-  for (std::string_view scheme : {"http:", "https:"}) {
-    if (text::starts_with_ignore_ascii_case(address, scheme)) {
-      return fmt::format("{}//{}", address.substr(0, scheme.size()),
-                         text::trim_start_chars(std::string_view(address).substr(scheme.size()), U"/"));
-    }
-  }
-  return address;
+  return signature::web_address(address).value_or(address);
 }
 
 bool may_contact(const Url& url) {

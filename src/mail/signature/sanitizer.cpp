@@ -1,5 +1,7 @@
 #include "mail/signature/sanitizer.hpp"
 
+#include <algorithm>
+
 #include "base/lists.hpp"
 #include "base/text.hpp"
 #include "mail/html/fragment.hpp"
@@ -203,12 +205,23 @@ class CleanWriter : public html::FragmentVisitor {
 
 }  // namespace
 
-// A page on the web reads a backslash as a slash: "\\host/a.png" loads from the host as "//host/a.png" does.
+// Before the query a page reads a backslash as a slash, and after an http scheme it needs no slashes.
+std::optional<std::string> web_address(std::string_view address) {
+  std::string loaded(address);
+  std::replace(loaded.begin(), loaded.begin() + std::min(loaded.find_first_of("?#"), loaded.size()), '\\',
+               '/');
+  if (loaded.starts_with("//")) return "https:" + loaded;
+  for (std::string_view scheme : {"http:", "https:"}) {
+    if (text::starts_with_ignore_ascii_case(loaded, scheme)) {
+      return loaded.substr(0, scheme.size()) + "//" +
+             std::string(text::trim_start_chars(std::string_view(loaded).substr(scheme.size()), U"/"));
+    }
+  }
+  return std::nullopt;
+}
+
 bool is_remote_address(std::string_view address) {
-  auto is_slash = [](char c) { return c == '/' || c == '\\'; };
-  return (address.size() >= 2 && is_slash(address[0]) && is_slash(address[1])) ||
-         text::starts_with_ignore_ascii_case(address, "http:") ||
-         text::starts_with_ignore_ascii_case(address, "https:");
+  return web_address(address).has_value();
 }
 
 std::string sanitize_html(std::string_view html, RemotePictures remote_pictures) {

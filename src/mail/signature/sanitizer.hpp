@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,11 @@ enum class RemotePictures { kept, dropped };
 // take too much time or memory comes back as its escaped text.
 std::string sanitize_html(std::string_view html, RemotePictures remote_pictures = RemotePictures::kept);
 
-// Whether a page loads the address from the web: one with an http scheme, or one that a page reads as naming
-// another host.
+// The address that a page loads from the web, written in full, or nothing if the page does not load it from
+// the web. It does for one with an http scheme, and for one that it reads as naming another host:
+// "\\cdn.example\a.png", "https:\\cdn.example/a.png" and "HTTP:cdn.example/a.png" all load from cdn.example.
+std::optional<std::string> web_address(std::string_view address);
+
 bool is_remote_address(std::string_view address);
 
 }  // namespace plivet::signature

@@ -2,6 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <optional>
+#include <utility>
+
 #include "support/expect.hpp"
 
 namespace plivet::test {
@@ -75,6 +78,20 @@ TEST(Sanitizer, KeepsLargePicturesButNeverMultipliesThem) {
 
 TEST(Sanitizer, WalksATreeDeeperThanTheStack) {
   EXPECT_TRUE(sanitize_html(repeated("<span>", 100'000)).ends_with("</span>"));
+}
+
+// Past the query a backslash is data, and what names no host stays local however it is written.
+TEST(Sanitizer, WritesOutWhereAPageLoadsAnAddressFrom) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {R"(\/cdn.example\a?b\c#d\e)", R"(https://cdn.example/a?b\c#d\e)"},
+      {R"(Http:\\\cdn.example#\a)", R"(Http://cdn.example#\a)"},
+      {R"(https:cdn.example)", "https://cdn.example"},
+      {R"(\cdn.example/a)", std::nullopt},
+      {R"(?\\cdn.example)", std::nullopt},
+      {R"(ftp:\\cdn.example)", std::nullopt},
+      {R"(httpx://cdn.example)", std::nullopt},
+  };
+  for (const auto& [written, loaded] : cases) EXPECT_EQ(signature::web_address(written), loaded) << written;
 }
 
 }  // namespace
