@@ -118,10 +118,11 @@ void record_sent_reply(const Services& services, const Reply& reply, const MailR
 
 }  // namespace
 
-void send_reply_mail(const Services& services, Reply reply) {
+void send_reply_mail(const Services& services, Reply reply, const ReplyCheck& check) {
   const Outbox::Ticket ticket = services.state.outbox.enter();
   require_reply_body(reply.text.body);
   Leaving leaving = leave_for(services, reply);
+  if (check) check(reply);
   const AccountConfig account = store::require_account(services.store, reply.account_id);
   std::optional<MailRow> stored =
       store::find_stored_mail(services.store, account.id, reply.folder, reply.uid);

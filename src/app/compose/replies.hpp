@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/compose/composer_mail.hpp"
 #include "app/compose/recipients.hpp"
 #include "core/compose.hpp"
@@ -27,9 +29,13 @@ struct Reply {
   std::optional<EmailMessage> answered;
 };
 
+// What a caller checks of the mail, and may complete the reply with, once the reply holds it: until it has
+// left, no other reply to it can start, so what was checked still holds. A failure stops the reply.
+using ReplyCheck = std::function<void(Reply&)>;
+
 // The one road by which a reply leaves. It then marks the mail as answered, removes its reply draft, copies
 // the reply to Sent and remembers it; a failure of those is only logged.
-void send_reply_mail(const Services& services, Reply reply);
+void send_reply_mail(const Services& services, Reply reply, const ReplyCheck& check = {});
 
 using OptionalText = std::optional<std::string>;
 using OptionalTexts = std::optional<std::vector<std::string>>;

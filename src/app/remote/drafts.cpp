@@ -84,18 +84,24 @@ std::optional<std::pair<RemoteDraft, ReplyDraft>> draft_as_stored(Store& store, 
 }
 
 // The user agreed to the card, so a draft that has been edited since, in the window or by an agent, stays.
+// It is read once the reply holds the mail, so that no reply sent from elsewhere meanwhile is followed by it.
 void send_shown_draft(const Services& services, const RemoteDraft& shown) {
-  // Its UID may name another mail now; its draft waits aside until the mail is stored again.
-  if (!is_current(services.store, shown.mail))
-    fail("le serveur a renuméroté la boîte de réception depuis : rien n'est parti, prépare-le à nouveau");
-  const auto now = draft_as_stored(services.store, shown.mail);
-  if (!now) fail("déjà envoyé, jeté ou traité dans Plivet : rien n'est reparti");
-  if (now->first != shown) fail("modifié pendant l'envoi : rien n'est parti, prépare-le à nouveau");
-  compose::send_reply_mail(services, {.account_id = shown.mail.account_id,
-                                      .uid = shown.mail.uid,
-                                      .text = {.body = shown.body, .ai_draft = now->second.ai_draft},
-                                      .copies = {shown.cc, shown.bcc},
-                                      .attachments = compose::load_attachment_files(shown.attachments)});
+  auto check = [&](compose::Reply& reply) {
+    // Its UID may name another mail now; its draft waits aside until the mail is stored again.
+    if (!is_current(services.store, shown.mail))
+      fail("le serveur a renuméroté la boîte de réception depuis : rien n'est parti, prépare-le à nouveau");
+    const auto now = draft_as_stored(services.store, shown.mail);
+    if (!now) fail("déjà envoyé, jeté ou traité dans Plivet : rien n'est reparti");
+    if (now->first != shown) fail("modifié pendant l'envoi : rien n'est parti, prépare-le à nouveau");
+    reply.text.ai_draft = now->second.ai_draft;
+    reply.attachments = compose::load_attachment_files(shown.attachments);
+  };
+  compose::send_reply_mail(services,
+                           {.account_id = shown.mail.account_id,
+                            .uid = shown.mail.uid,
+                            .text = {.body = shown.body},
+                            .copies = {shown.cc, shown.bcc}},
+                           check);
 }
 
 std::string renewed_card(const NumberedDraft& renewed) {

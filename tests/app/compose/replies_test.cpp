@@ -207,6 +207,30 @@ TEST_F(Replies, AreRefusedWhileAnotherToTheSameMailIsLeaving) {
   }
 }
 
+// What the caller checks of the mail holds until the reply has left: no reply from elsewhere can start, let
+// alone end, between the check and the send. A failed check sends nothing and lets the mail go.
+TEST_F(Replies, RunTheCallersCheckOnceTheyHoldTheirMail) {
+  Store other_store{store.file(), clock};
+  Runtime other_process{other_store, clock, http, platform, maker};
+  keep(7);
+  auto reply_checked = [&](const compose::ReplyCheck& check) {
+    return failure_of([&] {
+      compose::send_reply_mail(services, {.account_id = alice, .uid = 7, .text = {"Cent euros."}}, check);
+    });
+  };
+  EXPECT_EQ(reply_checked([](compose::Reply&) { fail("déjà envoyé"); }), "déjà envoyé");
+  EXPECT_THAT(peer.messages(), IsEmpty());
+
+  std::string meanwhile;
+  EXPECT_EQ(reply_checked([&](compose::Reply& reply) {
+              meanwhile = failure_of([&] { reply_from(other_process.services(), 7); });
+              reply.attachments = {{.name = "devis.pdf", .mime = "application/pdf", .data = "%PDF"}};
+            }),
+            "(no failure)");
+  EXPECT_EQ(meanwhile, "une réponse à ce mail est déjà en train de partir");
+  EXPECT_THAT(peer.messages(), ElementsAre(HasSubstr("devis.pdf")));
+}
+
 // The process ended once the server had taken the reply, before the mail was marked answered: on the next
 // start the mail still waits for an answer, but sending it again is refused until the claim is long void.
 TEST_F(Replies, AreRefusedAfterAProcessEndedAsOneLeftUntilItsClaimIsVoid) {
