@@ -8,7 +8,9 @@ namespace {
 void check_mail(std::string_view raw) {
   const std::optional<mime::Message> message = parse::read_message(raw);
   if (!message) return;
-  require_storable(parse::parse_listing_message(raw, "account", "1", Instant()).value());
+  for (const bool cut : {false, true}) {
+    require_storable(parse::parse_listing_message(raw, "account", "1", Instant(), cut).value());
+  }
   check_names(parse::list_attachments(*message));
   for (const mime::Part& part : message->html_body()) {
     if (part.has_text()) check_sanitized(part.text());

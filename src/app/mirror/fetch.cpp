@@ -45,7 +45,7 @@ std::vector<ParsedMail> parse_fetched(const std::vector<FetchedMail>& mails, std
                                       Instant now, decltype(&parse::parse_message) parse_one) {
   std::vector<ParsedMail> parsed;
   for (const FetchedMail& mail : mails) {
-    if (auto email = parse_one(mail.raw, account_id, std::to_string(mail.uid), now)) {
+    if (auto email = parse_one(mail.raw, account_id, std::to_string(mail.uid), now, mail.cut)) {
       parsed.push_back({mail.uid, mail.seen, std::move(*email)});
     }
   }

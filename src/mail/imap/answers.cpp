@@ -137,6 +137,8 @@ std::optional<FetchedMail> fetched_body(const mailimap_msg_att& answer, Fetch wh
   std::string_view rest = what == Fetch::whole ? "" : sections.text.value_or("");
   mail.raw.reserve(start->size() + rest.size());
   mail.raw.append(*start).append(rest);
+  // A shorter text is the whole of it.
+  mail.cut = what == Fetch::preview && rest.size() >= preview_length;
   return mail;
 }
 

@@ -27,6 +27,7 @@ std::string_view items_for(imap::Fetch what) {
     case imap::Fetch::headers:
       return "(UID FLAGS BODY.PEEK[HEADER])";
     case imap::Fetch::preview:
+      static_assert(imap::preview_length == 16384);
       return "(UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)";
     case imap::Fetch::message_id:
       return "(UID FLAGS BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])";

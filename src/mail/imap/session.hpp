@@ -27,11 +27,13 @@ struct FolderCounts {
   std::optional<uint32_t> unseen;
 };
 
+constexpr std::size_t preview_length = 16384;
+
 // What to fetch of each mail besides its UID and flags. None of these marks it as read.
 enum class Fetch {
   flags,
   headers,
-  preview,  // the header section and the first 16 KiB of the text
+  preview,  // the header section and the first preview_length bytes of the text
   whole,
   message_id,  // that header field alone
 };
@@ -54,7 +56,8 @@ enum class IdleEnd { new_mail, time_up, hung_up };
 struct FetchedMail {
   uint32_t uid = 0;
   bool seen = false;
-  std::string raw;  // bytes; empty when only the flags were asked for
+  std::string raw;   // bytes; empty when only the flags were asked for
+  bool cut = false;  // the text stops at the preview's limit, perhaps inside a character
 };
 
 // A signed-in IMAP connection (see connect.hpp), for one operation and one thread at a time. Each method is

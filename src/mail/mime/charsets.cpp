@@ -201,8 +201,8 @@ std::string decode(std::string_view bytes, const std::optional<std::string>& dec
 
 }  // namespace
 
-std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset) {
-  return decode(bytes, charset, Ending::may_be_cut);
+std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset, bool cut) {
+  return decode(bytes, charset, cut ? Ending::may_be_cut : Ending::whole);
 }
 
 std::string q_encoded(std::string_view bytes) {

@@ -14,8 +14,8 @@ std::string decode_windows_1252(std::string_view bytes);
 std::string decode_utf16le(std::string_view bytes);
 
 // Mail often declares no charset or the wrong one: bytes that do not fit are read as UTF-8 if they can be,
-// else as windows-1252. A last character that a preview cut in two is dropped.
-std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset);
+// else as windows-1252. When the bytes were `cut` short, a last character cut in two is dropped.
+std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset, bool cut);
 
 // Encoded words rewritten as UTF-8 quoted-printable words, which GMime reads word by word, each run of words
 // in one charset decoded as one text the way a body is. GMime reads a run of base64 words as one block, in

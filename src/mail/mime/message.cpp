@@ -46,6 +46,16 @@ class PartSorter {
     visit(root, {.first = true}, branch);
   }
 
+  // Where a message is cut short, the last leaf holds its end; every leaf before it came whole.
+  void mark_last_part_cut() {
+    if (message_.parts_.empty()) return;
+    const GMimeObject* last = message_.parts_.back().object_;
+    for (std::vector<Part>* list :
+         {&message_.parts_, &message_.text_body_, &message_.html_body_, &message_.attachments_}) {
+      for (Part& part : *list) part.cut_ |= part.object_ == last;
+    }
+  }
+
  private:
   // A part's place in its parent.
   struct Place {
@@ -128,7 +138,7 @@ class PartSorter {
   Message& message_;
 };
 
-std::optional<Message> Message::parse(std::string_view raw) {
+std::optional<Message> Message::parse(std::string_view raw, bool cut) {
   initialise_gmime();
   Object<GMimeStream> stream = stream_of(without_mbox_separator(raw));
   Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
@@ -140,7 +150,9 @@ std::optional<Message> Message::parse(std::string_view raw) {
   message.root_.reset(root, g_object_unref);
   message.headers_ = headers_of(root);
   if (message.headers_.empty()) return std::nullopt;
-  PartSorter(message).sort(root);
+  PartSorter sorter(message);
+  sorter.sort(root);
+  if (cut) sorter.mark_last_part_cut();
   return message;
 }
 

@@ -64,13 +64,15 @@ class Part {
   std::optional<std::string> declared_type_;
   Kind kind_;
   bool related_;
+  bool cut_ = false;
 };
 
 // One thread at a time may read a message.
 class Message {
  public:
-  // Nothing when the bytes hold no header at all. A message that is cut short is read as far as it goes.
-  static std::optional<Message> parse(std::string_view raw);
+  // Nothing when the bytes hold no header at all. A message that is cut short is read as far as it goes;
+  // `cut` says that it was, such as a preview that stops at a fetch limit.
+  static std::optional<Message> parse(std::string_view raw, bool cut = false);
 
   const std::vector<Header>& headers() const { return headers_; }
   const Header* last_header(std::string_view name) const;

@@ -130,7 +130,7 @@ std::string Part::content() const {
 }
 
 std::string Part::text() const {
-  return decode_body(content(), type_parameter("charset"));
+  return decode_body(content(), type_parameter("charset"), cut_);
 }
 
 }  // namespace plivet::mime

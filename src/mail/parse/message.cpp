@@ -114,15 +114,15 @@ EmailMessage to_record(const mime::Message& message, std::string_view account_id
 }  // namespace
 
 std::optional<EmailMessage> parse_message(std::string_view raw, std::string_view account_id,
-                                          std::string_view id, Instant now) {
-  const std::optional<mime::Message> message = read_message(raw);
+                                          std::string_view id, Instant now, bool cut) {
+  const std::optional<mime::Message> message = read_message(raw, cut);
   if (!message) return std::nullopt;
   return to_record(*message, account_id, id, now);
 }
 
 std::optional<EmailMessage> parse_listing_message(std::string_view raw, std::string_view account_id,
-                                                  std::string_view id, Instant now) {
-  const std::optional<mime::Message> message = read_message(raw);
+                                                  std::string_view id, Instant now, bool cut) {
+  const std::optional<mime::Message> message = read_message(raw, cut);
   if (!message) return std::nullopt;
   EmailMessage email = to_record(*message, account_id, id, now);
   email.has_attachments |= message->is_multipart_mixed();

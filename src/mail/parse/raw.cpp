@@ -18,10 +18,10 @@ text::Halves split_header_body(std::string_view raw) {
 
 }  // namespace
 
-std::optional<mime::Message> read_message(std::string_view raw) {
+std::optional<mime::Message> read_message(std::string_view raw, bool cut) {
   const auto [header, body] = split_header_body(raw);
-  if (text::is_valid_utf8(header)) return mime::Message::parse(raw);
-  return mime::Message::parse(mime::decode_windows_1252(header).append(body));
+  if (text::is_valid_utf8(header)) return mime::Message::parse(raw, cut);
+  return mime::Message::parse(mime::decode_windows_1252(header).append(body), cut);
 }
 
 }  // namespace plivet::parse

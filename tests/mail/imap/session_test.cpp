@@ -124,6 +124,20 @@ TEST_F(Imap, PassesOnOnlyTheMailsAskedFor) {
   EXPECT_THAT(imap::fetch_mails(session, {90}, imap::Fetch::whole), SizeIs(1));
 }
 
+// A text shorter than the limit came whole, and may end in any byte.
+TEST_F(Imap, TellsAPreviewCutAtTheLimitFromAWholeText) {
+  const std::string text(imap::preview_length, 'x');
+  auto answer = [](int uid, std::string_view text) {
+    return fmt::format("S: * {0} FETCH (UID {0} FLAGS () BODY[HEADER] \"h\" BODY[TEXT]<0> {1})", uid,
+                       imap_literal(text));
+  };
+  ImapPeer peer({"C: UID FETCH 1:2 (UID FLAGS BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.16384>)", answer(1, text),
+                 answer(2, text.substr(1)), "S: OK"});
+  ImapSession session = connect(peer);
+  EXPECT_THAT(mapped(imap::fetch_mails(session, {1, 2}, imap::Fetch::preview), &FetchedMail::cut),
+              ElementsAre(false, true));
+}
+
 // A bin emptied after thousands of mails came in asks for them all: runs keep the command short.
 TEST_F(Imap, AsksForMailsByRunsOfUids) {
   ImapPeer peer({"C: UID FETCH 1:3,5,9:10 (UID FLAGS)", R"(S: * 4 FETCH (UID 5 FLAGS ()))", "S: OK"});
@@ -154,7 +168,7 @@ TEST_F(Imap, IgnoresWhateverTheServerSaysUnasked) {
   session.fetch({3, 3}, imap::Fetch::flags, [&](const FetchedMail& mail) { listed.push_back(mail.uid); });
   EXPECT_THAT(listed, ElementsAre(30));
   EXPECT_THAT(imap::fetch_mails(session, {30}, imap::Fetch::whole),
-              ElementsAre(testing::FieldsAre(30, false, "a\":-)")));
+              ElementsAre(testing::FieldsAre(30, false, "a\":-)", false)));
 }
 
 TEST_F(Imap, TakesTheHitsOfAHugeFolderButNoEndlessAnswer) {
@@ -257,7 +271,7 @@ TEST_F(Imap, AnAnswerThatKeepsComingIsNeverCut) {
     ++*released.lock();
     if (piece + 1 < pieces) clock.await_new_timer(2min);
   }
-  EXPECT_THAT(fetched.get(), ElementsAre(testing::FieldsAre(1, false, mail)));
+  EXPECT_THAT(fetched.get(), ElementsAre(testing::FieldsAre(1, false, mail, false)));
 }
 
 TEST_F(Imap, TwoMinutesInWhichTheServerTakesNothingEndAnAppend) {

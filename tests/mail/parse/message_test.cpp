@@ -217,7 +217,7 @@ TEST(ParseMessage, DecodesTheBodyWhateverItsCharset) {
   } cases[] = {
       {"; charset=iso-8859-2", "\xB3\xF3", "łó"},
       {"; charset=ISO-8859-1", "\x80\xE9", "€é"},
-      {"; charset=shift_jis", "\x93\xFA\x96\x7B\x8C", "日本"},
+      {"; charset=shift_jis", "\x93\xFA\x96\x7B", "日本"},
       // Names that some mail programs write for these charsets.
       {"; charset=x-sjis", "\x93\xFA\x96\x7B", "日本"},
       {"; charset=unicode-1-1-utf-7", "caf+AOk-", "café"},
@@ -229,14 +229,35 @@ TEST(ParseMessage, DecodesTheBodyWhateverItsCharset) {
       {"; charset=utf-8", "d\xE9j\xE0 vu", "déjà vu"},
       {"; charset=nonsense", "été", "été"},
       {"", "caf\xE9", "café"},
-      {"; charset=utf-8", "l’été d\xC3", "l’été d"},
-      {"", "l’été \xF0\x9F\x98", "l’été"},
-      {"; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable", "=C3=A9t=\r\n=C3=A9 =C3=A", "été"},
-      {"; charset=utf-8\r\nContent-Transfer-Encoding: base64", "w6l0w6kgw6kgw6", "été é"},
+      // Only a preview may end inside a character.
+      {"; charset=utf-8", "Ren\xE9", "René"},
+      {"; charset=utf-8", "l’été d\xC3", "lâ€™Ã©tÃ© dÃ"},
   };
   for (const auto& one : cases) {
     EXPECT_EQ(parsed(part("text/plain" + one.parameters, one.bytes)).body_text, one.text) << one.parameters;
   }
+}
+
+// A fetch limit cuts a preview anywhere, and only in its last part.
+TEST(ParseMessage, DropsTheCharacterThatAPreviewCutInTwo) {
+  const struct {
+    std::string parameters, bytes, text;
+  } cases[] = {
+      {"; charset=utf-8", "l’été d\xC3", "l’été d"},
+      {"", "l’été \xF0\x9F\x98", "l’été"},
+      {"; charset=shift_jis", "\x93\xFA\x96\x7B\x8C", "日本"},
+      {"; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable", "=C3=A9t=\r\n=C3=A9 =C3=A", "été"},
+      {"; charset=utf-8\r\nContent-Transfer-Encoding: base64", "w6l0w6kgw6kgw6", "été é"},
+  };
+  for (const auto& one : cases) {
+    const std::string raw = part("text/plain" + one.parameters, one.bytes);
+    EXPECT_EQ(parse::parse_listing_message(raw, "a", "1", now, true)->body_text, one.text) << one.parameters;
+  }
+
+  const std::string whole_part = multipart("mixed", {part("text/plain; charset=utf-8", "Ren\xE9")});
+  const std::string cut =
+      whole_part.substr(0, whole_part.rfind("--")) + "\r\n" + part("text/plain", "l’été d\xC3");
+  EXPECT_EQ(parse::parse_message(cut, "a", "1", now, true)->body_text, "René\n\nl’été d");
 }
 
 TEST(ParseMessage, TurnsHtmlIntoTidyText) {
